@@ -1,0 +1,76 @@
+#include "SaveImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarlo {
+
+void SaveImage::setSize(int32_t newSize)
+{
+    bytes_.resize(static_cast<size_t>(std::max(newSize, 0)));
+    cursor_ = std::min(cursor_, size());
+}
+
+void SaveImage::clear()
+{
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    cursor_ = 0;
+}
+
+void SaveImage::setCursor(int32_t pos)
+{
+    cursor_ = std::clamp(pos, 0, size());
+}
+
+int32_t SaveImage::moveCursor(int32_t delta)
+{
+    const int64_t target = static_cast<int64_t>(cursor_) + delta;
+    cursor_ = static_cast<int32_t>(std::clamp<int64_t>(target, 0, size()));
+    return cursor_;
+}
+
+int32_t SaveImage::read(uint8_t* out, int32_t n)
+{
+    const int32_t count = std::clamp(n, 0, remaining());
+    if (count > 0)
+        std::memcpy(out, bytes_.data() + cursor_, static_cast<size_t>(count));
+    cursor_ += count;
+    return count;
+}
+
+int SaveImage::readByte()
+{
+    if (cursor_ >= size())
+        return -1;
+    return bytes_[static_cast<size_t>(cursor_++)];
+}
+
+void SaveImage::write(std::span<const uint8_t> data)
+{
+    const size_t end = static_cast<size_t>(cursor_) + data.size();
+    if (end > bytes_.size())
+        bytes_.resize(end);
+    std::copy(data.begin(), data.end(), bytes_.begin() + cursor_);
+    cursor_ = static_cast<int32_t>(end);
+}
+
+void SaveImage::splice(int32_t pos, int32_t removeLength, std::span<const uint8_t> data)
+{
+    const auto first = bytes_.begin() + pos;
+    const auto common = std::min<size_t>(static_cast<size_t>(removeLength), data.size());
+    std::copy(data.begin(), data.begin() + static_cast<ptrdiff_t>(common), first);
+    if (data.size() > common)
+        bytes_.insert(first + static_cast<ptrdiff_t>(common), data.begin() + static_cast<ptrdiff_t>(common), data.end());
+    else if (static_cast<size_t>(removeLength) > common)
+        bytes_.erase(first + static_cast<ptrdiff_t>(common), first + removeLength);
+    cursor_ = size();
+}
+
+void SaveImage::assign(std::vector<uint8_t> bytes)
+{
+    bytes_ = std::move(bytes);
+    cursor_ = 0;
+}
+
+} // namespace quarlo
