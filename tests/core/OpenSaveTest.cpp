@@ -1,0 +1,159 @@
+#include "MiniSave.h"
+#include "QuarloError.h"
+#include "SaveDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
+{
+    TempDir dir;
+    const ByteBuilder b = MakeMiniSave();
+    WriteFile(dir.file("game.rxdata"), b.data);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(dir.file("game.rxdata")), "");
+    EXPECT_TRUE(doc.Loaded());
+    const std::pair<Slot, const char*> named[] = {
+        {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
+        {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
+        {PosSaveDisabled, "PosSaveDisabled"}, {PosMenuDisabled, "PosMenuDisabled"},
+        {PosEncounterDisabled, "PosEncounterDisabled"}, {PosSaveCount, "PosSaveCount"},
+        {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"},
+        {PosSwitches, "PosSwitches"}};
+    for (auto [slot, name] : named)
+        EXPECT_EQ(doc.Slot(slot), b.at(name)) << name;
+    for (int r = 0; r < StatCount; ++r)
+        EXPECT_EQ(doc.Slot(PosStats + r), b.at("PosStats" + std::to_string(r))) << r;
+    for (int e = 0; e < EquipCount; ++e)
+        EXPECT_EQ(doc.Slot(PosEquip + e), b.at("PosEquip" + std::to_string(e))) << e;
+    EXPECT_EQ(doc.Variant(), GameVariant::Xp);
+    EXPECT_EQ(doc.StatCaptions()[6], "Strength Plus");
+    EXPECT_EQ(doc.StatCaptions()[9], "Intelligence Plus");
+}
+
+TEST(OpenSave, GenerationFromExtensionThenContent)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool vxContent;
+        GameVariant before;
+        GameVariant afterRejectedHeader; // decided by the extension alone
+        GameVariant afterOpen;
+    };
+    const Case cases[] = {
+        {"xp save", "a.rxdata", false, GameVariant::Vx, GameVariant::Xp, GameVariant::Xp},
+        {"capital extension", "a.RVDATA", true, GameVariant::Xp, GameVariant::Vx, GameVariant::Vx},
+        {"vx backup", "a.rvbak", true, GameVariant::Xp, GameVariant::Vx, GameVariant::Vx},
+        {"vx content under an xp name", "a.rxdata", true, GameVariant::Xp, GameVariant::Xp, GameVariant::Vx},
+        {"other extension keeps the previous", "a.sav", false, GameVariant::Vx, GameVariant::Vx, GameVariant::Xp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MiniSaveOptions options;
+        options.vx = c.vxContent;
+        ByteBuilder b = MakeMiniSave(options);
+        SaveDocument doc;
+
+        b.data[2] = '{';
+        WriteFile(dir.file(c.file), b.data);
+        doc.SetVariant(c.before);
+        EXPECT_EQ(doc.Open(dir.file(c.file)), msg::IncorrectData);
+        EXPECT_EQ(doc.Variant(), c.afterRejectedHeader);
+
+        b.data[2] = '[';
+        WriteFile(dir.file(c.file), b.data);
+        doc.SetVariant(c.before);
+        ASSERT_EQ(doc.Open(dir.file(c.file)), "");
+        EXPECT_EQ(doc.Variant(), c.afterOpen);
+        EXPECT_EQ(doc.StatCaptions()[9], c.vxContent ? "Spirit Plus" : "Intelligence Plus");
+    }
+}
+
+TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
+{
+    TempDir dir;
+    const ByteBuilder good = MakeMiniSave();
+    auto withHeader = [](std::vector<uint8_t> bytes, std::initializer_list<uint8_t> head) {
+        std::copy(head.begin(), head.end(), bytes.begin());
+        return bytes;
+    };
+    auto cutAt = [&](const char* mark, int32_t extra) {
+        return std::vector<uint8_t>(good.data.begin(), good.data.begin() + good.at(mark) + extra);
+    };
+    MiniSaveOptions noEncounter;
+    noEncounter.omitEncounter = true;
+    std::vector<uint8_t> upperCase = good.data;
+    for (int32_t i = good.at("PosGold") - 5; i < good.at("PosGold") - 1; ++i)
+        upperCase[static_cast<size_t>(i)] = static_cast<uint8_t>(std::toupper(upperCase[static_cast<size_t>(i)]));
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string expected;
+    };
+    std::vector<uint8_t> exact(8192, 'x');
+    std::copy(good.data.begin(), good.data.begin() + 8, exact.begin());
+    std::vector<uint8_t> justEnough = good.data;
+    justEnough.resize(8193);
+    const Case cases[] = {
+        {"empty", {}, msg::FileEmpty},
+        {"exactly 8192 bytes", exact, msg::IncorrectFileSize},
+        {"8193 bytes", justEnough, ""},
+        {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData},
+        {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData},
+        {"any byte 7", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), ""},
+        {"missing field", MakeMiniSave(noEncounter).data, msg::CannotFindString},
+        {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString},
+        {"upper-case field name", upperCase, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.file("game.rxdata"), c.bytes);
+        SaveDocument doc;
+        EXPECT_EQ(doc.Open(dir.file("game.rxdata")), c.expected);
+        EXPECT_EQ(doc.Loaded(), c.expected.empty());
+        if (!c.expected.empty()) {
+            EXPECT_TRUE(doc.Image().empty());
+        }
+    }
+}
+
+TEST(OpenSave, UnreadablePathsNameTheFile)
+{
+    TempDir dir;
+    SaveDocument doc;
+    const std::string missing = doc.Open(dir.file("none.rxdata"));
+    EXPECT_NE(missing.find("none.rxdata"), std::string::npos) << missing;
+    EXPECT_EQ(missing.substr(missing.size() - 2), ". ");
+    EXPECT_NE(doc.Open(dir.path()), "");
+    EXPECT_FALSE(doc.Loaded());
+
+    // opening a bad file after a good one leaves nothing open
+    WriteFile(dir.file("good.rxdata"), MakeMiniSave().data);
+    ASSERT_EQ(doc.Open(dir.file("good.rxdata")), "");
+    WriteFile(dir.file("bad.rxdata"), {});
+    EXPECT_EQ(doc.Open(dir.file("bad.rxdata")), msg::FileEmpty);
+    EXPECT_FALSE(doc.Loaded());
+    EXPECT_TRUE(doc.Image().empty());
+}
+
+TEST(OpenSave, SearchesAreNotBoundedByTheirObject)
+{
+    // an @encounter_disabled that only occurs after Game_System's end is still taken
+    TempDir dir;
+    MiniSaveOptions options;
+    options.omitEncounter = true;
+    ByteBuilder b = MakeMiniSave(options);
+    const std::string late = ":\x18@encounter_disabledT";
+    b.data.insert(b.data.end() - 10, late.begin(), late.end());
+    WriteFile(dir.file("game.rxdata"), b.data);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(dir.file("game.rxdata")), "");
+    EXPECT_TRUE(doc.ReadFlag(doc.Slot(PosEncounterDisabled)));
+}
