@@ -295,6 +295,16 @@ int64_t SaveDocument::ReadFixnum(int32_t pos)
     }
 }
 
+int32_t SaveDocument::FixnumBodyEnd(int32_t pos) const
+{
+    if (pos < 0 || pos >= image_.size())
+        return -1;
+    const auto c = static_cast<int8_t>(image_.bytes()[static_cast<size_t>(pos)]);
+    const int n = (c >= 1 && c <= 4) ? c : (c >= -4 && c <= -1) ? -c : 0;
+    const int64_t end = static_cast<int64_t>(pos) + 1 + n;
+    return end <= image_.size() ? static_cast<int32_t>(end) : -1;
+}
+
 int SaveDocument::FixnumLength(int64_t value)
 {
     if (value <= 0)
@@ -412,7 +422,7 @@ bool SaveDocument::WriteFlag(int32_t pos, bool value)
 std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)
 {
     const int32_t end = index_[PosInventoryEnd];
-    if (end < 0 || end >= image_.size() || key < 0 || value < 0 || key > MaximumFixnum ||
+    if (end <= 0 || end >= image_.size() || key < 0 || value < 0 || key > MaximumFixnum ||
         value > MaximumFixnum)
         return std::nullopt;
     try {

@@ -96,6 +96,8 @@ public:
     int32_t FindPattern(std::string_view pattern, int32_t start);
     int64_t ReadFixnum(int32_t pos);
     static int FixnumLength(int64_t value);
+    // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.
+    int32_t FixnumBodyEnd(int32_t pos) const;
     int32_t WriteFixnum(int64_t value, int32_t pos, bool insert);
     std::string ReadString(int32_t pos);
     bool ReadFlag(int32_t pos);

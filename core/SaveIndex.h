@@ -29,12 +29,12 @@ enum Slot : int {
     PosSkillsEnd = 29,
 };
 
-inline constexpr int SlotCount = 30;
+inline constexpr int SaveIndexSize = 30;
 inline constexpr int SearchedSlotCount = 28;
 inline constexpr int StatCount = 10;
 inline constexpr int EquipCount = 5;
 
-using SaveIndex = std::array<int32_t, SlotCount>;
+using SaveIndex = std::array<int32_t, SaveIndexSize>;
 
 struct StatField {
     std::string_view vxPattern;
