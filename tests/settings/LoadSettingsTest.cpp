@@ -1,0 +1,181 @@
+#include "Settings.h"
+
+#include "IniDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quarlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadSettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path()
+            / ("quarlo-settings-" + std::to_string(::getpid()) + "-"
+               + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // A distinct load whose tables a failed load must leave alone.
+        ASSERT_TRUE(LoadSettings(write("old.ini", "[Game]\nName=Old\n[Player]\nShield=001\n"
+                                                  "[Armors]\n1=Old Buckler\n"),
+                                 settings_).ok);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir_ / "locked.ini", fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path write(const char* name, const std::string& text)
+    {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    void expectOldTables() const
+    {
+        EXPECT_EQ(settings_.TitleBase, "Quarlo - Old");
+        EXPECT_EQ(NameOf(settings_.ArmorNames, "1"), "Old Buckler");
+        EXPECT_EQ(EquipmentBoxContents(settings_)[SlotShield],
+                  (std::vector<std::string>{"", "Old Buckler"}));
+    }
+
+    fs::path dir_;
+    Settings settings_;
+};
+
+TEST_F(LoadSettingsTest, ASuccessfulLoadReplacesEveryTable)
+{
+    const auto result = LoadSettings(write("new.ini", "[Weapons]\n2=Club\n"), settings_);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.error.empty());
+    EXPECT_EQ(settings_.TitleBase, "Quarlo");
+    EXPECT_TRUE(settings_.ArmorNames.empty());
+    EXPECT_EQ(settings_.SlotFilters[SlotShield], "");
+    EXPECT_EQ(NameOf(settings_.WeaponNames, "2"), "Club");
+}
+
+TEST_F(LoadSettingsTest, FailedLoadsKeepTheOldTables)
+{
+    const fs::path folder = dir_ / "folder.ini";
+    fs::create_directory(folder);
+    auto result = LoadSettings(folder, settings_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(folder.string()), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("Is a directory"), std::string::npos) << result.error;
+    EXPECT_TRUE(result.error.ends_with(". ")) << result.error;
+    expectOldTables();
+
+    // A pipe would block a plain read; it is refused instead.
+    const fs::path pipe = dir_ / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    result = LoadSettings(pipe, settings_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+    expectOldTables();
+
+    // Too large to be a settings file: refused before anything is read.
+    const fs::path huge = write("huge.ini", "[Game]\nName=Huge\n");
+    fs::resize_file(huge, MaxSettingsFileSize + 1);
+    result = LoadSettings(huge, settings_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("too large"), std::string::npos) << result.error;
+    EXPECT_TRUE(result.error.ends_with(". ")) << result.error;
+    expectOldTables();
+}
+
+TEST_F(LoadSettingsTest, UnreadableFileKeepsTheOldTables)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not stop root";
+    const fs::path locked = write("locked.ini", "[Game]\nName=Locked\n");
+    fs::permissions(locked, fs::perms::none);
+    const auto result = LoadSettings(locked, settings_);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Permission denied"), std::string::npos) << result.error;
+    expectOldTables();
+}
+
+TEST_F(LoadSettingsTest, EmptyOrMissingPathLoadsTheBuiltInDefaults)
+{
+    for (const fs::path& path : {fs::path(), dir_ / "quarlo.ini"}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(LoadSettings(write("old2.ini", "[Game]\nName=Old\n"), settings_).ok);
+        const auto result = LoadSettings(path, settings_);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(settings_.TitleBase, "Quarlo - Tales of Veldmoor");
+        EXPECT_EQ(settings_.ArmorNames.count(), 51u);
+        EXPECT_EQ(settings_.WeaponNames.count(), 58u);
+        EXPECT_EQ(settings_.ItemNames.count(), 185u);
+        EXPECT_EQ(settings_.SkillNames.count(), 40u);
+        EXPECT_TRUE(settings_.SwitchNames.empty());
+        const auto boxes = EquipmentBoxContents(settings_);
+        EXPECT_EQ(boxes[SlotShield].size(), 1u + 9u);
+        EXPECT_EQ(boxes[SlotShield].front(), "");
+        EXPECT_EQ(boxes[SlotWeapon].size(), 1u + 58u);
+    }
+}
+
+// Every id a built-in filter or event list names must be an entry of its section.
+TEST(DefaultSettings, ListsOnlyNamedIdsAndHasTheDocumentedShape)
+{
+    const std::string text = DefaultSettingsText();
+    ASSERT_TRUE(text.starts_with("[Game]\r\n"));
+    EXPECT_TRUE(text.ends_with("[Switches]\r\n"));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        ASSERT_TRUE(b < 0x80 && (b >= 0x20 || (b == '\r' && text[i + 1] == '\n') || b == '\n'))
+            << "byte " << i;
+    }
+
+    const Settings s = ParseSettings(text);
+    const auto ids = [](const std::string& list) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < list.size(); at += 4) {
+            const std::string id = list.substr(at, 3);
+            out.push_back(std::to_string(std::stoi(id)));
+        }
+        return out;
+    };
+    const struct {
+        const std::string& list;
+        const NameTable& table;
+        size_t count;
+    } lists[] = {
+        {s.SlotFilters[SlotShield], s.ArmorNames, 9},  {s.SlotFilters[SlotHelmet], s.ArmorNames, 7},
+        {s.SlotFilters[SlotArmor], s.ArmorNames, 17},  {s.SlotFilters[SlotAccessory], s.ArmorNames, 14},
+        {s.EventItems[KindArmors], s.ArmorNames, 6},   {s.EventItems[KindWeapons], s.WeaponNames, 0},
+        {s.EventItems[KindItems], s.ItemNames, 95},
+    };
+    for (const auto& l : lists) {
+        const auto listed = ids(l.list);
+        EXPECT_EQ(listed.size(), l.count) << l.list;
+        for (const std::string& id : listed)
+            EXPECT_NE(NameOf(l.table, id), "") << id;
+    }
+    EXPECT_EQ(s.SlotFilters[SlotWeapon], "???");
+    EXPECT_EQ(s.SkillFilter, "???");
+    EXPECT_EQ(NameOf(s.ArmorNames, "19"), "Leather Helmet");
+    EXPECT_EQ(NameOf(s.ArmorNames, "52"), "Chain Mail");
+    EXPECT_EQ(NameOf(s.WeaponNames, "2"), "Wooden Staff");
+    EXPECT_EQ(NameOf(s.WeaponNames, "4"), "Bronze Rod");
+    EXPECT_EQ(NameOf(s.ItemNames, "2"), "Bread Loaf");
+    EXPECT_EQ(NameOf(s.ItemNames, "4"), "Apple");
+    EXPECT_EQ(NameOf(s.SkillNames, "73"), "Rain Dance");
+    EXPECT_EQ(NameOf(s.SkillNames, "79"), "Sleep Lullaby");
+}
+
+} // namespace
+} // namespace quarlo
