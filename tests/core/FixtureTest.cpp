@@ -1,0 +1,163 @@
+#include "MiniSave.h"
+#include "Oracle.h"
+#include "SaveDocument.h"
+#include "SaveFileOps.h"
+#include "SystemFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
+                                "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata"};
+
+// Where a hash of Fixnum pairs ends, walked as the game wrote it.
+int32_t HashEnd(SaveDocument& doc, int slot)
+{
+    const int64_t count = doc.ReadFixnum(doc.Slot(slot));
+    for (int64_t i = 0; i < 2 * count; ++i) {
+        doc.Image().moveCursor(1);
+        doc.ReadFixnum(doc.Image().cursor());
+    }
+    return doc.Image().cursor();
+}
+
+// Adds a pair the way the inventory page does: pair, count, then the slots behind.
+void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
+{
+    const int32_t size = doc.Image().size();
+    doc.Slot(PosInventoryEnd) = HashEnd(doc, slot);
+    ASSERT_TRUE(doc.InsertHashPair(key, value));
+    doc.WriteFixnum(doc.ReadFixnum(doc.Slot(slot)) + 1, doc.Slot(slot), false);
+    doc.ShiftIndex(doc.Slot(slot), doc.Image().size() - size);
+}
+
+// Appends to the skill array the way the player page does.
+void AppendSkill(SaveDocument& doc, int64_t id)
+{
+    const int32_t size = doc.Image().size();
+    const int64_t count = doc.ReadFixnum(doc.Slot(PosSkills));
+    for (int64_t i = 0; i < count; ++i) {
+        doc.Image().moveCursor(1);
+        doc.ReadFixnum(doc.Image().cursor());
+    }
+    ASSERT_GT(doc.WriteFixnum(id, doc.Image().cursor(), true), 0);
+    doc.WriteFixnum(count + 1, doc.Slot(PosSkills), false);
+    doc.ShiftIndex(doc.Slot(PosSkills), doc.Image().size() - size);
+}
+
+void SetGold(SaveDocument& doc, int64_t gold)
+{
+    const int32_t delta = doc.WriteFixnum(gold, doc.Slot(PosGold), false);
+    if (delta != 0)
+        doc.ShiftIndex(doc.Slot(PosGold), delta);
+}
+
+} // namespace
+
+TEST(Fixtures, IndexMatchesTheGroundTruth)
+{
+    for (const char* name : Fixtures) {
+        SCOPED_TRACE(name);
+        const nlohmann::json truth = GroundTruth(name);
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(FixturePath(name)), "");
+        EXPECT_EQ(doc.Variant() == GameVariant::Vx ? "Vx" : "Xp", truth["variant"]);
+        const nlohmann::json& index = truth["index"];
+        const std::pair<Slot, const char*> named[] = {
+            {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
+            {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
+            {PosSaveDisabled, "PosSaveDisabled"}, {PosMenuDisabled, "PosMenuDisabled"},
+            {PosEncounterDisabled, "PosEncounterDisabled"}, {PosSaveCount, "PosSaveCount"},
+            {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}, {PosSwitches, "PosSwitches"}};
+        for (auto [slot, key] : named)
+            EXPECT_EQ(doc.Slot(slot), index[key].get<int32_t>()) << key;
+        for (int r = 0; r < StatCount; ++r)
+            EXPECT_EQ(doc.Slot(PosStats + r), index["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+        for (int e = 0; e < EquipCount; ++e)
+            EXPECT_EQ(doc.Slot(PosEquip + e), index["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+        // the Game_Actors copy of the first actor, not the party's copy
+        EXPECT_EQ(doc.ReadString(doc.Slot(PosActorName)), truth["actor"]["name"].get<std::string>());
+        EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosStats)), truth["actor"]["stats"][0].get<int64_t>());
+        EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosGold)), truth["gold"].get<int64_t>());
+    }
+}
+
+TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
+{
+    struct Case {
+        const char* fixture;
+        std::function<void(SaveDocument&)> edit;
+        std::vector<std::string> removed;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"xp_basic.rxdata",
+         [](SaveDocument& doc) {
+             SetGold(doc, 101); // short form 0x69 grows to 01 65
+             WriteSystemFlag(doc, SystemFlag::MenuDisabled, true);
+             AppendSkill(doc, 9);
+             InsertPair(doc, PosArmors, 5, 7);
+         },
+         {"dump[2].@menu_disabled = false", "dump[7].@data[1].@skills : Array(3)", "dump[8].@armors : Hash(3)",
+          "dump[8].@gold = 100"},
+         {"dump[2].@menu_disabled = true", "dump[7].@data[1].@skills : Array(4)", "dump[7].@data[1].@skills[3] = 9",
+          "dump[8].@armors : Hash(4)", "dump[8].@armors{5} = 7", "dump[8].@gold = 101"}},
+        {"xp_reordered.rxdata",
+         [](SaveDocument& doc) {
+             ASSERT_TRUE(ResetSaveCount(doc)); // 300: two bytes shorter
+             InsertPair(doc, PosItems, 300, 1);
+             SetGold(doc, 70000);
+         },
+         {"dump[2].@save_count = 300", "dump[8].@gold = 250", "dump[8].@items : Hash(5)"},
+         {"dump[2].@save_count = 0", "dump[8].@gold = 70000", "dump[8].@items : Hash(6)", "dump[8].@items{300} = 1"}},
+        {"xp_edge.rxdata",
+         [](SaveDocument& doc) {
+             InsertPair(doc, PosArmors, 40, 3); // count 00 becomes 01 01
+             AppendSkill(doc, 81);
+             WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true); // was nil
+         },
+         {"dump[2].@encounter_disabled = nil", "dump[7].@data[1].@skills : Array(0)", "dump[8].@armors : Hash(0)"},
+         {"dump[2].@encounter_disabled = true", "dump[7].@data[1].@skills : Array(1)", "dump[7].@data[1].@skills[0] = 81",
+          "dump[8].@armors : Hash(1)", "dump[8].@armors{40} = 3"}},
+        {"vx_edge.rvdata",
+         [](SaveDocument& doc) {
+             ASSERT_TRUE(ResetSaveCount(doc)); // 70000: three bytes shorter
+             InsertPair(doc, PosItems, 131, 9);
+             SetGold(doc, 9999999);
+         },
+         {"dump[10].@gold = 0", "dump[10].@items : Hash(130)", "dump[4].@save_count = 70000"},
+         {"dump[10].@gold = 9999999", "dump[10].@items : Hash(131)", "dump[10].@items{131} = 9", "dump[4].@save_count = 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempDir dir;
+        const auto path = dir.file(c.fixture);
+        const std::vector<uint8_t> original = ReadFile(FixturePath(c.fixture));
+        WriteFile(path, original);
+        const OracleResult before = RunOracle(path);
+        ASSERT_TRUE(before.ok) << before.lines.front();
+
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(path), "");
+        c.edit(doc);
+        ASSERT_TRUE(doc.Loaded());
+        ASSERT_EQ(SaveTo(doc, path), "");
+
+        const OracleResult after = RunOracle(path);
+        ASSERT_TRUE(after.ok) << (after.lines.empty() ? "" : after.lines.front());
+        const LineDiff diff = DiffLines(before.lines, after.lines);
+        EXPECT_EQ(diff.removed, c.removed);
+        EXPECT_EQ(diff.added, c.added);
+        EXPECT_EQ(ReadFile(BackupPathFor(path, doc.Variant())), original);
+
+        // the saved file opens again and the index still finds every field
+        SaveDocument again;
+        EXPECT_EQ(again.Open(path), "");
+    }
+}

@@ -1,0 +1,79 @@
+#include "Oracle.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace quarlo::test {
+
+namespace {
+
+std::string ShellQuote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+} // namespace
+
+std::filesystem::path FixturePath(const std::string& name)
+{
+    return std::filesystem::path(QUARLO_FIXTURE_DIR) / name;
+}
+
+nlohmann::json GroundTruth(const std::string& fixture)
+{
+    std::ifstream in(FixturePath(std::filesystem::path(fixture).stem().string() + ".json"));
+    return nlohmann::json::parse(in);
+}
+
+OracleResult RunOracle(const std::filesystem::path& file)
+{
+    const std::string command = ShellQuote(QUARLO_RUBY) + " " + ShellQuote((FixturePath("oracle.rb")).string()) +
+                                " " + ShellQuote(file.string()) + " 2>&1";
+    OracleResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        result.lines.push_back("cannot start ruby");
+        return result;
+    }
+    std::string current;
+    std::array<char, 65536> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n') {
+                result.lines.push_back(std::move(current));
+                current.clear();
+            } else {
+                current += buffer[i];
+            }
+        }
+    }
+    if (!current.empty())
+        result.lines.push_back(current);
+    const int status = ::pclose(pipe);
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+LineDiff DiffLines(std::vector<std::string> before, std::vector<std::string> after)
+{
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    LineDiff diff;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(diff.removed));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(diff.added));
+    return diff;
+}
+
+} // namespace quarlo::test

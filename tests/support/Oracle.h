@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quarlo::test {
+
+// Ruby's own Marshal.load over every dump of the file, flattened to one line per value.
+struct OracleResult {
+    bool ok = false;
+    std::vector<std::string> lines; // stdout, or stderr's message when !ok
+};
+OracleResult RunOracle(const std::filesystem::path& file);
+
+// Lines only in before, and lines only in after (each sorted).
+struct LineDiff {
+    std::vector<std::string> removed;
+    std::vector<std::string> added;
+};
+LineDiff DiffLines(std::vector<std::string> before, std::vector<std::string> after);
+
+std::filesystem::path FixturePath(const std::string& name);
+nlohmann::json GroundTruth(const std::string& fixture); // "xp_basic.rxdata" -> xp_basic.json
+
+} // namespace quarlo::test
