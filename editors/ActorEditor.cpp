@@ -1,0 +1,310 @@
+#include "ActorEditor.h"
+
+#include "EditorText.h"
+#include "QuarloError.h"
+#include "Settings.h"
+
+#include <algorithm>
+
+namespace quarlo {
+
+namespace {
+
+constexpr int TypeFixnum = 'i';
+
+const NameTable& EquipNames(const Settings& settings, int slot)
+{
+    return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
+}
+
+} // namespace
+
+int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
+{
+    if (expTable.empty())
+        return 1;
+    if (exp == expTable[0])
+        return 1;
+    for (size_t k = 1; k < expTable.size(); ++k) {
+        if (expTable[k] > exp)
+            return static_cast<int64_t>(k);
+    }
+    return static_cast<int64_t>(expTable.size());
+}
+
+void ActorEditor::Reset()
+{
+    nameLine_.clear();
+    stored_.fill(0);
+    pending_.fill(0);
+    expTable_.clear();
+    equipIds_.fill(0);
+    equipChoice_.fill(0);
+    skillsListed_ = false;
+    skillWalkComplete_ = false;
+    skillIds_.clear();
+    skillRows_.clear();
+    skillOffer_.clear();
+}
+
+bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
+{
+    Reset();
+    equipBoxes_ = EquipmentBoxContents(settings);
+    if (!doc.Loaded())
+        return false;
+    auto requireSlot = [&](int slot) {
+        if (doc.Slot(slot) == 0)
+            throw QuarloError(msg::InternalError);
+        return doc.Slot(slot);
+    };
+    try {
+        const std::string name = doc.ReadString(requireSlot(PosActorName));
+        const std::string character = doc.ReadString(requireSlot(PosCharacterName));
+        nameLine_ = name.empty() ? character : name + " \"" + character + "\"";
+
+        for (int e = 0; e < EquipCount; ++e) {
+            const int64_t id = doc.ReadFixnum(requireSlot(PosEquip + e));
+            equipIds_[static_cast<size_t>(e)] = id;
+            const std::string equipName = NameOf(EquipNames(settings, e), std::to_string(id));
+            const auto& box = equipBoxes_[static_cast<size_t>(e)];
+            for (size_t i = 1; i < box.size() && !equipName.empty(); ++i) {
+                if (EqualsIgnoringAsciiCase(box[i], equipName)) {
+                    equipChoice_[static_cast<size_t>(e)] = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        for (int r = 0; r < StatCount; ++r)
+            stored_[static_cast<size_t>(r)] = doc.ReadFixnum(requireSlot(PosStats + r));
+        pending_ = stored_;
+
+        const int64_t n = doc.ReadFixnum(requireSlot(PosExpList));
+        SaveImage& image = doc.Image();
+        image.moveCursor(1); // element 0, nil
+        if (n < 2)
+            return doc.Loaded();
+        for (int64_t k = 0; k < n - 1; ++k) {
+            if (static_cast<size_t>(k) >= MaxExpEntries || image.readByte() != TypeFixnum)
+                break;
+            const int32_t pos = image.cursor();
+            if (doc.FixnumBodyEnd(pos) < 0)
+                break;
+            const int64_t v = doc.ReadFixnum(pos);
+            if (k > 0 && v < expTable_.back())
+                break;
+            expTable_.push_back(v);
+        }
+        if (!doc.Loaded())
+            return false;
+        return FillSkills(doc, settings);
+    } catch (const std::exception& e) {
+        doc.CloseOnError(e.what());
+        return false;
+    }
+}
+
+bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
+{
+    const int32_t slot = doc.Slot(PosSkills);
+    if (slot == 0)
+        throw QuarloError(msg::InternalError);
+    const int64_t count = doc.ReadFixnum(slot);
+    if (!doc.Loaded() || count < 0)
+        return false;
+    SaveImage& image = doc.Image();
+    bool complete = true;
+    for (int64_t i = 0; i < count; ++i) {
+        if (image.readByte() != TypeFixnum) {
+            complete = false;
+            break;
+        }
+        const int32_t pos = image.cursor();
+        if (doc.FixnumBodyEnd(pos) < 0) {
+            complete = false;
+            break;
+        }
+        const int64_t id = doc.ReadFixnum(pos);
+        skillIds_.push_back(id);
+        std::string caption = NameOf(settings.SkillNames, std::to_string(id));
+        if (caption.empty()) {
+            if (hideUnnamed)
+                continue;
+            caption = UnnamedCaption(id);
+        }
+        skillRows_.push_back(std::move(caption));
+    }
+    skillsListed_ = true;
+    skillWalkComplete_ = complete;
+    doc.Slot(PosSkillsEnd) = complete ? image.cursor() : 0;
+
+    if (settings.SkillFilter.empty())
+        return true;
+    const NameTable& names = settings.SkillNames;
+    for (size_t i = 0; i < names.count(); ++i) {
+        const std::string_view idText = names.name(i);
+        const std::string_view name = names.value(i);
+        if (idText.empty() || name.empty() || !FilterAllows(settings.SkillFilter, idText))
+            continue;
+        const bool listed = std::any_of(skillRows_.begin(), skillRows_.end(), [&](const std::string& row) {
+            return EqualsIgnoringAsciiCase(row, name);
+        });
+        if (!listed)
+            skillOffer_.emplace_back(name);
+    }
+    return true;
+}
+
+StatRange ActorEditor::RangeFor(int row) const
+{
+    StatRange range;
+    switch (row) {
+    case LevelRow:
+        range = {1, static_cast<int64_t>(expTable_.size()), false};
+        break;
+    case ExpRow:
+        // without a table there is nothing to move along
+        if (expTable_.empty())
+            return {stored_[1], stored_[1], false};
+        range = {expTable_.front(), expTable_.back(), true};
+        break;
+    case 2:
+        range = {1, 9999, true};
+        break;
+    case 3:
+    case 4:
+    case 5:
+        range = {0, 9999, true};
+        break;
+    default:
+        range = {0, 999, true};
+        break;
+    }
+    if (row >= 1)
+        range.maximum = std::max(range.maximum, stored_[static_cast<size_t>(row)]);
+    return range;
+}
+
+bool ActorEditor::SetPending(int row, int64_t value)
+{
+    if (row <= LevelRow || row >= StatCount)
+        return AnyPending();
+    const StatRange range = RangeFor(row);
+    value = std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
+    pending_[static_cast<size_t>(row)] = value;
+    if (row == ExpRow)
+        pending_[LevelRow] = LevelForExp(expTable_, value);
+    return AnyPending();
+}
+
+bool ActorEditor::AnyPending() const
+{
+    return pending_ != stored_;
+}
+
+void ActorEditor::Discard()
+{
+    pending_ = stored_;
+}
+
+void ActorEditor::Change(SaveDocument& doc)
+{
+    for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
+        const int32_t pos = doc.Slot(PosStats + r);
+        const int64_t value = pending_[static_cast<size_t>(r)];
+        if (value == doc.ReadFixnum(pos))
+            continue;
+        const int32_t delta = doc.WriteFixnum(value, pos, false);
+        if (delta != 0)
+            doc.ShiftIndex(pos, delta);
+    }
+    if (!doc.Loaded())
+        return;
+    for (int r = 0; r < StatCount; ++r)
+        stored_[static_cast<size_t>(r)] = doc.ReadFixnum(doc.Slot(PosStats + r));
+}
+
+void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry)
+{
+    if (!doc.Loaded() || slot < 0 || slot >= EquipCount)
+        return;
+    const auto& box = equipBoxes_[static_cast<size_t>(slot)];
+    int64_t id = 0;
+    if (entry > 0 && static_cast<size_t>(entry) < box.size()) {
+        const NameTable& names = EquipNames(settings, slot);
+        std::optional<int64_t> found;
+        for (size_t i = 0; i < names.count(); ++i) {
+            if (EqualsIgnoringAsciiCase(names.value(i), box[static_cast<size_t>(entry)])) {
+                found = ParseId(names.name(i));
+                break;
+            }
+        }
+        if (!found)
+            return;
+        id = *found;
+    } else {
+        entry = 0;
+    }
+    equipChoice_[static_cast<size_t>(slot)] = entry;
+    const int32_t pos = doc.Slot(PosEquip + slot);
+    if (id == doc.ReadFixnum(pos))
+        return;
+    const int32_t delta = doc.WriteFixnum(id, pos, false);
+    if (delta != 0)
+        doc.ShiftIndex(pos, delta);
+    if (doc.Loaded())
+        equipIds_[static_cast<size_t>(slot)] = id;
+}
+
+std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
+                                            int* nextChoice)
+{
+    if (!doc.Loaded() || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
+        return std::nullopt;
+    if (doc.Slot(PosSkills) == 0 || doc.Slot(PosSkillsEnd) == 0) {
+        doc.CloseOnError(msg::InternalError);
+        return std::nullopt;
+    }
+    std::optional<int64_t> id;
+    std::string caption;
+    const NameTable& names = settings.SkillNames;
+    for (size_t i = 0; i < names.count(); ++i) {
+        if (EqualsIgnoringAsciiCase(names.value(i), skillOffer_[offerIndex])) {
+            id = ParseId(names.name(i));
+            caption = names.value(i);
+            break;
+        }
+    }
+    if (!id)
+        return std::nullopt;
+
+    const int32_t sizeBefore = doc.Image().size();
+    const int32_t inserted = doc.WriteFixnum(*id, doc.Slot(PosSkillsEnd), true);
+    if (inserted == 0)
+        return std::nullopt;
+    doc.Slot(PosSkillsEnd) += inserted;
+    skillIds_.push_back(*id);
+    skillRows_.push_back(caption);
+    skillOffer_.erase(skillOffer_.begin() + static_cast<ptrdiff_t>(offerIndex));
+    if (nextChoice)
+        *nextChoice = skillOffer_.empty() ? -1 : static_cast<int>(std::min(offerIndex, skillOffer_.size() - 1));
+
+    const int32_t slot = doc.Slot(PosSkills);
+    const int64_t count = doc.ReadFixnum(slot) + 1;
+    const int32_t delta = doc.WriteFixnum(count, slot, false);
+    if (delta != 0)
+        doc.Slot(PosSkillsEnd) += delta;
+    if (doc.Image().size() != sizeBefore)
+        doc.ShiftIndex(slot, doc.Image().size() - sizeBefore);
+    if (!doc.Loaded())
+        return std::nullopt;
+    return skillRows_.size() - 1;
+}
+
+void ActorEditor::shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta)
+{
+    if (editPos < doc.Slot(PosSkills))
+        doc.Slot(PosSkillsEnd) += delta;
+}
+
+} // namespace quarlo

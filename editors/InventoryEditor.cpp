@@ -1,0 +1,253 @@
+#include "InventoryEditor.h"
+
+#include "EditorText.h"
+#include "QuarloError.h"
+#include "Settings.h"
+
+#include <algorithm>
+
+namespace quarlo {
+
+namespace {
+
+constexpr int TypeFixnum = 'i';
+
+size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].keyPos == keyPos)
+            return i;
+    }
+    return rows.size();
+}
+
+} // namespace
+
+const NameTable& InventoryEditor::NamesOf(const Settings& settings) const
+{
+    switch (kind_) {
+    case 1: return settings.WeaponNames;
+    case 2: return settings.ItemNames;
+    default: return settings.ArmorNames;
+    }
+}
+
+void InventoryEditor::SetKind(int kind)
+{
+    kind_ = (kind >= 0 && kind <= 2) ? kind : 0;
+}
+
+void InventoryEditor::Reset()
+{
+    rows_.clear();
+    offer_.clear();
+    gold_ = 0;
+    pairCount_ = 0;
+    walkComplete_ = false;
+    sortColumn_ = 0;
+    sortAscending_ = {false, false};
+    userSorted_ = false;
+}
+
+bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
+{
+    rows_.clear();
+    offer_.clear();
+    walkComplete_ = false;
+    pairCount_ = 0;
+    if (!doc.Loaded())
+        return false;
+    const int32_t slot = doc.Slot(kind_);
+    if (slot == 0) {
+        doc.CloseOnError(msg::InternalError);
+        return false;
+    }
+    gold_ = doc.ReadFixnum(doc.Slot(PosGold));
+    const int64_t count = doc.ReadFixnum(slot);
+    if (!doc.Loaded() || count < 0)
+        return false;
+
+    // Walk the pairs, checking every type byte and body, so that nothing is ever written
+    // where the walk did not find a Fixnum. A count larger than the image stops at its end.
+    const NameTable& names = NamesOf(settings);
+    SaveImage& image = doc.Image();
+    bool complete = true;
+    for (int64_t i = 0; i < count; ++i) {
+        if (image.readByte() != TypeFixnum) {
+            complete = false;
+            break;
+        }
+        const int32_t keyPos = image.cursor();
+        if (doc.FixnumBodyEnd(keyPos) < 0) {
+            complete = false;
+            break;
+        }
+        const int64_t id = doc.ReadFixnum(keyPos);
+        if (image.readByte() != TypeFixnum) {
+            complete = false;
+            break;
+        }
+        const int32_t valuePos = image.cursor();
+        if (doc.FixnumBodyEnd(valuePos) < 0) {
+            complete = false;
+            break;
+        }
+        const int64_t amount = doc.ReadFixnum(valuePos);
+        ++pairCount_;
+        std::string caption = NameOf(names, std::to_string(id));
+        if (caption.empty()) {
+            if (hideUnnamed)
+                continue;
+            caption = UnnamedCaption(id);
+        }
+        rows_.push_back({std::move(caption), id, amount, keyPos, valuePos});
+    }
+    walkComplete_ = complete;
+    doc.Slot(PosInventoryEnd) = complete ? image.cursor() : 0;
+
+    const std::string& eventItems = settings.EventItems[static_cast<size_t>(kind_)];
+    for (size_t i = 0; i < names.count(); ++i) {
+        const std::string_view idText = names.name(i);
+        const std::string_view name = names.value(i);
+        if (idText.empty() || name.empty())
+            continue;
+        if (!allowEventItems && IdListContains(eventItems, idText))
+            continue;
+        const bool listed = std::any_of(rows_.begin(), rows_.end(), [&](const InventoryRow& row) {
+            return EqualsIgnoringAsciiCase(row.caption, name);
+        });
+        if (!listed)
+            offer_.emplace_back(name);
+    }
+    return true;
+}
+
+void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
+{
+    if (!doc.Loaded())
+        return;
+    gold = std::clamp<int64_t>(gold, 0, MaxGold);
+    const int32_t pos = doc.Slot(PosGold);
+    const int32_t delta = doc.WriteFixnum(gold, pos, false);
+    if (delta != 0)
+        doc.ShiftIndex(pos, delta);
+    if (doc.Loaded())
+        gold_ = doc.ReadFixnum(doc.Slot(PosGold));
+}
+
+std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings& settings,
+                                               size_t offerIndex, int64_t amount, int* nextChoice)
+{
+    if (!doc.Loaded() || offerIndex >= offer_.size() || !walkComplete_)
+        return std::nullopt;
+    amount = std::clamp<int64_t>(amount, 1, MaxAmount);
+    const int32_t slot = doc.Slot(kind_);
+    if (slot == 0) {
+        doc.CloseOnError(msg::InternalError);
+        return std::nullopt;
+    }
+    const NameTable& names = NamesOf(settings);
+    std::optional<int64_t> id;
+    std::string caption;
+    for (size_t i = 0; i < names.count() && !id; ++i) {
+        if (EqualsIgnoringAsciiCase(names.value(i), offer_[offerIndex])) {
+            id = ParseId(names.name(i));
+            caption = names.value(i);
+            if (!id)
+                return std::nullopt;
+        }
+    }
+    if (!id)
+        return std::nullopt;
+
+    const int32_t sizeBefore = doc.Image().size();
+    const std::optional<PairPositions> pair = doc.InsertHashPair(*id, amount);
+    if (!pair)
+        return std::nullopt;
+    rows_.push_back({caption, *id, amount, pair->keyPos, pair->valuePos});
+    if (userSorted_)
+        Sort();
+
+    offer_.erase(offer_.begin() + static_cast<ptrdiff_t>(offerIndex));
+    if (nextChoice)
+        *nextChoice = offer_.empty() ? -1 : static_cast<int>(std::min(offerIndex, offer_.size() - 1));
+
+    const int64_t count = doc.ReadFixnum(slot) + 1;
+    const int32_t delta = doc.WriteFixnum(count, slot, false);
+    if (delta != 0) {
+        ShiftInventoryRows(std::span<InventoryRow>(rows_), -1, delta);
+        doc.Slot(PosInventoryEnd) += delta;
+    }
+    if (doc.Image().size() != sizeBefore)
+        doc.ShiftIndex(slot, doc.Image().size() - sizeBefore);
+    if (!doc.Loaded())
+        return std::nullopt;
+    pairCount_ = count;
+    return IndexOfKey(rows_, pair->keyPos + delta);
+}
+
+std::optional<size_t> InventoryEditor::SetItem(SaveDocument& doc, size_t row, int64_t amount)
+{
+    if (!doc.Loaded() || row >= rows_.size())
+        return std::nullopt;
+    const int64_t n = std::clamp<int64_t>(amount, 0, MaxAmount);
+    const int64_t current = std::clamp<int64_t>(rows_[row].amount, 0, MaxAmount);
+    const int32_t pos = rows_[row].valuePos;
+    if (pos < 0 || pos > doc.Image().size() || n == current)
+        return std::nullopt;
+
+    rows_[row].amount = n;
+    const int32_t keyPos = rows_[row].keyPos;
+    const int32_t delta = doc.WriteFixnum(n, pos, false);
+    if (delta != 0) {
+        ShiftInventoryRows(std::span<InventoryRow>(rows_), static_cast<int>(row), delta);
+        doc.Slot(PosInventoryEnd) += delta;
+        doc.ShiftIndex(pos, delta);
+    }
+    if (!doc.Loaded())
+        return std::nullopt;
+    if (userSorted_)
+        Sort();
+    return IndexOfKey(rows_, keyPos);
+}
+
+void InventoryEditor::ColumnClick(int column)
+{
+    sortColumn_ = column == 1 ? 1 : 0;
+    sortAscending_[static_cast<size_t>(sortColumn_)] = !sortAscending_[static_cast<size_t>(sortColumn_)];
+    userSorted_ = true;
+    Sort();
+}
+
+int InventoryEditor::Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending)
+{
+    if (column == 0)
+        return ascending ? CompareIgnoringAsciiCase(a.caption, b.caption)
+                         : CompareIgnoringAsciiCase(b.caption, a.caption);
+    if (a.amount != b.amount) {
+        const bool less = ascending ? a.amount < b.amount : b.amount < a.amount;
+        return less ? -1 : 1;
+    }
+    return CompareIgnoringAsciiCase(a.caption, b.caption);
+}
+
+void InventoryEditor::Sort()
+{
+    const int column = sortColumn_;
+    const bool ascending = sortAscending_[static_cast<size_t>(column)];
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const InventoryRow& a, const InventoryRow& b) {
+        return Compare(a, b, column, ascending) < 0;
+    });
+}
+
+void InventoryEditor::shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta)
+{
+    if (kind_ < 0 || kind_ > 2)
+        throw QuarloError(msg::InternalError);
+    if (editPos < doc.Slot(kind_)) {
+        ShiftInventoryRows(std::span<InventoryRow>(rows_), -1, delta);
+        doc.Slot(PosInventoryEnd) += delta;
+    }
+}
+
+} // namespace quarlo

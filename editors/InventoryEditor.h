@@ -1,0 +1,95 @@
+#pragma once
+
+#include "SaveDocument.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarlo {
+
+struct Settings;
+
+// One key/value pair of the inventory hash shown. The positions follow every edit.
+struct InventoryRow {
+    std::string caption; // the settings' bytes, or the unnamed caption
+    int64_t id = 0;
+    int64_t amount = 0;
+    int32_t keyPos = 0;
+    int32_t valuePos = 0;
+};
+
+enum class InventoryKind { Armors = 0, Weapons = 1, Items = 2 };
+
+// The Party page's data: gold, the rows of the chosen hash and what can still be added.
+// While the page is shown it is the save's page hook, so that edits before the hash move
+// the rows and PosInventoryEnd.
+class InventoryEditor : public PageShiftHook {
+public:
+    static constexpr int64_t MaxGold = 9999999;
+    static constexpr int64_t MaxAmount = 99;
+
+    // Options that survive files.
+    bool hideUnnamed = false;
+    bool allowEventItems = false;
+
+    // Reads gold and the hash of the current kind; rebuilds rows (file order) and the offer.
+    // Returns false when the save was closed by an error meanwhile.
+    bool Fill(SaveDocument& doc, const Settings& settings);
+    // Forgets rows, offer and sort, as when another kind is chosen or the file changes.
+    void Reset();
+
+    int Kind() const { return kind_; }
+    // Out of 0..2 means 0, like a box with nothing chosen.
+    void SetKind(int kind);
+    int Slot() const { return kind_; } // the SaveIndex slot of the kind: 0, 1 or 2
+
+    int64_t Gold() const { return gold_; }
+    const std::vector<InventoryRow>& Rows() const { return rows_; }
+    std::vector<InventoryRow>& Rows() { return rows_; }
+    const std::vector<std::string>& Offer() const { return offer_; }
+    // False when the walk met something other than Fixnum pairs or the end of the image:
+    // the rows read are shown, but nothing can be added.
+    bool CanAdd() const { return walkComplete_; }
+    // Pairs in the hash, hidden ones included.
+    int64_t PairCount() const { return pairCount_; }
+
+    // Gold clamped to 0 .. MaxGold.
+    void SetGold(SaveDocument& doc, int64_t gold);
+    // Adds a pair for the offered name with amount clamped to 1..99; returns the new row's
+    // index (in display order), or nothing when nothing was added. Removes the name from the
+    // offer; *nextChoice gets the offer index to choose next (-1 when the offer is empty).
+    std::optional<size_t> AddItem(SaveDocument& doc, const Settings& settings, size_t offerIndex,
+                                  int64_t amount, int* nextChoice = nullptr);
+    // Writes the amount (clamped to 0..99) of a row; returns the row's new index in display
+    // order (the list stays sorted), or nothing when nothing was written.
+    std::optional<size_t> SetItem(SaveDocument& doc, size_t row, int64_t amount);
+
+    // Sorting by a header click: ascending first, then descending, per column.
+    void ColumnClick(int column);
+    int SortColumn() const { return sortColumn_; }
+    bool SortAscending(int column) const { return sortAscending_[static_cast<size_t>(column & 1)]; }
+    bool UserSorted() const { return userSorted_; }
+    // <0 when a comes first.
+    static int Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
+
+    void shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta) override;
+
+private:
+    void Sort();
+    const class NameTable& NamesOf(const Settings& settings) const;
+
+    int kind_ = 0;
+    int64_t gold_ = 0;
+    int64_t pairCount_ = 0;
+    bool walkComplete_ = false;
+    std::vector<InventoryRow> rows_;
+    std::vector<std::string> offer_;
+    int sortColumn_ = 0;
+    std::array<bool, 2> sortAscending_{false, false};
+    bool userSorted_ = false;
+};
+
+} // namespace quarlo

@@ -1,0 +1,214 @@
+#include "ActorEditor.h"
+#include "EditorFixture.h"
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+const char* const Names = R"([Player]
+Weapon=???
+Shield=001
+Helmet=019
+Armor=052
+Accessory=
+Skill=067;068;073
+[Armors]
+1=Buckler
+19=Leather Helmet
+52=Chain Mail
+[Weapons]
+2=Wooden Staff
+4=Bronze Rod
+[Skills]
+67=Fire
+68=Ice
+73=Rain Dance
+79=Sleep Lullaby
+)";
+
+} // namespace
+
+TEST(Actor, LevelForExp)
+{
+    const std::vector<int64_t> table{0, 25, 65, 120};
+    const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {24, 1}, {25, 2}, {64, 2}, {65, 3}, {119, 3}, {120, 4}, {5000, 4}};
+    for (auto [exp, level] : cases)
+        EXPECT_EQ(LevelForExp(table, exp), level) << exp;
+    EXPECT_EQ(LevelForExp({}, 10), 1);
+}
+
+TEST(Actor, FillReadsNameEquipmentStatsAndSkills)
+{
+    OpenMini save({}, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    EXPECT_EQ(a.NameLine(), "Alex \"001-Fighter01\"");
+    EXPECT_EQ(a.EquipChoice(0), 1) << "Wooden Staff";
+    EXPECT_EQ(a.EquipChoice(1), 0) << "nothing equipped";
+    EXPECT_EQ(a.EquipChoice(2), 1) << "Leather Helmet";
+    EXPECT_EQ(a.EquipChoice(3), 1) << "Chain Mail";
+    EXPECT_EQ(a.EquipBox(4), std::vector<std::string>{""}) << "an empty filter offers only the empty entry";
+    EXPECT_EQ(a.Stored(2), 500);
+    EXPECT_EQ(a.ExpTable(), (std::vector<int64_t>{0, 25, 65, 120}));
+    EXPECT_EQ(a.SkillRows(), std::vector<std::string>{"Rain Dance"});
+    EXPECT_EQ(a.SkillOffer(), (std::vector<std::string>{"Fire", "Ice"})) << "filtered, and not what the actor has";
+    EXPECT_EQ(save.doc.Slot(PosSkillsEnd), save.builder.at("SkillsEnd"));
+
+    MiniSaveOptions unnamed;
+    unnamed.name = "";
+    OpenMini other(unnamed, Names);
+    ASSERT_TRUE(a.Fill(other.doc, other.settings));
+    EXPECT_EQ(a.NameLine(), "001-Fighter01");
+}
+
+TEST(Actor, ExperienceTableEndsAtAHundredOrAtADrop)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> expList; // elements 1 .. n-1
+        size_t entries;
+    };
+    std::vector<int64_t> growing;
+    for (int64_t i = 0; i < 100; ++i)
+        growing.push_back(i * i * 10);
+    std::vector<int64_t> dropping = growing;
+    dropping.back() = 0;
+    std::vector<int64_t> longer = growing;
+    longer.push_back(10'000'000);
+    const Case cases[] = {
+        {"101 elements", growing, 100},
+        {"last element 0", dropping, 99},
+        {"more than 100", longer, 100},
+        {"one element", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniSaveOptions options;
+        options.expList = c.expList;
+        options.size = 12000;
+        OpenMini save(options, Names);
+        ActorEditor a;
+        ASSERT_TRUE(a.Fill(save.doc, save.settings));
+        EXPECT_EQ(a.ExpTable().size(), c.entries);
+        EXPECT_EQ(a.SkillsListed(), c.entries > 0) << "a short table ends the fill before the skills";
+    }
+}
+
+TEST(Actor, RangesAndPendingValues)
+{
+    MiniSaveOptions options;
+    options.stats = {3, 65, 12000, 0, 0, 0, 10, 20, 30, 40};
+    OpenMini save(options, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    EXPECT_EQ(a.RangeFor(0).maximum, 4);
+    EXPECT_FALSE(a.RangeFor(0).adjustable);
+    EXPECT_EQ(a.RangeFor(1).minimum, 0);
+    EXPECT_EQ(a.RangeFor(1).maximum, 120);
+    EXPECT_EQ(a.RangeFor(2).maximum, 12000) << "a stored value above the limit is kept reachable";
+    EXPECT_EQ(a.RangeFor(6).maximum, 999);
+
+    EXPECT_TRUE(a.SetPending(1, 25));
+    EXPECT_EQ(a.Pending(0), 2) << "a threshold reached gives the level";
+    EXPECT_TRUE(a.SetPending(1, 24));
+    EXPECT_EQ(a.Pending(0), 1);
+    EXPECT_FALSE(a.SetPending(1, 65)) << "back to the stored values";
+    EXPECT_FALSE(a.AnyPending());
+
+    a.SetPending(2, 700);
+    a.SetPending(1, 120);
+    const SaveIndex before = save.doc.Index();
+    a.Change(save.doc);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 0)), 4);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 1)), 120);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 2)), 700);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 3)), 0);
+    EXPECT_EQ(save.doc.Slot(PosStats + 0), before[PosStats + 0]);
+    EXPECT_EQ(save.doc.Slot(PosGold), before[PosGold] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
+    EXPECT_FALSE(a.AnyPending());
+
+    a.SetPending(3, 5);
+    a.Discard();
+    EXPECT_EQ(a.Pending(3), 0);
+}
+
+TEST(Actor, Equipment)
+{
+    OpenMini save({}, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    const auto before = save.bytes();
+    a.ChooseEquipment(save.doc, save.settings, 0, 1); // already Wooden Staff
+    EXPECT_EQ(save.bytes(), before);
+    a.ChooseEquipment(save.doc, save.settings, 0, 2);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosEquip)), 4);
+    a.ChooseEquipment(save.doc, save.settings, 3, 0);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosEquip + 3)), 0);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats)), 3) << "fields behind still read";
+}
+
+TEST(Actor, AddSkill)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> skills;
+        int32_t growth; // element and count bytes
+    };
+    std::vector<int64_t> many;
+    for (int64_t i = 0; i < 122; ++i)
+        many.push_back(200 + i);
+    const Case cases[] = {
+        {"empty array", {}, 3 + 1},
+        {"short-form count", {73}, 3 + 1},
+        {"count needing a length byte already", many, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniSaveOptions options;
+        options.skills = c.skills;
+        if (c.skills.size() > 100) {
+            options.skills.push_back(322); // 123 elements: count stored as 01 7B
+            options.size = 12000;
+        }
+        OpenMini save(options, Names);
+        ActorEditor a;
+        save.doc.SetPageHook(&a);
+        ASSERT_TRUE(a.Fill(save.doc, save.settings));
+        const int32_t size = save.doc.Image().size();
+        const int32_t gold = save.doc.Slot(PosGold);
+        const size_t count = a.SkillIds().size();
+        int next = 7;
+        ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 0, &next).has_value());
+        EXPECT_EQ(next, 0);
+        EXPECT_EQ(save.doc.Image().size(), size + c.growth);
+        EXPECT_EQ(save.doc.Slot(PosGold), gold + c.growth);
+        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkills)), static_cast<int64_t>(count + 1));
+        // the new element is last, right before PosSkillsEnd
+        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkillsEnd) - 2), 67);
+        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Slot(PosSkillsEnd))], '0');
+    }
+}
+
+TEST(Actor, SkillOfferFollowsTheFilter)
+{
+    struct Case {
+        const char* name;
+        const char* filter;
+        std::vector<std::string> offer;
+    };
+    const Case cases[] = {
+        {"empty filter offers nothing", "", {}},
+        {"??? offers every named skill not held", "???", {"Fire", "Ice", "Sleep Lullaby"}},
+        {"listed ids only", "067;068", {"Fire", "Ice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string ini = Names;
+        ini.replace(ini.find("Skill=067;068;073"), 17, std::string("Skill=") + c.filter);
+        OpenMini save({}, ini);
+        ActorEditor a;
+        ASSERT_TRUE(a.Fill(save.doc, save.settings));
+        EXPECT_EQ(a.SkillOffer(), c.offer);
+    }
+}

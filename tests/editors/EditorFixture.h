@@ -1,0 +1,45 @@
+#pragma once
+
+#include "MiniSave.h"
+#include "SaveDocument.h"
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarlo::test {
+
+// A small settings text in CR LF, as users write them.
+inline std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// An open MiniSave with settings parsed from text; records what the codec reports.
+struct OpenMini {
+    explicit OpenMini(const MiniSaveOptions& options = {}, const std::string& ini = "")
+        : builder(MakeMiniSave(options)), settings(ParseSettings(CrLf(ini)))
+    {
+        WriteFile(dir.file("game.rxdata"), builder.data);
+        const std::string error = doc.Open(dir.file("game.rxdata"));
+        EXPECT_EQ(error, "");
+        doc.SetErrorHandler([this](const std::string& message, bool) { messages.push_back(message); });
+    }
+    std::vector<uint8_t> bytes() const { return {doc.Image().bytes().begin(), doc.Image().bytes().end()}; }
+
+    TempDir dir;
+    ByteBuilder builder;
+    SaveDocument doc;
+    Settings settings;
+    std::vector<std::string> messages;
+};
+
+} // namespace quarlo::test

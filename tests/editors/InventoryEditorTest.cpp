@@ -1,0 +1,256 @@
+#include "EditorFixture.h"
+#include "InventoryEditor.h"
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+const char* const Names = R"([Event]
+Items=004;099
+[Armors]
+1=Cloth Cap
+19=Leather Helmet
+[Items]
+2=Bread Loaf
+4=Apple
+5=Potion
+6=BREAD LOAF
+9=Ether
+)";
+
+std::vector<std::string> Captions(const InventoryEditor& e)
+{
+    std::vector<std::string> captions;
+    for (const InventoryRow& row : e.Rows())
+        captions.push_back(row.caption);
+    return captions;
+}
+
+// Every row's positions must still point at its id and amount.
+void ExpectRowsConsistent(SaveDocument& doc, const InventoryEditor& e)
+{
+    for (const InventoryRow& row : e.Rows()) {
+        EXPECT_EQ(doc.ReadFixnum(row.keyPos), row.id) << row.caption;
+        EXPECT_EQ(doc.ReadFixnum(row.valuePos), row.amount) << row.caption;
+    }
+}
+
+} // namespace
+
+TEST(Inventory, FillListsPairsAndOffersWhatCanBeAdded)
+{
+    MiniSaveOptions options;
+    options.items = {{2, 5}, {4, 300}, {7, 99}, {42, 1}, {1234, 3}};
+    OpenMini save(options, Names);
+    InventoryEditor e;
+    e.SetKind(2);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_EQ(e.Gold(), 100);
+    EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple", "??? - #007", "??? - #042", "??? - #1234"}));
+    EXPECT_EQ(e.Rows()[1].amount, 300) << "an amount above 99 is shown as stored";
+    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), save.builder.at("PosItemsEnd"));
+    // Apple (4) is held although it is an event item; BREAD LOAF is already listed as a caption;
+    // Ether is not offered while event items are not allowed... it is not an event item: offered.
+    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Potion", "Ether"}));
+    EXPECT_TRUE(e.CanAdd());
+    ExpectRowsConsistent(save.doc, e);
+
+    e.hideUnnamed = true;
+    e.allowEventItems = true;
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple"}));
+    EXPECT_EQ(e.PairCount(), 5);
+    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), save.builder.at("PosItemsEnd")) << "hidden pairs are walked";
+}
+
+TEST(Inventory, EventItemsAreOfferedOnlyWhenAllowed)
+{
+    MiniSaveOptions options;
+    options.items = {};
+    OpenMini save(options, Names);
+    InventoryEditor e;
+    e.SetKind(2);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Bread Loaf", "Potion", "BREAD LOAF", "Ether"}));
+    e.allowEventItems = true;
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Bread Loaf", "Apple", "Potion", "BREAD LOAF", "Ether"}));
+}
+
+TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
+{
+    MiniSaveOptions options;
+    options.armors = {};
+    OpenMini save(options, Names);
+    InventoryEditor e;
+    save.doc.SetPageHook(&e);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_TRUE(e.Rows().empty());
+    const int32_t slot = save.doc.Slot(PosArmors);
+    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), slot + 1) << "directly behind the count";
+    const int32_t weapons = save.doc.Slot(PosWeapons);
+    const int32_t size = save.doc.Image().size();
+
+    int next = 99;
+    const auto row = e.AddItem(save.doc, save.settings, 1, 250, &next); // Leather Helmet, clamped to 99
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(save.doc.Image().size(), size + 6 + 1) << "the pair and one more byte for the count";
+    const auto bytes = save.bytes();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + slot, bytes.begin() + slot + 8),
+              (std::vector<uint8_t>{0x01, 0x01, 0x69, 0x01, 19, 0x69, 0x01, 99}));
+    EXPECT_EQ(save.doc.Slot(PosWeapons), weapons + 7);
+    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), slot + 8);
+    EXPECT_EQ(e.Rows()[*row].amount, 99);
+    ExpectRowsConsistent(save.doc, e);
+
+    // the last offer taken leaves nothing to add
+    ASSERT_TRUE(e.AddItem(save.doc, save.settings, 0, 1, &next).has_value());
+    EXPECT_EQ(next, -1);
+    EXPECT_TRUE(e.Offer().empty());
+    EXPECT_EQ(save.doc.ReadFixnum(slot), 2);
+    ExpectRowsConsistent(save.doc, e);
+}
+
+TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
+{
+    // 122 pairs keep the count in the short form; the 123rd needs a length byte
+    MiniSaveOptions options;
+    options.items.clear();
+    for (int64_t id = 200; id < 322; ++id)
+        options.items.push_back({id, (id * 7) % 100});
+    options.size = 12000;
+    OpenMini save(options, Names);
+    InventoryEditor e;
+    save.doc.SetPageHook(&e);
+    e.SetKind(2);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    e.ColumnClick(1);
+    e.ColumnClick(1); // amounts descending
+    EXPECT_FALSE(e.SortAscending(1));
+    ASSERT_TRUE(e.AddItem(save.doc, save.settings, 0, 50).has_value());
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosItems)), 123);
+    ExpectRowsConsistent(save.doc, e);
+    for (size_t i = 1; i < e.Rows().size(); ++i)
+        EXPECT_GE(e.Rows()[i - 1].amount, e.Rows()[i].amount) << "the list stays sorted";
+}
+
+TEST(Inventory, SetItem)
+{
+    struct Case {
+        const char* name;
+        size_t row;
+        int64_t amount;
+        bool written;
+        int64_t stored;
+    };
+    const Case cases[] = {
+        {"same amount writes nothing", 0, 5, false, 5},
+        {"zero keeps the pair", 0, 0, true, 0},
+        {"above 99 clamps", 0, 500, true, 99},
+        {"stored above 99 counts as 99", 1, 99, false, 300},
+        {"stored above 99 lowered", 1, 98, true, 98},
+        {"growing encoding", 0, 77, true, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenMini save({}, Names);
+        InventoryEditor e;
+        save.doc.SetPageHook(&e);
+        e.SetKind(2);
+        ASSERT_TRUE(e.Fill(save.doc, save.settings));
+        const auto before = save.bytes();
+        const SaveIndex index = save.doc.Index();
+        EXPECT_EQ(e.SetItem(save.doc, c.row, c.amount).has_value(), c.written);
+        EXPECT_EQ(save.doc.ReadFixnum(e.Rows()[c.row].valuePos), c.stored);
+        if (!c.written) {
+            EXPECT_EQ(save.bytes(), before);
+        }
+        ExpectRowsConsistent(save.doc, e);
+        EXPECT_EQ(save.doc.Slot(PosInventoryEnd), index[PosInventoryEnd] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
+        EXPECT_EQ(save.doc.Slot(PosArmors), index[PosArmors]) << "slots before the edit stay";
+    }
+}
+
+TEST(Inventory, EditsBeforeTheHashMoveTheRows)
+{
+    OpenMini save({}, Names);
+    InventoryEditor e;
+    save.doc.SetPageHook(&e);
+    e.SetKind(2);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    e.ColumnClick(0);
+    const int32_t end = save.doc.Slot(PosInventoryEnd);
+    e.SetGold(save.doc, 50'000'000); // clamped to 9999999: three bytes instead of one
+    EXPECT_EQ(e.Gold(), 9999999);
+    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), end + 3);
+    ExpectRowsConsistent(save.doc, e);
+    e.SetGold(save.doc, -5);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosGold)), 0);
+    ExpectRowsConsistent(save.doc, e);
+}
+
+TEST(Inventory, SortOrder)
+{
+    const InventoryRow apple{"apple", 1, 5, 0, 0}, bread{"Bread", 2, 5, 0, 0}, cap{"CAP", 3, 1, 0, 0};
+    struct Case {
+        const char* name;
+        InventoryRow a, b;
+        int column;
+        bool ascending;
+        bool aFirst;
+    };
+    const Case cases[] = {
+        {"caption ignores case", apple, bread, 0, true, true},
+        {"caption descending", apple, bread, 0, false, false},
+        {"amount ascending", cap, apple, 1, true, true},
+        {"amount descending", cap, apple, 1, false, false},
+        {"equal amounts by caption, also descending", apple, bread, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InventoryEditor::Compare(c.a, c.b, c.column, c.ascending) < 0, c.aFirst);
+    }
+}
+
+TEST(Inventory, DamagedHashesAreShownButNotAddedTo)
+{
+    {
+        // a string where the second amount should be
+        OpenMini save({}, Names);
+        auto bytes = save.builder.data;
+        const int32_t pos = save.builder.at("PosItems");
+        const std::vector<uint8_t> patch{0x08, 'i', 0x07, 'i', 0x0A, 'i', 0x09, '"'};
+        std::copy(patch.begin(), patch.end(), bytes.begin() + pos);
+        WriteFile(save.dir.file("game.rxdata"), bytes);
+        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
+        InventoryEditor e;
+        e.SetKind(2);
+        ASSERT_TRUE(e.Fill(save.doc, save.settings));
+        EXPECT_EQ(e.Rows().size(), 1u);
+        EXPECT_FALSE(e.CanAdd());
+        EXPECT_FALSE(e.AddItem(save.doc, save.settings, 0, 1).has_value());
+        EXPECT_EQ(save.bytes(), bytes);
+    }
+    {
+        // 2,147,483,647 pairs in a 9 KB file: the walk ends with the image
+        OpenMini save({}, Names);
+        auto bytes = save.builder.data;
+        const int32_t pos = save.builder.at("PosItems");
+        bytes.resize(static_cast<size_t>(save.builder.at("PosItemsEnd")));
+        bytes.resize(9001, 'i'); // "iiii" reads as one more pair, again and again
+        bytes.erase(bytes.begin() + pos);
+        const std::vector<uint8_t> count{0x04, 0xFF, 0xFF, 0xFF, 0x7F};
+        bytes.insert(bytes.begin() + pos, count.begin(), count.end());
+        WriteFile(save.dir.file("game.rxdata"), bytes);
+        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
+        InventoryEditor e;
+        e.SetKind(2);
+        ASSERT_TRUE(e.Fill(save.doc, save.settings));
+        EXPECT_GT(e.Rows().size(), 3u);
+        EXPECT_LT(e.Rows().size(), 3000u);
+        EXPECT_FALSE(e.CanAdd()) << "the last pair is cut by the end of the image";
+        EXPECT_EQ(save.bytes(), bytes);
+    }
+}

@@ -1,0 +1,106 @@
+#include "EditorFixture.h"
+#include "NumericInput.h"
+#include "SwitchEditor.h"
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+TEST(Switches, FillCaptionsAndSet)
+{
+    OpenMini save({}, "[Switches]\n2=Door open\n0007=Never\n");
+    SwitchEditor s;
+    ASSERT_TRUE(s.Fill(save.doc));
+    EXPECT_EQ(s.Values(), (std::vector<SwitchValue>{SwitchValue::None, SwitchValue::True, SwitchValue::False}));
+    EXPECT_EQ(SwitchCaption(1, save.settings), "#0001");
+    EXPECT_EQ(SwitchCaption(2, save.settings), "#0002 - Door open");
+    EXPECT_EQ(SwitchCaption(7, save.settings), "#0007") << "key 0007 is not switch 7";
+    EXPECT_EQ(SwitchNumberText(12345), "#12345");
+
+    const auto before = save.bytes();
+    ASSERT_TRUE(s.SetSwitchValue(save.doc, 2, SwitchValue::True));
+    ASSERT_TRUE(s.SetSwitchValue(save.doc, 0, NextSwitchValue(SwitchValue::None)));
+    auto expected = before;
+    const auto first = static_cast<size_t>(save.builder.at("SwitchElements"));
+    expected[first] = 'F';
+    expected[first + 2] = 'T';
+    EXPECT_EQ(save.bytes(), expected);
+    EXPECT_FALSE(s.SetSwitchValue(save.doc, 3, SwitchValue::True));
+}
+
+TEST(Switches, OnlyOneByteElementsAreListed)
+{
+    struct Case {
+        const char* name;
+        std::string elements;
+        std::vector<uint8_t> count; // as written at PosSwitches
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"a number stops the list", "0TiF", {0x09}, 2},
+        {"empty array", "", {0x00}, 0},
+        {"absurd count stops at the end", "0TF", {0x04, 0xFF, 0xFF, 0xFF, 0x7F}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniSaveOptions options;
+        options.switches = c.elements;
+        OpenMini save(options);
+        auto bytes = save.builder.data;
+        const auto pos = static_cast<size_t>(save.builder.at("PosSwitches"));
+        bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(pos));
+        bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(pos), c.count.begin(), c.count.end());
+        WriteFile(save.dir.file("game.rxdata"), bytes);
+        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
+        SwitchEditor s;
+        ASSERT_TRUE(s.Fill(save.doc));
+        EXPECT_EQ(s.Count(), c.rows);
+    }
+}
+
+TEST(Switches, GotoAndFind)
+{
+    EXPECT_EQ(GotoText("500", 120), "120");
+    EXPECT_EQ(GotoText("0", 120), "1");
+    EXPECT_EQ(GotoText("", 120), "1");
+    EXPECT_EQ(GotoText("9999", 6000), "5000");
+    EXPECT_EQ(StepGotoText("1", -1, 120), "1");
+    EXPECT_EQ(StepGotoText("120", +1, 120), "120");
+    EXPECT_EQ(StepGotoText("abc", +1, 120), "1");
+    EXPECT_EQ(StepGotoText("", -1, 120), "1");
+
+    const std::vector<std::string> captions{"#0001", "#0002 - DOOR open", "#0003", "#0012 - door key"};
+    EXPECT_EQ(FindSwitchRow(captions, "door", 0), 1u);
+    EXPECT_EQ(FindSwitchRow(captions, "door", 2), 3u);
+    EXPECT_EQ(FindSwitchRow(captions, "door", 4), std::nullopt) << "no wrap-around";
+    EXPECT_EQ(FindSwitchRow(captions, "#0012", 0), 3u);
+    EXPECT_EQ(FindSwitchRow(captions, "", 0), std::nullopt);
+}
+
+TEST(Switches, SnapshotComparison)
+{
+    using V = SwitchValue;
+    const std::vector<V> snap{V::None, V::True, V::False};
+    EXPECT_TRUE(CompareWithSnapshot(snap, snap).empty());
+    const auto changed = CompareWithSnapshot(snap, {V::None, V::False, V::False, V::True});
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0].row, 1u);
+    EXPECT_EQ(changed[0].old, V::True) << "the snapshot's value is shown";
+    EXPECT_EQ(changed[1].row, 3u);
+    EXPECT_EQ(changed[1].old, V::True) << "a new row shows its current value";
+    EXPECT_TRUE(CompareWithSnapshot(snap, {V::None, V::True}).empty()) << "a shorter array reports nothing missing";
+}
+
+TEST(NumericInput, Filter)
+{
+    struct Case {
+        const char* in;
+        bool zeroBecomesOne;
+        const char* out;
+    };
+    const Case cases[] = {{"12a3", false, "123"}, {"007", false, "7"}, {"", false, "0"}, {"", true, "1"},
+                          {"0", true, "1"}, {"-7", false, "7"}, {"05", false, "5"}, {"123", false, "123"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NumericEditFilter(c.in, c.zeroBecomesOne), c.out) << c.in;
+    EXPECT_EQ(NextRepeatStep(1), 5);
+    EXPECT_EQ(NextRepeatStep(100000), 100000);
+}
