@@ -78,6 +78,16 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t
 
 } // namespace
 
+GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous)
+{
+    const std::string ext = LowerExtension(path);
+    if (ext == ".rxdata" || ext == ".rxbak")
+        return GameVariant::Xp;
+    if (ext == ".rvdata" || ext == ".rvbak")
+        return GameVariant::Vx;
+    return previous;
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -126,11 +136,7 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     if (bytes.size() < static_cast<size_t>(MinimumSize))
         return msg::IncorrectFileSize;
 
-    const std::string ext = LowerExtension(path);
-    if (ext == ".rxdata" || ext == ".rxbak")
-        variant_ = GameVariant::Xp;
-    else if (ext == ".rvdata" || ext == ".rvbak")
-        variant_ = GameVariant::Vx;
+    variant_ = ExtensionVariant(path, variant_);
 
     // Marshal 4.8, an array whose first element is an array whose first element is a string.
     if (bytes[0] != 0x04 || bytes[1] != 0x08 || bytes[2] != '[' || bytes[4] != '[' || bytes[6] != '"')

@@ -130,6 +130,9 @@ private:
     std::string lastError_;
 };
 
+// The generation a file name suggests; any other extension keeps the previous one.
+GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
+
 // Fixnum body bytes as the writer encodes a value of 0 or more: a length byte, then the bytes.
 std::vector<uint8_t> EncodeFixnumBody(int64_t value);
 
