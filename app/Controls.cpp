@@ -1,0 +1,90 @@
+#include "Controls.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace quarlo {
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ReportList::setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader)
+{
+    setColumnCount(static_cast<int>(captions.size()));
+    setHeaderLabels(captions);
+    header()->setVisible(showHeader);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    for (int i = 0; i < captions.size(); ++i) {
+        header()->setSectionResizeMode(i, QHeaderView::Fixed);
+        if (widths.value(i) == 0)
+            setColumnHidden(i, true);
+        else
+            setColumnWidth(i, widths.value(i));
+    }
+}
+
+int ReportList::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> items = selectedItems();
+    return items.isEmpty() ? -1 : indexOfTopLevelItem(items.constFirst());
+}
+
+void ReportList::selectRow(int row)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event)
+{
+    bool swallow = false;
+    emit keyPressed(event, &swallow);
+    if (!swallow)
+        QTreeWidget::keyPressEvent(event);
+}
+
+void ReportList::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyReleased(event);
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit mouseDoubleClicked(event);
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void KeyEdit::keyPressEvent(QKeyEvent* event)
+{
+    emit keyPressed(event);
+    QLineEdit::keyPressEvent(event);
+}
+
+void KeyEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyReleased(event);
+    QLineEdit::keyReleaseEvent(event);
+}
+
+} // namespace quarlo

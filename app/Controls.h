@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace quarlo {
+
+// A picture that reports double clicks.
+class PictureBox : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A report-style list: whole rows, no editing, one selection, fixed columns.
+class ReportList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit ReportList(QWidget* parent = nullptr);
+    // Column widths; a zero width hides the column (positions kept with a row).
+    void setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader);
+    int selectedRow() const;
+    void selectRow(int row);
+
+signals:
+    void keyPressed(QKeyEvent* event, bool* swallow);
+    void keyReleased(QKeyEvent* event);
+    void mouseDoubleClicked(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// An edit box that tells about key releases (Enter presses the box's button).
+class KeyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+signals:
+    void keyPressed(QKeyEvent* event);
+    void keyReleased(QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+// Builds a child at its designed rectangle and gives it its name.
+template <typename W, typename... Args>
+W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
+{
+    auto* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+} // namespace quarlo

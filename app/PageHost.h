@@ -1,0 +1,31 @@
+#pragma once
+
+class QWidget;
+
+namespace quarlo {
+
+class SaveDocument;
+struct Settings;
+class UiHost;
+
+// What a page needs from the main window that owns the save, the settings and the lock.
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+    virtual SaveDocument& document() = 0;
+    virtual const Settings& settings() const = 0;
+    virtual UiHost& ui() = 0;
+    virtual QWidget* window() = 0;
+    virtual void SetUiEnabled(bool enabled) = 0;
+    // Lets pending window events run now and then during a long fill.
+    virtual void PumpEvents() = 0;
+    virtual void HideSnapshotWindow() = 0;
+    virtual bool AllowEventItems() const = 0;
+    virtual bool HideUnnamed() const = 0;
+    virtual void ShowAboutDialog() = 0;
+    // The shared hold-to-speed-up timer of the up-down buttons and the track bar.
+    virtual void RepeatPress(QWidget* target, bool leftButton) = 0;
+    virtual void RepeatRelease(QWidget* target) = 0;
+};
+
+} // namespace quarlo

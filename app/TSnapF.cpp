@@ -1,0 +1,28 @@
+#include "TSnapF.h"
+
+#include "Controls.h"
+
+#include <QCloseEvent>
+
+namespace quarlo {
+
+TSnapF::TSnapF(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("TSnapF"));
+    setWindowTitle(QStringLiteral("Changed switches"));
+    setFixedSize(204, 225);
+    ChangeList = Place<ReportList>(this, "ChangeList", 8, 8, 188, 210);
+    ChangeList->setColumns({QString(), QString()}, {156, 0}, false);
+    ChangeList->setIconSize(QSize(16, 16));
+    hide();
+}
+
+void TSnapF::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+} // namespace quarlo

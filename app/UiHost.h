@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace quarlo {
+
+// What a file dialog is asked to show. The filter is "description|pattern|..." pairs.
+struct FileDialogSpec {
+    bool save = false;
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;
+    QString defaultSuffix;
+};
+
+// Every modal interaction of the window goes through this, so that tests can answer it.
+class UiHost {
+public:
+    virtual ~UiHost() = default;
+    // The standard error box.
+    virtual void showError(QWidget* parent, const QString& message) = 0;
+    // The plain message box.
+    virtual void showMessage(QWidget* parent, const QString& message) = 0;
+    // A file dialog; nothing when the user cancels.
+    virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // Runs a ready-made modal dialog (the About box).
+    virtual void runDialog(QDialog* dialog) = 0;
+};
+
+// The real thing: Qt's message boxes and file dialogs.
+class QtUiHost : public UiHost {
+public:
+    void showError(QWidget* parent, const QString& message) override;
+    void showMessage(QWidget* parent, const QString& message) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) override;
+    void runDialog(QDialog* dialog) override;
+};
+
+// "Desc (*.a;*.b)|*.a;*.b|..." as Qt's "Desc (*.a *.A *.b *.B);;..." (patterns match either case).
+QString QtFilterOf(const QString& filter);
+
+} // namespace quarlo
