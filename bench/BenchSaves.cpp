@@ -1,0 +1,85 @@
+#include "BenchSaves.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace quarlo::bench {
+
+namespace {
+
+class RunFolder {
+public:
+    RunFolder()
+        : path_(std::filesystem::temp_directory_path() / ("quarlo-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~RunFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+RunFolder& Folder()
+{
+    static RunFolder folder;
+    return folder;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+std::filesystem::path RunFile(const std::string& name)
+{
+    return Folder().path() / name;
+}
+
+std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant)
+{
+    // Benchmarks are set up again for every repetition; generate each save only once.
+    static std::map<std::pair<int64_t, GameVariant>, std::filesystem::path> made;
+    const auto key = std::make_pair(sizeBytes, variant);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+
+    const bool xp = variant == GameVariant::Xp;
+    const std::filesystem::path out =
+        RunFile("big_" + std::to_string(sizeBytes) + (xp ? ".rxdata" : ".rvdata"));
+    const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_fixtures.rb";
+    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) + " --big " +
+                                std::to_string(sizeBytes) + " --variant " + (xp ? "xp" : "vx") + " " +
+                                Quoted(out.string()) + " >&2";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
+        std::fprintf(stderr, "quarlo_bench: the generator failed: %s\n", command.c_str());
+        made[key] = std::filesystem::path();
+        return {};
+    }
+    made[key] = out;
+    return out;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace quarlo::bench

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SaveIndex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quarlo::bench {
+
+inline constexpr int64_t MiB = 1024 * 1024;
+
+// A save of about sizeBytes made by the fixture generator, once per run and kept in the run's
+// temporary folder (removed at exit). Empty when the generator failed; the reason goes to stderr.
+std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant);
+
+// A file name in the run's temporary folder.
+std::filesystem::path RunFile(const std::string& name);
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Every benchmark here reports the median of ten runs; wall time, because reading is I/O.
+inline void Medians(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
+} // namespace quarlo::bench

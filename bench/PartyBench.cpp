@@ -1,0 +1,136 @@
+// The Party page: filling the list from a 300-pair items hash, and adding an item to an 8 MiB save.
+
+#include "BenchSaves.h"
+#include "InventoryEditor.h"
+#include "MiniSave.h"
+#include "SaveDocument.h"
+#include "Settings.h"
+
+namespace quarlo::bench {
+namespace {
+
+// The generator's big saves carry only a handful of items, so the 300-pair hash is built here.
+std::filesystem::path Items300Save()
+{
+    static const std::filesystem::path path = [] {
+        test::MiniSaveOptions options;
+        options.items.clear();
+        for (int64_t id = 1; id <= 300; ++id)
+            options.items.emplace_back(id, id % 99 + 1);
+        const std::filesystem::path out = RunFile("items300.rxdata");
+        WriteBytes(out, test::MakeMiniSave(options).data);
+        return out;
+    }();
+    return path;
+}
+
+Settings BuiltInSettings()
+{
+    Settings settings;
+    LoadSettings("", settings);
+    return settings;
+}
+
+void BM_FillItems300(benchmark::State& state)
+{
+    const Settings settings = BuiltInSettings();
+    SaveDocument doc;
+    if (const std::string error = doc.Open(Items300Save()); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    InventoryEditor editor;
+    editor.SetKind(static_cast<int>(InventoryKind::Items));
+    for (auto _ : state) {
+        if (!editor.Fill(doc, settings) || editor.PairCount() != 300) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+        benchmark::DoNotOptimize(editor.Rows().data());
+    }
+    state.counters["rows"] = static_cast<double>(editor.Rows().size());
+    state.counters["offer"] = static_cast<double>(editor.Offer().size());
+}
+
+bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& editor, const Settings& settings)
+{
+    const std::filesystem::path path = BigSave(8 * MiB, state.range(0) ? GameVariant::Vx : GameVariant::Xp);
+    if (path.empty()) {
+        state.SkipWithError("no save");
+        return false;
+    }
+    doc.SetPageHook(nullptr);
+    if (const std::string error = doc.Open(path); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    editor.Reset();
+    editor.SetKind(static_cast<int>(InventoryKind::Items));
+    if (!editor.Fill(doc, settings) || editor.Offer().empty()) {
+        state.SkipWithError("fill failed");
+        return false;
+    }
+    doc.SetPageHook(&editor);
+    return true;
+}
+
+// Add right after opening: the image has no spare room yet, so the insert reallocates it.
+void BM_AddItemAfterOpen(benchmark::State& state)
+{
+    const Settings settings = BuiltInSettings();
+    SaveDocument doc;
+    InventoryEditor editor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!OpenAndFill(state, doc, editor, settings))
+            break;
+        state.ResumeTiming();
+        if (!editor.AddItem(doc, settings, 0, 5)) {
+            state.SkipWithError("add failed");
+            break;
+        }
+    }
+    doc.SetPageHook(nullptr);
+}
+
+// Add to a save already edited once: the image has room, the insert only moves the tail.
+void BM_AddItemWarm(benchmark::State& state)
+{
+    const Settings settings = BuiltInSettings();
+    SaveDocument doc;
+    InventoryEditor editor;
+    if (!OpenAndFill(state, doc, editor, settings))
+        return;
+    const std::vector<uint8_t> pristine(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const SaveIndex pristineIndex = doc.Index();
+    // Put the image back in place, keeping the buffer and the room the first add made.
+    auto restore = [&] {
+        doc.Image().splice(0, doc.Image().size(), pristine);
+        doc.Index() = pristineIndex;
+        return editor.Fill(doc, settings);
+    };
+    if (!editor.AddItem(doc, settings, 0, 5) || !restore()) {
+        state.SkipWithError("warm-up add failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!editor.AddItem(doc, settings, 0, 5)) {
+            state.SkipWithError("add failed");
+            break;
+        }
+        state.PauseTiming();
+        if (!restore()) {
+            state.SkipWithError("restore failed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    doc.SetPageHook(nullptr);
+}
+
+BENCHMARK(BM_FillItems300)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_AddItemAfterOpen)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(30)->Apply(Medians);
+BENCHMARK(BM_AddItemWarm)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+
+} // namespace
+} // namespace quarlo::bench
