@@ -57,6 +57,8 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
         return "Cannot open \"" + name + "\": " + SystemReason(errno) + ". ";
+    // room for the edits to come, so the first one that grows the image does not copy it
+    out.reserve(static_cast<size_t>(size) + 64 * 1024);
     out.resize(static_cast<size_t>(size));
     const size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), file);
     const bool failed = std::ferror(file) != 0;
@@ -232,19 +234,33 @@ int32_t SaveDocument::FindPattern(std::string_view pattern, int32_t start)
         const size_t m = folded.size();
         const size_t size = bytes.size();
         const size_t from = static_cast<size_t>(std::max(start, 0));
-        if (from <= size && m <= size) {
+        // a window holding 0x00 never matches, so neither does a pattern holding one
+        const bool hasNul = std::find(folded.begin(), folded.end(), uint8_t{0}) != folded.end();
+        if (!hasNul && from <= size && m <= size) {
             const uint8_t first = folded[0];
-            for (size_t i = from; i + m <= size; ++i) {
-                if (FoldAscii(bytes[i]) != first || bytes[i] == 0)
+            const bool letter = first >= 'a' && first <= 'z';
+            const uint8_t* data = bytes.data();
+            const size_t last = size - m; // the last place a whole window fits
+            size_t i = from;
+            while (i <= last) {
+                if (!letter) {
+                    // most patterns start with '@': let memchr skip to the candidates
+                    const void* hit = std::memchr(data + i, first, last - i + 1);
+                    if (!hit)
+                        break;
+                    i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+                } else if (FoldAscii(data[i]) != first) {
+                    ++i;
                     continue;
+                }
                 size_t k = 1;
-                // a window holding 0x00 never matches
-                while (k < m && bytes[i + k] != 0 && FoldAscii(bytes[i + k]) == folded[k])
+                while (k < m && FoldAscii(data[i + k]) == folded[k])
                     ++k;
                 if (k == m) {
                     image_.setCursor(static_cast<int32_t>(i + m));
                     return static_cast<int32_t>(i + m);
                 }
+                ++i;
             }
         }
         image_.setCursor(image_.size());

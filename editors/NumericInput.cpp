@@ -33,9 +33,9 @@ std::string NumericEditFilter(const std::string& input, bool zeroBecomesOne, int
             *caret = static_cast<int>(offending);
     }
     if (text.empty())
-        text = "0";
+        text.assign(1, '0');
     if (zeroBecomesOne && text == "0")
-        text = "1";
+        text.assign(1, '1');
     return text;
 }
 
