@@ -26,7 +26,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     const char* boxNames[] = {"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4"};
     for (int i = 0; i < 5; ++i) {
         const int y = 42 + 30 * i;
-        EquipLabels[static_cast<size_t>(i)] = Place<QLabel>(this, labelNames[i], 12, y, 66, 24, QString::fromLatin1(labelTexts[i]));
+        EquipLabels[static_cast<size_t>(i)] = Place<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
         EquipLabels[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         EquipBoxes[static_cast<size_t>(i)] = Place<QComboBox>(this, boxNames[i], 84, y, 198, 24);
     }
