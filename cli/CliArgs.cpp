@@ -1,0 +1,386 @@
+#include "CliArgs.h"
+
+#include "InventoryEditor.h"
+#include "SaveDocument.h"
+#include "SaveFileOps.h"
+
+#include <array>
+#include <utility>
+
+namespace quarlo::cli {
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
+    return out;
+}
+
+// Decimal digits only, no sign; nothing when empty, not digits or above maximum.
+std::optional<int64_t> ParseNumber(std::string_view text, int64_t maximum)
+{
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n > maximum)
+        return std::nullopt;
+    return n;
+}
+
+// "key:sub=value" split at the first ':' and the first '=' after it.
+struct EditPieces {
+    std::string_view key;
+    std::string_view sub;
+    std::string_view value;
+    bool hasSub = false;
+    bool hasValue = false;
+};
+
+EditPieces Split(std::string_view text)
+{
+    EditPieces p;
+    const size_t eq = text.find('=');
+    std::string_view left = text.substr(0, eq);
+    if (eq != std::string_view::npos) {
+        p.hasValue = true;
+        p.value = text.substr(eq + 1);
+    }
+    const size_t colon = left.find(':');
+    p.key = left.substr(0, colon);
+    if (colon != std::string_view::npos) {
+        p.hasSub = true;
+        p.sub = left.substr(colon + 1);
+    }
+    return p;
+}
+
+ParsedEdit Bad(std::string_view text, const std::string& why)
+{
+    return {std::nullopt, "\"" + std::string(text) + "\": " + why};
+}
+
+constexpr std::array<std::string_view, EquipCount> SlotNames{"weapon", "shield", "helmet", "armor", "accessory"};
+
+struct StatName {
+    std::string_view name;
+    int row;
+};
+// Either generation's field name and the page's caption address the same row.
+constexpr std::array<StatName, 26> StatNames{{
+    {"exp", 1}, {"experience", 1},
+    {"hp", 2}, {"health", 2},
+    {"mp", 3}, {"sp", 3}, {"mana", 3},
+    {"maxhp_plus", 4}, {"health_plus", 4},
+    {"maxmp_plus", 5}, {"maxsp_plus", 5}, {"mana_plus", 5},
+    {"str_plus", 6}, {"atk_plus", 6}, {"strength_plus", 6}, {"attack_plus", 6},
+    {"dex_plus", 7}, {"def_plus", 7}, {"dexterity_plus", 7}, {"defense_plus", 7},
+    {"agi_plus", 8}, {"agility_plus", 8},
+    {"int_plus", 9}, {"spi_plus", 9}, {"intelligence_plus", 9}, {"spirit_plus", 9},
+}};
+
+} // namespace
+
+std::optional<int> StatRowOf(std::string_view name)
+{
+    const std::string lower = Lower(name);
+    for (const StatName& s : StatNames) {
+        if (s.name == lower)
+            return s.row;
+    }
+    return std::nullopt;
+}
+
+ParsedEdit ParseEdit(std::string_view text)
+{
+    Edit edit;
+    edit.text = std::string(text);
+    const std::string lowerText = Lower(text);
+
+    if (lowerText == "reset-saves") {
+        edit.kind = EditKind::ResetSaves;
+        return {edit, {}};
+    }
+    if (lowerText.starts_with("skill+")) {
+        const auto id = ParseNumber(text.substr(6), SaveDocument::MaximumFixnum);
+        if (!id)
+            return Bad(text, "the skill id must be a number from 0 to 2147483647.");
+        edit.kind = EditKind::Skill;
+        edit.id = *id;
+        return {edit, {}};
+    }
+
+    const EditPieces p = Split(text);
+    const std::string key = Lower(p.key);
+    if (!p.hasValue)
+        return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
+
+    if (key == "gold" && !p.hasSub) {
+        const auto n = ParseNumber(p.value, InventoryEditor::MaxGold);
+        if (!n)
+            return Bad(text, "gold must be a number from 0 to 9999999.");
+        edit.kind = EditKind::Gold;
+        edit.value = *n;
+        return {edit, {}};
+    }
+
+    if ((key == "armor" || key == "weapon" || key == "item") && p.hasSub) {
+        const auto id = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        if (!id)
+            return Bad(text, "the id must be a number from 0 to 2147483647.");
+        const auto n = ParseNumber(p.value, InventoryEditor::MaxAmount);
+        if (!n)
+            return Bad(text, "the amount must be a number from 0 to 99.");
+        edit.kind = EditKind::Inventory;
+        edit.target = key == "armor" ? 0 : key == "weapon" ? 1 : 2;
+        edit.id = *id;
+        edit.value = *n;
+        return {edit, {}};
+    }
+
+    if (key == "stat" && p.hasSub) {
+        if (Lower(p.sub) == "level")
+            return Bad(text, "the level follows the experience; set stat:exp instead.");
+        const auto row = StatRowOf(p.sub);
+        if (!row)
+            return Bad(text, "unknown statistic; see \"quarlo-cli set --help\".");
+        const auto n = ParseNumber(p.value, SaveDocument::MaximumFixnum);
+        if (!n)
+            return Bad(text, "the value must be a number from 0 to 2147483647.");
+        edit.kind = EditKind::Stat;
+        edit.target = *row;
+        edit.value = *n;
+        return {edit, {}};
+    }
+
+    if (key == "equip" && p.hasSub) {
+        const std::string slot = Lower(p.sub);
+        size_t s = 0;
+        while (s < SlotNames.size() && SlotNames[s] != slot)
+            ++s;
+        if (s == SlotNames.size())
+            return Bad(text, "the slot must be weapon, shield, helmet, armor or accessory.");
+        const auto id = ParseNumber(p.value, SaveDocument::MaximumFixnum);
+        if (!id)
+            return Bad(text, "the id must be a number from 0 to 2147483647 (0 empties the slot).");
+        edit.kind = EditKind::Equip;
+        edit.target = static_cast<int>(s);
+        edit.id = *id;
+        return {edit, {}};
+    }
+
+    if (key == "switch" && p.hasSub) {
+        const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        if (!k || *k < 1)
+            return Bad(text, "the switch number must be 1 or more.");
+        const std::string v = Lower(p.value);
+        if (v == "on")
+            edit.switchValue = SwitchValue::True;
+        else if (v == "off")
+            edit.switchValue = SwitchValue::False;
+        else if (v == "none")
+            edit.switchValue = SwitchValue::None;
+        else
+            return Bad(text, "a switch is set to on, off or none.");
+        edit.kind = EditKind::Switch;
+        edit.id = *k;
+        return {edit, {}};
+    }
+
+    if (key == "flag" && p.hasSub) {
+        const std::string which = Lower(p.sub);
+        if (which == "save")
+            edit.flag = SystemFlag::SaveDisabled;
+        else if (which == "menu")
+            edit.flag = SystemFlag::MenuDisabled;
+        else if (which == "encounter")
+            edit.flag = SystemFlag::EncounterDisabled;
+        else
+            return Bad(text, "the flag must be save, menu or encounter.");
+        const std::string v = Lower(p.value);
+        if (v != "on" && v != "off")
+            return Bad(text, "a flag is set to on or off.");
+        edit.kind = EditKind::Flag;
+        edit.flagValue = v == "on";
+        return {edit, {}};
+    }
+
+    return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
+}
+
+namespace {
+
+Failure Usage(const std::string& message)
+{
+    return {ExitUsage, message};
+}
+
+} // namespace
+
+ParsedOptions ParseArguments(const std::vector<std::string>& args)
+{
+    Options o;
+    if (args.empty())
+        return {std::nullopt, Usage("no command given.\n\n" + UsageText())};
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        o.command = Command::Help;
+        if (command == "help" && args.size() > 1)
+            o.helpTopic = args[1];
+        if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set")
+            return {std::nullopt, Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText())};
+        return {o, {}};
+    }
+    if (command == "show")
+        o.command = Command::Show;
+    else if (command == "set")
+        o.command = Command::Set;
+    else
+        return {std::nullopt, Usage("unknown command \"" + command + "\".\n\n" + UsageText())};
+    const std::string help = o.command == Command::Show ? ShowHelpText() : SetHelpText();
+
+    bool settingsGiven = false;
+    bool optionsEnded = false;
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help" || a == "-h") {
+            o.helpTopic = command;
+            o.command = Command::Help;
+            return {o, {}};
+        } else if (a == "--json" && o.command == Command::Show) {
+            o.json = true;
+        } else if (a == "--settings" || a.starts_with("--settings=")) {
+            if (settingsGiven)
+                return {std::nullopt, Usage("--settings given twice.")};
+            settingsGiven = true;
+            if (a == "--settings") {
+                if (++i == args.size())
+                    return {std::nullopt, Usage("--settings needs a file.")};
+                o.settings = args[i];
+            } else {
+                o.settings = a.substr(11);
+            }
+            if (o.settings.empty())
+                return {std::nullopt, Usage("--settings needs a file.")};
+        } else if (o.command == Command::Set && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
+            if (o.output)
+                return {std::nullopt, Usage("-o given twice.")};
+            if (a.starts_with("--output=")) {
+                o.output = a.substr(9);
+            } else {
+                if (++i == args.size())
+                    return {std::nullopt, Usage(a + " needs a file.")};
+                o.output = args[i];
+            }
+            if (o.output->empty())
+                return {std::nullopt, Usage("-o needs a file.")};
+        } else {
+            return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + help)};
+        }
+    }
+
+    if (positional.empty())
+        return {std::nullopt, Usage("no save file given.\n\n" + help)};
+    o.save = positional[0];
+    if (o.command == Command::Show) {
+        if (positional.size() > 1)
+            return {std::nullopt, Usage("show takes one save file; unexpected \"" + positional[1] + "\".")};
+        return {o, {}};
+    }
+
+    if (positional.size() < 2)
+        return {std::nullopt, Usage("no edit given.\n\n" + help)};
+    std::string errors;
+    for (size_t i = 1; i < positional.size(); ++i) {
+        ParsedEdit parsed = ParseEdit(positional[i]);
+        if (parsed.edit)
+            o.edits.push_back(std::move(*parsed.edit));
+        else
+            errors += (errors.empty() ? "" : "\n") + parsed.error;
+    }
+    if (!errors.empty())
+        return {std::nullopt, Usage(errors)};
+
+    // Save writes in place only over a save's own name; the window asks for a name otherwise.
+    if (!o.output && DecideSave(true, o.save) != SaveAction::InPlace)
+        return {std::nullopt, Usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
+                                    "choose where to write with -o OUT.")};
+    return {o, {}};
+}
+
+std::string UsageText()
+{
+    return "Usage: quarlo-cli COMMAND ...\n"
+           "\n"
+           "Commands:\n"
+           "  show SAVE [--settings INI] [--json]       what the editor shows for a save\n"
+           "  set SAVE [--settings INI] [-o OUT] EDIT... edit a save and write it\n"
+           "\n"
+           "\"quarlo-cli COMMAND --help\" describes a command.\n"
+           "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
+}
+
+std::string ShowHelpText()
+{
+    return "Usage: quarlo-cli show SAVE [--settings INI] [--json]\n"
+           "\n"
+           "Prints the generation, gold, the armor, weapon and item inventories, the first\n"
+           "actor (name, statistics, equipment, experience table, skills), every switch,\n"
+           "the game system flags and the save counter.\n"
+           "\n"
+           "  --settings INI  names and filters from this settings file (default: built-in)\n"
+           "  --json          one JSON document instead of text\n";
+}
+
+std::string SetHelpText()
+{
+    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] EDIT...\n"
+           "\n"
+           "Applies the edits in order and writes the save: in place over a .rxdata or\n"
+           ".rvdata file, after copying the old file to its backup (.rxbak/.rvbak), or to\n"
+           "OUT with -o (the same backup rule when OUT exists). Nothing is written unless\n"
+           "every edit succeeds.\n"
+           "\n"
+           "  --settings INI  names and filters from this settings file (default: built-in)\n"
+           "  -o, --output OUT  write to OUT instead of SAVE\n"
+           "\n"
+           "Edits:\n"
+           "  gold=N                 0 to 9999999\n"
+           "  armor:ID=N             sets the amount (0 to 99) when the inventory holds ID,\n"
+           "  weapon:ID=N            otherwise adds it (1 to 99); an added id must be named\n"
+           "  item:ID=N              in the settings and not yet listed under that name\n"
+           "  skill+ID               appends a skill the settings name and the skill filter\n"
+           "                         allows, which the actor does not have\n"
+           "  stat:NAME=N            within the Player page's range for the statistic;\n"
+           "                         setting the experience also sets the level\n"
+           "  equip:SLOT=ID          SLOT weapon, shield, helmet, armor or accessory; ID one\n"
+           "                         the slot's box offers, or 0 to empty the slot\n"
+           "  switch:K=on|off|none   K the switch number the Switch page shows (1, 2, ...)\n"
+           "  flag:F=on|off          F save, menu or encounter (\"... disabled\")\n"
+           "  reset-saves            sets the save counter to 0\n"
+           "\n"
+           "Statistic names (either generation's, any letter case):\n"
+           "  exp, experience               hp, health\n"
+           "  mp, sp, mana                  maxhp_plus, health_plus\n"
+           "  maxmp_plus, maxsp_plus, mana_plus\n"
+           "  str_plus, atk_plus, strength_plus, attack_plus\n"
+           "  dex_plus, def_plus, dexterity_plus, defense_plus\n"
+           "  agi_plus, agility_plus        int_plus, spi_plus, intelligence_plus, spirit_plus\n"
+           "The level is not set directly: it follows the experience.\n";
+}
+
+} // namespace quarlo::cli

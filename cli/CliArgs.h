@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SwitchEditor.h"
+#include "SystemFlags.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlo::cli {
+
+enum ExitCode : int { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
+
+// A failure with the exit code it ends the run with; the message goes to standard error.
+struct Failure {
+    int code = ExitUsage;
+    std::string message;
+};
+
+enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Flag, ResetSaves };
+
+// One EDIT argument, checked for syntax and for the limits that do not depend on the save.
+struct Edit {
+    EditKind kind = EditKind::Gold;
+    std::string text;     // the argument as given, for messages
+    int target = 0;       // inventory kind, statistic row, equipment slot or nothing
+    int64_t id = 0;       // item, skill or equipment id; switch number
+    int64_t value = 0;    // gold, amount or statistic
+    SwitchValue switchValue = SwitchValue::None;
+    SystemFlag flag = SystemFlag::SaveDisabled;
+    bool flagValue = false;
+};
+
+// The edit, or the usage message explaining what is wrong with it.
+struct ParsedEdit {
+    std::optional<Edit> edit;
+    std::string error;
+};
+ParsedEdit ParseEdit(std::string_view text);
+
+// Statistic row (1..9) of a name such as "hp" or "str_plus", ignoring case; nothing when the
+// name is unknown. Level (row 0) is never returned: it follows the experience.
+std::optional<int> StatRowOf(std::string_view name);
+
+enum class Command { Help, Show, Set };
+
+struct Options {
+    Command command = Command::Help;
+    std::string helpTopic;   // "", "show" or "set" for Command::Help
+    std::string save;
+    std::string settings;    // empty: the built-in defaults
+    std::optional<std::string> output;
+    bool json = false;
+    std::vector<Edit> edits;
+};
+
+// Parses the arguments after the program name. Usage errors come back as a Failure with
+// ExitUsage; every edit is checked before anything is opened.
+struct ParsedOptions {
+    std::optional<Options> options;
+    Failure failure;
+};
+ParsedOptions ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string ShowHelpText();
+std::string SetHelpText();
+
+} // namespace quarlo::cli

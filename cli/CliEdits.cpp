@@ -1,0 +1,265 @@
+#include "CliEdits.h"
+
+#include "ActorEditor.h"
+#include "CliSession.h"
+#include "EditorText.h"
+#include "InventoryEditor.h"
+#include "QuarloError.h"
+
+#include <algorithm>
+
+namespace quarlo::cli {
+
+namespace {
+
+constexpr const char* KindWords[] = {"armor", "weapon", "item"};
+constexpr const char* SlotBoxes[] = {"Weapon", "Shield", "Helmet", "Armor", "Accessory"};
+
+[[noreturn]] void Refuse(const Edit& edit, const std::string& why)
+{
+    throw CliError(ExitDataError, "\"" + edit.text + "\": " + why);
+}
+
+// Installs a page as the save's hook for the length of one edit.
+class PageHookScope {
+public:
+    PageHookScope(SaveDocument& doc, PageShiftHook& page) : doc_(doc) { doc_.SetPageHook(&page); }
+    ~PageHookScope() { doc_.SetPageHook(nullptr); }
+    PageHookScope(const PageHookScope&) = delete;
+    PageHookScope& operator=(const PageHookScope&) = delete;
+
+private:
+    SaveDocument& doc_;
+};
+
+void CheckFilled(Session& session, const Edit& edit, bool filled)
+{
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!filled)
+        Refuse(edit, msg::IncorrectData);
+}
+
+// The id of the first table entry named `name` (ASCII case ignored): the one the page's
+// add and choose operations write for that name.
+std::optional<int64_t> FirstIdNamed(const NameTable& table, std::string_view name)
+{
+    for (size_t i = 0; i < table.count(); ++i) {
+        if (EqualsIgnoringAsciiCase(table.value(i), name))
+            return ParseId(table.name(i));
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (EqualsIgnoringAsciiCase(names[i], name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The page picks by name; an id sharing its name with an earlier entry cannot be reached.
+void RequireReachable(const Edit& edit, const NameTable& table, const std::string& name)
+{
+    const std::optional<int64_t> first = FirstIdNamed(table, name);
+    if (first != edit.id)
+        Refuse(edit, "its name \"" + DisplayText(name) + "\" belongs first to id " +
+                         (first ? std::to_string(*first) : std::string("?")) + " in the settings, so it cannot be chosen.");
+}
+
+const NameTable& InventoryNames(const Settings& settings, int kind)
+{
+    switch (kind) {
+    case 1: return settings.WeaponNames;
+    case 2: return settings.ItemNames;
+    default: return settings.ArmorNames;
+    }
+}
+
+void SetGold(Session& session, const Edit& edit)
+{
+    InventoryEditor inventory;
+    inventory.SetGold(session.doc(), edit.value);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+}
+
+void SetInventory(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    const Settings& settings = session.settings();
+    InventoryEditor inventory;
+    inventory.allowEventItems = true;
+    inventory.SetKind(edit.target);
+    PageHookScope hook(doc, inventory);
+    CheckFilled(session, edit, inventory.Fill(doc, settings));
+    if (!inventory.CanAdd())
+        Refuse(edit, std::string("the ") + KindWords[edit.target] +
+                         " inventory holds something other than pairs of whole numbers; it is left alone.");
+
+    const auto& rows = inventory.Rows();
+    const auto held = std::find_if(rows.begin(), rows.end(), [&](const InventoryRow& r) { return r.id == edit.id; });
+    if (held != rows.end()) {
+        const size_t row = static_cast<size_t>(held - rows.begin());
+        const int64_t stored = held->amount;
+        if (stored == edit.value)
+            return;
+        // Set Item counts a stored amount outside 0..99 as its nearest limit and would leave it
+        if (std::clamp<int64_t>(stored, 0, InventoryEditor::MaxAmount) == edit.value)
+            Refuse(edit, "the stored amount " + std::to_string(stored) +
+                             " is outside 0 to 99 and Set Item takes it as " + std::to_string(edit.value) +
+                             ", so it would be left unchanged.");
+        const auto written = inventory.SetItem(doc, row, edit.value);
+        session.ThrowIfFailed("\"" + edit.text + "\"");
+        if (!written)
+            Refuse(edit, msg::DataWriteError);
+        return;
+    }
+
+    if (edit.value < 1)
+        Refuse(edit, std::string("the ") + KindWords[edit.target] +
+                         " inventory does not hold this id; adding it needs an amount from 1 to 99.");
+    const NameTable& names = InventoryNames(settings, edit.target);
+    const std::string name = NameOf(names, std::to_string(edit.id));
+    if (name.empty())
+        Refuse(edit, "the settings give this id no name, so it cannot be added.");
+    const std::optional<size_t> offered = IndexOfName(inventory.Offer(), name);
+    if (!offered)
+        Refuse(edit, "\"" + DisplayText(name) + "\" is already listed under another id, so it is not offered.");
+    RequireReachable(edit, names, name);
+    const auto added = inventory.AddItem(doc, settings, *offered, edit.value);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!added)
+        Refuse(edit, "the pair could not be inserted.");
+}
+
+void AddSkill(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    const Settings& settings = session.settings();
+    ActorEditor actor;
+    PageHookScope hook(doc, actor);
+    CheckFilled(session, edit, actor.Fill(doc, settings));
+    if (!actor.SkillsListed())
+        Refuse(edit, "the actor's experience table has fewer than two elements, so its skills are not listed.");
+    if (!actor.CanAddSkill())
+        Refuse(edit, "the actor's skill list holds something other than whole numbers; it is left alone.");
+    const auto& ids = actor.SkillIds();
+    if (std::find(ids.begin(), ids.end(), edit.id) != ids.end())
+        Refuse(edit, "the actor already has this skill.");
+    const std::string name = NameOf(settings.SkillNames, std::to_string(edit.id));
+    if (name.empty())
+        Refuse(edit, "the settings give this skill no name, so it cannot be added.");
+    const std::optional<size_t> offered = IndexOfName(actor.SkillOffer(), name);
+    if (!offered)
+        Refuse(edit, "\"" + DisplayText(name) +
+                         "\" is not offered: the skill filter leaves it out, or the actor has a skill of that name.");
+    RequireReachable(edit, settings.SkillNames, name);
+    const auto added = actor.AddSkill(doc, settings, *offered);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!added)
+        Refuse(edit, "the skill could not be appended.");
+}
+
+void SetStat(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    ActorEditor actor;
+    PageHookScope hook(doc, actor);
+    CheckFilled(session, edit, actor.Fill(doc, session.settings()));
+    const StatRange range = actor.RangeFor(edit.target);
+    if (!range.adjustable)
+        Refuse(edit, "the actor has no experience table to move the experience along.");
+    if (edit.value < range.minimum || edit.value > range.maximum)
+        Refuse(edit, "the value must be from " + std::to_string(range.minimum) + " to " +
+                         std::to_string(range.maximum) + ".");
+    actor.SetPending(edit.target, edit.value);
+    actor.Change(doc);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+}
+
+void SetEquipment(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    const Settings& settings = session.settings();
+    ActorEditor actor;
+    PageHookScope hook(doc, actor);
+    CheckFilled(session, edit, actor.Fill(doc, settings));
+    const int slot = edit.target;
+    if (actor.EquipId(slot) == edit.id)
+        return;
+    int entry = 0;
+    if (edit.id != 0) {
+        const NameTable& names = slot == 0 ? settings.WeaponNames : settings.ArmorNames;
+        const std::string name = NameOf(names, std::to_string(edit.id));
+        if (name.empty())
+            Refuse(edit, "the settings give this id no name, so the box does not offer it.");
+        const auto& box = actor.EquipBox(slot);
+        std::optional<size_t> found;
+        for (size_t i = 1; i < box.size() && !found; ++i) {
+            if (EqualsIgnoringAsciiCase(box[i], name))
+                found = i;
+        }
+        if (!found)
+            Refuse(edit, std::string("the ") + SlotBoxes[slot] + " box does not offer \"" + DisplayText(name) +
+                             "\" (the slot's filter leaves it out).");
+        RequireReachable(edit, names, name);
+        entry = static_cast<int>(*found);
+    }
+    actor.ChooseEquipment(doc, settings, slot, entry);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+}
+
+void SetSwitch(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    SwitchEditor switches;
+    CheckFilled(session, edit, switches.Fill(doc));
+    if (edit.id > static_cast<int64_t>(switches.Count()))
+        Refuse(edit, "the save has " + std::to_string(switches.Count()) + " switches.");
+    const bool written = switches.SetSwitchValue(doc, static_cast<size_t>(edit.id - 1), edit.switchValue);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!written)
+        Refuse(edit, msg::DataWriteError);
+}
+
+void SetFlag(Session& session, const Edit& edit)
+{
+    const bool written = WriteSystemFlag(session.doc(), edit.flag, edit.flagValue);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!written)
+        Refuse(edit, msg::DataWriteError);
+}
+
+void ResetSaves(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    const int64_t count = doc.ReadFixnum(doc.Slot(PosSaveCount));
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (count == 0)
+        return;
+    if (count < 0)
+        Refuse(edit, "the save counter is negative (" + std::to_string(count) + "); the menu offers no reset.");
+    const bool reset = ResetSaveCount(doc);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!reset)
+        Refuse(edit, msg::DataWriteError);
+}
+
+} // namespace
+
+void ApplyEdit(Session& session, const Edit& edit)
+{
+    switch (edit.kind) {
+    case EditKind::Gold: return SetGold(session, edit);
+    case EditKind::Inventory: return SetInventory(session, edit);
+    case EditKind::Skill: return AddSkill(session, edit);
+    case EditKind::Stat: return SetStat(session, edit);
+    case EditKind::Equip: return SetEquipment(session, edit);
+    case EditKind::Switch: return SetSwitch(session, edit);
+    case EditKind::Flag: return SetFlag(session, edit);
+    case EditKind::ResetSaves: return ResetSaves(session, edit);
+    }
+}
+
+} // namespace quarlo::cli

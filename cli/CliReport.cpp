@@ -1,0 +1,217 @@
+#include "CliReport.h"
+
+#include "ActorEditor.h"
+#include "CliSession.h"
+#include "EditorText.h"
+#include "InventoryEditor.h"
+#include "QuarloError.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace quarlo::cli {
+
+namespace {
+
+constexpr const char* KindKeys[] = {"armors", "weapons", "items"};
+constexpr const char* KindTitles[] = {"Armors", "Weapons", "Items"};
+constexpr const char* SlotKeys[] = {"weapon", "shield", "helmet", "armor", "accessory"};
+constexpr const char* SlotTitles[] = {"Weapon", "Shield", "Helmet", "Armor", "Accessory"};
+
+// A fill that gave up without a codec message met data it cannot read (a negative count).
+void Require(Session& session, bool filled, const std::string& what)
+{
+    session.ThrowIfFailed(what);
+    if (!filled)
+        throw CliError(ExitDataError, what + ": " + msg::IncorrectData);
+}
+
+std::string EquipmentName(const Settings& settings, int slot, int64_t id)
+{
+    if (id == 0)
+        return {};
+    const std::string name = NameOf(slot == 0 ? settings.WeaponNames : settings.ArmorNames, std::to_string(id));
+    return name.empty() ? UnnamedCaption(id) : DisplayText(name);
+}
+
+} // namespace
+
+Report BuildReport(Session& session)
+{
+    SaveDocument& doc = session.doc();
+    const Settings& settings = session.settings();
+    Report r;
+    r.file = std::filesystem::path(session.savePath()).filename().string();
+    r.variant = doc.Variant();
+    r.index = doc.Index();
+
+    for (int kind = 0; kind < 3; ++kind) {
+        InventoryEditor inventory;
+        inventory.SetKind(kind);
+        doc.SetPageHook(&inventory);
+        const bool filled = inventory.Fill(doc, settings);
+        doc.SetPageHook(nullptr);
+        Require(session, filled, KindKeys[kind]);
+        r.gold = inventory.Gold();
+        for (const InventoryRow& row : inventory.Rows())
+            r.inventories[static_cast<size_t>(kind)].push_back({row.id, DisplayText(row.caption), row.amount});
+    }
+
+    ActorEditor actor;
+    doc.SetPageHook(&actor);
+    const bool filled = actor.Fill(doc, settings);
+    doc.SetPageHook(nullptr);
+    Require(session, filled, "actor");
+    r.actorName = DisplayText(doc.ReadString(doc.Slot(PosActorName)));
+    r.characterName = DisplayText(doc.ReadString(doc.Slot(PosCharacterName)));
+    r.nameLine = DisplayText(actor.NameLine());
+    session.ThrowIfFailed("actor");
+    for (int row = 0; row < StatCount; ++row)
+        r.stats[static_cast<size_t>(row)] = {doc.StatCaptions()[static_cast<size_t>(row)], actor.Stored(row)};
+    for (int slot = 0; slot < EquipCount; ++slot) {
+        r.equipment[static_cast<size_t>(slot)] = actor.EquipId(slot);
+        r.equipmentNames[static_cast<size_t>(slot)] = EquipmentName(settings, slot, actor.EquipId(slot));
+    }
+    r.expTable = actor.ExpTable();
+    // with no hidden rows the captions line up with the ids
+    for (size_t i = 0; i < actor.SkillIds().size() && i < actor.SkillRows().size(); ++i)
+        r.skills.push_back({actor.SkillIds()[i], DisplayText(actor.SkillRows()[i]), 0});
+
+    SwitchEditor switches;
+    Require(session, switches.Fill(doc), "switches");
+    r.switches.reserve(switches.Count());
+    for (size_t i = 0; i < switches.Count(); ++i) {
+        const int64_t number = static_cast<int64_t>(i) + 1;
+        r.switches.push_back({number, DisplayText(NameOf(settings.SwitchNames, std::to_string(number))),
+                              switches.Values()[i]});
+    }
+
+    r.system = ReadSystemState(doc);
+    session.ThrowIfFailed("system");
+    return r;
+}
+
+nlohmann::ordered_json ReportJson(const Report& r)
+{
+    using Json = nlohmann::ordered_json;
+    auto slot = [&](int s) { return r.index[static_cast<size_t>(s)]; };
+    Json index = Json::object();
+    index["PosArmors"] = slot(PosArmors);
+    index["PosWeapons"] = slot(PosWeapons);
+    index["PosItems"] = slot(PosItems);
+    index["PosActorName"] = slot(PosActorName);
+    index["PosCharacterName"] = slot(PosCharacterName);
+    Json stats = Json::array();
+    for (int i = 0; i < StatCount; ++i)
+        stats.push_back(slot(PosStats + i));
+    index["PosStats"] = stats;
+    Json equip = Json::array();
+    for (int i = 0; i < EquipCount; ++i)
+        equip.push_back(slot(PosEquip + i));
+    index["PosEquip"] = equip;
+    index["PosSaveDisabled"] = slot(PosSaveDisabled);
+    index["PosMenuDisabled"] = slot(PosMenuDisabled);
+    index["PosEncounterDisabled"] = slot(PosEncounterDisabled);
+    index["PosSaveCount"] = slot(PosSaveCount);
+    index["PosGold"] = slot(PosGold);
+    index["PosExpList"] = slot(PosExpList);
+    index["PosSkills"] = slot(PosSkills);
+    index["PosSwitches"] = slot(PosSwitches);
+
+    Json j = Json::object();
+    j["file"] = r.file;
+    j["variant"] = r.variant == GameVariant::Vx ? "Vx" : "Xp";
+    j["index"] = index;
+    j["gold"] = r.gold;
+    for (size_t kind = 0; kind < 3; ++kind) {
+        Json list = Json::array();
+        for (const ReportEntry& e : r.inventories[kind])
+            list.push_back({{"id", e.id}, {"name", e.name}, {"amount", e.amount}});
+        j[KindKeys[kind]] = list;
+    }
+
+    Json actor = Json::object();
+    actor["name"] = r.actorName;
+    actor["character_name"] = r.characterName;
+    Json statList = Json::array();
+    for (const ReportStat& s : r.stats)
+        statList.push_back({{"caption", s.caption}, {"value", s.value}});
+    actor["stats"] = statList;
+    Json equipment = Json::object();
+    Json equipmentNames = Json::object();
+    for (size_t s = 0; s < EquipCount; ++s) {
+        equipment[SlotKeys[s]] = r.equipment[s];
+        equipmentNames[SlotKeys[s]] = r.equipmentNames[s];
+    }
+    actor["equipment"] = equipment;
+    actor["exp_table"] = r.expTable;
+    Json skills = Json::array();
+    Json skillNames = Json::array();
+    for (const ReportEntry& e : r.skills) {
+        skills.push_back(e.id);
+        skillNames.push_back(e.name);
+    }
+    actor["skills"] = skills;
+    actor["name_line"] = r.nameLine;
+    actor["equipment_names"] = equipmentNames;
+    actor["skill_names"] = skillNames;
+    j["actor"] = actor;
+
+    Json switches = Json::array();
+    for (const ReportSwitch& s : r.switches)
+        switches.push_back({{"number", s.number}, {"name", s.name}, {"value", SwitchValueName(s.value)}});
+    j["switches"] = switches;
+    j["system"] = {{"save_disabled", r.system.saveDisabled},
+                   {"menu_disabled", r.system.menuDisabled},
+                   {"encounter_disabled", r.system.encounterDisabled},
+                   {"save_count", r.system.saveCount}};
+    return j;
+}
+
+std::string ReportText(const Report& r)
+{
+    std::ostringstream out;
+    out << "File: " << r.file << "\n";
+    out << "Generation: " << (r.variant == GameVariant::Vx ? "RPGVX (Vx)" : "RPGXP (Xp)") << "\n";
+    out << "Gold: " << r.gold << "\n";
+    for (size_t kind = 0; kind < 3; ++kind) {
+        out << "\n" << KindTitles[kind] << " (" << r.inventories[kind].size() << "):\n";
+        for (const ReportEntry& e : r.inventories[kind])
+            out << "  " << e.id << "\t" << e.amount << "\t" << e.name << "\n";
+    }
+
+    out << "\nActor: " << r.nameLine << "\n";
+    for (const ReportStat& s : r.stats)
+        out << "  " << s.caption << ": " << s.value << "\n";
+    out << "\nEquipment:\n";
+    for (size_t s = 0; s < EquipCount; ++s) {
+        out << "  " << SlotTitles[s] << ": " << r.equipment[s];
+        if (!r.equipmentNames[s].empty())
+            out << "\t" << r.equipmentNames[s];
+        out << "\n";
+    }
+    out << "\nExperience table (" << r.expTable.size() << "):";
+    for (size_t i = 0; i < r.expTable.size(); ++i)
+        out << (i % 10 == 0 ? "\n  " : " ") << r.expTable[i];
+    out << "\n\nSkills (" << r.skills.size() << "):\n";
+    for (const ReportEntry& e : r.skills)
+        out << "  " << e.id << "\t" << e.name << "\n";
+
+    out << "\nSwitches (" << r.switches.size() << "):\n";
+    for (const ReportSwitch& s : r.switches) {
+        out << "  " << SwitchNumberText(s.number) << "\t" << SwitchValueName(s.value);
+        if (!s.name.empty())
+            out << "\t" << s.name;
+        out << "\n";
+    }
+
+    auto yesNo = [](bool b) { return b ? "on" : "off"; };
+    out << "\nGame System:\n";
+    out << "  Save disabled: " << yesNo(r.system.saveDisabled) << "\n";
+    out << "  Menu disabled: " << yesNo(r.system.menuDisabled) << "\n";
+    out << "  Encounter disabled: " << yesNo(r.system.encounterDisabled) << "\n";
+    out << "  Save count: " << r.system.saveCount << "\n";
+    return out.str();
+}
+
+} // namespace quarlo::cli

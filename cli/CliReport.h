@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SaveIndex.h"
+#include "SwitchEditor.h"
+#include "SystemFlags.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarlo::cli {
+
+class Session;
+
+// Display names are UTF-8 (DisplayText); ids without a name carry the unnamed caption.
+struct ReportEntry {
+    int64_t id = 0;
+    std::string name;
+    int64_t amount = 0;
+};
+
+struct ReportStat {
+    std::string caption;
+    int64_t value = 0;
+};
+
+struct ReportSwitch {
+    int64_t number = 0;
+    std::string name; // empty when the settings name none
+    SwitchValue value = SwitchValue::None;
+};
+
+// What the three pages and the Game System menu show for one save.
+struct Report {
+    std::string file;
+    GameVariant variant = GameVariant::Xp;
+    SaveIndex index{};
+    int64_t gold = 0;
+    std::array<std::vector<ReportEntry>, 3> inventories; // armors, weapons, items
+    std::string actorName;
+    std::string characterName;
+    std::string nameLine;
+    std::array<ReportStat, StatCount> stats;
+    std::array<int64_t, EquipCount> equipment{};
+    std::array<std::string, EquipCount> equipmentNames; // empty for an empty slot
+    std::vector<int64_t> expTable;
+    std::vector<ReportEntry> skills; // amount unused
+    std::vector<ReportSwitch> switches;
+    SystemState system;
+};
+
+// Reads everything the pages read; throws CliError when the save turns out damaged.
+Report BuildReport(Session& session);
+
+nlohmann::ordered_json ReportJson(const Report& report);
+std::string ReportText(const Report& report);
+
+} // namespace quarlo::cli

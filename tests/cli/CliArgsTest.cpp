@@ -1,0 +1,121 @@
+#include "CliArgs.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarlo;
+using namespace quarlo::cli;
+
+namespace {
+
+struct EditSyntax {
+    const char* text;
+    EditKind kind;
+    int target;
+    int64_t id;
+    int64_t value;
+};
+
+TEST(ParseEdit, ReadsEveryForm)
+{
+    const EditSyntax cases[] = {
+        {"gold=0", EditKind::Gold, 0, 0, 0},
+        {"GOLD=9999999", EditKind::Gold, 0, 0, 9999999},
+        {"armor:7=0", EditKind::Inventory, 0, 7, 0},
+        {"weapon:2147483647=99", EditKind::Inventory, 1, 2147483647, 99},
+        {"item:25=1", EditKind::Inventory, 2, 25, 1},
+        {"skill+131", EditKind::Skill, 0, 131, 0},
+        {"stat:exp=3483", EditKind::Stat, 1, 0, 3483},
+        {"stat:HP=1", EditKind::Stat, 2, 0, 1},
+        {"stat:sp=5", EditKind::Stat, 3, 0, 5},
+        {"stat:mp=5", EditKind::Stat, 3, 0, 5},
+        {"stat:maxsp_plus=5", EditKind::Stat, 5, 0, 5},
+        {"stat:atk_plus=5", EditKind::Stat, 6, 0, 5},
+        {"stat:Dextery_Plus=5", EditKind::Stat, 0, 0, -1}, // the caption's spelling is not a name
+        {"stat:def_plus=5", EditKind::Stat, 7, 0, 5},
+        {"stat:spirit_plus=5", EditKind::Stat, 9, 0, 5},
+        {"equip:weapon=0", EditKind::Equip, 0, 0, 0},
+        {"equip:Accessory=88", EditKind::Equip, 4, 88, 0},
+        {"switch:1=on", EditKind::Switch, 0, 1, 0},
+        {"flag:encounter=off", EditKind::Flag, 0, 0, 0},
+        {"reset-saves", EditKind::ResetSaves, 0, 0, 0},
+    };
+    for (const EditSyntax& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedEdit parsed = ParseEdit(c.text);
+        if (c.value < 0) {
+            EXPECT_FALSE(parsed.edit);
+            continue;
+        }
+        ASSERT_TRUE(parsed.edit) << parsed.error;
+        EXPECT_EQ(parsed.edit->kind, c.kind);
+        EXPECT_EQ(parsed.edit->target, c.target);
+        EXPECT_EQ(parsed.edit->id, c.id);
+        EXPECT_EQ(parsed.edit->value, c.value);
+    }
+    EXPECT_EQ(ParseEdit("switch:3=NONE").edit->switchValue, SwitchValue::None);
+    EXPECT_EQ(ParseEdit("switch:3=off").edit->switchValue, SwitchValue::False);
+    EXPECT_EQ(ParseEdit("flag:menu=on").edit->flag, SystemFlag::MenuDisabled);
+    EXPECT_TRUE(ParseEdit("flag:menu=on").edit->flagValue);
+}
+
+TEST(ParseEdit, RefusesMalformedEdits)
+{
+    for (const char* text : {"", "gold", "gold=", "gold=1e3", "gold= 5", "gold=+5", "gold=99999999999999999999",
+                             "gold:1=5", "armor=5", "armor:x=5", "armor:-1=5", "armor:2147483648=1", "item:1=",
+                             "skill+", "skill+-1", "skill 5", "stat:=5", "stat:level=1", "stat:exp=-1",
+                             "equip:weapon=", "equip:ring=1", "switch:1=", "switch:a=on", "switch:0=on",
+                             "flag:battle=on", "flag:save=1", "reset-saves=1", "reset"}) {
+        SCOPED_TRACE(text);
+        const ParsedEdit parsed = ParseEdit(text);
+        EXPECT_FALSE(parsed.edit);
+        EXPECT_NE(parsed.error.find(std::string("\"") + text + "\""), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{"edit", "a.rxdata"}, "unknown command \"edit\""},
+        {{"show"}, "no save file"},
+        {{"show", "a.rxdata", "b.rxdata"}, "unexpected \"b.rxdata\""},
+        {{"show", "a.rxdata", "-o", "b.rxdata"}, "unknown option \"-o\""},
+        {{"set", "a.rxdata", "--json", "gold=1"}, "unknown option \"--json\""},
+        {{"set", "a.rxdata"}, "no edit"},
+        {{"set", "a.rxdata", "--settings"}, "needs a file"},
+        {{"set", "a.rxdata", "--settings=", "gold=1"}, "needs a file"},
+        {{"set", "a.rxdata", "-o", "b", "-o", "c", "gold=1"}, "twice"},
+        {{"set", "a.rxbak", "gold=1"}, "-o OUT"},
+        {{"set", "a.sav", "gold=1"}, "-o OUT"},
+        {{"set", "a.rxdata", "gold=1", "bad", "stat:luck=1"}, "\"stat:luck=1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ParsedOptions parsed = ParseArguments(c.args);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_EQ(parsed.failure.code, ExitUsage);
+        EXPECT_NE(parsed.failure.message.find(c.message), std::string::npos) << parsed.failure.message;
+    }
+}
+
+TEST(ParseArguments, OptionsMayComeAnywhere)
+{
+    const ParsedOptions parsed =
+        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "skill+3"});
+    ASSERT_TRUE(parsed.options) << parsed.failure.message;
+    EXPECT_EQ(parsed.options->save, "a.RXDATA");
+    EXPECT_EQ(parsed.options->output, "out.rxdata");
+    EXPECT_EQ(parsed.options->settings, "x.ini");
+    EXPECT_EQ(parsed.options->edits.size(), 2u);
+
+    // a backup can be edited when the target is named
+    EXPECT_TRUE(ParseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).options);
+    for (const auto& help : {std::vector<std::string>{"--help"}, {"show", "--help"}, {"set", "x", "-h"}, {"help", "set"}})
+        EXPECT_EQ(ParseArguments(help).options->command, Command::Help);
+}
+
+} // namespace

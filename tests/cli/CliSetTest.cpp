@@ -1,0 +1,290 @@
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarlo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> edits;
+    std::vector<std::string> removed;
+    std::vector<std::string> added;
+};
+
+// Runs set in place and compares Ruby's reading of the file before and after.
+void ExpectOnlyTheseChanges(const EditCase& c)
+{
+    TempDir dir;
+    const fs::path save = CopyFixture(dir, c.fixture);
+    const std::vector<uint8_t> original = ReadFile(save);
+    const OracleResult before = RunOracle(save);
+    ASSERT_TRUE(before.ok) << before.lines.front();
+
+    std::vector<std::string> args{"set", save.string()};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const OracleResult after = RunOracle(save);
+    ASSERT_TRUE(after.ok) << after.lines.front();
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, Sorted(c.removed));
+    EXPECT_EQ(diff.added, Sorted(c.added));
+    // Save in place leaves the file as it was in the backup
+    EXPECT_EQ(ReadFile(fs::path(save).replace_extension(fs::path(c.fixture).extension() == ".rvdata" ? ".rvbak" : ".rxbak")),
+              original);
+}
+
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(SetEdit, RubySeesTheNewValuesAndNothingElseChanged)
+{
+    ExpectOnlyTheseChanges(GetParam());
+}
+
+const EditCase EditCases[] = {
+    {"GoldGrowsItsEncoding", "xp_basic.rxdata", {"gold=101"}, {"dump[8].@gold = 100"}, {"dump[8].@gold = 101"}},
+    {"GoldAtTheLimit", "vx_edge.rvdata", {"gold=9999999"}, {"dump[10].@gold = 0"}, {"dump[10].@gold = 9999999"}},
+    {"HeldArmorAmount", "xp_basic.rxdata", {"armor:13=5"}, {"dump[8].@armors{13} = 2"}, {"dump[8].@armors{13} = 5"}},
+    {"HeldWeaponToZeroKeepsThePair", "vx_basic.rvdata", {"weapon:2=0"}, {"dump[10].@weapons{2} = 1"},
+     {"dump[10].@weapons{2} = 0"}},
+    {"ItemAdded", "xp_reordered.rxdata", {"item:25=9"}, {"dump[8].@items : Hash(5)"},
+     {"dump[8].@items : Hash(6)", "dump[8].@items{25} = 9"}},
+    {"EventItemAdded", "vx_basic.rvdata", {"item:95=1"}, {"dump[10].@items : Hash(3)"},
+     {"dump[10].@items : Hash(4)", "dump[10].@items{95} = 1"}},
+    {"ArmorAddedToAnEmptyHash", "xp_edge.rxdata", {"armor:40=3"}, {"dump[8].@armors : Hash(0)"},
+     {"dump[8].@armors : Hash(1)", "dump[8].@armors{40} = 3"}},
+    {"ItemAddedBehind130Pairs", "vx_edge.rvdata", {"item:200=99"}, {"dump[10].@items : Hash(130)"},
+     {"dump[10].@items : Hash(131)", "dump[10].@items{200} = 99"}},
+    {"SkillAppended", "xp_basic.rxdata", {"skill+67"}, {"dump[7].@data[1].@skills : Array(3)"},
+     {"dump[7].@data[1].@skills : Array(4)", "dump[7].@data[1].@skills[3] = 67"}},
+    {"SkillToAnEmptyList", "xp_edge.rxdata", {"skill+131"}, {"dump[7].@data[1].@skills : Array(0)"},
+     {"dump[7].@data[1].@skills : Array(1)", "dump[7].@data[1].@skills[0] = 131"}},
+    {"SkillOfTheFirstStoredActor", "vx_reordered.rvdata", {"skill+74"}, {"dump[9].@data[2].@skills : Array(5)"},
+     {"dump[9].@data[2].@skills : Array(6)", "dump[9].@data[2].@skills[5] = 74"}},
+    {"ExperienceOnAThresholdRaisesTheLevel", "xp_basic.rxdata", {"stat:exp=3483"},
+     {"dump[7].@data[1].@exp = 2749", "dump[7].@data[1].@level = 12"},
+     {"dump[7].@data[1].@exp = 3483", "dump[7].@data[1].@level = 13"}},
+    {"ExperienceBelowAThresholdKeepsTheLevel", "xp_basic.rxdata", {"stat:Experience=3482"},
+     {"dump[7].@data[1].@exp = 2749"}, {"dump[7].@data[1].@exp = 3482"}},
+    {"ExperienceDownLowersTheLevel", "xp_edge.rxdata", {"stat:exp=0"},
+     {"dump[7].@data[1].@exp = 26721", "dump[7].@data[1].@level = 20"},
+     {"dump[7].@data[1].@exp = 0", "dump[7].@data[1].@level = 1"}},
+    {"Health", "vx_basic.rvdata", {"stat:hp=9999"}, {"dump[9].@data[1].@hp = 305"}, {"dump[9].@data[1].@hp = 9999"}},
+    {"XpMana", "xp_basic.rxdata", {"stat:SP=0"}, {"dump[7].@data[1].@sp = 140"}, {"dump[7].@data[1].@sp = 0"}},
+    {"VxAttackOfTheFirstStoredActor", "vx_reordered.rvdata", {"stat:atk_plus=999"},
+     {"dump[9].@data[2].@atk_plus = 0"}, {"dump[9].@data[2].@atk_plus = 999"}},
+    {"StoredAboveTheRangeShrinks", "vx_edge.rvdata", {"stat:maxhp_plus=5"},
+     {"dump[9].@data[1].@maxhp_plus = 1073741823"}, {"dump[9].@data[1].@maxhp_plus = 5"}},
+    {"XpIntelligence", "xp_edge.rxdata", {"stat:int_plus=999"}, {"dump[7].@data[1].@int_plus = 1"},
+     {"dump[7].@data[1].@int_plus = 999"}},
+    {"ShieldChosen", "xp_basic.rxdata", {"equip:shield=3"}, {"dump[7].@data[1].@armor1_id = 1"},
+     {"dump[7].@data[1].@armor1_id = 3"}},
+    {"WeaponEmptied", "xp_reordered.rxdata", {"equip:weapon=0"}, {"dump[7].@data[1].@weapon_id = 31"},
+     {"dump[7].@data[1].@weapon_id = 0"}},
+    {"AccessoryReplacesAnUnnamedId", "xp_edge.rxdata", {"equip:accessory=88"}, {"dump[7].@data[1].@armor4_id = 300"},
+     {"dump[7].@data[1].@armor4_id = 88"}},
+    {"FirstSwitch", "xp_basic.rxdata", {"switch:1=on"}, {"dump[3].@data[0] = nil"}, {"dump[3].@data[0] = true"}},
+    {"LastSwitchOfALongArray", "vx_edge.rvdata", {"switch:1001=none"}, {"dump[6].@data[1000] = false"},
+     {"dump[6].@data[1000] = nil"}},
+    {"NilFlagSet", "xp_edge.rxdata", {"flag:encounter=on"}, {"dump[2].@encounter_disabled = nil"},
+     {"dump[2].@encounter_disabled = true"}},
+    {"MenuFlagCleared", "vx_basic.rvdata", {"flag:menu=off"}, {"dump[4].@menu_disabled = true"},
+     {"dump[4].@menu_disabled = false"}},
+    {"ResetThreeByteCounter", "vx_edge.rvdata", {"reset-saves"}, {"dump[4].@save_count = 70000"},
+     {"dump[4].@save_count = 0"}},
+    {"ResetOfZeroChangesNothing", "xp_edge.rxdata", {"reset-saves"}, {}, {}},
+    {"SameValuesChangeNothing", "xp_basic.rxdata", {"gold=100", "armor:13=2", "equip:weapon=1", "stat:hp=612"}, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, SetEdit, ::testing::ValuesIn(EditCases), [](const auto& info) { return info.param.name; });
+
+TEST(Set, EveryKindOfEditAtOnce)
+{
+    const EditCase cases[] = {
+        {"xp", "xp_reordered.rxdata",
+         {"reset-saves", "gold=70000", "armor:11=0", "armor:40=1", "weapon:30=99", "item:25=9", "skill+67",
+          "stat:exp=216530", "stat:hp=1", "stat:maxsp_plus=9999", "stat:dex_plus=0", "equip:helmet=17",
+          "equip:accessory=0", "switch:301=off", "switch:2=off", "flag:save=off", "flag:menu=on", "flag:encounter=off",
+          "gold=70001"},
+         {"dump[2].@save_count = 300", "dump[8].@gold = 250", "dump[8].@armors{11} = 2", "dump[8].@armors : Hash(3)",
+          "dump[8].@weapons{30} = 1", "dump[8].@items : Hash(5)", "dump[7].@data[1].@skills : Array(6)",
+          "dump[7].@data[1].@exp = 200572", "dump[7].@data[1].@level = 45", "dump[7].@data[1].@hp = 2150",
+          "dump[7].@data[1].@maxsp_plus = 0", "dump[7].@data[1].@dex_plus = 12", "dump[7].@data[1].@armor2_id = 12",
+          "dump[7].@data[1].@armor4_id = 255", "dump[3].@data[300] = true", "dump[3].@data[1] = true",
+          "dump[2].@save_disabled = true", "dump[2].@menu_disabled = false", "dump[2].@encounter_disabled = true"},
+         {"dump[2].@save_count = 0", "dump[8].@gold = 70001", "dump[8].@armors{11} = 0", "dump[8].@armors : Hash(4)",
+          "dump[8].@armors{40} = 1", "dump[8].@weapons{30} = 99", "dump[8].@items : Hash(6)", "dump[8].@items{25} = 9",
+          "dump[7].@data[1].@skills : Array(7)", "dump[7].@data[1].@skills[6] = 67", "dump[7].@data[1].@exp = 216530",
+          "dump[7].@data[1].@level = 46", "dump[7].@data[1].@hp = 1", "dump[7].@data[1].@maxsp_plus = 9999",
+          "dump[7].@data[1].@dex_plus = 0", "dump[7].@data[1].@armor2_id = 17", "dump[7].@data[1].@armor4_id = 0",
+          "dump[3].@data[300] = false", "dump[3].@data[1] = false", "dump[2].@save_disabled = false",
+          "dump[2].@menu_disabled = true", "dump[2].@encounter_disabled = false"}},
+        {"vx", "vx_basic.rvdata",
+         {"item:2=50", "item:25=1", "armor:5=0", "weapon:4=2", "skill+74", "skill+67", "stat:exp=322",
+          "stat:mp=9999", "stat:atk_plus=999", "stat:spi_plus=5", "equip:weapon=104", "equip:armor=66",
+          "switch:151=on", "flag:encounter=on", "reset-saves", "gold=0"},
+         {"dump[10].@items{2} = 1", "dump[10].@items : Hash(3)", "dump[10].@armors{5} = 1",
+          "dump[10].@weapons : Hash(1)", "dump[9].@data[1].@skills : Array(3)", "dump[9].@data[1].@exp = 267",
+          "dump[9].@data[1].@mp = 40", "dump[9].@data[1].@atk_plus = 0", "dump[9].@data[1].@spi_plus = 0",
+          "dump[9].@data[1].@weapon_id = 1", "dump[9].@data[1].@armor3_id = 13", "dump[6].@data[150] = nil",
+          "dump[4].@encounter_disabled = false", "dump[4].@save_count = 17", "dump[10].@gold = 1234"},
+         {"dump[10].@items{2} = 50", "dump[10].@items : Hash(4)", "dump[10].@items{25} = 1", "dump[10].@armors{5} = 0",
+          "dump[10].@weapons : Hash(2)", "dump[10].@weapons{4} = 2", "dump[9].@data[1].@skills : Array(5)",
+          "dump[9].@data[1].@skills[3] = 74", "dump[9].@data[1].@skills[4] = 67", "dump[9].@data[1].@exp = 322",
+          "dump[9].@data[1].@mp = 9999", "dump[9].@data[1].@atk_plus = 999", "dump[9].@data[1].@spi_plus = 5",
+          "dump[9].@data[1].@weapon_id = 104", "dump[9].@data[1].@armor3_id = 66", "dump[6].@data[150] = true",
+          "dump[4].@encounter_disabled = true", "dump[4].@save_count = 0", "dump[10].@gold = 0"}},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOnlyTheseChanges(c);
+    }
+}
+
+TEST(Set, SaveAsWritesACopyAndBacksUpOnlyAnExistingTarget)
+{
+    TempDir dir;
+    const fs::path save = CopyFixture(dir, "vx_named_as_xp.rxdata");
+    const std::vector<uint8_t> original = ReadFile(save);
+
+    // a new name: no backup, the opened file untouched
+    const fs::path copy = dir.file("copy.rxdata");
+    CliRun run = RunCli({"set", save.string(), "-o", copy.string(), "gold=123"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFile(save), original);
+    EXPECT_FALSE(fs::exists(dir.file("copy.rvbak")));
+    const std::vector<uint8_t> first = ReadFile(copy);
+    EXPECT_NE(first, original);
+
+    // over an existing file: its old content goes to the backup of the generation (Vx here)
+    run = RunCli({"set", save.string(), "--output=" + copy.string(), "gold=124"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir.file("copy.rvbak")), first);
+    const OracleResult oracle = RunOracle(copy);
+    ASSERT_TRUE(oracle.ok);
+    EXPECT_NE(std::find(oracle.lines.begin(), oracle.lines.end(), "dump[10].@gold = 124"), oracle.lines.end());
+
+    // a backup opened as the source: Save would become Save As, so -o names the target
+    const fs::path backup = dir.file("copy.rvbak");
+    run = RunCli({"set", backup.string(), "-o", dir.file("restored.rvdata").string(), "gold=125"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFile(backup), first);
+    EXPECT_EQ(fs::exists(dir.file("restored.rvbak")), false);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> args; // after "set SAVE"
+    int code;
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Settings with names that collide: the page picks by name, so the later id is unreachable.
+const char* const CollidingSettings = "[Player]\r\nWeapon=???\r\nShield=003\r\nSkill=067\r\n"
+                                      "[Items]\r\n1=Potion\r\n25=potion\r\n"
+                                      "[Weapons]\r\n2=Club\r\n4=CLUB\r\n"
+                                      "[Armors]\r\n3=Bronze Shield\r\n5=Iron Shield\r\n"
+                                      "[Skills]\r\n67=Fire Bolt\r\n68=Frost Needle\r\n";
+
+TEST_P(SetRefusal, ExitsWithAMessageAndWritesNothing)
+{
+    const RefusalCase& c = GetParam();
+    TempDir dir;
+    const fs::path save = CopyFixture(dir, c.fixture);
+    WriteText(dir.file("names.ini"), CollidingSettings);
+    if (std::string(c.name) == "ReadOnlySave")
+        fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::string(c.name) == "HashThatIsNotAllPairs") {
+        // the first item key's type byte becomes a string's
+        std::vector<uint8_t> bytes = ReadFile(save);
+        const int32_t items = GroundTruth(c.fixture)["index"]["PosItems"].get<int32_t>();
+        ASSERT_EQ(bytes[static_cast<size_t>(items) + 1], 'i');
+        bytes[static_cast<size_t>(items) + 1] = '"';
+        WriteFile(save, bytes);
+    }
+    fs::create_directory(dir.file("folder.rxdata"));
+    const auto before = FolderState(dir.path());
+
+    std::vector<std::string> args{"set", save.string()};
+    for (const std::string& a : c.args)
+        args.push_back(a == "INI" ? dir.file("names.ini").string() : a == "OUT"    ? dir.file("out.rxdata").string()
+                       : a == "FOLDER" ? dir.file("folder.rxdata").string()
+                                       : a);
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(FolderState(dir.path()), before);
+}
+
+const RefusalCase RefusalCases[] = {
+    // data errors: the save cannot take the edit
+    {"UnnamedArmorNotAdded", "xp_basic.rxdata", {"armor:99=1"}, 1, "no name"},
+    {"AbsentItemSetToZero", "xp_basic.rxdata", {"item:4=0"}, 1, "needs an amount from 1 to 99"},
+    {"NameAlreadyListed", "xp_basic.rxdata", {"--settings", "INI", "item:25=1"}, 1, "already listed"},
+    {"NameBelongsToAnEarlierId", "xp_basic.rxdata", {"--settings", "INI", "weapon:4=1"}, 1, "belongs first to id 2"},
+    {"StoredAmountAbove99", "xp_edge.rxdata", {"item:1=99"}, 1, "stored amount 1000000000"},
+    {"HashThatIsNotAllPairs", "xp_basic.rxdata", {"item:25=1"}, 1, "something other than pairs"},
+    {"SkillHeld", "xp_basic.rxdata", {"skill+7"}, 1, "already has"},
+    {"SkillUnnamed", "xp_basic.rxdata", {"skill+66"}, 1, "no name"},
+    {"SkillFiltered", "xp_basic.rxdata", {"--settings", "INI", "skill+68"}, 1, "skill filter"},
+    {"HealthAboveRange", "xp_basic.rxdata", {"stat:hp=10000"}, 1, "from 1 to 9999"},
+    {"HealthBelowRange", "vx_basic.rvdata", {"stat:health=0"}, 1, "from 1 to 9999"},
+    {"PlusAboveRange", "vx_basic.rvdata", {"stat:def_plus=1000"}, 1, "from 0 to 999"},
+    {"ExperienceBeyondTheTable", "xp_edge.rxdata", {"stat:exp=26722"}, 1, "from 0 to 26721"},
+    {"ShieldBoxOffersNoHelmet", "xp_basic.rxdata", {"equip:shield=17"}, 1, "Shield box does not offer"},
+    {"ShieldFilteredBySettings", "xp_basic.rxdata", {"--settings", "INI", "equip:shield=5"}, 1, "does not offer"},
+    {"UnnamedWeapon", "xp_basic.rxdata", {"equip:weapon=3"}, 1, "no name"},
+    {"SwitchBeyondTheArray", "xp_edge.rxdata", {"switch:4=on"}, 1, "has 3 switches"},
+    {"LaterEditFailsSoEarlierOnesAreDropped", "xp_basic.rxdata", {"gold=5", "flag:save=on", "armor:99=1"}, 1, "armor:99=1"},
+    {"ReadOnlySave", "xp_basic.rxdata", {"gold=5"}, 1, "read-only"},
+    {"MissingSettings", "xp_basic.rxdata", {"--settings", "nothing.ini", "gold=5"}, 1, "no such settings file"},
+    {"OutputIsAFolder", "xp_basic.rxdata", {"-o", "FOLDER", "gold=5"}, 1, "not a regular file"},
+    // usage errors: nothing is opened
+    {"GoldAboveTheLimit", "xp_basic.rxdata", {"gold=10000000"}, 2, "0 to 9999999"},
+    {"NegativeGold", "xp_basic.rxdata", {"gold=-1"}, 2, "0 to 9999999"},
+    {"AmountAbove99", "xp_basic.rxdata", {"armor:1=100"}, 2, "0 to 99"},
+    {"LevelIsNotSetDirectly", "xp_basic.rxdata", {"stat:level=5"}, 2, "follows the experience"},
+    {"UnknownStatistic", "xp_basic.rxdata", {"stat:luck=5"}, 2, "unknown statistic"},
+    {"UnknownSlot", "xp_basic.rxdata", {"equip:boots=1"}, 2, "weapon, shield, helmet, armor or accessory"},
+    {"SwitchZero", "xp_basic.rxdata", {"switch:0=on"}, 2, "1 or more"},
+    {"SwitchValue", "xp_basic.rxdata", {"switch:1=yes"}, 2, "on, off or none"},
+    {"FlagValue", "xp_basic.rxdata", {"flag:menu=none"}, 2, "on or off"},
+    {"UnknownEdit", "xp_basic.rxdata", {"gold=5", "money=5"}, 2, "\"money=5\": unknown edit"},
+    {"NoEdit", "xp_basic.rxdata", {"-o", "OUT"}, 2, "no edit"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, SetRefusal, ::testing::ValuesIn(RefusalCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Set, ABackupIsNotSavedInPlace)
+{
+    TempDir dir;
+    const fs::path backup = CopyFixture(dir, "xp_basic.rxdata", "xp_basic.rxbak");
+    const auto before = FolderState(dir.path());
+    const CliRun run = RunCli({"set", backup.string(), "gold=5"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("-o OUT"), std::string::npos) << run.err;
+    EXPECT_EQ(FolderState(dir.path()), before);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarlo::test;
+using nlohmann::json;
+
+namespace {
+
+class ShowJson : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
+{
+    const std::string fixture = GetParam();
+    const CliRun run = RunCli({"show", FixturePath(fixture).string(), "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const json shown = json::parse(run.out);
+    const json truth = GroundTruth(fixture);
+
+    EXPECT_EQ(shown["file"], truth["file"]);
+    EXPECT_EQ(shown["variant"], truth["variant"]);
+    EXPECT_EQ(shown["index"], truth["index"]);
+    EXPECT_EQ(shown["gold"], truth["gold"]);
+    for (const char* kind : {"armors", "weapons", "items"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(shown[kind].size(), truth[kind].size());
+        for (size_t i = 0; i < truth[kind].size(); ++i) {
+            EXPECT_EQ(shown[kind][i]["id"], truth[kind][i]["id"]);
+            EXPECT_EQ(shown[kind][i]["amount"], truth[kind][i]["amount"]);
+            EXPECT_FALSE(shown[kind][i]["name"].get<std::string>().empty());
+        }
+    }
+
+    const json& actor = shown["actor"];
+    EXPECT_EQ(actor["name"], truth["actor"]["name"]);
+    EXPECT_EQ(actor["character_name"], truth["actor"]["character_name"]);
+    ASSERT_EQ(actor["stats"].size(), 10u);
+    for (size_t r = 0; r < 10; ++r)
+        EXPECT_EQ(actor["stats"][r]["value"], truth["actor"]["stats"][r]) << r;
+    EXPECT_EQ(actor["equipment"], truth["actor"]["equipment"]);
+    EXPECT_EQ(actor["exp_table"], truth["actor"]["exp_table"]);
+    EXPECT_EQ(actor["skills"], truth["actor"]["skills"]);
+    EXPECT_EQ(actor["skill_names"].size(), actor["skills"].size());
+
+    ASSERT_EQ(shown["switches"].size(), truth["switches"].size());
+    for (size_t k = 0; k < truth["switches"].size(); ++k) {
+        EXPECT_EQ(shown["switches"][k]["number"], k + 1);
+        EXPECT_EQ(shown["switches"][k]["value"], truth["switches"][k]) << k;
+    }
+
+    // the menu shows a flag the game left nil as unchecked
+    for (const char* flag : {"save_disabled", "menu_disabled", "encounter_disabled"})
+        EXPECT_EQ(shown["system"][flag], truth["system"][flag].is_null() ? json(false) : truth["system"][flag]) << flag;
+    EXPECT_EQ(shown["system"]["save_count"], truth["system"]["save_count"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ShowJson,
+                         ::testing::Values("xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
+                                           "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata"),
+                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
+
+TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
+{
+    TempDir dir;
+    const auto ini = dir.file("game.ini");
+    // single-byte settings text, as users write them
+    WriteText(ini, "[Armors]\r\n1=Buckler\r\n13=Dragon Scale\r\n[Weapons]\r\n5=Caf\xe9 Club\r\n"
+                   "[Skills]\r\n2=Heal\r\n[Switches]\r\n3=Door \xabopen\xbb\r\n");
+    const CliRun run = RunCli({"show", FixturePath("xp_basic.rxdata").string(), "--settings", ini.string(), "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const json shown = json::parse(run.out);
+
+    EXPECT_EQ(shown["armors"][0]["name"], "Buckler");
+    EXPECT_EQ(shown["armors"][2]["name"], "??? - #021");
+    EXPECT_EQ(shown["weapons"][1]["name"], "Caf\u00e9 Club");
+    EXPECT_EQ(shown["actor"]["skill_names"], json({"??? - #001", "Heal", "??? - #007"}));
+    EXPECT_EQ(shown["actor"]["equipment_names"]["shield"], "Buckler");
+    EXPECT_EQ(shown["actor"]["equipment_names"]["accessory"], "");
+    EXPECT_EQ(shown["actor"]["stats"][6]["caption"], "Strength Plus");
+    EXPECT_EQ(shown["switches"][2]["name"], "Door \u00abopen\u00bb");
+    EXPECT_EQ(shown["switches"][0]["name"], "");
+}
+
+TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
+{
+    const CliRun xp = RunCli({"show", FixturePath("xp_basic.rxdata").string()});
+    ASSERT_EQ(xp.code, 0) << xp.err;
+    for (const char* line : {"Gold: 100\n", "Actor: Corvin \"Hero_Corvin\"\n", "  Strength Plus: 3\n",
+                             "  Dextery Plus: 0\n", "  Shield: 1\tWooden Buckler\n", "  #0003\tTrue\n",
+                             "  Save count: 5\n", "  1\t1\tWooden Buckler\n"})
+        EXPECT_NE(xp.out.find(line), std::string::npos) << line;
+
+    const CliRun vx = RunCli({"show", FixturePath("vx_edge.rvdata").string()});
+    ASSERT_EQ(vx.code, 0) << vx.err;
+    for (const char* line : {"Generation: RPGVX (Vx)\n", "  Attack Plus: 65536\n", "  Health Plus: 1073741823\n",
+                             "  Encounter disabled: on\n", "Weapons (0):\n"})
+        EXPECT_NE(vx.out.find(line), std::string::npos) << line;
+}
+
+TEST(Show, BadInputIsAFileErrorAndWritesNothing)
+{
+    TempDir dir;
+    const auto truncated = dir.file("short.rxdata");
+    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    bytes.resize(9000);
+    WriteFile(truncated, bytes);
+    const auto zeros = dir.file("zeros.rvdata");
+    WriteFile(zeros, std::vector<uint8_t>(10000, 0));
+    const auto empty = dir.file("empty.rxdata");
+    WriteFile(empty, {});
+    std::filesystem::create_directory(dir.file("folder.rxdata"));
+    const auto before = FolderState(dir.path());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"show", truncated.string()}, "Cannot find string. "},
+        {{"show", zeros.string(), "--json"}, "Incorrect data. "},
+        {{"show", empty.string()}, "File is empty. "},
+        {{"show", dir.file("folder.rxdata").string()}, "it is a folder."},
+        {{"show", dir.file("missing.rxdata").string()}, "missing.rxdata"},
+        {{"show", FixturePath("xp_basic.rxdata").string(), "--settings", dir.file("none.ini").string()},
+         "no such settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(std::string(c.message).substr(0, c.message.find_last_not_of(' ') + 1)), std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(FolderState(dir.path()), before);
+}
+
+} // namespace
