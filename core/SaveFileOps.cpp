@@ -71,13 +71,19 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
     if (existed) {
         if (!S_ISREG(st.st_mode))
             return "Cannot write \"" + name + "\": not a regular file. ";
+        // the rename below would get past a read-only file; respect it as a plain write would
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return "Cannot write \"" + name + "\": the file is read-only. ";
         mode = st.st_mode & 07777;
     }
 
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string tmpl = (dir / hidden).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return "Cannot create file in \"" + dir.string() + "\": " + Reason(errno) + ". ";

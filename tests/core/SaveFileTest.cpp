@@ -119,6 +119,11 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
     EXPECT_TRUE(fs::is_directory(dir.file("taken.rxdata")));
     // a missing folder
     EXPECT_NE(SaveTo(doc, dir.file("gone/game.rxdata")), "");
+    // a read-only save is not replaced behind its back
+    WriteFile(dir.file("locked.rxdata"), {1, 2, 3});
+    fs::permissions(dir.file("locked.rxdata"), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_NE(SaveTo(doc, dir.file("locked.rxdata")).find("read-only"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.file("locked.rxdata")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(ReadFile(save), MakeMiniSave().data);
 }
 
