@@ -46,7 +46,7 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     CountBevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     SelectBox = Place<QComboBox>(GrpBox, "SelectBox", 230, 16, 164, 24);
     ItemList = Place<ReportList>(GrpBox, "ItemList", 8, 47, 386, 196);
-    ItemList->setColumns({QStringLiteral("Item"), QStringLiteral("Amount"), QString(), QString()}, {294, 60, 0, 0}, true);
+    ItemList->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
     ItemList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     ItemList->header()->setSectionsClickable(true);
     ItemList->setEnabled(false);
@@ -207,7 +207,7 @@ void PartyPage::FillPartyPage()
     }
 }
 
-// Shows the editor's rows in display order, keeping the positions in the hidden columns.
+// Shows the editor's rows in display order; the editor keeps each row's positions.
 void PartyPage::ShowRows(int selectRow)
 {
     const QSignalBlocker block(ItemList);
@@ -215,8 +215,7 @@ void PartyPage::ShowRows(int selectRow)
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(editor_.Rows().size()));
     for (const InventoryRow& row : editor_.Rows()) {
-        auto* item = new QTreeWidgetItem({Display(row.caption), QString::number(row.amount),
-                                          QString::number(row.keyPos), QString::number(row.valuePos)});
+        auto* item = new QTreeWidgetItem({Display(row.caption), QString::number(row.amount)});
         item->setTextAlignment(1, Qt::AlignCenter);
         items.append(item);
         if (filling_)

@@ -1,0 +1,366 @@
+#include "Controls.h"
+#include "MiniSave.h"
+#include "Oracle.h"
+#include "PartyPage.h"
+#include "TMainF.h"
+#include "TestUiHost.h"
+#include "UpDown.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+const char* const Names = "[Event]\r\nItems=004\r\n"
+                          "[Armors]\r\n1=Cloth Cap\r\n19=Leather Helmet\r\n"
+                          "[Items]\r\n2=Bread Loaf\r\n4=Apple\r\n5=Potion\r\n6=bread loaf\r\n9=Ether\r\n";
+
+// The window on a MiniSave with the names above, the Party page shown.
+struct PartyWindow {
+    explicit PartyWindow(const MiniSaveOptions& save = {})
+    {
+        const std::string ini(Names);
+        WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
+        WriteFile(dir.file("game.rxdata"), MakeMiniSave(save).data);
+        TMainF::Options options;
+        options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
+        w = std::make_unique<TMainF>(host, options);
+        w->FormCreate();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        host.answers << QString::fromStdString(dir.file("game.rxdata").string());
+        w->MnOpen->trigger();
+        p = w->PartySheet;
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i)
+            out << p->ItemList->topLevelItem(i)->text(0);
+        return out;
+    }
+    QStringList amounts() const
+    {
+        QStringList out;
+        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i)
+            out << p->ItemList->topLevelItem(i)->text(1);
+        return out;
+    }
+    QStringList offer() const
+    {
+        QStringList out;
+        for (int i = 0; i < p->ItemBox->count(); ++i)
+            out << p->ItemBox->itemText(i);
+        return out;
+    }
+    // Every shown row's positions must still point at its id and amount.
+    void checkPositions()
+    {
+        SaveDocument& doc = w->document();
+        const auto& rows = p->editor().Rows();
+        QCOMPARE(p->ItemList->topLevelItemCount(), static_cast<int>(rows.size()));
+        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = p->ItemList->topLevelItem(i);
+            const InventoryRow& row = rows[static_cast<size_t>(i)];
+            QCOMPARE(doc.ReadFixnum(row.keyPos), row.id);
+            QCOMPARE(doc.ReadFixnum(row.valuePos), item->text(1).toLongLong());
+        }
+    }
+    void chooseKind(int kind) { p->SelectBox->setCurrentIndex(kind); }
+    void addByName(const QString& name, int amount)
+    {
+        p->ItemBox->setCurrentIndex(p->ItemBox->findText(name));
+        p->AddNum->setText(QString::number(amount));
+        p->AddItem->click();
+    }
+
+    TempDir dir;
+    TestUiHost host;
+    std::unique_ptr<TMainF> w;
+    PartyPage* p = nullptr;
+};
+
+} // namespace
+
+class PartyPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillShowsRowsAndTheOffer();
+    void optionsRefreshThePage();
+    void addToAnEmptyHash();
+    void addKeepsTheSortAndPositions();
+    void setItemAndItsKeys();
+    void digitFilter_data();
+    void digitFilter();
+    void minMaxAndHoldToSpeedUp();
+    void editsSurviveRuby();
+};
+
+void PartyPageTest::fillShowsRowsAndTheOffer()
+{
+    MiniSaveOptions save;
+    save.items = {{2, 5}, {4, 300}, {7, 99}, {42, 1}, {1234, 3}};
+    PartyWindow win(save);
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(!win.w->uiLocked());
+    QVERIFY(win.w->SelectPage->isEnabled());
+    QCOMPARE(win.p->GoldEdit->text(), QStringLiteral("100"));
+    QCOMPARE(win.captions(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
+    QCOMPARE(win.p->CountLabel->text(), QStringLiteral("2"));
+    QVERIFY(win.p->ItemList->currentItem() == win.p->ItemList->topLevelItem(0));
+    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Cloth Cap"));
+    QVERIFY(!win.p->SetItem->isEnabled());
+    QVERIFY(win.p->SetMM->isEnabled());
+    QVERIFY(!win.p->ItemBox->isEnabled());
+    QVERIFY(!win.p->AddItem->isEnabled());
+
+    win.chooseKind(2);
+    QCOMPARE(win.captions(), (QStringList{QStringLiteral("Bread Loaf"), QStringLiteral("Apple"), QStringLiteral("??? - #007"),
+                                          QStringLiteral("??? - #042"), QStringLiteral("??? - #1234")}));
+    QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
+    // Apple is an event item but held; "bread loaf" is listed already under another id
+    QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
+    QVERIFY(win.p->AddItem->isEnabled());
+    win.checkPositions();
+}
+
+void PartyPageTest::optionsRefreshThePage()
+{
+    MiniSaveOptions save;
+    save.items = {{7, 1}, {2, 3}};
+    PartyWindow win(save);
+    win.chooseKind(2);
+    QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
+    win.w->MnAllItems->trigger();
+    QVERIFY(win.w->MnAllItems->isChecked());
+    QCOMPARE(win.offer(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Potion"), QStringLiteral("Ether")}));
+    win.w->MnHideUnnamed->trigger();
+    QCOMPARE(win.captions(), QStringList{QStringLiteral("Bread Loaf")});
+    QCOMPARE(win.p->CountLabel->text(), QStringLiteral("1"));
+    // the hidden pair still counts: the count written by Add is 3
+    win.addByName(QStringLiteral("Ether"), 2);
+    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 3);
+    win.checkPositions();
+    QCOMPARE(win.p->SelectBox->currentIndex(), 2);
+}
+
+void PartyPageTest::addToAnEmptyHash()
+{
+    MiniSaveOptions save;
+    save.armors = {};
+    PartyWindow win(save);
+    SaveDocument& doc = win.w->document();
+    QCOMPARE(win.p->ItemList->topLevelItemCount(), 0);
+    QVERIFY(win.p->CountLabel->text().isEmpty());
+    QCOMPARE(win.offer(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
+    const int32_t weapons = doc.Slot(PosWeapons);
+    win.addByName(QStringLiteral("Leather Helmet"), 3);
+    QCOMPARE(win.captions(), QStringList{QStringLiteral("Leather Helmet")});
+    QCOMPARE(doc.ReadFixnum(doc.Slot(PosArmors)), 1);
+    QCOMPARE(doc.Slot(PosWeapons), weapons + 7);
+    QCOMPARE(win.offer(), QStringList{QStringLiteral("Cloth Cap")});
+    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Leather Helmet"));
+    win.addByName(QStringLiteral("Cloth Cap"), 1);
+    QCOMPARE(win.p->ItemBox->count(), 0);
+    for (QWidget* c : std::initializer_list<QWidget*>{win.p->ItemBox, win.p->AddItem, win.p->AddMM, win.p->AddUD, win.p->AddNum})
+        QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    win.checkPositions();
+}
+
+void PartyPageTest::addKeepsTheSortAndPositions()
+{
+    // 122 pairs: the count is one byte, and the next add needs a length byte
+    MiniSaveOptions save;
+    save.items.clear();
+    for (int64_t id = 200; id < 322; ++id)
+        save.items.push_back({id, (id * 7) % 100});
+    save.items.push_back({2, 50});
+    save.items.erase(save.items.begin());
+    save.size = 12000;
+    PartyWindow win(save);
+    win.chooseKind(2);
+    QCOMPARE(win.p->ItemList->topLevelItemCount(), 122);
+    win.p->ItemList->header()->sectionClicked(1);
+    win.p->ItemList->header()->sectionClicked(1); // amounts descending
+    QStringList before = win.amounts();
+    win.addByName(QStringLiteral("Ether"), 99);
+    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 123);
+    QCOMPARE(win.amounts().first(), QStringLiteral("99"));
+    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Ether"));
+    const QStringList amounts = win.amounts();
+    for (int i = 1; i < amounts.size(); ++i)
+        QVERIFY(amounts[i - 1].toInt() >= amounts[i].toInt());
+    win.checkPositions();
+
+    // another kind forgets the sort: rows come back in file order
+    win.chooseKind(0);
+    win.chooseKind(2);
+    QCOMPARE(win.p->ItemList->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
+}
+
+void PartyPageTest::setItemAndItsKeys()
+{
+    MiniSaveOptions save;
+    save.items = {{2, 5}, {4, 300}, {9, 7}};
+    PartyWindow win(save);
+    win.chooseKind(2);
+    PartyPage* p = win.p;
+    SaveDocument& doc = win.w->document();
+
+    // changing the amount enables Set Item; the same amount does not
+    p->SetUD->setPosition(6);
+    QVERIFY(p->SetItem->isEnabled());
+    p->SetUD->setPosition(5);
+    QVERIFY(!p->SetItem->isEnabled());
+
+    p->SetUD->setPosition(0);
+    p->SetItem->click();
+    QCOMPARE(win.amounts(), (QStringList{QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("7")}));
+    QCOMPARE(doc.ReadFixnum(doc.Slot(PosItems)), 3);
+
+    // above 99 counts as 99: Shift + keypad plus writes nothing
+    p->ItemList->selectRow(1);
+    const auto bytes = std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end()), bytes);
+    QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
+    QTest::keyClick(p->ItemList, Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(win.amounts().at(1), QStringLiteral("0"));
+
+    // on a freshly selected row, with Set Item still disabled, Shift + keypad plus sets 99
+    p->ItemList->selectRow(2);
+    QVERIFY(!p->SetItem->isEnabled());
+    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
+    // Ctrl + keypad plus does nothing
+    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
+    win.checkPositions();
+
+    // Enter in the gold box presses Set Gold
+    p->GoldEdit->setText(QStringLiteral("123456"));
+    QTest::keyClick(p->GoldEdit, Qt::Key_Return);
+    QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 123456);
+    win.checkPositions();
+    QVERIFY(win.host.errors.isEmpty());
+}
+
+void PartyPageTest::digitFilter_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pasted letters") << "GoldEdit" << "12a3" << "123";
+    QTest::newRow("leading zeros") << "GoldEdit" << "007" << "7";
+    QTest::newRow("cleared set amount") << "SetNum" << "" << "0";
+    QTest::newRow("cleared add amount") << "AddNum" << "" << "1";
+    QTest::newRow("add amount zero") << "AddNum" << "0" << "1";
+    QTest::newRow("minus sign") << "SetNum" << "-7" << "7";
+}
+
+void PartyPageTest::digitFilter()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    PartyWindow win;
+    auto* edit = win.p->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setText(typed);
+    QCOMPARE(edit->text(), shown);
+    if (shown == QStringLiteral("0"))
+        QCOMPARE(edit->selectedText(), QStringLiteral("0"));
+}
+
+void PartyPageTest::minMaxAndHoldToSpeedUp()
+{
+    PartyWindow win;
+    win.chooseKind(2);
+    PartyPage* p = win.p;
+    TMainF& w = *win.w;
+    p->AddMM->click();
+    QCOMPARE(p->AddNum->text(), QStringLiteral("99"));
+    p->AddMM->click();
+    QCOMPARE(p->AddNum->text(), QStringLiteral("1"));
+    p->SetMM->click();
+    QCOMPARE(p->SetNum->text(), QStringLiteral("99"));
+
+    // holding the left button: after a tick the step is 5; the release brings back 1
+    QTest::mousePress(p->SetUD->upButton(), Qt::LeftButton);
+    QVERIFY(w.RepeatTimer->isActive());
+    w.SetTimerFunc();
+    QVERIFY(!w.RepeatTimer->isActive());
+    QCOMPARE(p->SetUD->step(), 5);
+    QTest::mouseRelease(p->SetUD->upButton(), Qt::LeftButton);
+    QCOMPARE(p->SetUD->step(), 1);
+    QCOMPARE(w.RepeatStep(), 1);
+    // the right button never starts the timer
+    QTest::mousePress(p->AddUD->downButton(), Qt::RightButton);
+    QVERIFY(!w.RepeatTimer->isActive());
+    QTest::mouseRelease(p->AddUD->downButton(), Qt::RightButton);
+}
+
+void PartyPageTest::editsSurviveRuby()
+{
+    TempDir dir;
+    const auto path = dir.file("game.rxdata");
+    WriteFile(path, ReadFile(FixturePath("xp_basic.rxdata")));
+    const OracleResult before = RunOracle(path);
+    QVERIFY(before.ok);
+    TestUiHost host;
+    TMainF::Options options;
+    options.settingsPath = QString(); // built-in names
+    TMainF w(host, options);
+    w.FormCreate();
+    host.answers << QString::fromStdString(path.string());
+    w.MnOpen->trigger();
+    PartyPage* p = w.PartySheet;
+
+    p->GoldEdit->setText(QStringLiteral("2500"));
+    p->GoldSet->click();
+    for (int kind = 0; kind < 3; ++kind) {
+        p->SelectBox->setCurrentIndex(kind);
+        p->ItemList->selectRow(0);
+        p->SetUD->setPosition(42);
+        p->SetItem->click();
+        p->ItemBox->setCurrentIndex(0);
+        p->AddNum->setText(QStringLiteral("7"));
+        p->AddItem->click();
+    }
+    QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('|')));
+    w.MnSave->trigger();
+    const OracleResult after = RunOracle(path);
+    QVERIFY(after.ok);
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    // what changed: gold, the first amount of each hash, one new pair in each
+    QStringList removed, added;
+    for (const auto& l : diff.removed)
+        removed << QString::fromStdString(l);
+    for (const auto& l : diff.added)
+        added << QString::fromStdString(l);
+    QCOMPARE(removed, (QStringList{"dump[8].@armors : Hash(3)", "dump[8].@armors{1} = 1", "dump[8].@gold = 100",
+                                   "dump[8].@items : Hash(3)", "dump[8].@items{1} = 5", "dump[8].@weapons : Hash(2)",
+                                   "dump[8].@weapons{1} = 1"}));
+    QCOMPARE(added.size(), 10);
+    QVERIFY(added.contains("dump[8].@gold = 2500"));
+    QVERIFY(added.contains("dump[8].@items{1} = 42"));
+    QVERIFY(added.contains("dump[8].@armors : Hash(4)"));
+    for (const char* kind : {"armors", "weapons", "items"}) {
+        const QString prefix = QStringLiteral("dump[8].@%1{").arg(QLatin1String(kind));
+        const int pairs = static_cast<int>(std::count_if(added.begin(), added.end(), [&](const QString& l) {
+            return l.startsWith(prefix) && l.endsWith(QStringLiteral("= 7"));
+        }));
+        QCOMPARE(pairs, 1);
+    }
+}
+
+QTEST_MAIN(PartyPageTest)
+#include "PartyPageTest.moc"
