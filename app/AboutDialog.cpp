@@ -11,7 +11,7 @@ namespace quarlo {
 
 QString AboutText()
 {
-    return QStringLiteral("Quarlo %1\nSave editor for RPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
+    return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
         .arg(QStringLiteral("0.1"));
 }
 

@@ -63,6 +63,7 @@ QString CopyFixture(const TempDir& dir, const QString& name, const QString& as =
 
 void Shot(QWidget* widget, const QString& name)
 {
+    QTest::qWait(30); // let pending layouts settle first
     QDir().mkpath(QStringLiteral(QUARLO_SHOT_DIR));
     widget->grab().save(QStringLiteral(QUARLO_SHOT_DIR) + '/' + name + QStringLiteral(".png"));
 }
@@ -547,8 +548,11 @@ void MainWindowTest::screenshots()
         w.SelectPage->setCurrentIndex(i);
         Shot(&w, QStringLiteral("nofile-%1").arg(QLatin1String(pages[i])));
     }
+    win.host.onDialog = [](QDialog* box) { Shot(box, QStringLiteral("about")); };
+    w.MnAbout->trigger();
     w.SelectPage->setCurrentIndex(0);
     win.open(CopyFixture(dir, QStringLiteral("vx_edge.rvdata")));
+    w.PartySheet->SelectBox->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i) {
         w.SelectPage->setCurrentIndex(i);
         Shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
