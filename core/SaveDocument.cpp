@@ -327,6 +327,16 @@ int32_t SaveDocument::FixnumBodyEnd(int32_t pos) const
     return end <= image_.size() ? static_cast<int32_t>(end) : -1;
 }
 
+std::optional<int32_t> SaveDocument::StepToFixnumBody()
+{
+    if (image_.readByte() != TypeFixnum)
+        return std::nullopt;
+    const int32_t body = image_.cursor();
+    if (FixnumBodyEnd(body) < 0)
+        return std::nullopt;
+    return body;
+}
+
 int SaveDocument::FixnumLength(int64_t value)
 {
     if (value <= 0)

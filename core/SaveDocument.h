@@ -98,6 +98,9 @@ public:
     static int FixnumLength(int64_t value);
     // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.
     int32_t FixnumBodyEnd(int32_t pos) const;
+    // For walks over arrays and hashes of Fixnums: steps over the type byte at the cursor and
+    // gives the body's position, or nothing when no whole Fixnum stands there.
+    std::optional<int32_t> StepToFixnumBody();
     int32_t WriteFixnum(int64_t value, int32_t pos, bool insert);
     std::string ReadString(int32_t pos);
     bool ReadFlag(int32_t pos);

@@ -10,8 +10,6 @@ namespace quarlo {
 
 namespace {
 
-constexpr int TypeFixnum = 'i';
-
 const NameTable& EquipNames(const Settings& settings, int slot)
 {
     return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
@@ -80,17 +78,16 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         pending_ = stored_;
 
         const int64_t n = doc.ReadFixnum(requireSlot(PosExpList));
-        SaveImage& image = doc.Image();
-        image.moveCursor(1); // element 0, nil
+        doc.Image().moveCursor(1); // element 0, nil
         if (n < 2)
             return doc.Loaded();
         for (int64_t k = 0; k < n - 1; ++k) {
-            if (static_cast<size_t>(k) >= MaxExpEntries || image.readByte() != TypeFixnum)
+            if (static_cast<size_t>(k) >= MaxExpEntries)
                 break;
-            const int32_t pos = image.cursor();
-            if (doc.FixnumBodyEnd(pos) < 0)
+            const std::optional<int32_t> pos = doc.StepToFixnumBody();
+            if (!pos)
                 break;
-            const int64_t v = doc.ReadFixnum(pos);
+            const int64_t v = doc.ReadFixnum(*pos);
             if (k > 0 && v < expTable_.back())
                 break;
             expTable_.push_back(v);
@@ -112,19 +109,15 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
     const int64_t count = doc.ReadFixnum(slot);
     if (!doc.Loaded() || count < 0)
         return false;
-    SaveImage& image = doc.Image();
+    const SaveImage& image = doc.Image();
     bool complete = true;
     for (int64_t i = 0; i < count; ++i) {
-        if (image.readByte() != TypeFixnum) {
+        const std::optional<int32_t> pos = doc.StepToFixnumBody();
+        if (!pos) {
             complete = false;
             break;
         }
-        const int32_t pos = image.cursor();
-        if (doc.FixnumBodyEnd(pos) < 0) {
-            complete = false;
-            break;
-        }
-        const int64_t id = doc.ReadFixnum(pos);
+        const int64_t id = doc.ReadFixnum(*pos);
         skillIds_.push_back(id);
         std::string caption = NameOf(settings.SkillNames, std::to_string(id));
         if (caption.empty()) {

@@ -10,8 +10,6 @@ namespace quarlo {
 
 namespace {
 
-constexpr int TypeFixnum = 'i';
-
 size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -70,29 +68,17 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     // Walk the pairs, checking every type byte and body, so that nothing is ever written
     // where the walk did not find a Fixnum. A count larger than the image stops at its end.
     const NameTable& names = NamesOf(settings);
-    SaveImage& image = doc.Image();
+    const SaveImage& image = doc.Image();
     bool complete = true;
     for (int64_t i = 0; i < count; ++i) {
-        if (image.readByte() != TypeFixnum) {
+        const std::optional<int32_t> keyPos = doc.StepToFixnumBody();
+        const int64_t id = keyPos ? doc.ReadFixnum(*keyPos) : 0;
+        const std::optional<int32_t> valuePos = keyPos ? doc.StepToFixnumBody() : std::nullopt;
+        if (!valuePos) {
             complete = false;
             break;
         }
-        const int32_t keyPos = image.cursor();
-        if (doc.FixnumBodyEnd(keyPos) < 0) {
-            complete = false;
-            break;
-        }
-        const int64_t id = doc.ReadFixnum(keyPos);
-        if (image.readByte() != TypeFixnum) {
-            complete = false;
-            break;
-        }
-        const int32_t valuePos = image.cursor();
-        if (doc.FixnumBodyEnd(valuePos) < 0) {
-            complete = false;
-            break;
-        }
-        const int64_t amount = doc.ReadFixnum(valuePos);
+        const int64_t amount = doc.ReadFixnum(*valuePos);
         ++pairCount_;
         std::string caption = NameOf(names, std::to_string(id));
         if (caption.empty()) {
@@ -100,7 +86,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
                 continue;
             caption = UnnamedCaption(id);
         }
-        rows_.push_back({std::move(caption), id, amount, keyPos, valuePos});
+        rows_.push_back({std::move(caption), id, amount, *keyPos, *valuePos});
     }
     walkComplete_ = complete;
     doc.Slot(PosInventoryEnd) = complete ? image.cursor() : 0;
