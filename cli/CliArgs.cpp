@@ -64,7 +64,11 @@ EditPieces Split(std::string_view text)
 
 ParsedEdit Bad(std::string_view text, const std::string& why)
 {
-    return {std::nullopt, "\"" + std::string(text) + "\": " + why};
+    std::string message = "\"";
+    message.append(text);
+    message += "\": ";
+    message += why;
+    return {std::nullopt, std::move(message)};
 }
 
 constexpr std::array<std::string_view, EquipCount> SlotNames{"weapon", "shield", "helmet", "armor", "accessory"};

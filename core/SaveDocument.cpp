@@ -37,7 +37,7 @@ std::string SystemReason(int error)
 }
 
 // Reads the whole file; on failure returns the message naming the file and the reason.
-std::string ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out)
+std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out)
 {
     const std::string name = path.string();
     std::error_code ec;
@@ -126,7 +126,7 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     lastError_.clear();
     path_.clear();
 
-    std::vector<uint8_t> bytes;
+    ImageBytes bytes;
     try {
         if (std::string error = ReadWholeFile(path, bytes); !error.empty())
             return error;

@@ -1,9 +1,34 @@
 #include "SaveImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace quarlo {
+
+template <>
+uint8_t* ImageAllocator<uint8_t>::allocate(size_t n)
+{
+    if (n < HugePage)
+        return std::allocator<uint8_t>().allocate(n);
+    const size_t rounded = (n + HugePage - 1) / HugePage * HugePage;
+    void* p = std::aligned_alloc(HugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE); // only advice: without it the memory still works
+    return static_cast<uint8_t*>(p);
+}
+
+template <>
+void ImageAllocator<uint8_t>::deallocate(uint8_t* p, size_t n) noexcept
+{
+    if (n < HugePage)
+        std::allocator<uint8_t>().deallocate(p, n);
+    else
+        std::free(p);
+}
 
 void SaveImage::setSize(int32_t newSize)
 {
@@ -67,7 +92,7 @@ void SaveImage::splice(int32_t pos, int32_t removeLength, std::span<const uint8_
     cursor_ = size();
 }
 
-void SaveImage::assign(std::vector<uint8_t> bytes)
+void SaveImage::assign(ImageBytes bytes)
 {
     bytes_ = std::move(bytes);
     cursor_ = 0;

@@ -1,10 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace quarlo {
+
+// Large images live in memory that may use huge pages: on some machines faulting in a few
+// megabytes page by page costs more than everything else an open or a save does.
+template <typename T>
+struct ImageAllocator {
+    using value_type = T;
+    static constexpr size_t HugePage = size_t{2} << 20;
+
+    ImageAllocator() = default;
+    template <typename U>
+    ImageAllocator(const ImageAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t n) noexcept;
+    template <typename U>
+    bool operator==(const ImageAllocator<U>&) const noexcept { return true; }
+};
+
+using ImageBytes = std::vector<uint8_t, ImageAllocator<uint8_t>>;
 
 // The whole open save as one byte buffer with a single cursor. Byte 0 is the file's first byte.
 // The cursor always stays within 0 .. size().
@@ -30,10 +50,10 @@ public:
     void splice(int32_t pos, int32_t removeLength, std::span<const uint8_t> data);
 
     std::span<const uint8_t> bytes() const { return bytes_; }
-    void assign(std::vector<uint8_t> bytes);
+    void assign(ImageBytes bytes);
 
 private:
-    std::vector<uint8_t> bytes_;
+    ImageBytes bytes_;
     int32_t cursor_ = 0;
 };
 
