@@ -3,6 +3,7 @@
 #include "QuarloError.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -201,11 +202,17 @@ void SaveDocument::BuildIndex()
     for (int e = 0; e < EquipCount; ++e)
         index_[static_cast<size_t>(PosEquip + e)] = Search(EquipPatterns[static_cast<size_t>(e)], actors);
 
+    // an Xp save has none of several Vx names: look for all of them in one pass
+    std::array<std::string_view, StatCount> vxPatterns;
+    for (int r = 0; r < StatCount; ++r)
+        vxPatterns[static_cast<size_t>(r)] = StatFields[static_cast<size_t>(r)].vxPattern;
+    const std::vector<int32_t> vxFound = FindPatterns(vxPatterns, actors);
+
     bool lastWasVx = false;
     for (int r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[static_cast<size_t>(r)];
         const auto slot = static_cast<size_t>(PosStats + r);
-        if (const int32_t vx = FindPattern(field.vxPattern, actors)) {
+        if (const int32_t vx = vxFound[static_cast<size_t>(r)]) {
             index_[slot] = vx;
             statCaptions_[static_cast<size_t>(r)] = std::string(field.vxCaption);
             lastWasVx = true;
@@ -269,6 +276,50 @@ int32_t SaveDocument::FindPattern(std::string_view pattern, int32_t start)
         CloseOnError(MessageOf(e));
         return 0;
     }
+}
+
+std::vector<int32_t> SaveDocument::FindPatterns(std::span<const std::string_view> patterns, int32_t start)
+{
+    std::vector<int32_t> found(patterns.size(), 0);
+    if (!loaded_ || patterns.empty())
+        return found;
+    const uint8_t first = patterns[0].empty() ? 0 : FoldAscii(static_cast<uint8_t>(patterns[0][0]));
+    const bool shared = first != 0 && !(first >= 'a' && first <= 'z') &&
+                        std::all_of(patterns.begin(), patterns.end(), [&](std::string_view p) {
+                            return p.size() >= 2 && FoldAscii(static_cast<uint8_t>(p[0])) == first &&
+                                   p.find('\0') == std::string_view::npos;
+                        });
+    if (!shared) {
+        for (size_t k = 0; k < patterns.size(); ++k)
+            found[k] = FindPattern(patterns[k], start);
+        return found;
+    }
+    const std::span<const uint8_t> bytes = image_.bytes();
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t open = patterns.size();
+    size_t i = static_cast<size_t>(std::max(start, 0));
+    while (open > 0 && i < size) {
+        const void* hit = std::memchr(data + i, first, size - i);
+        if (!hit)
+            break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            const std::string_view p = patterns[k];
+            if (found[k] != 0 || i + p.size() > size)
+                continue;
+            size_t j = 1;
+            while (j < p.size() && FoldAscii(data[i + j]) == FoldAscii(static_cast<uint8_t>(p[j])))
+                ++j;
+            if (j == p.size()) {
+                found[k] = static_cast<int32_t>(i + p.size());
+                --open;
+            }
+        }
+        ++i;
+    }
+    image_.setCursor(image_.size());
+    return found;
 }
 
 // Decodes the Fixnum body at pos, leaving the cursor behind it. Returns the signed value the

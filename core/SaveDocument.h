@@ -94,6 +94,9 @@ public:
 
     // Codec operations.
     int32_t FindPattern(std::string_view pattern, int32_t start);
+    // FindPattern for several patterns at once, in one pass when they share a first byte that
+    // is not a letter; the results are what separate calls would give.
+    std::vector<int32_t> FindPatterns(std::span<const std::string_view> patterns, int32_t start);
     int64_t ReadFixnum(int32_t pos);
     static int FixnumLength(int64_t value);
     // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.

@@ -32,7 +32,7 @@ void ImageAllocator<uint8_t>::deallocate(uint8_t* p, size_t n) noexcept
 
 void SaveImage::setSize(int32_t newSize)
 {
-    bytes_.resize(static_cast<size_t>(std::max(newSize, 0)));
+    bytes_.resize(static_cast<size_t>(std::max(newSize, 0)), 0);
     cursor_ = std::min(cursor_, size());
 }
 

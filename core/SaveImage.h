@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quarlo {
@@ -20,6 +22,17 @@ struct ImageAllocator {
 
     T* allocate(size_t n);
     void deallocate(T* p, size_t n) noexcept;
+    // Growing leaves bytes uninitialised: they are read from the file or copied in right after.
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const ImageAllocator<U>&) const noexcept { return true; }
 };

@@ -183,6 +183,22 @@ TEST(Codec, FindPattern)
     EXPECT_EQ(doc.FindPattern("@goldi", 0), 0) << "nothing open";
 }
 
+TEST(Codec, FindPatternsAgreesWithFindPattern)
+{
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    const std::vector<std::string_view> shared{"@goldi", "@HPI", "@mpi", "@skills[", "@nothing_here", "@expi"};
+    const std::vector<std::string_view> mixed{"Game_Party", "@goldi", "g"};
+    for (const auto* patterns : {&shared, &mixed}) {
+        for (int32_t start : {-3, 0, save.builder.at("PosGold") - 6, save.builder.at("PosGold"), doc.Image().size()}) {
+            const std::vector<int32_t> together = doc.FindPatterns(*patterns, start);
+            ASSERT_EQ(together.size(), patterns->size());
+            for (size_t k = 0; k < patterns->size(); ++k)
+                EXPECT_EQ(together[k], doc.FindPattern((*patterns)[k], start)) << (*patterns)[k] << " from " << start;
+        }
+    }
+}
+
 TEST(Codec, ReadStringStopsAtNulAndAtTheEnd)
 {
     OpenSave save;
