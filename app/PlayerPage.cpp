@@ -2,13 +2,17 @@
 
 #include "Controls.h"
 #include "PageHost.h"
+#include "SaveDocument.h"
 #include "SaveIndex.h"
 #include "Settings.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace quarlo {
 
@@ -57,6 +61,25 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     Change = Place<QPushButton>(this, "Change", 440, 300, 70, 25, QStringLiteral("Change"));
 
     SetEquipmentBoxes({});
+
+    connect(ActorList, &QTreeWidget::itemSelectionChanged, this, [this] { AnyListSelectItem(); });
+    connect(AdjustBar, &QSlider::valueChanged, this, [this] { AdjustBarChange(); });
+    connect(Change, &QPushButton::clicked, this, [this] { ChangeClick(Change); });
+    connect(Discard, &QPushButton::clicked, this, [this] { ChangeClick(Discard); });
+    connect(SkillAdd, &QPushButton::clicked, this, &PlayerPage::SkillAddClick);
+    connect(SkillBox, &QComboBox::currentIndexChanged, this,
+            [this] { SkillAdd->setEnabled(SkillBox->currentIndex() >= 0 && editor_.CanAddSkill()); });
+    for (int i = 0; i < 5; ++i) {
+        // only the user's choice writes; the program's choices are made with signals blocked
+        connect(EquipBoxes[static_cast<size_t>(i)], &QComboBox::activated, this,
+                [this, i](int entry) { AnyEquipBoxChange(i, entry); });
+    }
+    AdjustBar->installEventFilter(this);
+}
+
+bool PlayerPage::Loaded() const
+{
+    return host_.document().Loaded();
 }
 
 void PlayerPage::SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>& boxes)
@@ -81,6 +104,7 @@ void PlayerPage::SetStatCaptions(const std::array<std::string, 10>& captions)
 
 void PlayerPage::ResetPage(bool loaded)
 {
+    editor_.Reset();
     NameLabel->clear();
     for (QComboBox* box : EquipBoxes) {
         const QSignalBlocker block(box);
@@ -106,9 +130,175 @@ void PlayerPage::ResetPage(bool loaded)
 
 void PlayerPage::FillPlayerPage()
 {
-    // The statistics, equipment and skills editing arrives with its own change; until then the
-    // page only shows its reset state.
     host_.HideSnapshotWindow();
+    if (!Loaded())
+        return;
+    SkillList->clear();
+    {
+        const QSignalBlocker block(SkillBox);
+        SkillBox->clear();
+    }
+    NameLabel->clear();
+    Change->setEnabled(false);
+    Discard->setEnabled(false);
+    SkillAdd->setEnabled(false);
+    host_.SetUiEnabled(false);
+    struct Unlock {
+        PageHost& host;
+        ~Unlock() { host.SetUiEnabled(true); }
+    } unlock{host_};
+
+    for (QComboBox* box : EquipBoxes) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(0);
+    }
+    editor_.hideUnnamed = host_.HideUnnamed();
+    SaveDocument& doc = host_.document();
+    doc.SetPageHook(&editor_);
+    const bool filled = editor_.Fill(doc, host_.settings());
+    if (!Loaded())
+        return;
+    NameLabel->setText(QString::fromStdString(DisplayText(editor_.NameLine())));
+    for (size_t i = 0; i < EquipBoxes.size(); ++i) {
+        const QSignalBlocker block(EquipBoxes[i]);
+        EquipBoxes[i]->setCurrentIndex(editor_.EquipChoice(static_cast<int>(i)));
+    }
+    ShowValues();
+    if (!filled || !editor_.SkillsListed())
+        return;
+    for (const std::string& row : editor_.SkillRows()) {
+        SkillList->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(DisplayText(row))}));
+        host_.PumpEvents();
+    }
+    const QSignalBlocker block(SkillBox);
+    for (const std::string& name : editor_.SkillOffer())
+        SkillBox->addItem(QString::fromStdString(DisplayText(name)));
+    if (SkillBox->count() > 0) {
+        SkillBox->setCurrentIndex(0);
+        SkillBox->setEnabled(editor_.CanAddSkill());
+        SkillAdd->setEnabled(editor_.CanAddSkill());
+    } else {
+        SkillBox->setEnabled(false);
+    }
+}
+
+void PlayerPage::ShowValues()
+{
+    for (int r = 0; r < StatCount; ++r)
+        ActorList->topLevelItem(r)->setText(1, QString::number(editor_.Pending(r)));
+}
+
+void PlayerPage::AnyListSelectItem()
+{
+    const int row = ActorList->selectedRow();
+    if (row < 0) {
+        AdjustBar->setEnabled(false);
+        return;
+    }
+    const StatRange range = editor_.RangeFor(row);
+    const int minimum = static_cast<int>(std::clamp<int64_t>(range.minimum, 0, INT32_MAX));
+    const int maximum = static_cast<int>(std::clamp<int64_t>(range.maximum, minimum, INT32_MAX));
+    const int before = AdjustBar->value();
+    const int wanted = static_cast<int>(std::clamp<int64_t>(editor_.Pending(row), minimum, maximum));
+    {
+        const QSignalBlocker block(AdjustBar);
+        AdjustBar->setRange(minimum, maximum);
+        AdjustBar->setValue(wanted);
+        AdjustBar->setPageStep(std::max(1, maximum / 100));
+    }
+    host_.RepeatRelease(AdjustBar);
+    // a position the range moved counts as a move by the user
+    if (AdjustBar->value() != before || wanted != editor_.Pending(row))
+        AdjustBarChange();
+    AdjustBar->setEnabled(row >= 1 && range.adjustable);
+}
+
+void PlayerPage::AdjustBarChange()
+{
+    if (!Loaded())
+        return;
+    const int row = ActorList->selectedRow();
+    if (row < 0) {
+        Change->setEnabled(false);
+        Discard->setEnabled(false);
+        return;
+    }
+    if (row == ActorEditor::LevelRow)
+        return;
+    const bool pending = editor_.SetPending(row, AdjustBar->value());
+    ShowValues();
+    Change->setEnabled(pending);
+    Discard->setEnabled(pending);
+}
+
+void PlayerPage::ChangeClick(QObject* sender)
+{
+    if (!Loaded())
+        return;
+    if (sender == Change) {
+        host_.SetUiEnabled(false);
+        editor_.Change(host_.document());
+        host_.SetUiEnabled(true);
+        if (!Loaded())
+            return;
+    } else if (sender == Discard) {
+        editor_.Discard();
+    } else {
+        return;
+    }
+    ShowValues();
+    Change->setEnabled(false);
+    Discard->setEnabled(false);
+}
+
+void PlayerPage::AnyEquipBoxChange(int slot, int entry)
+{
+    if (!Loaded())
+        return;
+    editor_.ChooseEquipment(host_.document(), host_.settings(), slot, entry);
+    if (Loaded() && editor_.EquipChoice(slot) != EquipBoxes[static_cast<size_t>(slot)]->currentIndex()) {
+        const QSignalBlocker block(EquipBoxes[static_cast<size_t>(slot)]);
+        EquipBoxes[static_cast<size_t>(slot)]->setCurrentIndex(editor_.EquipChoice(slot));
+    }
+}
+
+void PlayerPage::SkillAddClick()
+{
+    const int chosen = SkillBox->currentIndex();
+    if (!Loaded() || SkillBox->count() == 0 || chosen < 0)
+        return;
+    int next = -1;
+    const auto row = editor_.AddSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
+    if (!row || !Loaded())
+        return;
+    auto* item = new QTreeWidgetItem({QString::fromStdString(DisplayText(editor_.SkillRows()[*row]))});
+    SkillList->addTopLevelItem(item);
+    SkillList->selectRow(SkillList->indexOfTopLevelItem(item));
+    {
+        const QSignalBlocker block(SkillBox);
+        SkillBox->removeItem(chosen);
+        SkillBox->setCurrentIndex(next);
+    }
+    SkillAdd->setEnabled(next >= 0);
+    if (SkillBox->count() == 0) {
+        SkillBox->setEnabled(false);
+        SkillAdd->setEnabled(false);
+    }
+}
+
+bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AdjustBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // holding an arrow climbs through the steps; letting go starts again at 1
+            if (event->type() == QEvent::KeyPress)
+                host_.RepeatPress(AdjustBar, true);
+            else if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                host_.RepeatRelease(AdjustBar);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quarlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActorEditor.h"
+
 #include <QWidget>
 
 #include <array>
@@ -42,8 +44,23 @@ public:
     QPushButton* Discard;
     QPushButton* Change;
 
+    ActorEditor& editor() { return editor_; }
+    PageShiftHook* shiftHook() { return &editor_; }
+    void ChangeClick(QObject* sender);
+    void SkillAddClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void AnyListSelectItem();
+    void AdjustBarChange();
+    void AnyEquipBoxChange(int slot, int entry);
+    void ShowValues();
+    bool Loaded() const;
+
     PageHost& host_;
+    ActorEditor editor_;
 };
 
 } // namespace quarlo

@@ -343,7 +343,7 @@ void TMainF::SelectPageChange()
 {
     HideSnapshotWindow();
     const int page = SelectPage->currentIndex();
-    doc_.SetPageHook(page == 0 ? PartySheet->shiftHook() : nullptr);
+    doc_.SetPageHook(page == 0 ? PartySheet->shiftHook() : page == 1 ? ActorSheet->shiftHook() : nullptr);
     if (SelectPage->isEnabled()) {
         switch (page) {
         case 0: PartySheet->FillPartyPage(); break;
