@@ -6,6 +6,7 @@ namespace quarlo {
 
 class SaveDocument;
 struct Settings;
+struct SwitchPageMemo;
 class UiHost;
 
 // What a page needs from the main window that owns the save, the settings and the lock.
@@ -26,6 +27,8 @@ public:
     // The shared hold-to-speed-up timer of the up-down buttons and the track bar.
     virtual void RepeatPress(QWidget* target, bool leftButton) = 0;
     virtual void RepeatRelease(QWidget* target) = 0;
+    // The Switch page's inputs kept across a reopen.
+    virtual SwitchPageMemo& memo() = 0;
 };
 
 } // namespace quarlo

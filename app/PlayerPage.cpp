@@ -40,8 +40,9 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     SkillBox = Place<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
     SkillAdd = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add Skill"));
 
-    ActorList = Place<ReportList>(this, "ActorList", 298, 12, 212, 282);
-    ActorList->setColumns({QString(), QString()}, {126, 75}, false);
+    ActorList = Place<ReportList>(this, "ActorList", 298, 12, 220, 282);
+    // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
+    ActorList->setColumns({QString(), QString()}, {120, 94}, false);
     QPalette palette = ActorList->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     ActorList->setPalette(palette);
@@ -53,12 +54,12 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         ActorList->addTopLevelItem(item);
     }
 
-    AdjustBar = Place<QSlider>(this, "AdjustBar", 516, 12, 28, 177, Qt::Vertical);
+    AdjustBar = Place<QSlider>(this, "AdjustBar", 522, 12, 28, 177, Qt::Vertical);
     AdjustBar->setRange(0, 99);
     AdjustBar->setTickPosition(QSlider::NoTicks);
     AdjustBar->setInvertedAppearance(false);
-    Discard = Place<QPushButton>(this, "Discard", 364, 300, 70, 25, QStringLiteral("Discard"));
-    Change = Place<QPushButton>(this, "Change", 440, 300, 70, 25, QStringLiteral("Change"));
+    Discard = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("Discard"));
+    Change = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("Change"));
 
     SetEquipmentBoxes({});
 

@@ -115,6 +115,7 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         setWindowIcon(QIcon(aboutIcon_));
         for (int i = 0; i < 3; ++i)
             (i == 0 ? MnNull : i == 1 ? MnFalse : MnTrue)->setIcon(switchStateImages_[static_cast<size_t>(i)]);
+        AttachSwitchPage();
 
         const QString settingsPath = options.settingsPath.value_or(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
@@ -258,6 +259,21 @@ void TMainF::BuildMenus()
     MnSnapChange->setEnabled(false);
 }
 
+void TMainF::AttachSwitchPage()
+{
+    SwitchPageMenus menus;
+    menus.switchMenu = SwitchMenu;
+    menus.none = MnNull;
+    menus.falseItem = MnFalse;
+    menus.trueItem = MnTrue;
+    menus.snapMenu = SnapMenu;
+    menus.create = MnSnapCreate;
+    menus.remove = MnSnapDelete;
+    menus.search = MnSnapChange;
+    menus.pictures = switchStateImages_;
+    SwitchSheet->Attach(menus);
+}
+
 void TMainF::FormCreate()
 {
     if (initFailed_)
@@ -272,6 +288,7 @@ void TMainF::FormCreate()
     CentreWindow(this, nullptr);
     SnapWindow = new TSnapF(this);
     CentreWindow(SnapWindow, this);
+    SwitchSheet->SetSnapWindow(SnapWindow);
 }
 
 void TMainF::ShowError(const QString& message)

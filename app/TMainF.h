@@ -71,6 +71,7 @@ public:
     void ShowAboutDialog() override;
     void RepeatPress(QWidget* target, bool leftButton) override;
     void RepeatRelease(QWidget* target) override;
+    SwitchPageMemo& memo() override { return Memo; }
 
     void SetFileState(bool loaded);
     void SelectPageChange();
@@ -141,6 +142,7 @@ protected:
 
 private:
     void BuildMenus();
+    void AttachSwitchPage();
     void LoadPictures(const ResourceLoader& resources);
     void OpenSequence(bool showDialog);
     void OpenSave();

@@ -19,6 +19,18 @@ TSnapF::TSnapF(QWidget* owner)
     hide();
 }
 
+void TSnapF::paintEvent(QPaintEvent* event)
+{
+    // a modal box of the main window may have left it disabled
+    if (!isEnabled())
+        setEnabled(true);
+    if (keepShown && !keepShown()) {
+        hide();
+        return;
+    }
+    QWidget::paintEvent(event);
+}
+
 void TSnapF::closeEvent(QCloseEvent* event)
 {
     event->ignore();

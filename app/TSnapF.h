@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace quarlo {
 
 class ReportList;
@@ -13,9 +15,12 @@ class TSnapF : public QWidget {
 public:
     explicit TSnapF(QWidget* owner);
     ReportList* ChangeList;
+    // Whether the window may stay up (its page is shown and a snapshot exists).
+    std::function<bool()> keepShown;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace quarlo

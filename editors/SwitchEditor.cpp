@@ -131,23 +131,6 @@ std::string StepGotoText(const std::string& text, int direction, size_t rowCount
     return std::to_string(v);
 }
 
-std::optional<size_t> FindSwitchRow(const std::vector<std::string>& captions, const std::string& text, size_t from)
-{
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-        return s;
-    };
-    const std::string needle = lower(text);
-    if (needle.empty())
-        return std::nullopt;
-    for (size_t i = from; i < captions.size(); ++i) {
-        if (!captions[i].empty() && lower(captions[i]).find(needle) != std::string::npos)
-            return i;
-    }
-    return std::nullopt;
-}
-
 std::vector<SwitchChange> CompareWithSnapshot(const std::vector<SwitchValue>& snapshot,
                                               const std::vector<SwitchValue>& current)
 {

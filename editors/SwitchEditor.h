@@ -48,9 +48,6 @@ std::string GotoText(const std::string& digits, size_t rowCount);
 // Up (+1) or Down (-1) on the Go-to box.
 std::string StepGotoText(const std::string& text, int direction, size_t rowCount);
 
-// The row whose caption holds the text (lower-cased), looking from `from` on; no wrap-around.
-std::optional<size_t> FindSwitchRow(const std::vector<std::string>& captions, const std::string& text, size_t from);
-
 // A snapshot of switch values, compared by row position alone.
 struct SwitchChange {
     size_t row = 0;

@@ -57,7 +57,7 @@ TEST(Switches, OnlyOneByteElementsAreListed)
     }
 }
 
-TEST(Switches, GotoAndFind)
+TEST(Switches, GotoText)
 {
     EXPECT_EQ(GotoText("500", 120), "120");
     EXPECT_EQ(GotoText("0", 120), "1");
@@ -68,12 +68,6 @@ TEST(Switches, GotoAndFind)
     EXPECT_EQ(StepGotoText("abc", +1, 120), "1");
     EXPECT_EQ(StepGotoText("", -1, 120), "1");
 
-    const std::vector<std::string> captions{"#0001", "#0002 - DOOR open", "#0003", "#0012 - door key"};
-    EXPECT_EQ(FindSwitchRow(captions, "door", 0), 1u);
-    EXPECT_EQ(FindSwitchRow(captions, "door", 2), 3u);
-    EXPECT_EQ(FindSwitchRow(captions, "door", 4), std::nullopt) << "no wrap-around";
-    EXPECT_EQ(FindSwitchRow(captions, "#0012", 0), 3u);
-    EXPECT_EQ(FindSwitchRow(captions, "", 0), std::nullopt);
 }
 
 TEST(Switches, SnapshotComparison)
