@@ -534,6 +534,9 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
 
 void SaveDocument::ShiftIndex(int32_t editPos, int32_t delta)
 {
+    // an edit whose error closed the save has nothing left to shift
+    if (!loaded_)
+        return;
     try {
         if (editPos >= image_.size())
             throw QuarloError(msg::InternalError);
