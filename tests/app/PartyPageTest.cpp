@@ -5,6 +5,7 @@
 #include "TMainF.h"
 #include "TestUiHost.h"
 #include "UpDown.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,20 +25,10 @@ const char* const Names = "[Event]\r\nItems=004\r\n"
                           "[Items]\r\n2=Bread Loaf\r\n4=Apple\r\n5=Potion\r\n6=bread loaf\r\n9=Ether\r\n";
 
 // The window on a MiniSave with the names above, the Party page shown.
-struct PartyWindow {
-    explicit PartyWindow(const MiniSaveOptions& save = {})
+struct PartyWindow : WindowFixture {
+    explicit PartyWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 0)
     {
-        const std::string ini(Names);
-        WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
-        WriteFile(dir.file("game.rxdata"), MakeMiniSave(save).data);
-        TMainF::Options options;
-        options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
-        w = std::make_unique<TMainF>(host, options);
-        w->FormCreate();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        host.answers << QString::fromStdString(dir.file("game.rxdata").string());
-        w->MnOpen->trigger();
+        openSave(MakeMiniSave(save).data);
         p = w->PartySheet;
     }
     QStringList captions() const
@@ -82,9 +73,6 @@ struct PartyWindow {
         p->AddItem->click();
     }
 
-    TempDir dir;
-    TestUiHost host;
-    std::unique_ptr<TMainF> w;
     PartyPage* p = nullptr;
 };
 

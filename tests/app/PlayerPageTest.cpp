@@ -4,6 +4,7 @@
 #include "PlayerPage.h"
 #include "TMainF.h"
 #include "TestUiHost.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,29 +24,15 @@ const char* const Names = "[Player]\r\nWeapon=???\r\nShield=001\r\nHelmet=019\r\
                           "[Skills]\r\n67=Fire\r\n68=Ice\r\n73=Rain Dance\r\n";
 
 // The window on a MiniSave with the names above, the Player page shown.
-struct PlayerWindow {
-    explicit PlayerWindow(const MiniSaveOptions& save = {})
+struct PlayerWindow : WindowFixture {
+    explicit PlayerWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 1)
     {
-        const std::string ini(Names);
-        WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
-        WriteFile(dir.file("game.rxdata"), MakeMiniSave(save).data);
-        TMainF::Options options;
-        options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
-        w = std::make_unique<TMainF>(host, options);
-        w->FormCreate();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->SelectPage->setCurrentIndex(1);
-        host.answers << QString::fromStdString(dir.file("game.rxdata").string());
-        w->MnOpen->trigger();
+        openSave(MakeMiniSave(save).data);
         p = w->ActorSheet;
     }
     QString value(int row) const { return p->ActorList->topLevelItem(row)->text(1); }
     int64_t stored(int row) { return w->document().ReadFixnum(w->document().Slot(PosStats + row)); }
 
-    TempDir dir;
-    TestUiHost host;
-    std::unique_ptr<TMainF> w;
     PlayerPage* p = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "TMainF.h"
 #include "TSnapF.h"
 #include "TestUiHost.h"
+#include "WindowFixture.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -16,30 +17,18 @@ using namespace quarlo::test;
 namespace {
 
 // The window with the Switch page shown, on a MiniSave holding these switch bytes.
-struct SwitchWindow {
+struct SwitchWindow : WindowFixture {
     explicit SwitchWindow(const std::string& switches)
+        : WindowFixture("[Switches]\r\n2=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n", 2)
     {
-        const std::string ini = "[Switches]\r\n2=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n";
-        WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
         open(switches);
+        p = w->SwitchSheet;
     }
     void open(const std::string& switches)
     {
         MiniSaveOptions save;
         save.switches = switches;
-        WriteFile(dir.file("game.rxdata"), MakeMiniSave(save).data);
-        if (!w) {
-            TMainF::Options options;
-            options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
-            w = std::make_unique<TMainF>(host, options);
-            w->FormCreate();
-            w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w.get()));
-            w->SelectPage->setCurrentIndex(2);
-            p = w->SwitchSheet;
-        }
-        host.answers << QString::fromStdString(dir.file("game.rxdata").string());
-        w->MnOpen->trigger();
+        openSave(MakeMiniSave(save).data);
     }
     QString caption(int row) const { return p->SwitchList->topLevelItem(row)->text(0); }
     qint64 picture(int row) const { return p->SwitchList->topLevelItem(row)->icon(0).cacheKey(); }
@@ -51,9 +40,6 @@ struct SwitchWindow {
         return static_cast<char>(doc.Image().bytes()[static_cast<size_t>(doc.Image().cursor() + row)]);
     }
 
-    TempDir dir;
-    TestUiHost host;
-    std::unique_ptr<TMainF> w;
     SwitchPage* p = nullptr;
 };
 
