@@ -393,9 +393,9 @@ void TMainF::MainMenuClick(QAction* sender)
         } else if (sender == MnExit) {
             close();
         } else if (sender == MnLoad) {
-            FileDialogSpec spec{false, QStringLiteral("Load settings"), OpenSettingsDialog.initialDir,
+            FileDialogRequest request{false, QStringLiteral("Load settings"), OpenSettingsDialog.initialDir,
                                 OpenSettingsDialog.fileName, OpenSettingsDialog.filter, OpenSettingsDialog.defaultExt};
-            if (const auto chosen = ui_.chooseFile(this, spec); chosen && !chosen->isEmpty()) {
+            if (const auto chosen = ui_.chooseFile(this, request); chosen && !chosen->isEmpty()) {
                 OpenSettingsDialog.fileName = *chosen;
                 OpenFromDialog(OpenSettingsDialog);
             }
@@ -427,9 +427,9 @@ void TMainF::MainMenuClick(QAction* sender)
 void TMainF::OpenSequence(bool showDialog)
 {
     if (showDialog) {
-        FileDialogSpec spec{false, QStringLiteral("Open"), OpenSaveDialog.initialDir, QString(),
+        FileDialogRequest request{false, QStringLiteral("Open"), OpenSaveDialog.initialDir, QString(),
                             OpenSaveDialog.filter, OpenSaveDialog.defaultExt};
-        const auto chosen = ui_.chooseFile(this, spec);
+        const auto chosen = ui_.chooseFile(this, request);
         if (!chosen || chosen->isEmpty())
             return;
         OpenSaveDialog.fileName = *chosen;
@@ -548,9 +548,9 @@ void TMainF::SaveAsCommand()
     }
     SaveAsDialog.fileName = FromStd(proposal.fileName);
     SaveAsDialog.initialDir = OpenSaveDialog.initialDir;
-    FileDialogSpec spec{true, QStringLiteral("Save as"), SaveAsDialog.initialDir, SaveAsDialog.fileName,
+    FileDialogRequest request{true, QStringLiteral("Save as"), SaveAsDialog.initialDir, SaveAsDialog.fileName,
                         SaveAsDialog.filter, SaveAsDialog.defaultExt};
-    const auto chosen = ui_.chooseFile(this, spec);
+    const auto chosen = ui_.chooseFile(this, request);
     if (!chosen || chosen->isEmpty() || !doc_.Loaded())
         return;
     if (const std::string error = SaveTo(doc_, ToStd(*chosen)); !error.empty())

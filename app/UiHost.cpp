@@ -36,14 +36,14 @@ void QtUiHost::showMessage(QWidget* parent, const QString& message)
     QMessageBox::information(parent, QStringLiteral("Quarlo"), message);
 }
 
-std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogSpec& spec)
+std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogRequest& request)
 {
-    QFileDialog dialog(parent, spec.title, spec.folder);
-    dialog.setNameFilter(QtFilterOf(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(spec.fileName);
-    if (spec.save) {
+    QFileDialog dialog(parent, request.title, request.folder);
+    dialog.setNameFilter(QtFilterOf(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -54,8 +54,8 @@ std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogSpe
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    if (spec.save && !QFileInfo::exists(chosen)) {
-        const auto answer = QMessageBox::question(parent, spec.title,
+    if (request.save && !QFileInfo::exists(chosen)) {
+        const auto answer = QMessageBox::question(parent, request.title,
             QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(QFileInfo(chosen).fileName()));
         if (answer != QMessageBox::Yes)
             return std::nullopt;

@@ -9,7 +9,7 @@ class QWidget;
 namespace quarlo {
 
 // What a file dialog is asked to show. The filter is "description|pattern|..." pairs.
-struct FileDialogSpec {
+struct FileDialogRequest {
     bool save = false;
     QString title;
     QString folder;
@@ -27,7 +27,7 @@ public:
     // The plain message box.
     virtual void showMessage(QWidget* parent, const QString& message) = 0;
     // A file dialog; nothing when the user cancels.
-    virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogRequest& request) = 0;
     // Runs a ready-made modal dialog (the About box).
     virtual void runDialog(QDialog* dialog) = 0;
 };
@@ -37,7 +37,7 @@ class QtUiHost : public UiHost {
 public:
     void showError(QWidget* parent, const QString& message) override;
     void showMessage(QWidget* parent, const QString& message) override;
-    std::optional<QString> chooseFile(QWidget* parent, const FileDialogSpec& spec) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileDialogRequest& request) override;
     void runDialog(QDialog* dialog) override;
 };
 

@@ -248,11 +248,11 @@ void MainWindowTest::saveOfABackupBecomesSaveAs()
     win.host.answers << data;
     win.w.MnSave->trigger();
     QCOMPARE(win.host.asked.size(), 2);
-    const FileDialogSpec spec = win.host.asked.at(1);
-    QVERIFY(spec.save);
-    QCOMPARE(spec.fileName, QString::fromStdString(dir.file("game.rvdata").string()));
-    QCOMPARE(spec.filter, QStringLiteral("RPGVX Data (*.rvdata)|*.rvdata"));
-    QCOMPARE(spec.defaultSuffix, QStringLiteral("rvdata"));
+    const FileDialogRequest request = win.host.asked.at(1);
+    QVERIFY(request.save);
+    QCOMPARE(request.fileName, QString::fromStdString(dir.file("game.rvdata").string()));
+    QCOMPARE(request.filter, QStringLiteral("RPGVX Data (*.rvdata)|*.rvdata"));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("rvdata"));
     // the existing game.rvdata went to the backup that was opened, then was replaced
     QCOMPARE(ReadFile(backup.toStdString()), before);
     QCOMPARE(ReadFile(data.toStdString()), ReadFile(FixturePath("vx_basic.rvdata")));
@@ -386,6 +386,8 @@ void MainWindowTest::acceleratorsSwitchPages()
     w.SetUiEnabled(true);
     // Esc hides the snapshot window
     w.SnapWindow->show();
+    w.activateWindow(); // keys go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(w.PartySheet, Qt::Key_Escape);
     QVERIFY(!w.SnapWindow->isVisible());
 }

@@ -200,6 +200,9 @@ void SwitchPageTest::snapshots()
     p->SwitchList->selectRow(50);
     changes->selectRow(0);
     QCOMPARE(p->SwitchList->selectedRow(), 1);
+    // the snapshot window may have taken the activation; keys go to the active window
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(p->SwitchList, Qt::Key_Escape);
     QVERIFY(!w.SnapWindow->isVisible());
 
@@ -217,6 +220,8 @@ void SwitchPageTest::snapshots()
     w.SelectPage->setCurrentIndex(2);
     QVERIFY(!w.SnapWindow->isVisible());
     // the close box hides it
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(p->SwitchList, Qt::Key_F9);
     QVERIFY(w.SnapWindow->isVisible());
     w.SnapWindow->close();

@@ -16,9 +16,9 @@ class TestUiHost : public UiHost {
 public:
     void showError(QWidget*, const QString& message) override { errors << message; }
     void showMessage(QWidget*, const QString& message) override { messages << message; }
-    std::optional<QString> chooseFile(QWidget*, const FileDialogSpec& spec) override
+    std::optional<QString> chooseFile(QWidget*, const FileDialogRequest& request) override
     {
-        asked << spec;
+        asked << request;
         if (answers.isEmpty())
             return std::nullopt;
         return answers.takeFirst();
@@ -33,7 +33,7 @@ public:
     QStringList errors;
     QStringList messages;
     QList<std::optional<QString>> answers;
-    QList<FileDialogSpec> asked;
+    QList<FileDialogRequest> asked;
     int dialogs = 0;
     std::function<void(QDialog*)> onDialog;
 };
