@@ -50,21 +50,35 @@ std::string SwitchCaption(int64_t number, const Settings& settings)
     return caption;
 }
 
-bool SwitchEditor::Fill(SaveDocument& doc)
+namespace {
+
+// The array's element count, leaving the cursor on its first element; nothing when the save
+// was closed or the array is not indexed (an internal error, reported by the save).
+std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
 {
-    values_.clear();
     if (!doc.Loaded())
-        return false;
+        return std::nullopt;
     const int32_t slot = doc.Slot(PosSwitches);
     if (slot == 0) {
         doc.CloseOnError(msg::InternalError);
-        return false;
+        return std::nullopt;
     }
     const int64_t count = doc.ReadFixnum(slot);
     if (!doc.Loaded() || count < 0)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
+bool SwitchEditor::Fill(SaveDocument& doc)
+{
+    values_.clear();
+    const std::optional<int64_t> count = ReadSwitchCount(doc);
+    if (!count)
         return false;
     SaveImage& image = doc.Image();
-    const int64_t available = std::min<int64_t>(count, image.remaining());
+    const int64_t available = std::min<int64_t>(*count, image.remaining());
     values_.reserve(static_cast<size_t>(available));
     for (int64_t k = 0; k < available; ++k) {
         const int b = image.readByte();
@@ -77,15 +91,10 @@ bool SwitchEditor::Fill(SaveDocument& doc)
 
 bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue value)
 {
-    if (!doc.Loaded() || row >= values_.size())
+    if (row >= values_.size())
         return false;
-    const int32_t slot = doc.Slot(PosSwitches);
-    if (slot == 0) {
-        doc.CloseOnError(msg::InternalError);
-        return false;
-    }
-    const int64_t count = doc.ReadFixnum(slot);
-    if (count < 0 || static_cast<int64_t>(row) >= count)
+    const std::optional<int64_t> count = ReadSwitchCount(doc);
+    if (!count || static_cast<int64_t>(row) >= *count)
         return false;
     const int64_t pos = static_cast<int64_t>(doc.Image().cursor()) + static_cast<int64_t>(row);
     if (pos >= doc.Image().size())
