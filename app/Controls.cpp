@@ -1,9 +1,16 @@
 #include "Controls.h"
 
+#include "Settings.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 
 namespace quarlo {
+
+QString DisplayName(const std::string& raw)
+{
+    return QString::fromStdString(DisplayText(raw));
+}
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
@@ -53,6 +60,12 @@ void ReportList::selectRow(int row)
     setCurrentItem(item);
     item->setSelected(true);
     scrollToItem(item);
+}
+
+void ReportList::focusIfPossible()
+{
+    if (isEnabled() && isVisible())
+        setFocus();
 }
 
 void ReportList::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <string>
+
 namespace quarlo {
 
 // A picture that reports double clicks.
@@ -27,6 +29,8 @@ public:
     void setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader);
     int selectedRow() const;
     void selectRow(int row);
+    // Takes the keyboard focus when it can (enabled and shown).
+    void focusIfPossible();
 
 signals:
     void keyPressed(QKeyEvent* event, bool* swallow);
@@ -52,6 +56,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 };
+
+// A settings name (raw bytes) as the window shows it.
+QString DisplayName(const std::string& raw);
 
 // Builds a child at its designed rectangle and gives it its name.
 template <typename W, typename... Args>

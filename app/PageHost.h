@@ -31,4 +31,24 @@ public:
     virtual SwitchPageMemo& memo() = 0;
 };
 
+// Locks the window for the length of a fill, and unlocks it on every way out.
+class UiLock {
+public:
+    explicit UiLock(PageHost& host) : host_(host) { host_.SetUiEnabled(false); }
+    ~UiLock() { release(); }
+    UiLock(const UiLock&) = delete;
+    UiLock& operator=(const UiLock&) = delete;
+    // Unlocks early, for the steps that need a live window (taking the focus).
+    void release()
+    {
+        if (locked_)
+            host_.SetUiEnabled(true);
+        locked_ = false;
+    }
+
+private:
+    PageHost& host_;
+    bool locked_ = true;
+};
+
 } // namespace quarlo

@@ -19,15 +19,6 @@
 
 namespace quarlo {
 
-namespace {
-
-QString Display(const std::string& raw)
-{
-    return QString::fromStdString(DisplayText(raw));
-}
-
-} // namespace
-
 PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
     GrpBoxImg = Place<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
@@ -154,18 +145,7 @@ void PartyPage::FillPartyPage()
         const QSignalBlocker blockList(ItemList);
         ItemList->clear();
     }
-    host_.SetUiEnabled(false);
-    filling_ = true;
-    struct Unlock {
-        PartyPage* page;
-        ~Unlock()
-        {
-            if (!page)
-                return;
-            page->filling_ = false;
-            page->host_.SetUiEnabled(true);
-        }
-    } unlock{this};
+    UiLock lock(host_);
 
     if (SelectBox->currentIndex() < 0 || SelectBox->currentIndex() > 2) {
         const QSignalBlocker block(SelectBox);
@@ -181,9 +161,9 @@ void PartyPage::FillPartyPage()
     if (GoldEdit->isEnabledTo(this))
         GoldEdit->setText(QString::number(editor_.Gold()));
 
-    ShowRows(-1);
+    ShowRows(-1, true);
     for (const std::string& name : editor_.Offer()) {
-        ItemBox->addItem(Display(name));
+        ItemBox->addItem(DisplayName(name));
         host_.PumpEvents();
         if (!Loaded())
             return;
@@ -197,28 +177,26 @@ void PartyPage::FillPartyPage()
         EnableAddControls(false);
     }
     // unlock before selecting, so the list can take the focus
-    filling_ = false;
-    host_.SetUiEnabled(true);
-    unlock.page = nullptr;
+    lock.release();
     if (ItemList->topLevelItemCount() > 0) {
         ItemList->selectRow(0);
-        if (ItemList->isEnabled() && ItemList->isVisible())
-            ItemList->setFocus();
+        ItemList->focusIfPossible();
     }
 }
 
 // Shows the editor's rows in display order; the editor keeps each row's positions.
-void PartyPage::ShowRows(int selectRow)
+void PartyPage::ShowRows(int selectRow, bool pump)
 {
     const QSignalBlocker block(ItemList);
     ItemList->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(editor_.Rows().size()));
     for (const InventoryRow& row : editor_.Rows()) {
-        auto* item = new QTreeWidgetItem({Display(row.caption), QString::number(row.amount)});
+        auto* item = new QTreeWidgetItem({DisplayName(row.caption), QString::number(row.amount)});
         item->setTextAlignment(1, Qt::AlignCenter);
         items.append(item);
-        if (filling_)
+        // only a fill, with the window locked, may let other events run
+        if (pump)
             host_.PumpEvents();
     }
     ItemList->addTopLevelItems(items);
@@ -267,7 +245,7 @@ void PartyPage::AnyListSelectItem()
     const int row = ItemList->selectedRow();
     if (row >= 0 && static_cast<size_t>(row) < editor_.Rows().size()) {
         const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
-        ItemText->setText(Display(r.caption));
+        ItemText->setText(DisplayName(r.caption));
         SetUD->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
         SetItem->setEnabled(false);
         for (QWidget* w : std::initializer_list<QWidget*>{SetMM, SetUD, SetNum})

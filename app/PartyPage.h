@@ -72,13 +72,12 @@ private:
     void ItemListKeyDown(QKeyEvent* event, bool* swallow);
     void ItemListKeyUp(QKeyEvent* event);
     void CountItems();
-    void ShowRows(int selectRow);
+    void ShowRows(int selectRow, bool pump = false);
     void EnableAddControls(bool enabled);
     bool Loaded() const;
 
     PageHost& host_;
     InventoryEditor editor_;
-    bool filling_ = false;
 };
 
 } // namespace quarlo

@@ -92,7 +92,7 @@ void PlayerPage::SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>
         if (boxes[i].empty())
             box->addItem(QString());
         for (const std::string& name : boxes[i])
-            box->addItem(QString::fromStdString(DisplayText(name)));
+            box->addItem(DisplayName(name));
         box->setCurrentIndex(0);
     }
 }
@@ -143,11 +143,7 @@ void PlayerPage::FillPlayerPage()
     Change->setEnabled(false);
     Discard->setEnabled(false);
     SkillAdd->setEnabled(false);
-    host_.SetUiEnabled(false);
-    struct Unlock {
-        PageHost& host;
-        ~Unlock() { host.SetUiEnabled(true); }
-    } unlock{host_};
+    UiLock lock(host_);
 
     for (QComboBox* box : EquipBoxes) {
         const QSignalBlocker block(box);
@@ -159,7 +155,7 @@ void PlayerPage::FillPlayerPage()
     const bool filled = editor_.Fill(doc, host_.settings());
     if (!Loaded())
         return;
-    NameLabel->setText(QString::fromStdString(DisplayText(editor_.NameLine())));
+    NameLabel->setText(DisplayName(editor_.NameLine()));
     for (size_t i = 0; i < EquipBoxes.size(); ++i) {
         const QSignalBlocker block(EquipBoxes[i]);
         EquipBoxes[i]->setCurrentIndex(editor_.EquipChoice(static_cast<int>(i)));
@@ -168,12 +164,12 @@ void PlayerPage::FillPlayerPage()
     if (!filled || !editor_.SkillsListed())
         return;
     for (const std::string& row : editor_.SkillRows()) {
-        SkillList->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(DisplayText(row))}));
+        SkillList->addTopLevelItem(new QTreeWidgetItem({DisplayName(row)}));
         host_.PumpEvents();
     }
     const QSignalBlocker block(SkillBox);
     for (const std::string& name : editor_.SkillOffer())
-        SkillBox->addItem(QString::fromStdString(DisplayText(name)));
+        SkillBox->addItem(DisplayName(name));
     if (SkillBox->count() > 0) {
         SkillBox->setCurrentIndex(0);
         SkillBox->setEnabled(editor_.CanAddSkill());
@@ -237,9 +233,10 @@ void PlayerPage::ChangeClick(QObject* sender)
     if (!Loaded())
         return;
     if (sender == Change) {
-        host_.SetUiEnabled(false);
-        editor_.Change(host_.document());
-        host_.SetUiEnabled(true);
+        {
+            UiLock lock(host_);
+            editor_.Change(host_.document());
+        }
         if (!Loaded())
             return;
     } else if (sender == Discard) {
@@ -272,7 +269,7 @@ void PlayerPage::SkillAddClick()
     const auto row = editor_.AddSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
     if (!row || !Loaded())
         return;
-    auto* item = new QTreeWidgetItem({QString::fromStdString(DisplayText(editor_.SkillRows()[*row]))});
+    auto* item = new QTreeWidgetItem({DisplayName(editor_.SkillRows()[*row])});
     SkillList->addTopLevelItem(item);
     SkillList->selectRow(SkillList->indexOfTopLevelItem(item));
     {

@@ -135,11 +135,7 @@ void SwitchPage::FillSwitchPage()
         return;
     for (QWidget* w : std::initializer_list<QWidget*>{SwGoto, SwFind, SwNext, GotoEdit, FindEdit})
         w->setEnabled(false);
-    host_.SetUiEnabled(false);
-    struct Unlock {
-        PageHost& host;
-        ~Unlock() { host.SetUiEnabled(true); }
-    } unlock{host_};
+    UiLock lock(host_);
 
     // after a reopen the memo already holds what the page showed; otherwise take it now
     SwitchPageMemo& memo = host_.memo();
@@ -160,7 +156,7 @@ void SwitchPage::FillSwitchPage()
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(editor_.Count()));
     for (size_t r = 0; r < editor_.Count(); ++r) {
-        auto* item = new QTreeWidgetItem({QString::fromStdString(DisplayText(SwitchCaption(static_cast<int64_t>(r) + 1, settings)))});
+        auto* item = new QTreeWidgetItem({DisplayName(SwitchCaption(static_cast<int64_t>(r) + 1, settings))});
         item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.Values()[r])]);
         items.append(item);
         host_.PumpEvents();
@@ -186,9 +182,8 @@ void SwitchPage::FillSwitchPage()
         memo.SelectedIndex = 0;
     SwitchList->selectRow(memo.SelectedIndex);
 
-    host_.SetUiEnabled(true); // before the focus: a locked page cannot take it
-    if (SwitchList->isEnabled() && SwitchList->isVisible())
-        SwitchList->setFocus();
+    lock.release(); // before the focus: a locked page cannot take it
+    SwitchList->focusIfPossible();
 }
 
 void SwitchPage::GotoEditChange()
@@ -229,8 +224,7 @@ void SwitchPage::SwGotoClick()
     if (row >= RowCount())
         return;
     SwitchList->selectRow(row);
-    if (SwitchList->isEnabled() && SwitchList->isVisible())
-        SwitchList->setFocus();
+    SwitchList->focusIfPossible();
 }
 
 void SwitchPage::FindSwitch(QObject* button)
@@ -249,13 +243,11 @@ void SwitchPage::FindSwitch(QObject* button)
             LastFoundRow = r;
             SwitchList->selectRow(r);
             SwNext->setEnabled(true);
-            if (SwitchList->isEnabled() && SwitchList->isVisible())
-                SwitchList->setFocus();
+            SwitchList->focusIfPossible();
             return;
         }
     }
-    if (SwitchList->isEnabled() && SwitchList->isVisible())
-        SwitchList->setFocus();
+    SwitchList->focusIfPossible();
     SwNext->setEnabled(false);
     LastFoundRow = 0;
 }

@@ -122,7 +122,7 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         const SettingsLoadResult loaded = LoadSettings(ToStd(settingsPath), settings_);
         if (loaded.ok) {
             OpenSettingsDialog.fileName = settingsPath;
-            titleBase_ = FromStd(DisplayText(settings_.TitleBase));
+            titleBase_ = DisplayName(settings_.TitleBase);
             ActorSheet->SetEquipmentBoxes(EquipmentBoxContents(settings_));
         } else {
             ShowError(FromStd(loaded.error));
@@ -134,11 +134,8 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         }
         SetFileState(false);
         setWindowTitle(titleBase_);
-    } catch (const std::bad_alloc&) {
-        ShowError(QString::fromLatin1(msg::MemoryAllocationError));
-        initFailed_ = true;
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(FromStd(ErrorMessage(e)));
         initFailed_ = true;
     }
     qApp->installEventFilter(this);
@@ -417,10 +414,8 @@ void TMainF::MainMenuClick(QAction* sender)
         } else if (sender == MnAbout) {
             ShowAboutDialog();
         }
-    } catch (const std::bad_alloc&) {
-        ShowError(QString::fromLatin1(msg::MemoryAllocationError));
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(FromStd(ErrorMessage(e)));
     }
 }
 
@@ -458,14 +453,12 @@ void TMainF::OpenFromDialog(FileDialogState& dialog)
             ShowError(FromStd(result.error));
             return;
         }
-        titleBase_ = FromStd(DisplayText(settings_.TitleBase));
+        titleBase_ = DisplayName(settings_.TitleBase);
         ActorSheet->SetEquipmentBoxes(EquipmentBoxContents(settings_));
         SetCaption(doc_.Loaded());
         SelectPageChange();
-    } catch (const std::bad_alloc&) {
-        ShowError(QString::fromLatin1(msg::MemoryAllocationError));
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(FromStd(ErrorMessage(e)));
     }
 }
 
@@ -581,7 +574,7 @@ void TMainF::ResetSaveCount()
     } catch (const std::exception& e) {
         SetUiEnabled(true);
         CloseSave();
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(FromStd(ErrorMessage(e)));
     }
 }
 

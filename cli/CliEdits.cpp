@@ -39,24 +39,11 @@ void CheckFilled(Session& session, const Edit& edit, bool filled)
         Refuse(edit, msg::IncorrectData);
 }
 
-// The id of the first table entry named `name` (ASCII case ignored): the one the page's
-// add and choose operations write for that name.
+// The id the page's add and choose operations write for that name.
 std::optional<int64_t> FirstIdNamed(const NameTable& table, std::string_view name)
 {
-    for (size_t i = 0; i < table.count(); ++i) {
-        if (EqualsIgnoringAsciiCase(table.value(i), name))
-            return ParseId(table.name(i));
-    }
-    return std::nullopt;
-}
-
-std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name)
-{
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (EqualsIgnoringAsciiCase(names[i], name))
-            return i;
-    }
-    return std::nullopt;
+    const std::optional<size_t> entry = FirstEntryNamed(table, name);
+    return entry ? ParseId(table.name(*entry)) : std::nullopt;
 }
 
 // The page picks by name; an id sharing its name with an earlier entry cannot be reached.
@@ -66,15 +53,6 @@ void RequireReachable(const Edit& edit, const NameTable& table, const std::strin
     if (first != edit.id)
         Refuse(edit, "its name \"" + DisplayText(name) + "\" belongs first to id " +
                          (first ? std::to_string(*first) : std::string("?")) + " in the settings, so it cannot be chosen.");
-}
-
-const NameTable& InventoryNames(const Settings& settings, int kind)
-{
-    switch (kind) {
-    case 1: return settings.WeaponNames;
-    case 2: return settings.ItemNames;
-    default: return settings.ArmorNames;
-    }
 }
 
 void SetGold(Session& session, const Edit& edit)
@@ -190,16 +168,11 @@ void SetEquipment(Session& session, const Edit& edit)
         return;
     int entry = 0;
     if (edit.id != 0) {
-        const NameTable& names = slot == 0 ? settings.WeaponNames : settings.ArmorNames;
+        const NameTable& names = EquipmentNames(settings, slot);
         const std::string name = NameOf(names, std::to_string(edit.id));
         if (name.empty())
             Refuse(edit, "the settings give this id no name, so the box does not offer it.");
-        const auto& box = actor.EquipBox(slot);
-        std::optional<size_t> found;
-        for (size_t i = 1; i < box.size() && !found; ++i) {
-            if (EqualsIgnoringAsciiCase(box[i], name))
-                found = i;
-        }
+        const std::optional<size_t> found = IndexOfName(actor.EquipBox(slot), name, 1);
         if (!found)
             Refuse(edit, std::string("the ") + SlotBoxes[slot] + " box does not offer \"" + DisplayText(name) +
                              "\" (the slot's filter leaves it out).");

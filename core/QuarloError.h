@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -24,5 +25,13 @@ inline constexpr const char* CreateFileError = "Create file error. ";
 inline constexpr const char* MemoryAllocationError = "Memory allocation error. ";
 inline constexpr const char* InitializationError = "Initialization error. ";
 } // namespace msg
+
+// The text shown for any error: a failed allocation has its own message.
+inline std::string ErrorMessage(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return msg::MemoryAllocationError;
+    return e.what();
+}
 
 } // namespace quarlo

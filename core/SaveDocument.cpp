@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace quarlo {
@@ -16,19 +15,16 @@ namespace {
 
 constexpr uint8_t TypeFixnum = 0x69; // 'i'
 
-std::string MessageOf(const std::exception& e)
+// The Fixnum body bytes the writer uses for a value of 0 or more: a length byte, then the bytes.
+std::vector<uint8_t> EncodeFixnumBody(int64_t value)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return msg::MemoryAllocationError;
-    return e.what();
-}
-
-std::string LowerExtension(const std::filesystem::path& path)
-{
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-    return ext;
+    const int n = SaveDocument::FixnumLength(value);
+    std::vector<uint8_t> body;
+    body.reserve(static_cast<size_t>(n) + 1);
+    body.push_back(static_cast<uint8_t>(n));
+    for (int i = 0; i < n; ++i)
+        body.push_back(static_cast<uint8_t>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
+    return body;
 }
 
 std::string SystemReason(int error)
@@ -102,15 +98,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<uint8_t> EncodeFixnumBody(int64_t value)
+std::string LowerExtension(const std::filesystem::path& path)
 {
-    const int n = SaveDocument::FixnumLength(value);
-    std::vector<uint8_t> body;
-    body.reserve(static_cast<size_t>(n) + 1);
-    body.push_back(static_cast<uint8_t>(n));
-    for (int i = 0; i < n; ++i)
-        body.push_back(static_cast<uint8_t>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
-    return body;
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
+    return ext;
 }
 
 SaveDocument::SaveDocument()
@@ -124,15 +117,13 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     if (loaded_)
         Close();
     image_.clear();
-    lastError_.clear();
-    path_.clear();
 
     ImageBytes bytes;
     try {
         if (std::string error = ReadWholeFile(path, bytes); !error.empty())
             return error;
     } catch (const std::exception& e) {
-        return MessageOf(e);
+        return ErrorMessage(e);
     }
     if (bytes.empty())
         return msg::FileEmpty;
@@ -147,12 +138,11 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
 
     image_.assign(std::move(bytes));
     loaded_ = true;
-    path_ = path;
     try {
         BuildIndex();
     } catch (const std::exception& e) {
         Close();
-        return MessageOf(e);
+        return ErrorMessage(e);
     }
     return {};
 }
@@ -161,12 +151,10 @@ void SaveDocument::Close()
 {
     image_.clear();
     loaded_ = false;
-    path_.clear();
 }
 
 void SaveDocument::CloseOnError(const std::string& message)
 {
-    lastError_ = message;
     Close();
     if (errorHandler_)
         errorHandler_(message, true);
@@ -273,7 +261,7 @@ int32_t SaveDocument::FindPattern(std::string_view pattern, int32_t start)
         image_.setCursor(image_.size());
         return 0;
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
         return 0;
     }
 }
@@ -363,7 +351,7 @@ int64_t SaveDocument::ReadFixnum(int32_t pos)
             return 0;
         return value;
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
         return -1;
     }
 }
@@ -421,12 +409,10 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
         const std::vector<uint8_t> body = EncodeFixnumBody(value);
         bytes.insert(bytes.end(), body.begin(), body.end());
         const int32_t delta = static_cast<int32_t>(bytes.size()) - replaced;
-        if (static_cast<int64_t>(image_.size()) + delta > std::numeric_limits<int32_t>::max())
-            throw std::bad_alloc();
         image_.splice(pos, replaced, bytes);
         return delta;
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
         return 0;
     }
 }
@@ -448,7 +434,7 @@ std::string SaveDocument::ReadString(int32_t pos)
             text.resize(nul);
         return text;
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
         return {};
     }
 }
@@ -460,7 +446,6 @@ bool SaveDocument::FlagPositionValid(int32_t pos) const
 
 void SaveDocument::ReportFlagError(const std::string& message)
 {
-    lastError_ = message;
     const bool internal = EqualsIgnoringAsciiCase(message, msg::InternalError);
     if (internal)
         Close();
@@ -479,7 +464,7 @@ bool SaveDocument::ReadFlag(int32_t pos)
             throw QuarloError(msg::DataReadError);
         return b == 'T';
     } catch (const std::exception& e) {
-        ReportFlagError(MessageOf(e));
+        ReportFlagError(ErrorMessage(e));
         return false;
     }
 }
@@ -497,7 +482,7 @@ bool SaveDocument::WriteFlag(int32_t pos, bool value)
         image_.write(std::span<const uint8_t>(&b, 1));
         return true;
     } catch (const std::exception& e) {
-        ReportFlagError(MessageOf(e));
+        ReportFlagError(ErrorMessage(e));
         return false;
     }
 }
@@ -516,9 +501,6 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
         pair.insert(pair.end(), keyBody.begin(), keyBody.end());
         pair.push_back(TypeFixnum);
         pair.insert(pair.end(), valueBody.begin(), valueBody.end());
-        if (static_cast<int64_t>(image_.size()) + static_cast<int64_t>(pair.size()) >
-            std::numeric_limits<int32_t>::max())
-            throw std::bad_alloc();
 
         PairPositions positions;
         positions.keyPos = end + 1;
@@ -527,7 +509,7 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
         index_[PosInventoryEnd] = end + static_cast<int32_t>(pair.size());
         return positions;
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
         return std::nullopt;
     }
 }
@@ -550,7 +532,7 @@ void SaveDocument::ShiftIndex(int32_t editPos, int32_t delta)
                 value += delta;
         }
     } catch (const std::exception& e) {
-        CloseOnError(MessageOf(e));
+        CloseOnError(ErrorMessage(e));
     }
 }
 

@@ -76,7 +76,6 @@ public:
     bool Loaded() const { return loaded_; }
     GameVariant Variant() const { return variant_; }
     void SetVariant(GameVariant v) { variant_ = v; }
-    const std::filesystem::path& Path() const { return path_; }
 
     SaveImage& Image() { return image_; }
     const SaveImage& Image() const { return image_; }
@@ -89,8 +88,6 @@ public:
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     void SetPageHook(PageShiftHook* hook) { pageHook_ = hook; }
     PageShiftHook* PageHook() const { return pageHook_; }
-    // The last message reported through the error convention; empty when none since Open.
-    const std::string& LastError() const { return lastError_; }
 
     // Codec operations.
     int32_t FindPattern(std::string_view pattern, int32_t start);
@@ -99,8 +96,6 @@ public:
     std::vector<int32_t> FindPatterns(std::span<const std::string_view> patterns, int32_t start);
     int64_t ReadFixnum(int32_t pos);
     static int FixnumLength(int64_t value);
-    // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.
-    int32_t FixnumBodyEnd(int32_t pos) const;
     // For walks over arrays and hashes of Fixnums: steps over the type byte at the cursor and
     // gives the body's position, or nothing when no whole Fixnum stands there.
     std::optional<int32_t> StepToFixnumBody();
@@ -123,24 +118,24 @@ private:
     int32_t Search(std::string_view pattern, int32_t start);
     int64_t ReadFixnumUnchecked(int32_t pos);
     bool FlagPositionValid(int32_t pos) const;
+    // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.
+    int32_t FixnumBodyEnd(int32_t pos) const;
     void ReportFlagError(const std::string& message);
 
     SaveImage image_;
     SaveIndex index_{};
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
-    std::filesystem::path path_;
     std::array<std::string, 10> statCaptions_;
     ErrorHandler errorHandler_;
     PageShiftHook* pageHook_ = nullptr;
-    std::string lastError_;
 };
+
+// A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
+std::string LowerExtension(const std::filesystem::path& path);
 
 // The generation a file name suggests; any other extension keeps the previous one.
 GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
-
-// Fixnum body bytes as the writer encodes a value of 0 or more: a length byte, then the bytes.
-std::vector<uint8_t> EncodeFixnumBody(int64_t value);
 
 // ASCII case folding: the comparison FindPattern uses.
 constexpr uint8_t FoldAscii(uint8_t b)

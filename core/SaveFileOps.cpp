@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LowerExtension(const fs::path& path)
-{
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-    return ext;
-}
-
 std::string Reason(int error)
 {
     return std::strerror(error);
@@ -88,10 +80,14 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
     if (fd < 0)
         return "Cannot create file in \"" + dir.string() + "\": " + Reason(errno) + ". ";
 
-    auto fail = [&](const std::string& what, int error) {
-        ::close(fd);
+    // the temporary file goes; the target was never touched
+    auto fail = [&](int error) {
         ::unlink(tmpl.c_str());
-        return "Cannot write \"" + name + "\": " + what + Reason(error) + ". ";
+        return "Cannot write \"" + name + "\": " + Reason(error) + ". ";
+    };
+    auto closeAndFail = [&](int error) {
+        ::close(fd);
+        return fail(error);
     };
 
     size_t written = 0;
@@ -100,7 +96,7 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail("", errno);
+            return closeAndFail(errno);
         }
         written += static_cast<size_t>(n);
     }
@@ -110,20 +106,10 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0)
-        return fail("", errno);
-    if (::fsync(fd) != 0)
-        return fail("", errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(tmpl.c_str());
-        return "Cannot write \"" + name + "\": " + Reason(error) + ". ";
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tmpl.c_str());
-        return "Cannot write \"" + name + "\": " + Reason(error) + ". ";
-    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return closeAndFail(errno);
+    if (::close(fd) != 0 || ::rename(tmpl.c_str(), target.c_str()) != 0)
+        return fail(errno);
     // make the rename itself durable
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
@@ -139,9 +125,8 @@ std::string SaveTo(const SaveDocument& doc, const fs::path& path)
         return {};
     try {
         MakeBackup(path, doc.Variant());
-    } catch (const std::exception& e) {
-        // the backup never stops the save; an unexpected failure is only reported
-        (void)e;
+    } catch (const std::exception&) {
+        // a backup that cannot be made never stops the save
     }
     return WriteFileAtomically(path, doc.Image().bytes());
 }
@@ -168,13 +153,9 @@ SaveAsProposal ProposeSaveAs(const std::string& openFileName, GameVariant varian
     SaveAsProposal proposal;
     const fs::path open(openFileName);
     const std::string ext = LowerExtension(open);
-    if (ext == ".rxdata") {
+    if (ext == ".rxdata" || ext == ".rvdata") {
         proposal.replaceFilter = true;
-        proposal.filter = SaveAsFilterFor(GameVariant::Xp);
-        proposal.fileName = openFileName;
-    } else if (ext == ".rvdata") {
-        proposal.replaceFilter = true;
-        proposal.filter = SaveAsFilterFor(GameVariant::Vx);
+        proposal.filter = SaveAsFilterFor(ext == ".rvdata" ? GameVariant::Vx : GameVariant::Xp);
         proposal.fileName = openFileName;
     } else {
         fs::path proposed = open;

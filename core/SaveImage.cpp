@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <sys/mman.h>
 
@@ -28,12 +29,6 @@ void ImageAllocator<uint8_t>::deallocate(uint8_t* p, size_t n) noexcept
         std::allocator<uint8_t>().deallocate(p, n);
     else
         std::free(p);
-}
-
-void SaveImage::setSize(int32_t newSize)
-{
-    bytes_.resize(static_cast<size_t>(std::max(newSize, 0)), 0);
-    cursor_ = std::min(cursor_, size());
 }
 
 void SaveImage::clear()
@@ -82,6 +77,10 @@ void SaveImage::write(std::span<const uint8_t> data)
 
 void SaveImage::splice(int32_t pos, int32_t removeLength, std::span<const uint8_t> data)
 {
+    // positions are 32-bit: an image may not grow past what they can reach
+    if (static_cast<int64_t>(bytes_.size()) - removeLength + static_cast<int64_t>(data.size()) >
+        std::numeric_limits<int32_t>::max())
+        throw std::bad_alloc();
     const auto first = bytes_.begin() + pos;
     const auto common = std::min<size_t>(static_cast<size_t>(removeLength), data.size());
     std::copy(data.begin(), data.begin() + static_cast<ptrdiff_t>(common), first);

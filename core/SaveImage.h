@@ -45,7 +45,6 @@ class SaveImage {
 public:
     int32_t size() const { return static_cast<int32_t>(bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
-    void setSize(int32_t newSize);
     void clear();
 
     int32_t cursor() const { return cursor_; }
@@ -60,6 +59,7 @@ public:
     // Overwrites at the cursor, growing the buffer when writing past its end.
     void write(std::span<const uint8_t> data);
     // Replaces [pos, pos + removeLength) by data; the cursor ends at the end of the image.
+    // Throws std::bad_alloc when the image would outgrow 32-bit positions.
     void splice(int32_t pos, int32_t removeLength, std::span<const uint8_t> data);
 
     std::span<const uint8_t> bytes() const { return bytes_; }

@@ -10,11 +10,6 @@ namespace quarlo {
 
 namespace {
 
-const NameTable& EquipNames(const Settings& settings, int slot)
-{
-    return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
-}
-
 } // namespace
 
 int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
@@ -64,14 +59,12 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         for (int e = 0; e < EquipCount; ++e) {
             const int64_t id = doc.ReadFixnum(requireSlot(PosEquip + e));
             equipIds_[static_cast<size_t>(e)] = id;
-            const std::string equipName = NameOf(EquipNames(settings, e), std::to_string(id));
-            const auto& box = equipBoxes_[static_cast<size_t>(e)];
-            for (size_t i = 1; i < box.size() && !equipName.empty(); ++i) {
-                if (EqualsIgnoringAsciiCase(box[i], equipName)) {
-                    equipChoice_[static_cast<size_t>(e)] = static_cast<int>(i);
-                    break;
-                }
-            }
+            const std::string equipName = NameOf(EquipmentNames(settings, e), std::to_string(id));
+            // entry 0 is the empty one: an id without a name offered by the box shows it
+            const std::optional<size_t> entry =
+                equipName.empty() ? std::nullopt : IndexOfName(equipBoxes_[static_cast<size_t>(e)], equipName, 1);
+            if (entry)
+                equipChoice_[static_cast<size_t>(e)] = static_cast<int>(*entry);
         }
         for (int r = 0; r < StatCount; ++r)
             stored_[static_cast<size_t>(r)] = doc.ReadFixnum(requireSlot(PosStats + r));
@@ -139,10 +132,7 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
         const std::string_view name = names.value(i);
         if (idText.empty() || name.empty() || !FilterAllows(settings.SkillFilter, idText))
             continue;
-        const bool listed = std::any_of(skillRows_.begin(), skillRows_.end(), [&](const std::string& row) {
-            return EqualsIgnoringAsciiCase(row, name);
-        });
-        if (!listed)
+        if (!IndexOfName(skillRows_, name))
             skillOffer_.emplace_back(name);
     }
     return true;
@@ -224,14 +214,9 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings& settings, i
     const auto& box = equipBoxes_[static_cast<size_t>(slot)];
     int64_t id = 0;
     if (entry > 0 && static_cast<size_t>(entry) < box.size()) {
-        const NameTable& names = EquipNames(settings, slot);
-        std::optional<int64_t> found;
-        for (size_t i = 0; i < names.count(); ++i) {
-            if (EqualsIgnoringAsciiCase(names.value(i), box[static_cast<size_t>(entry)])) {
-                found = ParseId(names.name(i));
-                break;
-            }
-        }
+        const NameTable& names = EquipmentNames(settings, slot);
+        const std::optional<size_t> named = FirstEntryNamed(names, box[static_cast<size_t>(entry)]);
+        const std::optional<int64_t> found = named ? ParseId(names.name(*named)) : std::nullopt;
         if (!found)
             return;
         id = *found;
@@ -258,18 +243,12 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& s
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
     }
-    std::optional<int64_t> id;
-    std::string caption;
     const NameTable& names = settings.SkillNames;
-    for (size_t i = 0; i < names.count(); ++i) {
-        if (EqualsIgnoringAsciiCase(names.value(i), skillOffer_[offerIndex])) {
-            id = ParseId(names.name(i));
-            caption = names.value(i);
-            break;
-        }
-    }
+    const std::optional<size_t> entry = FirstEntryNamed(names, skillOffer_[offerIndex]);
+    const std::optional<int64_t> id = entry ? ParseId(names.name(*entry)) : std::nullopt;
     if (!id)
         return std::nullopt;
+    const std::string caption(names.value(*entry));
 
     const int32_t sizeBefore = doc.Image().size();
     const int32_t inserted = doc.WriteFixnum(*id, doc.Slot(PosSkillsEnd), true);
@@ -278,9 +257,9 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& s
     doc.Slot(PosSkillsEnd) += inserted;
     skillIds_.push_back(*id);
     skillRows_.push_back(caption);
-    skillOffer_.erase(skillOffer_.begin() + static_cast<ptrdiff_t>(offerIndex));
+    const int next = TakeFromOffer(skillOffer_, offerIndex);
     if (nextChoice)
-        *nextChoice = skillOffer_.empty() ? -1 : static_cast<int>(std::min(offerIndex, skillOffer_.size() - 1));
+        *nextChoice = next;
 
     const int32_t slot = doc.Slot(PosSkills);
     const int64_t count = doc.ReadFixnum(slot) + 1;

@@ -2,6 +2,9 @@
 
 #include "IdFilters.h"
 #include "SaveDocument.h"
+#include "Settings.h"
+
+#include <algorithm>
 
 namespace quarlo {
 
@@ -37,6 +40,48 @@ int CompareIgnoringAsciiCase(std::string_view a, std::string_view b)
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+const NameTable& InventoryNames(const Settings& settings, int kind)
+{
+    switch (kind) {
+    case 1: return settings.WeaponNames;
+    case 2: return settings.ItemNames;
+    default: return settings.ArmorNames;
+    }
+}
+
+const NameTable& EquipmentNames(const Settings& settings, int slot)
+{
+    return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
+}
+
+std::optional<size_t> FirstEntryNamed(const NameTable& table, std::string_view name)
+{
+    for (size_t i = 0; i < table.count(); ++i) {
+        if (EqualsIgnoringAsciiCase(table.value(i), name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name, size_t from)
+{
+    for (size_t i = from; i < names.size(); ++i) {
+        if (EqualsIgnoringAsciiCase(names[i], name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+int TakeFromOffer(std::vector<std::string>& offer, size_t index)
+{
+    if (index >= offer.size())
+        return offer.empty() ? -1 : static_cast<int>(offer.size() - 1);
+    offer.erase(offer.begin() + static_cast<ptrdiff_t>(index));
+    if (offer.empty())
+        return -1;
+    return static_cast<int>(std::min(index, offer.size() - 1));
 }
 
 } // namespace quarlo

@@ -4,8 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarlo {
+
+class NameTable;
+struct Settings;
 
 // "??? - #" and the padded id: what a row shows for an id the settings do not name.
 std::string UnnamedCaption(int64_t id);
@@ -15,5 +19,20 @@ std::optional<int64_t> ParseId(std::string_view text);
 
 // The ASCII case-insensitive order of two captions (other bytes by value): <0, 0 or >0.
 int CompareIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The names of an inventory kind (0 armors, 1 weapons, 2 items) and of an equipment slot
+// (0 weapon, 1 to 4 armors).
+const NameTable& InventoryNames(const Settings& settings, int kind);
+const NameTable& EquipmentNames(const Settings& settings, int slot);
+
+// The first table entry whose name equals `name`, ASCII case ignored: the pages choose by
+// name, so this entry's id is the one they write.
+std::optional<size_t> FirstEntryNamed(const NameTable& table, std::string_view name);
+// The first of `names` from `from` on that equals `name`, ASCII case ignored.
+std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name, size_t from = 0);
+
+// Takes an entry out of an offer list; the entry to choose next is the one now at the same
+// place, or the last one, and -1 when the list is empty.
+int TakeFromOffer(std::vector<std::string>& offer, size_t index);
 
 } // namespace quarlo

@@ -21,15 +21,6 @@ size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 
 } // namespace
 
-const NameTable& InventoryEditor::NamesOf(const Settings& settings) const
-{
-    switch (kind_) {
-    case 1: return settings.WeaponNames;
-    case 2: return settings.ItemNames;
-    default: return settings.ArmorNames;
-    }
-}
-
 void InventoryEditor::SetKind(int kind)
 {
     kind_ = (kind >= 0 && kind <= 2) ? kind : 0;
@@ -67,7 +58,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
 
     // Walk the pairs, checking every type byte and body, so that nothing is ever written
     // where the walk did not find a Fixnum. A count larger than the image stops at its end.
-    const NameTable& names = NamesOf(settings);
+    const NameTable& names = InventoryNames(settings, kind_);
     const SaveImage& image = doc.Image();
     bool complete = true;
     for (int64_t i = 0; i < count; ++i) {
@@ -132,19 +123,12 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
     }
-    const NameTable& names = NamesOf(settings);
-    std::optional<int64_t> id;
-    std::string caption;
-    for (size_t i = 0; i < names.count() && !id; ++i) {
-        if (EqualsIgnoringAsciiCase(names.value(i), offer_[offerIndex])) {
-            id = ParseId(names.name(i));
-            caption = names.value(i);
-            if (!id)
-                return std::nullopt;
-        }
-    }
+    const NameTable& names = InventoryNames(settings, kind_);
+    const std::optional<size_t> entry = FirstEntryNamed(names, offer_[offerIndex]);
+    const std::optional<int64_t> id = entry ? ParseId(names.name(*entry)) : std::nullopt;
     if (!id)
         return std::nullopt;
+    const std::string caption(names.value(*entry));
 
     const int32_t sizeBefore = doc.Image().size();
     const std::optional<PairPositions> pair = doc.InsertHashPair(*id, amount);
@@ -154,9 +138,9 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings
     if (userSorted_)
         Sort();
 
-    offer_.erase(offer_.begin() + static_cast<ptrdiff_t>(offerIndex));
+    const int next = TakeFromOffer(offer_, offerIndex);
     if (nextChoice)
-        *nextChoice = offer_.empty() ? -1 : static_cast<int>(std::min(offerIndex, offer_.size() - 1));
+        *nextChoice = next;
 
     const int64_t count = doc.ReadFixnum(slot) + 1;
     const int32_t delta = doc.WriteFixnum(count, slot, false);

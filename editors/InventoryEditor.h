@@ -79,7 +79,6 @@ public:
 
 private:
     void Sort();
-    const class NameTable& NamesOf(const Settings& settings) const;
 
     int kind_ = 0;
     int64_t gold_ = 0;

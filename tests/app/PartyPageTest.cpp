@@ -5,6 +5,7 @@
 #include "TMainF.h"
 #include "TestUiHost.h"
 #include "UpDown.h"
+#include "Utility.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -14,6 +15,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quarlo;
 using namespace quarlo::test;
@@ -86,6 +91,7 @@ private slots:
     void addToAnEmptyHash();
     void addKeepsTheSortAndPositions();
     void setItemAndItsKeys();
+    void shiftDeleteTracesPositions();
     void digitFilter_data();
     void digitFilter();
     void minMaxAndHoldToSpeedUp();
@@ -239,6 +245,34 @@ void PartyPageTest::setItemAndItsKeys()
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 123456);
     win.checkPositions();
     QVERIFY(win.host.errors.isEmpty());
+}
+
+void PartyPageTest::shiftDeleteTracesPositions()
+{
+    PartyWindow win;
+    win.chooseKind(2);
+    win.p->ItemList->selectRow(1);
+    const InventoryRow row = win.p->editor().Rows()[1];
+
+    // the trace goes to standard error: catch it in a file for the length of the key
+    TempDir dir;
+    const std::string log = dir.file("stderr.txt").string();
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    QTest::keyClick(win.p->ItemList, Qt::Key_Delete, Qt::ShiftModifier);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(fd);
+    ::close(saved);
+
+    const std::vector<uint8_t> bytes = ReadFile(log);
+    const QStringList lines = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+                                  .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{QString::fromStdString(FormatTraceSigned(row.keyPos)),
+                                 QString::fromStdString(FormatTraceUnsigned(row.valuePos))}));
+    QCOMPARE(win.p->ItemList->topLevelItemCount(), 3);
 }
 
 void PartyPageTest::digitFilter_data()

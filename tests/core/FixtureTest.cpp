@@ -16,11 +16,11 @@ namespace {
 const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
                                 "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata"};
 
-// Where a hash of Fixnum pairs ends, walked as the game wrote it.
-int32_t HashEnd(SaveDocument& doc, int slot)
+// Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
+int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
 {
     const int64_t count = doc.ReadFixnum(doc.Slot(slot));
-    for (int64_t i = 0; i < 2 * count; ++i) {
+    for (int64_t i = 0; i < perEntry * count; ++i) {
         doc.Image().moveCursor(1);
         doc.ReadFixnum(doc.Image().cursor());
     }
@@ -31,7 +31,7 @@ int32_t HashEnd(SaveDocument& doc, int slot)
 void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
 {
     const int32_t size = doc.Image().size();
-    doc.Slot(PosInventoryEnd) = HashEnd(doc, slot);
+    doc.Slot(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
     ASSERT_TRUE(doc.InsertHashPair(key, value));
     doc.WriteFixnum(doc.ReadFixnum(doc.Slot(slot)) + 1, doc.Slot(slot), false);
     doc.ShiftIndex(doc.Slot(slot), doc.Image().size() - size);
@@ -42,11 +42,7 @@ void AppendSkill(SaveDocument& doc, int64_t id)
 {
     const int32_t size = doc.Image().size();
     const int64_t count = doc.ReadFixnum(doc.Slot(PosSkills));
-    for (int64_t i = 0; i < count; ++i) {
-        doc.Image().moveCursor(1);
-        doc.ReadFixnum(doc.Image().cursor());
-    }
-    ASSERT_GT(doc.WriteFixnum(id, doc.Image().cursor(), true), 0);
+    ASSERT_GT(doc.WriteFixnum(id, EndOfFixnums(doc, PosSkills, 1), true), 0);
     doc.WriteFixnum(count + 1, doc.Slot(PosSkills), false);
     doc.ShiftIndex(doc.Slot(PosSkills), doc.Image().size() - size);
 }
