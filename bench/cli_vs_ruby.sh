@@ -7,7 +7,7 @@
 #   bench/cli_vs_ruby.sh [path/to/quarlo-cli]      (RUNS=n for more or fewer timed runs)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-cli="${1:-$top/build-cli/cli/quarlo-cli}"
+cli="${1:-$top/build/cli/quarlo-cli}"
 runs="${RUNS:-15}"
 gold=12345
 [[ -x "$cli" ]] || { echo "no quarlo-cli at $cli; build it or pass its path" >&2; exit 2; }
@@ -41,7 +41,7 @@ def define(path)
                parent.const_set(part, Class.new { extend Raw; include RawDump })
   end
 end
-src, dst, gold = ARGV
+src, dst, gold, flush = ARGV
 io = StringIO.new(File.binread(src))
 dumps = []
 until io.eof?
@@ -57,7 +57,10 @@ until io.eof?
 end
 party = dumps.find { |d| d.class.name == 'Game_Party' } or abort 'no Game_Party'
 party.instance_variable_set(:@gold, Integer(gold))
-File.binwrite(dst, dumps.map { |d| Marshal.dump(d) }.join)
+File.open(dst, 'wb') do |f|
+  f.write(dumps.map { |d| Marshal.dump(d) }.join)
+  f.fsync if flush # the same durability as quarlo-cli's save, for comparison
+end
 RUBY
 
 size=$(stat -c %s "$save")
@@ -95,10 +98,14 @@ fi
 cli_cmd=("$cli" set "$save" -o "$work/timed.rxdata" "gold=$gold")
 fresh=(rm -f "$work/timed.rxdata" "$work/timed.rxbak")
 ruby_cmd=(ruby "$work/rewrite_gold.rb" "$save" "$work/ruby.rxdata" "$gold")
+ruby_flushed_cmd=(ruby "$work/rewrite_gold.rb" "$save" "$work/ruby.rxdata" "$gold" flush)
+# what the checks above wrote must not be flushed during the timed runs
+sync
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/times.json" \
-    --prepare "${fresh[*]}" -n quarlo-cli "${cli_cmd[*]}" --prepare true -n ruby "${ruby_cmd[*]}" >&2
-  read -r cli_ms ruby_ms < <(ruby -rjson -e \
+    --prepare "${fresh[*]}" -n quarlo-cli "${cli_cmd[*]}" --prepare true -n ruby "${ruby_cmd[*]}" \
+    --prepare true -n ruby-flushed "${ruby_flushed_cmd[*]}" >&2
+  read -r cli_ms ruby_ms ruby_flushed_ms < <(ruby -rjson -e \
     'r = JSON.parse(File.read(ARGV[0]))["results"]; puts r.map { |x| format("%.2f", x["median"] * 1000) }.join(" ")' \
     "$work/times.json")
 else
@@ -114,6 +121,9 @@ else
   "${cli_cmd[@]}"; "${ruby_cmd[@]}" # warm the page cache
   cli_ms=$(median_ms "${cli_cmd[@]}")
   ruby_ms=$(median_ms "${ruby_cmd[@]}")
+  ruby_flushed_ms=$(median_ms "${ruby_flushed_cmd[@]}")
 fi
 ratio=$(awk -v c="$cli_ms" -v r="$ruby_ms" 'BEGIN { printf "%.1f", r / c }')
+flushed_ratio=$(awk -v c="$cli_ms" -v r="$ruby_flushed_ms" 'BEGIN { printf "%.1f", r / c }')
 echo "median quarlo-cli: $cli_ms ms   median Ruby: $ruby_ms ms   Ruby/quarlo-cli: ${ratio}x (goal >= 20x)"
+echo "median Ruby with an fsync of its file, as quarlo-cli flushes its save: $ruby_flushed_ms ms: ${flushed_ratio}x"

@@ -3,6 +3,7 @@
 #include "QuarloError.h"
 #include "SaveDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,14 +91,18 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         return fail(error);
     };
 
+    // Written a piece at a time, each piece sent on to the disk at once, so that the fsync
+    // below waits for less: the flush is most of the time a save takes.
+    constexpr size_t Piece = size_t{1} << 20;
     size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(fd, bytes.data() + written, std::min(Piece, bytes.size() - written));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return closeAndFail(errno);
         }
+        ::sync_file_range(fd, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
         written += static_cast<size_t>(n);
     }
     // mkstemp makes the file 0600; a new save gets the usual umask-based bits

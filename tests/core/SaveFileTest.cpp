@@ -141,6 +141,19 @@ TEST(SaveFile, WriteKeepsPermissionBitsAndFollowsLinks)
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
+// The file goes out in pieces; sizes around the piece length must arrive whole and in order.
+TEST(SaveFile, LargeWritesArriveWhole)
+{
+    TempDir dir;
+    for (const size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{5} << 19) + 7}) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>((i * 131) ^ (i >> 11));
+        ASSERT_EQ(WriteFileAtomically(dir.file("big.rxdata"), bytes), "") << size;
+        EXPECT_EQ(ReadFile(dir.file("big.rxdata")), bytes) << size;
+    }
+}
+
 TEST(SaveFile, SaveDecisionsAndProposals)
 {
     struct Case {
