@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sys/stat.h>
 
 using namespace quarlo;
@@ -145,10 +146,11 @@ TEST(SaveFile, WriteKeepsPermissionBitsAndFollowsLinks)
 TEST(SaveFile, LargeWritesArriveWhole)
 {
     TempDir dir;
+    std::mt19937 random(7); // no period, so a piece written at the wrong place shows
     for (const size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{5} << 19) + 7}) {
         std::vector<uint8_t> bytes(size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<uint8_t>((i * 131) ^ (i >> 11));
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(random());
         ASSERT_EQ(WriteFileAtomically(dir.file("big.rxdata"), bytes), "") << size;
         EXPECT_EQ(ReadFile(dir.file("big.rxdata")), bytes) << size;
     }
