@@ -151,7 +151,6 @@ void PlayerPage::FillPlayerPage()
     }
     editor_.hideUnnamed = host_.HideUnnamed();
     SaveDocument& doc = host_.document();
-    doc.SetPageHook(&editor_);
     const bool filled = editor_.Fill(doc, host_.settings());
     if (!Loaded())
         return;

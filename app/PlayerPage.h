@@ -45,7 +45,6 @@ public:
     QPushButton* Change;
 
     ActorEditor& editor() { return editor_; }
-    PageShiftHook* shiftHook() { return &editor_; }
     void ChangeClick(QObject* sender);
     void SkillAddClick();
 

@@ -302,9 +302,10 @@ void TMainF::OnCodecError(const std::string& message, bool closed)
 
 void TMainF::SetCaption(bool withFile)
 {
-    if (withFile)
-        setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(OpenSaveDialog.fileName).fileName());
-    else
+    if (withFile) {
+        const QString damaged = doc_.Loaded() && doc_.Damage() ? QStringLiteral(" [damaged]") : QString();
+        setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(OpenSaveDialog.fileName).fileName() + damaged);
+    } else
         setWindowTitle(titleBase_);
 }
 
@@ -357,7 +358,7 @@ void TMainF::SelectPageChange()
 {
     HideSnapshotWindow();
     const int page = SelectPage->currentIndex();
-    doc_.SetPageHook(page == 0 ? PartySheet->shiftHook() : page == 1 ? ActorSheet->shiftHook() : nullptr);
+    doc_.SetPageHook(page == 0 ? PartySheet->shiftHook() : nullptr);
     if (SelectPage->isEnabled()) {
         switch (page) {
         case 0: PartySheet->FillPartyPage(); break;
@@ -470,13 +471,15 @@ void TMainF::OpenSave()
         SetFileState(false);
     const GameVariant byName = ExtensionVariant(ToStd(path), doc_.Variant());
     const std::string error = doc_.Open(ToStd(path));
-    if (error.empty() || error == msg::IncorrectData || error == msg::CannotFindString) {
+    // a damaged file whose fields are missing says so after the usual message
+    const bool notFound = error.starts_with(msg::CannotFindString);
+    if (error.empty() || error == msg::IncorrectData || notFound) {
         const SaveFilter filter = SaveAsFilterFor(byName);
         SaveAsDialog.filter = FromStd(filter.filter);
         SaveAsDialog.defaultExt = FromStd(filter.defaultExtension);
     }
     if (!error.empty()) {
-        if (error == msg::CannotFindString)
+        if (notFound)
             CloseSave();
         else
             SetCaption(false);
@@ -489,6 +492,8 @@ void TMainF::OpenSave()
     SelectPageChange();
     if (doc_.Loaded())
         SetupSystemMenu();
+    if (doc_.Loaded() && doc_.Damage())
+        ShowError(FromStd(doc_.DamageText() + "Its pages show what could be read; it cannot be saved. "));
 }
 
 void TMainF::SetupSystemMenu()
@@ -496,13 +501,24 @@ void TMainF::SetupSystemMenu()
     const SystemState state = ReadSystemState(doc_);
     if (!doc_.Loaded())
         return;
-    const bool counted = state.saveCount > 0;
+    const bool counted = state.saveCount != 0;
     N4->setVisible(counted);
     MnSysReset->setVisible(counted);
     MnSysReset->setEnabled(counted);
-    MnSysSave->setChecked(state.saveDisabled);
-    MnSysMenu->setChecked(state.menuDisabled);
-    MnSysBattle->setChecked(state.encounterDisabled);
+    ShowFlag(MnSysSave, state.saveDisabled);
+    ShowFlag(MnSysMenu, state.menuDisabled);
+    ShowFlag(MnSysBattle, state.encounterDisabled);
+}
+
+void TMainF::ShowFlag(QAction* item, FlagValue value)
+{
+    // a script can leave any value in a flag: say so rather than show it as off
+    static const char* const BaseText = "quarloBaseText";
+    if (!item->property(BaseText).isValid())
+        item->setProperty(BaseText, item->text());
+    const QString base = item->property(BaseText).toString();
+    item->setChecked(value == FlagValue::True);
+    item->setText(value == FlagValue::Other ? base + QStringLiteral(" (holds another value)") : base);
 }
 
 void TMainF::CloseSave()
@@ -555,12 +571,14 @@ void TMainF::ToggleSystemFlag(QAction* item)
     const SystemFlag flag = item == MnSysSave ? SystemFlag::SaveDisabled
                             : item == MnSysMenu ? SystemFlag::MenuDisabled
                                                 : SystemFlag::EncounterDisabled;
-    WriteSystemFlag(doc_, flag, item->isChecked());
+    // a refused write leaves the menu showing what the file holds
+    if (!WriteSystemFlag(doc_, flag, item->isChecked()) && doc_.Loaded())
+        SetupSystemMenu();
 }
 
 void TMainF::ResetSaveCount()
 {
-    if (!doc_.Loaded() || doc_.ReadFixnum(doc_.Slot(PosSaveCount)) < 1)
+    if (!doc_.Loaded() || doc_.StoredFixnum(doc_.Slot(PosSaveCount)).value_or(0) == 0)
         return;
     SetUiEnabled(false);
     try {

@@ -151,6 +151,7 @@ private:
     void ToggleSystemFlag(QAction* item);
     void ResetSaveCount();
     void SetupSystemMenu();
+    void ShowFlag(QAction* item, FlagValue value);
     void OnCodecError(const std::string& message, bool closed);
     void ShowError(const QString& message);
     void SetCaption(bool withFile);

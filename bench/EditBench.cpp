@@ -74,7 +74,6 @@ void BM_WriteSaveCount(benchmark::State& state)
             state.SkipWithError("the write did not change the length");
             break;
         }
-        doc.ShiftIndex(pos, delta);
         grow = !grow;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(tail));
@@ -120,8 +119,7 @@ void BM_FirstEditAfterOpen(benchmark::State& state)
             break;
         const int32_t pos = doc.Slot(PosSaveCount);
         state.ResumeTiming();
-        const int32_t delta = doc.WriteFixnum(LongValue, pos, false);
-        doc.ShiftIndex(pos, delta);
+        doc.WriteFixnum(LongValue, pos, false);
     }
 }
 

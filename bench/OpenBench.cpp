@@ -1,6 +1,7 @@
 // Opening a save (read, check, build the index) against only reading the file into memory.
 
 #include "BenchSaves.h"
+#include "MarshalReader.h"
 #include "SaveDocument.h"
 
 #include <cstdio>
@@ -60,9 +61,9 @@ void BM_OpenAndIndex(benchmark::State& state)
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
-// One search for a field the save lacks, from Game_Actors to the end of the image. Open does
-// five of these on an XP save: it tries each statistic's VX name before the XP one.
-void BM_SearchMissingField(benchmark::State& state)
+// The reader's full walk over every dump, every node kept, against Ruby's own Marshal.load
+// of every dump of the same file.
+void BM_WalkAllDumps(benchmark::State& state)
 {
     const std::filesystem::path path = SaveFor(state);
     SaveDocument doc;
@@ -70,15 +71,38 @@ void BM_SearchMissingField(benchmark::State& state)
         state.SkipWithError("no save");
         return;
     }
-    const int32_t from = doc.Slot(PosActorName);
-    const int32_t scanned = doc.Image().size() - from;
     for (auto _ : state) {
-        if (doc.FindPattern("@maxmp_plusi_absent", from) != 0) {
-            state.SkipWithError("found");
+        const MarshalStructure structure = ReadMarshalStream(doc.Image().bytes());
+        if (structure.damage) {
+            state.SkipWithError("damaged");
             break;
         }
+        benchmark::DoNotOptimize(structure.nodes.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * scanned);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.Image().size());
+}
+
+// Each iteration runs Ruby once for ten passes and takes the median pass as its time.
+void BM_RubyLoadAllDumps(benchmark::State& state)
+{
+    const std::filesystem::path path = SaveFor(state);
+    if (path.empty()) {
+        state.SkipWithError("no save");
+        return;
+    }
+    const std::string command = std::string(QUARLO_RUBY) + " '" + QUARLO_SOURCE_DIR + "/bench/marshal_load.rb' '" +
+                                path.string() + "' 10";
+    for (auto _ : state) {
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        double seconds = 0;
+        const bool read = pipe && std::fscanf(pipe, "%lf", &seconds) == 1;
+        const bool ok = pipe && ::pclose(pipe) == 0 && read;
+        if (!ok) {
+            state.SkipWithError("ruby failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
 }
 
 void SizesAndVariants(benchmark::internal::Benchmark* b)
@@ -93,7 +117,15 @@ void SizesAndVariants(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ReadFileOnly)->Apply(SizesAndVariants);
 BENCHMARK(BM_OpenAndIndex)->Apply(SizesAndVariants);
-BENCHMARK(BM_SearchMissingField)->ArgNames({"MiB", "vx"})->Args({8, 0})->Unit(benchmark::kMillisecond)->Apply(Medians);
+BENCHMARK(BM_WalkAllDumps)->Apply(SizesAndVariants)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RubyLoadAllDumps)
+    ->ArgNames({"MiB", "vx"})
+    ->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace quarlo::bench

@@ -106,7 +106,8 @@ void BM_AddItemWarm(benchmark::State& state)
     // Put the image back in place, keeping the buffer and the room the first add made.
     auto restore = [&] {
         doc.Image().splice(0, doc.Image().size(), pristine);
-        doc.Index() = pristineIndex;
+        for (int slot = 0; slot < SaveIndexSize; ++slot)
+            doc.Slot(slot) = pristineIndex[static_cast<size_t>(slot)];
         return editor.Fill(doc, settings);
     };
     if (!editor.AddItem(doc, settings, 0, 5) || !restore()) {

@@ -116,7 +116,6 @@ void AddSkill(Session& session, const Edit& edit)
     SaveDocument& doc = session.doc();
     const Settings& settings = session.settings();
     ActorEditor actor;
-    PageHookScope hook(doc, actor);
     CheckFilled(session, edit, actor.Fill(doc, settings));
     if (!actor.SkillsListed())
         Refuse(edit, "the actor's experience table has fewer than two elements, so its skills are not listed.");
@@ -143,7 +142,6 @@ void SetStat(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
     ActorEditor actor;
-    PageHookScope hook(doc, actor);
     CheckFilled(session, edit, actor.Fill(doc, session.settings()));
     const StatRange range = actor.RangeFor(edit.target);
     if (!range.adjustable)
@@ -161,7 +159,6 @@ void SetEquipment(Session& session, const Edit& edit)
     SaveDocument& doc = session.doc();
     const Settings& settings = session.settings();
     ActorEditor actor;
-    PageHookScope hook(doc, actor);
     CheckFilled(session, edit, actor.Fill(doc, settings));
     const int slot = edit.target;
     if (actor.EquipId(slot) == edit.id)
@@ -207,12 +204,8 @@ void SetFlag(Session& session, const Edit& edit)
 void ResetSaves(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
-    const int64_t count = doc.ReadFixnum(doc.Slot(PosSaveCount));
-    session.ThrowIfFailed("\"" + edit.text + "\"");
-    if (count == 0)
+    if (doc.StoredFixnum(doc.Slot(PosSaveCount)).value_or(0) == 0)
         return;
-    if (count < 0)
-        Refuse(edit, "the save counter is negative (" + std::to_string(count) + "); the menu offers no reset.");
     const bool reset = ResetSaveCount(doc);
     session.ThrowIfFailed("\"" + edit.text + "\"");
     if (!reset)

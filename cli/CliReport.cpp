@@ -15,6 +15,14 @@ namespace {
 
 constexpr const char* KindKeys[] = {"armors", "weapons", "items"};
 constexpr const char* KindTitles[] = {"Armors", "Weapons", "Items"};
+
+// nil shows as off, as in the window; a value of any other kind as "other"
+nlohmann::ordered_json FlagJson(FlagValue v)
+{
+    if (v == FlagValue::Other)
+        return "other";
+    return v == FlagValue::True;
+}
 constexpr const char* SlotKeys[] = {"weapon", "shield", "helmet", "armor", "accessory"};
 constexpr const char* SlotTitles[] = {"Weapon", "Shield", "Helmet", "Armor", "Accessory"};
 
@@ -58,9 +66,7 @@ Report BuildReport(Session& session)
     }
 
     ActorEditor actor;
-    doc.SetPageHook(&actor);
     const bool filled = actor.Fill(doc, settings);
-    doc.SetPageHook(nullptr);
     Require(session, filled, "actor");
     r.actorName = DisplayText(doc.ReadString(doc.Slot(PosActorName)));
     r.characterName = DisplayText(doc.ReadString(doc.Slot(PosCharacterName)));
@@ -161,9 +167,9 @@ nlohmann::ordered_json ReportJson(const Report& r)
     for (const ReportSwitch& s : r.switches)
         switches.push_back({{"number", s.number}, {"name", s.name}, {"value", SwitchValueName(s.value)}});
     j["switches"] = switches;
-    j["system"] = {{"save_disabled", r.system.saveDisabled},
-                   {"menu_disabled", r.system.menuDisabled},
-                   {"encounter_disabled", r.system.encounterDisabled},
+    j["system"] = {{"save_disabled", FlagJson(r.system.saveDisabled)},
+                   {"menu_disabled", FlagJson(r.system.menuDisabled)},
+                   {"encounter_disabled", FlagJson(r.system.encounterDisabled)},
                    {"save_count", r.system.saveCount}};
     return j;
 }
@@ -205,7 +211,7 @@ std::string ReportText(const Report& r)
         out << "\n";
     }
 
-    auto yesNo = [](bool b) { return b ? "on" : "off"; };
+    auto yesNo = [](FlagValue v) { return v == FlagValue::Other ? "another value" : v == FlagValue::True ? "on" : "off"; };
     out << "\nGame System:\n";
     out << "  Save disabled: " << yesNo(r.system.saveDisabled) << "\n";
     out << "  Menu disabled: " << yesNo(r.system.menuDisabled) << "\n";

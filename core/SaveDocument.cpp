@@ -1,6 +1,7 @@
 #include "SaveDocument.h"
 
 #include "QuarloError.h"
+#include "ValueCodec.h"
 
 #include <algorithm>
 #include <array>
@@ -12,20 +13,6 @@
 namespace quarlo {
 
 namespace {
-
-constexpr uint8_t TypeFixnum = 0x69; // 'i'
-
-// The Fixnum body bytes the writer uses for a value of 0 or more: a length byte, then the bytes.
-std::vector<uint8_t> EncodeFixnumBody(int64_t value)
-{
-    const int n = SaveDocument::FixnumLength(value);
-    std::vector<uint8_t> body;
-    body.reserve(static_cast<size_t>(n) + 1);
-    body.push_back(static_cast<uint8_t>(n));
-    for (int i = 0; i < n; ++i)
-        body.push_back(static_cast<uint8_t>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
-    return body;
-}
 
 std::string SystemReason(int error)
 {
@@ -112,11 +99,19 @@ SaveDocument::SaveDocument()
         statCaptions_[static_cast<size_t>(r)] = std::string(StatFields[static_cast<size_t>(r)].xpCaption);
 }
 
+std::string TooLargeMessage(int64_t value)
+{
+    return "The value " + std::to_string(value) +
+           " is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ";
+}
+
 std::string SaveDocument::Open(const std::filesystem::path& path)
 {
     if (loaded_)
         Close();
     image_.clear();
+    dumps_.clear();
+    damage_.reset();
 
     ImageBytes bytes;
     try {
@@ -138,11 +133,22 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
 
     image_.assign(std::move(bytes));
     loaded_ = true;
+    fileName_ = path.filename().string();
     try {
-        BuildIndex();
+        // the index needs objects, their fields and the actors' array: four levels deep
+        MarshalReadOptions options;
+        options.keepDepth = 3;
+        const MarshalStructure structure = ReadMarshalStream(image_.bytes(), options);
+        damage_ = structure.damage;
+        dumps_.reserve(structure.dumps.size());
+        for (const MarshalDump& dump : structure.dumps)
+            dumps_.push_back(DumpExtent{dump.start, dump.end, false});
+        BuildIndex(structure);
     } catch (const std::exception& e) {
+        const std::string damage = DamageText();
         Close();
-        return ErrorMessage(e);
+        const std::string message = ErrorMessage(e);
+        return damage.empty() ? message : message + damage;
     }
     return {};
 }
@@ -160,184 +166,165 @@ void SaveDocument::CloseOnError(const std::string& message)
         errorHandler_(message, true);
 }
 
-int32_t SaveDocument::Search(std::string_view pattern, int32_t start)
+void SaveDocument::Refuse(const std::string& message)
 {
-    const int32_t pos = FindPattern(pattern, start);
-    if (pos == 0)
-        throw QuarloError(msg::CannotFindString);
-    return pos;
+    if (errorHandler_)
+        errorHandler_(message, false);
 }
 
-void SaveDocument::BuildIndex()
+std::string SaveDocument::DamageText() const
 {
-    const int32_t system = Search("Game_System", 0);
-    index_[PosSaveCount] = Search("@save_counti", system);
-    index_[PosSaveDisabled] = Search("@save_disabled", system);
-    index_[PosMenuDisabled] = Search("@menu_disabled", system);
-    index_[PosEncounterDisabled] = Search("@encounter_disabled", system);
+    if (!damage_)
+        return {};
+    return "\"" + fileName_ + "\" is damaged: dump " + std::to_string(damage_->dump + 1) + " of the file breaks off at byte " +
+           std::to_string(damage_->offset) + " (" + damage_->reason + "). ";
+}
 
-    const int32_t switches = Search("Game_Switches", 0);
-    const int32_t party = Search("Game_Party", 0);
-    const int32_t actors = Search("Game_Actors", 0);
+std::string SaveDocument::CheckBeforeWrite() const
+{
+    if (!loaded_)
+        return msg::InternalError;
+    if (damage_)
+        return DamageText() + "Saving it is refused, so that no damaged file replaces another. ";
+    int32_t expected = 0;
+    for (size_t d = 0; d < dumps_.size(); ++d) {
+        const DumpExtent& dump = dumps_[d];
+        std::optional<MarshalDamage> fault;
+        if (dump.start != expected)
+            fault = MarshalDamage{0, dump.start, "the dumps no longer follow each other"};
+        else if (dump.touched)
+            fault = CheckMarshalDump(image_.bytes(), dump.start, dump.end);
+        if (fault) {
+            return "The edits would break \"" + fileName_ + "\": dump " + std::to_string(d + 1) +
+                   " no longer reads at byte " + std::to_string(fault->offset) + " (" + fault->reason +
+                   "). Nothing was written; the edits are still open. ";
+        }
+        expected = dump.end;
+    }
+    if (expected != image_.size())
+        return "The edits would break \"" + fileName_ + "\": its dumps no longer end where the file ends. " +
+               "Nothing was written; the edits are still open. ";
+    return {};
+}
 
-    index_[PosSwitches] = Search("@data[", switches);
-    index_[PosGold] = Search("@goldi", party);
-    index_[PosArmors] = Search("@armors{", party);
-    index_[PosWeapons] = Search("@weapons{", party);
-    index_[PosItems] = Search("@items{", party);
-    index_[PosActorName] = Search("@name\"", actors);
-    index_[PosCharacterName] = Search("@character_name\"", actors);
+namespace {
+
+// The first object of the class among the top-level dumps, else anywhere.
+int32_t FindAnchor(const MarshalStructure& s, std::string_view className)
+{
+    for (const MarshalDump& dump : s.dumps) {
+        if (dump.root >= 0 && s.nodes[static_cast<size_t>(dump.root)].type == 'o' && s.NameOf(dump.root) == className)
+            return dump.root;
+    }
+    if (s.damagedRoot >= 0 && s.nodes[static_cast<size_t>(s.damagedRoot)].type == 'o' &&
+        s.NameOf(s.damagedRoot) == className)
+        return s.damagedRoot;
+    for (size_t k = 0; k < s.nodes.size(); ++k) {
+        if (s.nodes[k].type == 'o' && s.NameOf(static_cast<int32_t>(k)) == className)
+            return static_cast<int32_t>(k);
+    }
+    throw QuarloError(msg::CannotFindString);
+}
+
+// The position of an instance variable's value: its type byte, or for the types given the
+// byte behind it (a Fixnum's body, a string's length, a container's count).
+std::optional<int32_t> FieldPos(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+{
+    const std::optional<int32_t> value = s.Ivar(object, name);
+    if (!value)
+        return std::nullopt;
+    const MarshalNode& node = s.nodes[static_cast<size_t>(*value)];
+    if (type == 0)
+        return node.start;
+    if (node.type != type)
+        return std::nullopt;
+    return node.start + 1;
+}
+
+int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+{
+    if (const std::optional<int32_t> pos = FieldPos(s, object, name, type))
+        return *pos;
+    throw QuarloError(msg::CannotFindString);
+}
+
+// The first Game_Actor object stored in Game_Actors' array.
+int32_t FirstActor(const MarshalStructure& s, int32_t actors)
+{
+    const std::optional<int32_t> data = s.Ivar(actors, "@data");
+    if (data && s.nodes[static_cast<size_t>(*data)].type == '[') {
+        for (const int32_t element : s.Children(*data)) {
+            const MarshalNode& node = s.nodes[static_cast<size_t>(element)];
+            if (node.type == 'o' && s.NameOf(element) == "Game_Actor")
+                return element;
+        }
+    }
+    throw QuarloError(msg::CannotFindString);
+}
+
+} // namespace
+
+void SaveDocument::BuildIndex(const MarshalStructure& s)
+{
+    const int32_t system = FindAnchor(s, "Game_System");
+    index_[PosSaveCount] = RequireField(s, system, "@save_count", 'i');
+    index_[PosSaveDisabled] = RequireField(s, system, "@save_disabled", 0);
+    index_[PosMenuDisabled] = RequireField(s, system, "@menu_disabled", 0);
+    index_[PosEncounterDisabled] = RequireField(s, system, "@encounter_disabled", 0);
+
+    const int32_t switches = FindAnchor(s, "Game_Switches");
+    const int32_t party = FindAnchor(s, "Game_Party");
+    const int32_t actor = FirstActor(s, FindAnchor(s, "Game_Actors"));
+
+    index_[PosSwitches] = RequireField(s, switches, "@data", '[');
+    index_[PosGold] = RequireField(s, party, "@gold", 'i');
+    index_[PosArmors] = RequireField(s, party, "@armors", '{');
+    index_[PosWeapons] = RequireField(s, party, "@weapons", '{');
+    index_[PosItems] = RequireField(s, party, "@items", '{');
+    index_[PosActorName] = RequireField(s, actor, "@name", '"');
+    index_[PosCharacterName] = RequireField(s, actor, "@character_name", '"');
     for (int e = 0; e < EquipCount; ++e)
-        index_[static_cast<size_t>(PosEquip + e)] = Search(EquipPatterns[static_cast<size_t>(e)], actors);
-
-    // an Xp save has none of several Vx names: look for all of them in one pass
-    std::array<std::string_view, StatCount> vxPatterns;
-    for (int r = 0; r < StatCount; ++r)
-        vxPatterns[static_cast<size_t>(r)] = StatFields[static_cast<size_t>(r)].vxPattern;
-    const std::vector<int32_t> vxFound = FindPatterns(vxPatterns, actors);
+        index_[static_cast<size_t>(PosEquip + e)] = RequireField(s, actor, EquipNames[static_cast<size_t>(e)], 'i');
 
     bool lastWasVx = false;
     for (int r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[static_cast<size_t>(r)];
         const auto slot = static_cast<size_t>(PosStats + r);
-        if (const int32_t vx = vxFound[static_cast<size_t>(r)]) {
-            index_[slot] = vx;
+        if (const std::optional<int32_t> vx = FieldPos(s, actor, field.vxName, 'i')) {
+            index_[slot] = *vx;
             statCaptions_[static_cast<size_t>(r)] = std::string(field.vxCaption);
             lastWasVx = true;
         } else {
-            index_[slot] = Search(field.xpPattern, actors);
+            index_[slot] = RequireField(s, actor, field.xpName, 'i');
             statCaptions_[static_cast<size_t>(r)] = std::string(field.xpCaption);
             lastWasVx = false;
         }
     }
     variant_ = lastWasVx ? GameVariant::Vx : GameVariant::Xp;
 
-    index_[PosSkills] = Search("@skills[", actors);
-    index_[PosExpList] = Search("@exp_list[", actors);
-}
-
-int32_t SaveDocument::FindPattern(std::string_view pattern, int32_t start)
-{
-    if (!loaded_ || pattern.empty())
-        return 0;
-    try {
-        std::vector<uint8_t> folded(pattern.size());
-        for (size_t i = 0; i < pattern.size(); ++i)
-            folded[i] = FoldAscii(static_cast<uint8_t>(pattern[i]));
-
-        const std::span<const uint8_t> bytes = image_.bytes();
-        const size_t m = folded.size();
-        const size_t size = bytes.size();
-        const size_t from = static_cast<size_t>(std::max(start, 0));
-        // a window holding 0x00 never matches, so neither does a pattern holding one
-        const bool hasNul = std::find(folded.begin(), folded.end(), uint8_t{0}) != folded.end();
-        if (!hasNul && from <= size && m <= size) {
-            const uint8_t first = folded[0];
-            const bool letter = first >= 'a' && first <= 'z';
-            const uint8_t* data = bytes.data();
-            const size_t last = size - m; // the last place a whole window fits
-            size_t i = from;
-            while (i <= last) {
-                if (!letter) {
-                    // most patterns start with '@': let memchr skip to the candidates
-                    const void* hit = std::memchr(data + i, first, last - i + 1);
-                    if (!hit)
-                        break;
-                    i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
-                } else if (FoldAscii(data[i]) != first) {
-                    ++i;
-                    continue;
-                }
-                size_t k = 1;
-                while (k < m && FoldAscii(data[i + k]) == folded[k])
-                    ++k;
-                if (k == m) {
-                    image_.setCursor(static_cast<int32_t>(i + m));
-                    return static_cast<int32_t>(i + m);
-                }
-                ++i;
-            }
-        }
-        image_.setCursor(image_.size());
-        return 0;
-    } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
-        return 0;
-    }
-}
-
-std::vector<int32_t> SaveDocument::FindPatterns(std::span<const std::string_view> patterns, int32_t start)
-{
-    std::vector<int32_t> found(patterns.size(), 0);
-    if (!loaded_ || patterns.empty())
-        return found;
-    const uint8_t first = patterns[0].empty() ? 0 : FoldAscii(static_cast<uint8_t>(patterns[0][0]));
-    const bool shared = first != 0 && !(first >= 'a' && first <= 'z') &&
-                        std::all_of(patterns.begin(), patterns.end(), [&](std::string_view p) {
-                            return p.size() >= 2 && FoldAscii(static_cast<uint8_t>(p[0])) == first &&
-                                   p.find('\0') == std::string_view::npos;
-                        });
-    if (!shared) {
-        for (size_t k = 0; k < patterns.size(); ++k)
-            found[k] = FindPattern(patterns[k], start);
-        return found;
-    }
-    const std::span<const uint8_t> bytes = image_.bytes();
-    const uint8_t* data = bytes.data();
-    const size_t size = bytes.size();
-    size_t open = patterns.size();
-    size_t i = static_cast<size_t>(std::max(start, 0));
-    while (open > 0 && i < size) {
-        const void* hit = std::memchr(data + i, first, size - i);
-        if (!hit)
-            break;
-        i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
-        for (size_t k = 0; k < patterns.size(); ++k) {
-            const std::string_view p = patterns[k];
-            if (found[k] != 0 || i + p.size() > size)
-                continue;
-            size_t j = 1;
-            while (j < p.size() && FoldAscii(data[i + j]) == FoldAscii(static_cast<uint8_t>(p[j])))
-                ++j;
-            if (j == p.size()) {
-                found[k] = static_cast<int32_t>(i + p.size());
-                --open;
-            }
-        }
-        ++i;
-    }
-    image_.setCursor(image_.size());
-    return found;
+    index_[PosSkills] = RequireField(s, actor, "@skills", '[');
+    index_[PosExpList] = RequireField(s, actor, "@exp_list", '[');
 }
 
 // Decodes the Fixnum body at pos, leaving the cursor behind it. Returns the signed value the
-// format means; negative forms are consumed whole so that a walk keeps its place.
+// format means; negative forms are consumed whole so that a walk keeps its place. A body cut
+// by the end of the image reads its missing bytes as 0.
 int64_t SaveDocument::ReadFixnumUnchecked(int32_t pos)
 {
-    image_.setCursor(pos);
-    const int first = image_.readByte();
-    if (first < 0)
-        return 0;
-    const auto c = static_cast<int8_t>(first);
-    if (c == 0)
-        return 0;
-    if (c >= 5)
-        return c - 5;
-    if (c <= -5)
-        return c + 5;
-    const int n = c > 0 ? c : -c;
-    uint64_t value = 0;
-    for (int i = 0; i < n; ++i) {
-        const int b = image_.readByte();
-        if (b < 0)
-            break; // missing high bytes count as 0
-        value |= static_cast<uint64_t>(b) << (8 * i);
+    const std::span<const uint8_t> bytes = image_.bytes();
+    if (const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos))) {
+        image_.setCursor(pos + body->length);
+        return body->value;
     }
-    if (c > 0)
-        return static_cast<int64_t>(value);
-    // negative form: the missing high bytes are ones
-    const uint64_t fill = n >= 8 ? 0 : (~uint64_t{0} << (8 * n));
-    return static_cast<int64_t>(value | fill);
+    image_.setCursor(image_.size());
+    if (pos >= image_.size())
+        return 0;
+    // a cut body: what is there, missing high bytes as 0
+    const auto c = static_cast<int8_t>(bytes[static_cast<size_t>(pos)]);
+    uint64_t value = 0;
+    for (int32_t i = pos + 1; i < image_.size(); ++i)
+        value |= static_cast<uint64_t>(bytes[static_cast<size_t>(i)]) << (8 * (i - pos - 1));
+    return c > 0 ? static_cast<int64_t>(value) : 0;
 }
 
 int64_t SaveDocument::ReadFixnum(int32_t pos)
@@ -356,14 +343,14 @@ int64_t SaveDocument::ReadFixnum(int32_t pos)
     }
 }
 
-int32_t SaveDocument::FixnumBodyEnd(int32_t pos) const
+std::optional<int64_t> SaveDocument::StoredFixnum(int32_t pos) const
 {
-    if (pos < 0 || pos >= image_.size())
-        return -1;
-    const auto c = static_cast<int8_t>(image_.bytes()[static_cast<size_t>(pos)]);
-    const int n = (c >= 1 && c <= 4) ? c : (c >= -4 && c <= -1) ? -c : 0;
-    const int64_t end = static_cast<int64_t>(pos) + 1 + n;
-    return end <= image_.size() ? static_cast<int32_t>(end) : -1;
+    if (pos < 0)
+        return std::nullopt;
+    const std::optional<FixnumBody> body = DecodeFixnum(image_.bytes(), static_cast<size_t>(pos));
+    if (!body)
+        return std::nullopt;
+    return body->value;
 }
 
 std::optional<int32_t> SaveDocument::StepToFixnumBody()
@@ -371,28 +358,45 @@ std::optional<int32_t> SaveDocument::StepToFixnumBody()
     if (image_.readByte() != TypeFixnum)
         return std::nullopt;
     const int32_t body = image_.cursor();
-    if (FixnumBodyEnd(body) < 0)
+    if (!DecodeFixnum(image_.bytes(), static_cast<size_t>(body)))
         return std::nullopt;
     return body;
 }
 
-int SaveDocument::FixnumLength(int64_t value)
+void SaveDocument::MarkTouched(int32_t pos, bool insertion)
 {
-    if (value <= 0)
-        return 0;
-    if (value <= 0xFF)
-        return 1;
-    if (value <= 0xFFFF)
-        return 2;
-    if (value <= 0xFFFFFF)
-        return 3;
-    return 4;
+    for (DumpExtent& dump : dumps_) {
+        const bool inside = insertion ? (pos > dump.start && pos <= dump.end) : (pos >= dump.start && pos < dump.end);
+        if (inside)
+            dump.touched = true;
+    }
+}
+
+void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data)
+{
+    image_.splice(pos, removed, data);
+    MarkTouched(pos, removed == 0);
+    const PositionShift shift{pos, removed, static_cast<int32_t>(data.size()) - removed};
+    if (shift.delta == 0)
+        return;
+    for (int32_t& slot : index_)
+        shift.Apply(slot);
+    for (DumpExtent& dump : dumps_) {
+        shift.Apply(dump.start);
+        shift.Apply(dump.end);
+    }
+    if (pageHook_)
+        pageHook_->shiftPagePositions(shift);
 }
 
 int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
 {
-    if (value < 0 || value > MaximumFixnum || pos < 0 || pos > image_.size() - 1)
+    if (value < 0 || pos < 0 || pos > image_.size() - 1)
         return 0;
+    if (value > GameFixnumMax) {
+        Refuse(TooLargeMessage(value));
+        return 0;
+    }
     try {
         std::vector<uint8_t> bytes;
         int32_t replaced = 0;
@@ -409,7 +413,7 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
         const std::vector<uint8_t> body = EncodeFixnumBody(value);
         bytes.insert(bytes.end(), body.begin(), body.end());
         const int32_t delta = static_cast<int32_t>(bytes.size()) - replaced;
-        image_.splice(pos, replaced, bytes);
+        Splice(pos, replaced, bytes);
         return delta;
     } catch (const std::exception& e) {
         CloseOnError(ErrorMessage(e));
@@ -439,11 +443,6 @@ std::string SaveDocument::ReadString(int32_t pos)
     }
 }
 
-bool SaveDocument::FlagPositionValid(int32_t pos) const
-{
-    return pos >= 0 && pos <= image_.size();
-}
-
 void SaveDocument::ReportFlagError(const std::string& message)
 {
     const bool internal = EqualsIgnoringAsciiCase(message, msg::InternalError);
@@ -456,7 +455,7 @@ void SaveDocument::ReportFlagError(const std::string& message)
 bool SaveDocument::ReadFlag(int32_t pos)
 {
     try {
-        if (!FlagPositionValid(pos))
+        if (pos < 0 || pos > image_.size())
             throw QuarloError(msg::InternalError);
         image_.setCursor(pos);
         const int b = image_.readByte();
@@ -469,30 +468,58 @@ bool SaveDocument::ReadFlag(int32_t pos)
     }
 }
 
+FlagValue SaveDocument::ReadFlagValue(int32_t pos) const
+{
+    if (pos < 0 || pos >= image_.size())
+        return FlagValue::Other;
+    switch (image_.bytes()[static_cast<size_t>(pos)]) {
+    case TypeNil: return FlagValue::Nil;
+    case TypeFalse: return FlagValue::False;
+    case TypeTrue: return FlagValue::True;
+    default: return FlagValue::Other;
+    }
+}
+
 bool SaveDocument::WriteFlag(int32_t pos, bool value)
 {
     try {
-        if (!FlagPositionValid(pos))
+        if (pos < 0 || pos > image_.size())
             throw QuarloError(msg::InternalError);
         // writing at the very end would grow the image; a flag never changes its length
         if (pos >= image_.size())
             throw QuarloError(msg::DataWriteError);
-        image_.setCursor(pos);
-        const uint8_t b = value ? 'T' : 'F';
-        image_.write(std::span<const uint8_t>(&b, 1));
-        return true;
     } catch (const std::exception& e) {
         ReportFlagError(ErrorMessage(e));
         return false;
     }
+    if (ReadFlagValue(pos) == FlagValue::Other) {
+        Refuse("This flag holds a value other than true, false or nil (a script put it there); "
+               "it is left as it is. ");
+        return false;
+    }
+    return WriteOneByteValue(pos, value ? TypeTrue : TypeFalse);
+}
+
+bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
+{
+    const bool oneByte = value == TypeNil || value == TypeTrue || value == TypeFalse;
+    if (!loaded_ || !oneByte || ReadFlagValue(pos) == FlagValue::Other)
+        return false;
+    image_.setCursor(pos);
+    image_.write(std::span<const uint8_t>(&value, 1));
+    MarkTouched(pos, false);
+    return true;
 }
 
 std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)
 {
     const int32_t end = index_[PosInventoryEnd];
-    if (end <= 0 || end >= image_.size() || key < 0 || value < 0 || key > MaximumFixnum ||
-        value > MaximumFixnum)
+    if (end <= 0 || end >= image_.size() || key < 0 || value < 0)
         return std::nullopt;
+    if (key > GameFixnumMax || value > GameFixnumMax) {
+        Refuse(TooLargeMessage(std::max(key, value)));
+        return std::nullopt;
+    }
     try {
         const std::vector<uint8_t> keyBody = EncodeFixnumBody(key);
         const std::vector<uint8_t> valueBody = EncodeFixnumBody(value);
@@ -505,34 +532,11 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
         PairPositions positions;
         positions.keyPos = end + 1;
         positions.valuePos = end + 1 + static_cast<int32_t>(keyBody.size()) + 1;
-        image_.splice(end, 0, pair);
-        index_[PosInventoryEnd] = end + static_cast<int32_t>(pair.size());
+        Splice(end, 0, pair);
         return positions;
     } catch (const std::exception& e) {
         CloseOnError(ErrorMessage(e));
         return std::nullopt;
-    }
-}
-
-void SaveDocument::ShiftIndex(int32_t editPos, int32_t delta)
-{
-    // an edit whose error closed the save has nothing left to shift
-    if (!loaded_)
-        return;
-    try {
-        if (editPos >= image_.size())
-            throw QuarloError(msg::InternalError);
-        if (delta == 0)
-            return;
-        if (pageHook_)
-            pageHook_->shiftPagePositions(*this, editPos, delta);
-        for (int slot = 0; slot < SearchedSlotCount; ++slot) {
-            int32_t& value = index_[static_cast<size_t>(slot)];
-            if (editPos < value)
-                value += delta;
-        }
-    } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
     }
 }
 

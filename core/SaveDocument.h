@@ -1,7 +1,9 @@
 #pragma once
 
+#include "MarshalReader.h"
 #include "SaveImage.h"
 #include "SaveIndex.h"
+#include "ValueCodec.h"
 
 #include <array>
 #include <cstdint>
@@ -17,13 +19,28 @@ namespace quarlo {
 
 class SaveDocument;
 
-// Positions that the page on display keeps outside the slots it shares with everyone
-// (the inventory rows and PosInventoryEnd, or PosSkillsEnd). ShiftIndex calls the active
-// page's hook before it moves the slots, with the slots still as they were.
+// How one edit moved the bytes behind it: [pos, pos + removed) was replaced by removed + delta
+// bytes. A position behind the replaced bytes moves; for an insertion (nothing removed) the
+// byte that stood at pos moves too.
+struct PositionShift {
+    int32_t pos = 0;
+    int32_t removed = 0;
+    int32_t delta = 0;
+
+    bool Moves(int32_t position) const { return removed == 0 ? position >= pos : position > pos; }
+    void Apply(int32_t& position) const
+    {
+        if (position > 0 && Moves(position))
+            position += delta;
+    }
+};
+
+// Positions that the page on display keeps outside the index (the inventory rows). Every
+// edit that changes the image's length calls the active page's hook.
 class PageShiftHook {
 public:
     virtual ~PageShiftHook() = default;
-    virtual void shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta) = 0;
+    virtual void shiftPagePositions(const PositionShift& shift) = 0;
 };
 
 struct PairPositions {
@@ -31,35 +48,16 @@ struct PairPositions {
     int32_t valuePos = 0;
 };
 
-// Moves the positions of inventory rows after an edit changed the image length by delta.
-// refRow < 0: every row moves (the edit lay before the whole hash). Otherwise only rows whose
-// key and value both lie behind the reference row's move; rows may be sorted, so this goes by
-// position, never by row order.
-template <typename Row>
-void ShiftInventoryRows(std::span<Row> rows, int refRow, int32_t delta)
-{
-    if (delta == 0 || refRow >= static_cast<int>(rows.size()))
-        return;
-    if (refRow < 0) {
-        for (Row& row : rows) {
-            row.keyPos += delta;
-            row.valuePos += delta;
-        }
-        return;
-    }
-    const int32_t refKey = rows[static_cast<size_t>(refRow)].keyPos;
-    const int32_t refValue = rows[static_cast<size_t>(refRow)].valuePos;
-    for (Row& row : rows) {
-        if (row.keyPos > refKey && row.valuePos > refValue) {
-            row.keyPos += delta;
-            row.valuePos += delta;
-        }
-    }
-}
+// What a system flag holds. A script can leave any value there; only the three one-byte ones
+// can be toggled without changing the file's structure.
+enum class FlagValue { Nil, False, True, Other };
 
-// The open save: its byte image, the index of the fields Quarlo edits, the generation and the
-// codec operations on them. Codec operations catch their own errors: the save is closed and
-// the error handler told (the shell shows the message), and the failure value is returned.
+// The open save: its byte image, the index of the fields Quarlo edits, the generation, the
+// extent of every Marshal dump and the codec operations on them. Reads and edits catch their
+// own errors: the save is closed and the error handler told (the shell shows the message), and
+// the failure value is returned. An edit that is refused (a value the game cannot hold) tells
+// the handler without closing. Every edit moves every position behind it: the index, the active
+// page's positions and the dump extents.
 class SaveDocument {
 public:
     // message, and whether the save was closed because of it
@@ -67,8 +65,10 @@ public:
 
     SaveDocument();
 
-    // Reads and checks the file, decides the generation and builds the index. Returns the
-    // error message, or an empty string when the save is open. Nothing stays open on failure.
+    // Reads the file, walks its dumps, decides the generation and builds the index from the
+    // objects found. Returns the error message, or an empty string when the save is open.
+    // Nothing stays open on failure. A damaged file opens when its fields lie in what could be
+    // read; Damage() then tells where the walk stopped.
     std::string Open(const std::filesystem::path& path);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
     void Close();
@@ -77,34 +77,51 @@ public:
     GameVariant Variant() const { return variant_; }
     void SetVariant(GameVariant v) { variant_ = v; }
 
+    // The image for reading; its cursor is the codec's reading position. Edits go through the
+    // operations below, never through the image.
     SaveImage& Image() { return image_; }
     const SaveImage& Image() const { return image_; }
-    SaveIndex& Index() { return index_; }
     const SaveIndex& Index() const { return index_; }
     int32_t& Slot(int slot) { return index_.at(static_cast<size_t>(slot)); }
     int32_t Slot(int slot) const { return index_.at(static_cast<size_t>(slot)); }
     const std::array<std::string, 10>& StatCaptions() const { return statCaptions_; }
 
+    // Where the file stops being whole Marshal dumps, if it does.
+    const std::optional<MarshalDamage>& Damage() const { return damage_; }
+    // The damage in words, naming the file: empty for a whole file.
+    std::string DamageText() const;
+    // Before anything is written: refuses a damaged file, and walks again every dump an edit
+    // touched; a dump that no longer reads whole, or no longer ends where it should, refuses
+    // the write. Returns the message, or empty when the image may be written.
+    std::string CheckBeforeWrite() const;
+
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     void SetPageHook(PageShiftHook* hook) { pageHook_ = hook; }
     PageShiftHook* PageHook() const { return pageHook_; }
 
-    // Codec operations.
-    int32_t FindPattern(std::string_view pattern, int32_t start);
-    // FindPattern for several patterns at once, in one pass when they share a first byte that
-    // is not a letter; the results are what separate calls would give.
-    std::vector<int32_t> FindPatterns(std::span<const std::string_view> patterns, int32_t start);
+    // Reads.
+    // The Fixnum at pos, leaving the cursor behind it; a negative or oversized one reads as 0,
+    // -1 when pos lies outside the image.
     int64_t ReadFixnum(int32_t pos);
-    static int FixnumLength(int64_t value);
+    // The value the Fixnum body at pos really holds, negative forms included; the cursor is
+    // left alone. Nothing when pos holds no whole body.
+    std::optional<int64_t> StoredFixnum(int32_t pos) const;
     // For walks over arrays and hashes of Fixnums: steps over the type byte at the cursor and
     // gives the body's position, or nothing when no whole Fixnum stands there.
     std::optional<int32_t> StepToFixnumBody();
-    int32_t WriteFixnum(int64_t value, int32_t pos, bool insert);
     std::string ReadString(int32_t pos);
     bool ReadFlag(int32_t pos);
+    FlagValue ReadFlagValue(int32_t pos) const;
+
+    // Edits.
+    // Writes value at pos (replacing the body there, or inserting 'i' and a body). Nothing is
+    // written when the body already holds the value. Returns the change of the image's length.
+    int32_t WriteFixnum(int64_t value, int32_t pos, bool insert);
+    // Writes 'T' or 'F' over a flag that holds nil, true or false; refuses any other value.
     bool WriteFlag(int32_t pos, bool value);
+    // Overwrites one of the one-byte values nil, true, false with another.
+    bool WriteOneByteValue(int32_t pos, uint8_t value);
     std::optional<PairPositions> InsertHashPair(int64_t key, int64_t value);
-    void ShiftIndex(int32_t editPos, int32_t delta);
 
     // Reports an error by the codec's convention: close, then tell the handler.
     void CloseOnError(const std::string& message);
@@ -114,12 +131,19 @@ public:
     static constexpr int64_t MaximumFixnum = 0x7FFFFFFF;
 
 private:
-    void BuildIndex();
-    int32_t Search(std::string_view pattern, int32_t start);
+    struct DumpExtent {
+        int32_t start = 0;
+        int32_t end = 0;
+        bool touched = false;
+    };
+
+    void BuildIndex(const MarshalStructure& structure);
+    // Replaces [pos, pos + removed) by data and moves every position behind it.
+    void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
+    void MarkTouched(int32_t pos, bool insertion);
+    // Tells the handler of a refused edit; the save stays open.
+    void Refuse(const std::string& message);
     int64_t ReadFixnumUnchecked(int32_t pos);
-    bool FlagPositionValid(int32_t pos) const;
-    // Position behind the whole Fixnum body at pos, or -1 when the body runs past the end.
-    int32_t FixnumBodyEnd(int32_t pos) const;
     void ReportFlagError(const std::string& message);
 
     SaveImage image_;
@@ -127,9 +151,15 @@ private:
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
+    std::string fileName_; // the name the file was opened under, for messages
+    std::vector<DumpExtent> dumps_;
+    std::optional<MarshalDamage> damage_;
     ErrorHandler errorHandler_;
     PageShiftHook* pageHook_ = nullptr;
 };
+
+// The message for a value the game's Ruby cannot keep as a whole number.
+std::string TooLargeMessage(int64_t value);
 
 // A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
 std::string LowerExtension(const std::filesystem::path& path);
@@ -137,7 +167,7 @@ std::string LowerExtension(const std::filesystem::path& path);
 // The generation a file name suggests; any other extension keeps the previous one.
 GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
 
-// ASCII case folding: the comparison FindPattern uses.
+// ASCII case folding, for names and extensions.
 constexpr uint8_t FoldAscii(uint8_t b)
 {
     return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b;

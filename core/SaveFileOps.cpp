@@ -128,6 +128,8 @@ std::string SaveTo(const SaveDocument& doc, const fs::path& path)
 {
     if (!doc.Loaded())
         return {};
+    if (std::string refused = doc.CheckBeforeWrite(); !refused.empty())
+        return refused;
     try {
         MakeBackup(path, doc.Variant());
     } catch (const std::exception&) {

@@ -36,28 +36,29 @@ inline constexpr int EquipCount = 5;
 
 using SaveIndex = std::array<int32_t, SaveIndexSize>;
 
+// The instance variables the statistics rows come from, each a Fixnum; the Vx name is tried
+// first.
 struct StatField {
-    std::string_view vxPattern;
+    std::string_view vxName;
     std::string_view vxCaption;
-    std::string_view xpPattern;
+    std::string_view xpName;
     std::string_view xpCaption;
 };
 
-// The ten statistics rows; the Vx pattern is tried first.
 inline constexpr std::array<StatField, StatCount> StatFields{{
-    {"@leveli", "Level", "@leveli", "Level"},
-    {"@expi", "Experience", "@expi", "Experience"},
-    {"@hpi", "Health", "@hpi", "Health"},
-    {"@mpi", "Mana", "@spi", "Mana"},
-    {"@maxhp_plusi", "Health Plus", "@maxhp_plusi", "Health Plus"},
-    {"@maxmp_plusi", "Mana Plus", "@maxsp_plusi", "Mana Plus"},
-    {"@atk_plusi", "Attack Plus", "@str_plusi", "Strength Plus"},
-    {"@def_plusi", "Defense Plus", "@dex_plusi", "Dextery Plus"},
-    {"@agi_plusi", "Agility Plus", "@agi_plusi", "Agility Plus"},
-    {"@spi_plusi", "Spirit Plus", "@int_plusi", "Intelligence Plus"},
+    {"@level", "Level", "@level", "Level"},
+    {"@exp", "Experience", "@exp", "Experience"},
+    {"@hp", "Health", "@hp", "Health"},
+    {"@mp", "Mana", "@sp", "Mana"},
+    {"@maxhp_plus", "Health Plus", "@maxhp_plus", "Health Plus"},
+    {"@maxmp_plus", "Mana Plus", "@maxsp_plus", "Mana Plus"},
+    {"@atk_plus", "Attack Plus", "@str_plus", "Strength Plus"},
+    {"@def_plus", "Defense Plus", "@dex_plus", "Dextery Plus"},
+    {"@agi_plus", "Agility Plus", "@agi_plus", "Agility Plus"},
+    {"@spi_plus", "Spirit Plus", "@int_plus", "Intelligence Plus"},
 }};
 
-inline constexpr std::array<std::string_view, EquipCount> EquipPatterns{
-    "@weapon_idi", "@armor1_idi", "@armor2_idi", "@armor3_idi", "@armor4_idi"};
+inline constexpr std::array<std::string_view, EquipCount> EquipNames{
+    "@weapon_id", "@armor1_id", "@armor2_id", "@armor3_id", "@armor4_id"};
 
 } // namespace quarlo

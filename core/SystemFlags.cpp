@@ -19,10 +19,11 @@ SystemState ReadSystemState(SaveDocument& doc)
     SystemState state;
     if (!doc.Loaded())
         return state;
-    state.saveCount = doc.ReadFixnum(doc.Slot(PosSaveCount));
-    state.saveDisabled = doc.ReadFlag(doc.Slot(PosSaveDisabled));
-    state.menuDisabled = doc.ReadFlag(doc.Slot(PosMenuDisabled));
-    state.encounterDisabled = doc.ReadFlag(doc.Slot(PosEncounterDisabled));
+    const int32_t counter = doc.Slot(PosSaveCount);
+    state.saveCount = doc.StoredFixnum(counter).value_or(doc.ReadFixnum(counter));
+    state.saveDisabled = doc.ReadFlagValue(doc.Slot(PosSaveDisabled));
+    state.menuDisabled = doc.ReadFlagValue(doc.Slot(PosMenuDisabled));
+    state.encounterDisabled = doc.ReadFlagValue(doc.Slot(PosEncounterDisabled));
     return state;
 }
 
@@ -33,15 +34,11 @@ bool WriteSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
 
 bool ResetSaveCount(SaveDocument& doc)
 {
-    if (!doc.Loaded() || doc.ReadFixnum(doc.Slot(PosSaveCount)) < 1)
+    // a negative counter is reset too: it reads as 0 but is not
+    if (!doc.Loaded() || doc.StoredFixnum(doc.Slot(PosSaveCount)).value_or(0) == 0)
         return false;
-    const int32_t pos = doc.Slot(PosSaveCount);
-    const int32_t delta = doc.WriteFixnum(0, pos, false);
-    if (!doc.Loaded())
-        return false;
-    if (delta != 0)
-        doc.ShiftIndex(pos, delta);
-    return doc.Loaded() && doc.ReadFixnum(doc.Slot(PosSaveCount)) == 0;
+    doc.WriteFixnum(0, doc.Slot(PosSaveCount), false);
+    return doc.Loaded() && doc.StoredFixnum(doc.Slot(PosSaveCount)) == 0;
 }
 
 } // namespace quarlo

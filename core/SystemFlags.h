@@ -2,28 +2,30 @@
 
 #include <cstdint>
 
-namespace quarlo {
+#include "SaveDocument.h"
 
-class SaveDocument;
+namespace quarlo {
 
 enum class SystemFlag { SaveDisabled, MenuDisabled, EncounterDisabled };
 
-// What the Game System menu shows for the open save.
+// What the Game System menu shows for the open save. nil shows as off; a flag holding any
+// other value is shown as such and cannot be toggled.
 struct SystemState {
-    bool saveDisabled = false;
-    bool menuDisabled = false;
-    bool encounterDisabled = false;
-    int64_t saveCount = 0;
+    FlagValue saveDisabled = FlagValue::False;
+    FlagValue menuDisabled = FlagValue::False;
+    FlagValue encounterDisabled = FlagValue::False;
+    int64_t saveCount = 0; // as stored, negative included
 };
 
 int SlotOf(SystemFlag flag);
 SystemState ReadSystemState(SaveDocument& doc);
 
-// Writes the flag's byte ('T' or 'F'); the image length never changes.
+// Writes the flag's byte ('T' or 'F'); the image length never changes. A flag holding
+// something other than nil, true or false is refused through the save's error handler.
 bool WriteSystemFlag(SaveDocument& doc, SystemFlag flag, bool value);
 
-// Sets the save counter to 0, shifting the index when its encoding shrinks. Returns true when
-// the counter now reads 0. Does nothing (and returns false) when no save is open or it is 0.
+// Sets the save counter to 0 (a negative one too). Returns true when the counter now holds 0.
+// Does nothing (and returns false) when no save is open or it holds 0.
 bool ResetSaveCount(SaveDocument& doc);
 
 } // namespace quarlo

@@ -8,10 +8,6 @@
 
 namespace quarlo {
 
-namespace {
-
-} // namespace
-
 int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
 {
     if (expTable.empty())
@@ -30,6 +26,8 @@ void ActorEditor::Reset()
     nameLine_.clear();
     stored_.fill(0);
     pending_.fill(0);
+    fileValues_.fill(0);
+    userSet_.fill(false);
     expTable_.clear();
     equipIds_.fill(0);
     equipChoice_.fill(0);
@@ -66,8 +64,11 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
             if (entry)
                 equipChoice_[static_cast<size_t>(e)] = static_cast<int>(*entry);
         }
-        for (int r = 0; r < StatCount; ++r)
-            stored_[static_cast<size_t>(r)] = doc.ReadFixnum(requireSlot(PosStats + r));
+        for (int r = 0; r < StatCount; ++r) {
+            const int32_t pos = requireSlot(PosStats + r);
+            stored_[static_cast<size_t>(r)] = doc.ReadFixnum(pos);
+            fileValues_[static_cast<size_t>(r)] = doc.StoredFixnum(pos).value_or(stored_[static_cast<size_t>(r)]);
+        }
         pending_ = stored_;
 
         const int64_t n = doc.ReadFixnum(requireSlot(PosExpList));
@@ -175,36 +176,45 @@ bool ActorEditor::SetPending(int row, int64_t value)
     const StatRange range = RangeFor(row);
     value = std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
     pending_[static_cast<size_t>(row)] = value;
-    if (row == ExpRow)
+    userSet_[static_cast<size_t>(row)] = true;
+    if (row == ExpRow) {
         pending_[LevelRow] = LevelForExp(expTable_, value);
+        userSet_[LevelRow] = true;
+    }
     return AnyPending();
 }
 
 bool ActorEditor::AnyPending() const
 {
-    return pending_ != stored_;
+    for (size_t r = 0; r < StatCount; ++r) {
+        if (userSet_[r] && pending_[r] != fileValues_[r])
+            return true;
+    }
+    return false;
 }
 
 void ActorEditor::Discard()
 {
     pending_ = stored_;
+    userSet_.fill(false);
 }
 
 void ActorEditor::Change(SaveDocument& doc)
 {
     for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
-        const int32_t pos = doc.Slot(PosStats + r);
-        const int64_t value = pending_[static_cast<size_t>(r)];
-        if (value == doc.ReadFixnum(pos))
-            continue;
-        const int32_t delta = doc.WriteFixnum(value, pos, false);
-        if (delta != 0)
-            doc.ShiftIndex(pos, delta);
+        const auto row = static_cast<size_t>(r);
+        // only what the user set is written, compared with what the file really holds
+        if (userSet_[row] && pending_[row] != fileValues_[row])
+            doc.WriteFixnum(pending_[row], doc.Slot(PosStats + r), false);
     }
     if (!doc.Loaded())
         return;
-    for (int r = 0; r < StatCount; ++r)
-        stored_[static_cast<size_t>(r)] = doc.ReadFixnum(doc.Slot(PosStats + r));
+    for (int r = 0; r < StatCount; ++r) {
+        const int32_t pos = doc.Slot(PosStats + r);
+        stored_[static_cast<size_t>(r)] = doc.ReadFixnum(pos);
+        fileValues_[static_cast<size_t>(r)] = doc.StoredFixnum(pos).value_or(stored_[static_cast<size_t>(r)]);
+    }
+    userSet_.fill(false);
 }
 
 void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry)
@@ -225,12 +235,10 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings& settings, i
     }
     equipChoice_[static_cast<size_t>(slot)] = entry;
     const int32_t pos = doc.Slot(PosEquip + slot);
-    if (id == doc.ReadFixnum(pos))
+    if (doc.StoredFixnum(pos) == id)
         return;
-    const int32_t delta = doc.WriteFixnum(id, pos, false);
-    if (delta != 0)
-        doc.ShiftIndex(pos, delta);
-    if (doc.Loaded())
+    doc.WriteFixnum(id, pos, false);
+    if (doc.Loaded() && doc.StoredFixnum(pos) == id)
         equipIds_[static_cast<size_t>(slot)] = id;
 }
 
@@ -250,33 +258,20 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& s
         return std::nullopt;
     const std::string caption(names.value(*entry));
 
-    const int32_t sizeBefore = doc.Image().size();
-    const int32_t inserted = doc.WriteFixnum(*id, doc.Slot(PosSkillsEnd), true);
-    if (inserted == 0)
+    const std::optional<int64_t> stored = doc.StoredFixnum(doc.Slot(PosSkills));
+    if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
-    doc.Slot(PosSkillsEnd) += inserted;
+    if (doc.WriteFixnum(*id, doc.Slot(PosSkillsEnd), true) == 0)
+        return std::nullopt;
+    doc.WriteFixnum(*stored + 1, doc.Slot(PosSkills), false);
+    if (!doc.Loaded())
+        return std::nullopt;
     skillIds_.push_back(*id);
     skillRows_.push_back(caption);
     const int next = TakeFromOffer(skillOffer_, offerIndex);
     if (nextChoice)
         *nextChoice = next;
-
-    const int32_t slot = doc.Slot(PosSkills);
-    const int64_t count = doc.ReadFixnum(slot) + 1;
-    const int32_t delta = doc.WriteFixnum(count, slot, false);
-    if (delta != 0)
-        doc.Slot(PosSkillsEnd) += delta;
-    if (doc.Image().size() != sizeBefore)
-        doc.ShiftIndex(slot, doc.Image().size() - sizeBefore);
-    if (!doc.Loaded())
-        return std::nullopt;
     return skillRows_.size() - 1;
-}
-
-void ActorEditor::shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta)
-{
-    if (editPos < doc.Slot(PosSkills))
-        doc.Slot(PosSkillsEnd) += delta;
 }
 
 } // namespace quarlo

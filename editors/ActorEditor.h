@@ -23,9 +23,8 @@ struct StatRange {
 };
 
 // The Player page's data: the first actor's name line, statistics with pending values,
-// equipment, experience table and skills. While the page is shown it is the save's page hook,
-// so that edits before the skills array move PosSkillsEnd.
-class ActorEditor : public PageShiftHook {
+// equipment, experience table and skills.
+class ActorEditor {
 public:
     static constexpr int LevelRow = 0;
     static constexpr int ExpRow = 1;
@@ -50,7 +49,7 @@ public:
     bool SetPending(int row, int64_t value);
     bool AnyPending() const;
     void Discard();
-    // Writes every pending value that differs from the file, in row order.
+    // Writes every row the user set whose value differs from the file's, in row order.
     void Change(SaveDocument& doc);
 
     // Equipment: the box entry chosen for each slot (0 = the empty entry) and the stored ids.
@@ -71,14 +70,16 @@ public:
     std::optional<size_t> AddSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
                                    int* nextChoice = nullptr);
 
-    void shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta) override;
-
 private:
     bool FillSkills(SaveDocument& doc, const Settings& settings);
 
     std::string nameLine_;
     std::array<int64_t, StatCount> stored_{};
     std::array<int64_t, StatCount> pending_{};
+    // what the file really holds (stored_ shows a negative or oversized value as 0), and the
+    // rows the user set since the last fill
+    std::array<int64_t, StatCount> fileValues_{};
+    std::array<bool, StatCount> userSet_{};
     std::vector<int64_t> expTable_;
     std::array<int64_t, EquipCount> equipIds_{};
     std::array<int, EquipCount> equipChoice_{};

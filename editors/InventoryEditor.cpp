@@ -104,10 +104,7 @@ void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
     if (!doc.Loaded())
         return;
     gold = std::clamp<int64_t>(gold, 0, MaxGold);
-    const int32_t pos = doc.Slot(PosGold);
-    const int32_t delta = doc.WriteFixnum(gold, pos, false);
-    if (delta != 0)
-        doc.ShiftIndex(pos, delta);
+    doc.WriteFixnum(gold, doc.Slot(PosGold), false);
     if (doc.Loaded())
         gold_ = doc.ReadFixnum(doc.Slot(PosGold));
 }
@@ -130,30 +127,27 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings
         return std::nullopt;
     const std::string caption(names.value(*entry));
 
-    const int32_t sizeBefore = doc.Image().size();
+    const std::optional<int64_t> stored = doc.StoredFixnum(slot);
+    if (!stored || *stored < 0 || *stored >= GameFixnumMax)
+        return std::nullopt;
     const std::optional<PairPositions> pair = doc.InsertHashPair(*id, amount);
     if (!pair)
         return std::nullopt;
+    // the count grows after the row is in place, so the row moves with the others
     rows_.push_back({caption, *id, amount, pair->keyPos, pair->valuePos});
+    const int64_t count = *stored + 1;
+    doc.WriteFixnum(count, doc.Slot(kind_), false);
+    if (!doc.Loaded())
+        return std::nullopt;
+    const int32_t keyPos = rows_.back().keyPos;
     if (userSorted_)
         Sort();
 
     const int next = TakeFromOffer(offer_, offerIndex);
     if (nextChoice)
         *nextChoice = next;
-
-    const int64_t count = doc.ReadFixnum(slot) + 1;
-    const int32_t delta = doc.WriteFixnum(count, slot, false);
-    if (delta != 0) {
-        ShiftInventoryRows(std::span<InventoryRow>(rows_), -1, delta);
-        doc.Slot(PosInventoryEnd) += delta;
-    }
-    if (doc.Image().size() != sizeBefore)
-        doc.ShiftIndex(slot, doc.Image().size() - sizeBefore);
-    if (!doc.Loaded())
-        return std::nullopt;
     pairCount_ = count;
-    return IndexOfKey(rows_, pair->keyPos + delta);
+    return IndexOfKey(rows_, keyPos);
 }
 
 std::optional<size_t> InventoryEditor::SetItem(SaveDocument& doc, size_t row, int64_t amount)
@@ -161,19 +155,15 @@ std::optional<size_t> InventoryEditor::SetItem(SaveDocument& doc, size_t row, in
     if (!doc.Loaded() || row >= rows_.size())
         return std::nullopt;
     const int64_t n = std::clamp<int64_t>(amount, 0, MaxAmount);
-    const int64_t current = std::clamp<int64_t>(rows_[row].amount, 0, MaxAmount);
     const int32_t pos = rows_[row].valuePos;
-    if (pos < 0 || pos > doc.Image().size() || n == current)
+    // an amount above 99 counts as the 99 shown, but a negative one is not the 0 shown
+    const std::optional<int64_t> stored = doc.StoredFixnum(pos);
+    if (!stored || n == (*stored < 0 ? *stored : std::min(*stored, MaxAmount)))
         return std::nullopt;
 
     rows_[row].amount = n;
     const int32_t keyPos = rows_[row].keyPos;
-    const int32_t delta = doc.WriteFixnum(n, pos, false);
-    if (delta != 0) {
-        ShiftInventoryRows(std::span<InventoryRow>(rows_), static_cast<int>(row), delta);
-        doc.Slot(PosInventoryEnd) += delta;
-        doc.ShiftIndex(pos, delta);
-    }
+    doc.WriteFixnum(n, pos, false);
     if (!doc.Loaded())
         return std::nullopt;
     if (userSorted_)
@@ -210,13 +200,11 @@ void InventoryEditor::Sort()
     });
 }
 
-void InventoryEditor::shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta)
+void InventoryEditor::shiftPagePositions(const PositionShift& shift)
 {
-    if (kind_ < 0 || kind_ > 2)
-        throw QuarloError(msg::InternalError);
-    if (editPos < doc.Slot(kind_)) {
-        ShiftInventoryRows(std::span<InventoryRow>(rows_), -1, delta);
-        doc.Slot(PosInventoryEnd) += delta;
+    for (InventoryRow& row : rows_) {
+        shift.Apply(row.keyPos);
+        shift.Apply(row.valuePos);
     }
 }
 

@@ -24,8 +24,7 @@ struct InventoryRow {
 enum class InventoryKind { Armors = 0, Weapons = 1, Items = 2 };
 
 // The Party page's data: gold, the rows of the chosen hash and what can still be added.
-// While the page is shown it is the save's page hook, so that edits before the hash move
-// the rows and PosInventoryEnd.
+// While the page is shown it is the save's page hook, so that every edit moves the rows.
 class InventoryEditor : public PageShiftHook {
 public:
     static constexpr int64_t MaxGold = 9999999;
@@ -75,7 +74,7 @@ public:
     // <0 when a comes first.
     static int Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
 
-    void shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta) override;
+    void shiftPagePositions(const PositionShift& shift) override;
 
 private:
     void Sort();

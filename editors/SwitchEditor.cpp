@@ -99,9 +99,8 @@ bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
     const int64_t pos = static_cast<int64_t>(doc.Image().cursor()) + static_cast<int64_t>(row);
     if (pos >= doc.Image().size())
         return false;
-    doc.Image().setCursor(static_cast<int32_t>(pos));
-    const uint8_t b = ByteOfSwitchValue(value);
-    doc.Image().write(std::span<const uint8_t>(&b, 1));
+    if (!doc.WriteOneByteValue(static_cast<int32_t>(pos), ByteOfSwitchValue(value)))
+        return false;
     values_[row] = value;
     return true;
 }

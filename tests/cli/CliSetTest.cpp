@@ -214,11 +214,13 @@ TEST_P(SetRefusal, ExitsWithAMessageAndWritesNothing)
     if (std::string(c.name) == "ReadOnlySave")
         fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (std::string(c.name) == "HashThatIsNotAllPairs") {
-        // the first item key's type byte becomes a string's
+        // the first item key becomes an empty string: the file stays whole
         std::vector<uint8_t> bytes = ReadFile(save);
         const int32_t items = GroundTruth(c.fixture)["index"]["PosItems"].get<int32_t>();
         ASSERT_EQ(bytes[static_cast<size_t>(items) + 1], 'i');
+        ASSERT_EQ(bytes[static_cast<size_t>(items) + 2], 0x06);
         bytes[static_cast<size_t>(items) + 1] = '"';
+        bytes[static_cast<size_t>(items) + 2] = 0x00;
         WriteFile(save, bytes);
     }
     fs::create_directory(dir.file("folder.rxdata"));

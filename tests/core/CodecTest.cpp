@@ -109,7 +109,7 @@ TEST(Codec, WriteFixnumEncodingsAndDeltas)
         {"one", 300, 1, {0x01, 0x01}, -1},
         {"three hundred", 100, 300, {0x02, 0x2C, 0x01}, 2},
         {"four bytes", 300, 16777216, {0x04, 0x00, 0x00, 0x00, 0x01}, 2},
-        {"largest", 0, 2147483647, {0x04, 0xFF, 0xFF, 0xFF, 0x7F}, 4},
+        {"largest the game keeps", 0, 1073741823, {0x04, 0xFF, 0xFF, 0xFF, 0x3F}, 4},
         {"short form grows", 100, 101, {0x01, 0x65}, 1},
         {"unchanged keeps short form", 100, 100, {0x69}, 0},
     };
@@ -135,16 +135,23 @@ TEST(Codec, WriteFixnumInsertAndRefusals)
     const int32_t pos = save.builder.at("SkillsEnd");
     const int32_t size = save.doc.Image().size();
     EXPECT_EQ(save.doc.WriteFixnum(5, pos, true), 3);
-    EXPECT_EQ(save.bytesAt(pos, 4), (Bytes{0x69, 0x01, 0x05, '0'}));
+    EXPECT_EQ(save.bytesAt(pos, 4), (Bytes{0x69, 0x01, 0x05, 0x04}));
     EXPECT_EQ(save.doc.Image().cursor(), save.doc.Image().size());
 
     const Bytes before(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end());
     EXPECT_EQ(save.doc.WriteFixnum(-1, pos, false), 0);
     EXPECT_EQ(save.doc.WriteFixnum(1, -1, false), 0);
     EXPECT_EQ(save.doc.WriteFixnum(1, size + 3, false), 0); // one past the last byte
-    EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 31, pos, false), 0);
-    EXPECT_EQ(Bytes(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end()), before);
     EXPECT_TRUE(save.messages.empty());
+    // the game's Ruby keeps 2^30 and more as another type: refused with a word, save open
+    EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 30, pos, false), 0);
+    EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 31, pos, true), 0);
+    save.doc.Slot(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    EXPECT_EQ(save.doc.InsertHashPair(int64_t{1} << 30, 1), std::nullopt);
+    EXPECT_EQ(Bytes(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end()), before);
+    EXPECT_EQ(save.messages, (std::vector<std::string>{TooLargeMessage(int64_t{1} << 30), TooLargeMessage(int64_t{1} << 31),
+                                                       TooLargeMessage(int64_t{1} << 30)}));
+    EXPECT_TRUE(save.doc.Loaded());
 }
 
 TEST(Codec, WriteFixnumRewritesANegativeForm)
@@ -155,48 +162,6 @@ TEST(Codec, WriteFixnumRewritesANegativeForm)
     save.poke(pos, {0xFA});
     EXPECT_EQ(save.doc.WriteFixnum(0, pos, false), 0);
     EXPECT_EQ(save.bytesAt(pos, 1), Bytes{0x00});
-}
-
-TEST(Codec, FindPattern)
-{
-    OpenSave save;
-    SaveDocument& doc = save.doc;
-    const int32_t gold = save.builder.at("PosGold");
-    EXPECT_EQ(doc.FindPattern("@goldi", 0), gold);
-    EXPECT_EQ(doc.Image().cursor(), gold);
-    EXPECT_EQ(doc.FindPattern("@goldi", gold - 6), gold) << "a match starting at start is found";
-    EXPECT_EQ(doc.FindPattern("@goldi", gold - 5), 0) << "start past the only match";
-    EXPECT_EQ(doc.Image().cursor(), doc.Image().size());
-    EXPECT_EQ(doc.FindPattern("@GOLDI", -50), gold) << "case is ignored, a negative start is 0";
-    EXPECT_EQ(doc.FindPattern("@goldI", 0), gold);
-    EXPECT_EQ(doc.FindPattern("", 0), 0);
-    EXPECT_EQ(doc.FindPattern(std::string_view("@gold\0", 6), 0), 0) << "a window with 0x00 never matches";
-    EXPECT_EQ(doc.FindPattern("nothing like it", 0), 0);
-
-    // a match that would run past the end of the image is not found
-    const int32_t size = doc.Image().size();
-    save.poke(size - 3, {'@', 'z', 'q'});
-    EXPECT_EQ(doc.FindPattern("@zq", 0), size);
-    EXPECT_EQ(doc.FindPattern("@zqr", 0), 0);
-
-    doc.Close();
-    EXPECT_EQ(doc.FindPattern("@goldi", 0), 0) << "nothing open";
-}
-
-TEST(Codec, FindPatternsAgreesWithFindPattern)
-{
-    OpenSave save;
-    SaveDocument& doc = save.doc;
-    const std::vector<std::string_view> shared{"@goldi", "@HPI", "@mpi", "@skills[", "@nothing_here", "@expi"};
-    const std::vector<std::string_view> mixed{"Game_Party", "@goldi", "g"};
-    for (const auto* patterns : {&shared, &mixed}) {
-        for (int32_t start : {-3, 0, save.builder.at("PosGold") - 6, save.builder.at("PosGold"), doc.Image().size()}) {
-            const std::vector<int32_t> together = doc.FindPatterns(*patterns, start);
-            ASSERT_EQ(together.size(), patterns->size());
-            for (size_t k = 0; k < patterns->size(); ++k)
-                EXPECT_EQ(together[k], doc.FindPattern((*patterns)[k], start)) << (*patterns)[k] << " from " << start;
-        }
-    }
 }
 
 TEST(Codec, ReadStringStopsAtNulAndAtTheEnd)
@@ -236,6 +201,14 @@ TEST(Codec, Flags)
     EXPECT_TRUE(doc.Loaded());
     EXPECT_EQ(doc.Image().size(), size);
 
+    // a flag a script set to a number is shown as it is and never overwritten
+    save.poke(encounter, {'i'});
+    EXPECT_EQ(doc.ReadFlagValue(encounter), FlagValue::Other);
+    EXPECT_FALSE(doc.WriteFlag(encounter, true));
+    EXPECT_EQ(save.bytesAt(encounter, 1), Bytes{'i'});
+    EXPECT_TRUE(doc.Loaded());
+    save.messages.clear();
+
     // beyond the end: an internal error closes the save
     EXPECT_FALSE(doc.WriteFlag(size + 1, true));
     EXPECT_EQ(save.messages.back(), msg::InternalError);
@@ -269,97 +242,72 @@ TEST(Codec, InsertHashPair)
 namespace {
 
 struct RecordingHook : PageShiftHook {
-    void shiftPagePositions(SaveDocument& doc, int32_t editPos, int32_t delta) override
-    {
-        goldSeen = doc.Slot(PosGold);
-        calls.push_back({editPos, delta});
-        if (fail)
-            throw QuarloError(msg::InternalError);
-    }
-    std::vector<std::pair<int32_t, int32_t>> calls;
-    int32_t goldSeen = 0;
-    bool fail = false;
+    void shiftPagePositions(const PositionShift& shift) override { calls.push_back(shift); }
+    std::vector<PositionShift> calls;
 };
 
 } // namespace
 
-TEST(Codec, ShiftIndexMovesOnlySlotsBehindTheEdit)
+TEST(Codec, PositionShiftMovesWhatLiesBehindTheEdit)
+{
+    struct Case {
+        const char* name;
+        PositionShift shift;
+        int32_t position;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"before a replacement stays", {100, 2, 3}, 99, 99},
+        {"the replaced value itself stays", {100, 2, 3}, 100, 100},
+        {"behind a replacement moves", {100, 2, 3}, 102, 105},
+        {"shrinking moves back", {100, 5, -4}, 200, 196},
+        {"the byte an insertion pushes moves", {100, 0, 6}, 100, 106},
+        {"before an insertion stays", {100, 0, 6}, 99, 99},
+        {"0 means not found and never moves", {0, 0, 6}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t position = c.position;
+        c.shift.Apply(position);
+        EXPECT_EQ(position, c.expected);
+    }
+}
+
+TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
 {
     OpenSave save;
     SaveDocument& doc = save.doc;
     RecordingHook hook;
     doc.SetPageHook(&hook);
-    doc.Slot(PosInventoryEnd) = 1234;
-    doc.Slot(PosSkillsEnd) = 4321;
+    doc.Slot(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    doc.Slot(PosSkillsEnd) = save.builder.at("SkillsEnd");
     const SaveIndex before = doc.Index();
     const int32_t gold = doc.Slot(PosGold);
 
-    doc.ShiftIndex(gold, +1);
-    for (int slot = 0; slot < SearchedSlotCount; ++slot) {
+    EXPECT_EQ(doc.WriteFixnum(300, gold, false), 2); // 0x69 -> 02 2C 01
+    for (int slot = 0; slot < SaveIndexSize; ++slot) {
         const int32_t old = before[static_cast<size_t>(slot)];
-        EXPECT_EQ(doc.Slot(slot), old > gold ? old + 1 : old) << "slot " << slot;
+        EXPECT_EQ(doc.Slot(slot), old > gold ? old + 2 : old) << "slot " << slot;
     }
-    EXPECT_EQ(doc.Slot(PosInventoryEnd), 1234) << "page positions move only through the page";
-    EXPECT_EQ(doc.Slot(PosSkillsEnd), 4321);
     ASSERT_EQ(hook.calls.size(), 1u);
-    EXPECT_EQ(hook.goldSeen, gold) << "the hook sees the slots before they move";
+    EXPECT_EQ(hook.calls[0].pos, gold);
+    EXPECT_EQ(hook.calls[0].delta, 2);
 
-    doc.ShiftIndex(gold, 0);
-    EXPECT_EQ(hook.calls.size(), 1u) << "a delta of 0 does nothing";
-
-    doc.Slot(PosSwitches) = 0;
-    doc.ShiftIndex(0, +5);
-    EXPECT_EQ(doc.Slot(PosSwitches), 0) << "a slot holding 0 never moves";
+    // every dump still reads and ends where it should: saving is allowed
+    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosItems)), 3);
+    EXPECT_EQ(doc.WriteFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
+    EXPECT_EQ(hook.calls.size(), 1u);
 }
 
-TEST(Codec, ShiftIndexErrorsCloseTheSave)
+TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
 {
-    {
-        OpenSave save;
-        save.doc.ShiftIndex(save.doc.Image().size(), 1);
-        EXPECT_EQ(save.messages, std::vector<std::string>{msg::InternalError});
-        EXPECT_FALSE(save.doc.Loaded());
-    }
-    {
-        OpenSave save;
-        RecordingHook hook;
-        hook.fail = true;
-        save.doc.SetPageHook(&hook);
-        const SaveIndex before = save.doc.Index();
-        save.doc.ShiftIndex(save.doc.Slot(PosGold), 1);
-        EXPECT_EQ(save.messages, std::vector<std::string>{msg::InternalError});
-        EXPECT_FALSE(save.doc.Loaded());
-        EXPECT_EQ(save.doc.Index(), before);
-    }
-}
-
-TEST(Codec, ShiftInventoryRowsGoesByPosition)
-{
-    struct Row {
-        int32_t keyPos, valuePos;
-    };
-    // rows sorted by something else than their place in the file
-    const std::vector<Row> sorted{{30, 32}, {10, 12}, {20, 22}};
-    struct Case {
-        const char* name;
-        int ref;
-        int32_t delta;
-        std::vector<Row> expected;
-    };
-    const Case cases[] = {
-        {"no reference moves all", -1, 2, {{32, 34}, {12, 14}, {22, 24}}},
-        {"reference moves those behind it", 1, 1, {{31, 33}, {10, 12}, {21, 23}}},
-        {"last pair moves nothing else", 0, 1, {{30, 32}, {10, 12}, {20, 22}}},
-        {"zero delta", -1, 0, {{30, 32}, {10, 12}, {20, 22}}},
-        {"reference out of range", 3, 5, {{30, 32}, {10, 12}, {20, 22}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<Row> rows = sorted;
-        ShiftInventoryRows(std::span<Row>(rows), c.ref, c.delta);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].keyPos, c.expected[i].keyPos);
-            EXPECT_EQ(rows[i].valuePos, c.expected[i].valuePos);
-        }
-    }
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    // a count that no longer matches the elements: the dump no longer reads whole
+    doc.WriteFixnum(5, save.builder.at("PosSkills"), false);
+    const std::string refused = doc.CheckBeforeWrite();
+    EXPECT_NE(refused.find("The edits would break \"game.rxdata\": dump 4"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Nothing was written"), std::string::npos);
+    EXPECT_TRUE(doc.Loaded()) << "the edits stay open";
 }

@@ -14,7 +14,8 @@ using namespace quarlo::test;
 namespace {
 
 const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
-                                "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata"};
+                                "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata",
+                                "xp_decoy.rxdata", "vx_decoy.rvdata"};
 
 // Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
 int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
@@ -27,31 +28,25 @@ int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
     return doc.Image().cursor();
 }
 
-// Adds a pair the way the inventory page does: pair, count, then the slots behind.
+// Adds a pair the way the inventory page does: the pair, then the count.
 void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
 {
-    const int32_t size = doc.Image().size();
     doc.Slot(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
     ASSERT_TRUE(doc.InsertHashPair(key, value));
     doc.WriteFixnum(doc.ReadFixnum(doc.Slot(slot)) + 1, doc.Slot(slot), false);
-    doc.ShiftIndex(doc.Slot(slot), doc.Image().size() - size);
 }
 
 // Appends to the skill array the way the player page does.
 void AppendSkill(SaveDocument& doc, int64_t id)
 {
-    const int32_t size = doc.Image().size();
     const int64_t count = doc.ReadFixnum(doc.Slot(PosSkills));
     ASSERT_GT(doc.WriteFixnum(id, EndOfFixnums(doc, PosSkills, 1), true), 0);
     doc.WriteFixnum(count + 1, doc.Slot(PosSkills), false);
-    doc.ShiftIndex(doc.Slot(PosSkills), doc.Image().size() - size);
 }
 
 void SetGold(SaveDocument& doc, int64_t gold)
 {
-    const int32_t delta = doc.WriteFixnum(gold, doc.Slot(PosGold), false);
-    if (delta != 0)
-        doc.ShiftIndex(doc.Slot(PosGold), delta);
+    doc.WriteFixnum(gold, doc.Slot(PosGold), false);
 }
 
 } // namespace

@@ -107,16 +107,18 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         {"8193 bytes", justEnough, ""},
         {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData},
         {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData},
-        {"any byte 7", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), ""},
+        {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString},
         {"missing field", MakeMiniSave(noEncounter).data, msg::CannotFindString},
         {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString},
-        {"upper-case field name", upperCase, ""},
+        {"upper-case field name is another field", upperCase, msg::CannotFindString},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dir.file("game.rxdata"), c.bytes);
         SaveDocument doc;
-        EXPECT_EQ(doc.Open(dir.file("game.rxdata")), c.expected);
+        // a damaged file says where after the message
+        const std::string error = doc.Open(dir.file("game.rxdata"));
+        EXPECT_TRUE(c.expected.empty() ? error.empty() : error.starts_with(c.expected)) << error;
         EXPECT_EQ(doc.Loaded(), c.expected.empty());
         if (!c.expected.empty()) {
             EXPECT_TRUE(doc.Image().empty());
@@ -141,19 +143,4 @@ TEST(OpenSave, UnreadablePathsNameTheFile)
     EXPECT_EQ(doc.Open(dir.file("bad.rxdata")), msg::FileEmpty);
     EXPECT_FALSE(doc.Loaded());
     EXPECT_TRUE(doc.Image().empty());
-}
-
-TEST(OpenSave, SearchesAreNotBoundedByTheirObject)
-{
-    // an @encounter_disabled that only occurs after Game_System's end is still taken
-    TempDir dir;
-    MiniSaveOptions options;
-    options.omitEncounter = true;
-    ByteBuilder b = MakeMiniSave(options);
-    const std::string late = ":\x18@encounter_disabledT";
-    b.data.insert(b.data.end() - 10, late.begin(), late.end());
-    WriteFile(dir.file("game.rxdata"), b.data);
-    SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("game.rxdata")), "");
-    EXPECT_TRUE(doc.ReadFlag(doc.Slot(PosEncounterDisabled)));
 }

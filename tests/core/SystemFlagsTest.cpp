@@ -16,17 +16,17 @@ TEST(SystemFlags, ReadAndToggle)
     const int32_t size = doc.Image().size();
 
     SystemState state = ReadSystemState(doc);
-    EXPECT_FALSE(state.saveDisabled);
-    EXPECT_TRUE(state.menuDisabled);
-    EXPECT_FALSE(state.encounterDisabled) << "nil reads as unchecked";
+    EXPECT_EQ(state.saveDisabled, FlagValue::False);
+    EXPECT_EQ(state.menuDisabled, FlagValue::True);
+    EXPECT_EQ(state.encounterDisabled, FlagValue::Nil);
     EXPECT_EQ(state.saveCount, 5);
 
     ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true));
     ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::SaveDisabled, true));
     ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::SaveDisabled, false));
     state = ReadSystemState(doc);
-    EXPECT_TRUE(state.encounterDisabled);
-    EXPECT_FALSE(state.saveDisabled);
+    EXPECT_EQ(state.encounterDisabled, FlagValue::True);
+    EXPECT_EQ(state.saveDisabled, FlagValue::False);
     EXPECT_EQ(doc.Image().size(), size);
 }
 
@@ -43,6 +43,8 @@ TEST(SystemFlags, ResetSaveCount)
         {"one byte 200", 200, -1, true},
         {"two bytes 300", 300, -2, true},
         {"already 0", 0, 0, false},
+        {"negative short form", -3, 0, true},
+        {"negative two bytes", -300, -2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

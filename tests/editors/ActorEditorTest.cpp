@@ -173,7 +173,6 @@ TEST(Actor, AddSkill)
         }
         OpenMini save(options, Names);
         ActorEditor a;
-        save.doc.SetPageHook(&a);
         ASSERT_TRUE(a.Fill(save.doc, save.settings));
         const int32_t size = save.doc.Image().size();
         const int32_t gold = save.doc.Slot(PosGold);
@@ -186,7 +185,8 @@ TEST(Actor, AddSkill)
         EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkills)), static_cast<int64_t>(count + 1));
         // the new element is last, right before PosSkillsEnd
         EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkillsEnd) - 2), 67);
-        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Slot(PosSkillsEnd))], '0');
+        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Slot(PosSkillsEnd))], 0x04) << "the next dump";
+        EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
     }
 }
 

@@ -150,12 +150,15 @@ TEST(Inventory, SetItem)
         {"zero keeps the pair", 0, 0, true, 0},
         {"above 99 clamps", 0, 500, true, 99},
         {"stored above 99 counts as 99", 1, 99, false, 300},
+        {"stored negative is not 0", 2, 0, true, 0},
         {"stored above 99 lowered", 1, 98, true, 98},
         {"growing encoding", 0, 77, true, 77},
     };
+    MiniSaveOptions options;
+    options.items = {{2, 5}, {4, 300}, {7, -5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenMini save({}, Names);
+        OpenMini save(options, Names);
         InventoryEditor e;
         save.doc.SetPageHook(&e);
         e.SetKind(2);
@@ -214,43 +217,23 @@ TEST(Inventory, SortOrder)
     }
 }
 
-TEST(Inventory, DamagedHashesAreShownButNotAddedTo)
+TEST(Inventory, HashesOfOtherValuesAreShownButNotAddedTo)
 {
-    {
-        // a string where the second amount should be
-        OpenMini save({}, Names);
-        auto bytes = save.builder.data;
-        const int32_t pos = save.builder.at("PosItems");
-        const std::vector<uint8_t> patch{0x08, 'i', 0x07, 'i', 0x0A, 'i', 0x09, '"'};
-        std::copy(patch.begin(), patch.end(), bytes.begin() + pos);
-        WriteFile(save.dir.file("game.rxdata"), bytes);
-        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
-        InventoryEditor e;
-        e.SetKind(2);
-        ASSERT_TRUE(e.Fill(save.doc, save.settings));
-        EXPECT_EQ(e.Rows().size(), 1u);
-        EXPECT_FALSE(e.CanAdd());
-        EXPECT_FALSE(e.AddItem(save.doc, save.settings, 0, 1).has_value());
-        EXPECT_EQ(save.bytes(), bytes);
-    }
-    {
-        // 2,147,483,647 pairs in a 9 KB file: the walk ends with the image
-        OpenMini save({}, Names);
-        auto bytes = save.builder.data;
-        const int32_t pos = save.builder.at("PosItems");
-        bytes.resize(static_cast<size_t>(save.builder.at("PosItemsEnd")));
-        bytes.resize(9001, 'i'); // "iiii" reads as one more pair, again and again
-        bytes.erase(bytes.begin() + pos);
-        const std::vector<uint8_t> count{0x04, 0xFF, 0xFF, 0xFF, 0x7F};
-        bytes.insert(bytes.begin() + pos, count.begin(), count.end());
-        WriteFile(save.dir.file("game.rxdata"), bytes);
-        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
-        InventoryEditor e;
-        e.SetKind(2);
-        ASSERT_TRUE(e.Fill(save.doc, save.settings));
-        EXPECT_GT(e.Rows().size(), 3u);
-        EXPECT_LT(e.Rows().size(), 3000u);
-        EXPECT_FALSE(e.CanAdd()) << "the last pair is cut by the end of the image";
-        EXPECT_EQ(save.bytes(), bytes);
-    }
+    // a string where the second amount should be: the file is whole, the walk stops there
+    OpenMini save({}, Names);
+    auto bytes = save.builder.data;
+    const auto pos = static_cast<ptrdiff_t>(save.builder.at("PosItems"));
+    const auto end = static_cast<ptrdiff_t>(save.builder.at("PosItemsEnd"));
+    const std::vector<uint8_t> items{0x08, 'i', 0x07, 'i', 0x0A, 'i', 0x09, '"', 0x06, 'a', 'i', 0x0C, 'i', 0x01, 0x63};
+    bytes.erase(bytes.begin() + pos, bytes.begin() + end);
+    bytes.insert(bytes.begin() + pos, items.begin(), items.end());
+    WriteFile(save.dir.file("game.rxdata"), bytes);
+    ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
+    InventoryEditor e;
+    e.SetKind(2);
+    ASSERT_TRUE(e.Fill(save.doc, save.settings));
+    EXPECT_EQ(e.Rows().size(), 1u);
+    EXPECT_FALSE(e.CanAdd());
+    EXPECT_FALSE(e.AddItem(save.doc, save.settings, 0, 1).has_value());
+    EXPECT_EQ(save.bytes(), bytes);
 }

@@ -32,25 +32,19 @@ TEST(Switches, OnlyOneByteElementsAreListed)
     struct Case {
         const char* name;
         std::string elements;
-        std::vector<uint8_t> count; // as written at PosSwitches
+        int64_t count;
         size_t rows;
     };
     const Case cases[] = {
-        {"a number stops the list", "0TiF", {0x09}, 2},
-        {"empty array", "", {0x00}, 0},
-        {"absurd count stops at the end", "0TF", {0x04, 0xFF, 0xFF, 0xFF, 0x7F}, 3},
+        {"a number stops the list", "0TiFF", 4, 2}, // nil, true, 65, false
+        {"empty array", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MiniSaveOptions options;
         options.switches = c.elements;
+        options.switchCount = c.count;
         OpenMini save(options);
-        auto bytes = save.builder.data;
-        const auto pos = static_cast<size_t>(save.builder.at("PosSwitches"));
-        bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(pos));
-        bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(pos), c.count.begin(), c.count.end());
-        WriteFile(save.dir.file("game.rxdata"), bytes);
-        ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
         SwitchEditor s;
         ASSERT_TRUE(s.Fill(save.doc));
         EXPECT_EQ(s.Count(), c.rows);

@@ -21,17 +21,29 @@ public:
         data.insert(data.end(), s.begin(), s.end());
         return *this;
     }
-    // A Fixnum body as the games write it: the short form for 0 .. 122, otherwise length + bytes.
+    // A Fixnum body as Ruby writes it: the short forms for -123 .. 122, otherwise a signed
+    // length and the fewest bytes.
     ByteBuilder& fixnum(int64_t value)
     {
         if (value == 0)
             return raw({0x00});
         if (value > 0 && value < 123)
             return raw({static_cast<uint8_t>(value + 5)});
-        int n = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFF ? 3 : 4;
-        data.push_back(static_cast<uint8_t>(n));
-        for (int i = 0; i < n; ++i)
-            data.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
+        if (value < 0 && value > -124)
+            return raw({static_cast<uint8_t>((value - 5) & 0xFF)});
+        uint8_t body[4];
+        int64_t x = value;
+        for (int i = 1; i <= 4; ++i) {
+            body[i - 1] = static_cast<uint8_t>(x & 0xFF);
+            x >>= 8;
+            if (x == 0 || x == -1) {
+                data.push_back(static_cast<uint8_t>(x == 0 ? i : -i));
+                data.insert(data.end(), body, body + i);
+                return *this;
+            }
+        }
+        data.push_back(4); // beyond 32 bits: the low four bytes, as a damaged file might hold
+        data.insert(data.end(), body, body + 4);
         return *this;
     }
     ByteBuilder& mark(const std::string& name)

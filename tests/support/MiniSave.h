@@ -3,13 +3,14 @@
 #include "ByteBuilder.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quarlo::test {
 
-// A small hand-made save image: Marshal-shaped where the editor looks, filler elsewhere.
+// A small hand-made save image: a valid Marshal stream of the dumps the editor reads.
 // Every field the index needs is present and marked by its slot name.
 struct MiniSaveOptions {
     bool vx = false;
@@ -17,7 +18,8 @@ struct MiniSaveOptions {
     char saveDisabled = 'F';
     char menuDisabled = 'T';
     char encounterDisabled = '0';
-    std::string switches = "0TF";
+    std::string switches = "0TF"; // the array's element bytes
+    std::optional<int64_t> switchCount; // the count written, when not the bytes' length
     int64_t gold = 100;
     std::vector<std::pair<int64_t, int64_t>> armors{{1, 2}, {19, 1}};
     std::vector<std::pair<int64_t, int64_t>> weapons{{2, 1}};
@@ -35,44 +37,85 @@ struct MiniSaveOptions {
 inline ByteBuilder MakeMiniSave(const MiniSaveOptions& o = {})
 {
     ByteBuilder b;
-    b.raw({0x04, 0x08, '[', 0x06, '[', 0x07, '"'}).fixnum(static_cast<int64_t>(o.characterName.size())).text(o.characterName);
-    b.text("i").fixnum(0);
-    b.text("\x04\x08o:\x10Game_System\x06");
-    b.text(":\x10@save_counti").mark("PosSaveCount").fixnum(o.saveCount);
-    b.text(":\x13@save_disabled").mark("PosSaveDisabled").raw({static_cast<uint8_t>(o.saveDisabled)});
-    b.text(":\x13@menu_disabled").mark("PosMenuDisabled").raw({static_cast<uint8_t>(o.menuDisabled)});
+    auto symbol = [&](std::string_view name) -> ByteBuilder& {
+        return b.text(":").fixnum(static_cast<int64_t>(name.size())).text(name);
+    };
+    auto string = [&](std::string_view text) -> ByteBuilder& {
+        return b.text("\"").fixnum(static_cast<int64_t>(text.size())).text(text);
+    };
+    auto object = [&](std::string_view klass, int64_t ivars) -> ByteBuilder& {
+        b.text("o");
+        symbol(klass);
+        return b.fixnum(ivars);
+    };
+    auto fixnumIvar = [&](std::string_view name, const std::string& mark, int64_t value) {
+        symbol(name).text("i").mark(mark).fixnum(value);
+    };
+
+    b.raw({0x04, 0x08, '[', 0x06, '[', 0x07});
+    string(o.characterName).text("i").fixnum(0);
+    b.raw({0x04, 0x08});
+    object("Game_System", o.omitEncounter ? 3 : 4);
+    fixnumIvar("@save_count", "PosSaveCount", o.saveCount);
+    symbol("@save_disabled").mark("PosSaveDisabled").raw({static_cast<uint8_t>(o.saveDisabled)});
+    symbol("@menu_disabled").mark("PosMenuDisabled").raw({static_cast<uint8_t>(o.menuDisabled)});
     if (!o.omitEncounter)
-        b.text(":\x18@encounter_disabled").mark("PosEncounterDisabled").raw({static_cast<uint8_t>(o.encounterDisabled)});
-    b.text("\x04\x08o:\x12Game_Switches\x06:\x0a@data[").mark("PosSwitches").fixnum(static_cast<int64_t>(o.switches.size()));
+        symbol("@encounter_disabled").mark("PosEncounterDisabled").raw({static_cast<uint8_t>(o.encounterDisabled)});
+    b.raw({0x04, 0x08});
+    object("Game_Switches", 1);
+    symbol("@data").text("[").mark("PosSwitches").fixnum(static_cast<int64_t>(o.switchCount.value_or(o.switches.size())));
     b.mark("SwitchElements").text(o.switches);
-    b.text("\x04\x08o:\x10Game_Actors\x06:\x0a@data[").fixnum(2).text("0o:\x0fGame_Actor\x10");
-    b.text(":\x0a@name\"").mark("PosActorName").fixnum(static_cast<int64_t>(o.name.size())).text(o.name);
-    b.text(":\x14@character_name\"").mark("PosCharacterName").fixnum(static_cast<int64_t>(o.characterName.size())).text(o.characterName);
-    const char* equipNames[] = {"@weapon_idi", "@armor1_idi", "@armor2_idi", "@armor3_idi", "@armor4_idi"};
+
+    b.raw({0x04, 0x08});
+    object("Game_Actors", 1);
+    symbol("@data").text("[").fixnum(2).text("0");
+    object("Game_Actor", 19);
+    symbol("@name").text("\"").mark("PosActorName").fixnum(static_cast<int64_t>(o.name.size())).text(o.name);
+    symbol("@character_name").text("\"").mark("PosCharacterName").fixnum(static_cast<int64_t>(o.characterName.size())).text(o.characterName);
+    const char* equipNames[] = {"@weapon_id", "@armor1_id", "@armor2_id", "@armor3_id", "@armor4_id"};
     for (int e = 0; e < 5; ++e)
-        b.text(":\x10").text(equipNames[e]).mark("PosEquip" + std::to_string(e)).fixnum(o.equip[static_cast<size_t>(e)]);
-    const char* xp[] = {"@leveli", "@expi", "@hpi", "@spi", "@maxhp_plusi", "@maxsp_plusi", "@str_plusi", "@dex_plusi", "@agi_plusi", "@int_plusi"};
-    const char* vx[] = {"@leveli", "@expi", "@hpi", "@mpi", "@maxhp_plusi", "@maxmp_plusi", "@atk_plusi", "@def_plusi", "@agi_plusi", "@spi_plusi"};
+        fixnumIvar(equipNames[e], "PosEquip" + std::to_string(e), o.equip[static_cast<size_t>(e)]);
+    const char* xp[] = {"@level", "@exp", "@hp", "@sp", "@maxhp_plus", "@maxsp_plus", "@str_plus", "@dex_plus", "@agi_plus", "@int_plus"};
+    const char* vx[] = {"@level", "@exp", "@hp", "@mp", "@maxhp_plus", "@maxmp_plus", "@atk_plus", "@def_plus", "@agi_plus", "@spi_plus"};
     for (int r = 0; r < 10; ++r)
-        b.text(":\x0c").text(o.vx ? vx[r] : xp[r]).mark("PosStats" + std::to_string(r)).fixnum(o.stats[static_cast<size_t>(r)]);
-    b.text(":\x0c@exp_list[").mark("PosExpList").fixnum(static_cast<int64_t>(o.expList.size()) + 1).text("0");
+        fixnumIvar(o.vx ? vx[r] : xp[r], "PosStats" + std::to_string(r), o.stats[static_cast<size_t>(r)]);
+    symbol("@exp_list").text("[").mark("PosExpList").fixnum(static_cast<int64_t>(o.expList.size()) + 1).text("0");
     for (int64_t v : o.expList)
         b.text("i").fixnum(v);
-    b.text(":\x0c@skills[").mark("PosSkills").fixnum(static_cast<int64_t>(o.skills.size()));
+    symbol("@skills").text("[").mark("PosSkills").fixnum(static_cast<int64_t>(o.skills.size()));
     for (int64_t v : o.skills)
         b.text("i").fixnum(v);
-    b.mark("SkillsEnd").text("0");
-    b.text("\x04\x08o:\x0fGame_Party\x06:\x0a@goldi").mark("PosGold").fixnum(o.gold);
+    b.mark("SkillsEnd");
+
+    b.raw({0x04, 0x08});
+    object("Game_Party", 4);
+    fixnumIvar("@gold", "PosGold", o.gold);
     auto hash = [&](const char* field, const std::string& mark, const std::vector<std::pair<int64_t, int64_t>>& pairs) {
-        b.text(":\x0c").text(field).mark(mark).fixnum(static_cast<int64_t>(pairs.size()));
+        symbol(field).text("{").mark(mark).fixnum(static_cast<int64_t>(pairs.size()));
         for (auto [k, v] : pairs)
             b.text("i").fixnum(k).text("i").fixnum(v);
         b.mark(mark + "End");
     };
-    hash("@armors{", "PosArmors", o.armors);
-    hash("@weapons{", "PosWeapons", o.weapons);
-    hash("@items{", "PosItems", o.items);
-    b.text("\x04\x08o:\x0eGame_Map\x06:\x0a@mapu").padTo(o.size, 'x');
+    hash("@armors", "PosArmors", o.armors);
+    hash("@weapons", "PosWeapons", o.weapons);
+    hash("@items", "PosItems", o.items);
+
+    // the map's bulk: a string sized so that the image is o.size bytes long where it can be
+    b.raw({0x04, 0x08});
+    object("Game_Map", 1);
+    symbol("@map").text("\"");
+    const int64_t room = static_cast<int64_t>(o.size) - b.size();
+    int64_t length = 0;
+    for (int64_t prefix = 1; prefix <= 5; ++prefix) {
+        ByteBuilder probe;
+        probe.fixnum(room - prefix);
+        if (room - prefix >= 0 && probe.size() == prefix) {
+            length = room - prefix;
+            break;
+        }
+    }
+    b.fixnum(length);
+    b.data.resize(b.data.size() + static_cast<size_t>(length), 'x');
     return b;
 }
 

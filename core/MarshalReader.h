@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlo {
+
+// One value of a Marshal 4.8 stream as the reader found it. Nodes are kept in pre-order:
+// the children of node k are the nodes k+1 .. next-1 at depth + 1.
+//
+// Children by type: '[' its elements; '{' key, value, ...; '}' the pairs, then the default;
+// 'o' and 'S' the class symbol, then name symbol, value, ...; 'u' the class symbol;
+// 'U' and 'd' the class symbol, then the data; 'C' the class symbol, then the wrapped value;
+// 'e' the module symbol, then the wrapped value; 'I' the wrapped value, then name symbol,
+// value, ... Every other type is a leaf.
+struct MarshalNode {
+    int32_t start = 0; // the type byte
+    int32_t end = 0;   // one past the last byte; only meaningful when complete
+    int32_t next = 0;  // the node index behind this node's subtree
+    int32_t symbol = -1; // ':' ';' its symbol; 'o' 'S' 'u' 'U' 'C' 'e' 'd' the class or module
+    int32_t link = -1;   // '@': the node the link names, when that node was kept
+    uint16_t depth = 0;
+    char type = 0;
+    bool complete = false;
+};
+
+// Where a stream stops being a sequence of complete dumps.
+struct MarshalDamage {
+    int dump = 0;       // 0-based number of the dump the fault lies in (the count of whole dumps)
+    int32_t offset = 0; // byte offset of the fault in the image
+    std::string reason; // short English text, e.g. "the data ends early"
+};
+
+struct MarshalDump {
+    int32_t start = 0; // the 04 08 header
+    int32_t end = 0;
+    int32_t root = -1; // the root's node index, -1 when not kept
+};
+
+struct MarshalReadOptions {
+    // Nodes deeper than this are walked and checked but not kept; -1 keeps none.
+    int keepDepth = 1 << 30;
+    // Past this many kept nodes the walk goes on without keeping more.
+    size_t maxNodes = size_t{1} << 22;
+};
+
+// What a walk over an image found. Symbol texts point into the walked bytes.
+class MarshalStructure {
+public:
+    std::vector<MarshalNode> nodes;
+    std::vector<MarshalDump> dumps; // complete dumps only
+    std::optional<MarshalDamage> damage;
+    bool nodesDropped = false; // maxNodes was reached
+    int32_t damagedRoot = -1;  // the root node of the dump the damage lies in, -1 when none
+
+    std::string_view SymbolText(int32_t symbol) const;
+    // The class (or module) name of node k; empty when it has none.
+    std::string_view NameOf(int32_t node) const;
+
+    // Children of a node, in order.
+    std::vector<int32_t> Children(int32_t node) const;
+    // The value of an object's ('o') instance variable named exactly name; nothing when the
+    // object has none or the value is not complete.
+    std::optional<int32_t> Ivar(int32_t object, std::string_view name) const;
+
+private:
+    friend class MarshalWalker;
+    std::span<const uint8_t> bytes_;
+    std::vector<std::pair<int32_t, int32_t>> symbols_; // position and length of each symbol's text
+};
+
+// Walks every dump of the image from its start. Never reads outside the image; its time grows
+// linearly with the image's size; nesting deeper than MaxMarshalDepth is reported as damage.
+MarshalStructure ReadMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options = {});
+
+// Walks the one dump that should occupy [start, end). Nothing when it parses and ends at end.
+std::optional<MarshalDamage> CheckMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);
+
+inline constexpr int MaxMarshalDepth = 1000;
+
+} // namespace quarlo

@@ -1,0 +1,165 @@
+#include "MarshalReader.h"
+#include "MiniSave.h"
+#include "Oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FromHex(const std::string& hex)
+{
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+Bytes Repeat(const std::string& piece, int times, const std::string& tail)
+{
+    Bytes bytes{0x04, 0x08};
+    for (int i = 0; i < times; ++i)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+} // namespace
+
+// Every type the format has, as Ruby's own Marshal.dump wrote it (tools/fixtures/
+// make_marshal_values.rb): each node's type, extent, depth and name in pre-order.
+TEST(MarshalReader, FindsWhatRubyWrote)
+{
+    const Bytes bytes = ReadFile(FixturePath("marshal_values.bin"));
+    const nlohmann::json expected = GroundTruth("marshal_values.bin");
+    const MarshalStructure s = ReadMarshalStream(bytes);
+    ASSERT_FALSE(s.damage) << s.damage->reason << " at " << s.damage->offset;
+    ASSERT_EQ(s.dumps.size(), expected["dumps"].size());
+    for (size_t d = 0; d < s.dumps.size(); ++d) {
+        const nlohmann::json& dump = expected["dumps"][d];
+        SCOPED_TRACE(dump["name"].get<std::string>());
+        EXPECT_EQ(s.dumps[d].start, dump["offset"].get<int32_t>());
+        EXPECT_EQ(s.dumps[d].end, dump["offset"].get<int32_t>() + dump["length"].get<int32_t>());
+        const int32_t first = s.dumps[d].root;
+        const int32_t last = d + 1 < s.dumps.size() ? s.dumps[d + 1].root : static_cast<int32_t>(s.nodes.size());
+        ASSERT_EQ(static_cast<size_t>(last - first), dump["nodes"].size());
+        for (int32_t k = first; k < last; ++k) {
+            const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
+            const nlohmann::json& want = dump["nodes"][static_cast<size_t>(k - first)];
+            SCOPED_TRACE("node " + std::to_string(k - first));
+            EXPECT_TRUE(node.complete);
+            EXPECT_EQ(std::string(1, node.type), want[0].get<std::string>());
+            EXPECT_EQ(node.start, want[1].get<int32_t>());
+            EXPECT_EQ(node.end, want[2].get<int32_t>());
+            EXPECT_EQ(node.depth, want[3].get<int>());
+            EXPECT_EQ(std::string(s.NameOf(k)), want[4].is_null() ? std::string() : want[4].get<std::string>());
+        }
+    }
+}
+
+TEST(MarshalReader, BrokenImagesSayWhere)
+{
+    const nlohmann::json expected = GroundTruth("marshal_values.bin");
+    for (const nlohmann::json& broken : expected["broken"]) {
+        SCOPED_TRACE(broken["name"].get<std::string>());
+        const MarshalStructure s = ReadMarshalStream(FromHex(broken["hex"].get<std::string>()));
+        ASSERT_TRUE(s.damage);
+        EXPECT_EQ(s.damage->offset, broken["error_offset"].get<int32_t>()) << s.damage->reason;
+        EXPECT_EQ(s.damage->dump, 0);
+    }
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int dump;
+        int32_t offset;
+        std::string reason;
+    };
+    const Bytes whole{0x04, 0x08, '[', 0x06, 'T'};
+    auto then = [&](const Bytes& tail) {
+        Bytes b = whole;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Case cases[] = {
+        {"trailing garbage", then({'x', 'y'}), 1, 5, "no Marshal 4.8 dump starts here"},
+        {"a second dump cut short", then({0x04, 0x08, '"', 0x0A, 'a'}), 1, 10, "the data ends early"},
+        {"an absurd count", Bytes{0x04, 0x08, '[', 0x04, 0xFF, 0xFF, 0xFF, 0x3F, '0'}, 0, 9, "the data ends early"},
+        {"a number where a class name belongs", Bytes{0x04, 0x08, 'o', 'i', 0x06, 0x00}, 0, 3, "a symbol was expected"},
+        {"1000 nested arrays read", Repeat("[\x06", 1000, "0"), -1, 0, ""},
+        {"1001 nested arrays refused", Repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarshalStructure s = ReadMarshalStream(c.bytes);
+        if (c.dump < 0) {
+            EXPECT_FALSE(s.damage);
+            continue;
+        }
+        ASSERT_TRUE(s.damage);
+        EXPECT_EQ(s.damage->dump, c.dump);
+        EXPECT_EQ(s.damage->offset, c.offset);
+        EXPECT_EQ(s.damage->reason, c.reason);
+        EXPECT_EQ(s.dumps.size(), static_cast<size_t>(c.dump)) << "the whole dumps before it are kept";
+    }
+}
+
+// A save cut anywhere: the walk stops at the cut and keeps what was whole before it. Run
+// under the sanitizers, this also shows that no cut makes it read outside the image.
+TEST(MarshalReader, EveryCutOfASaveIsFound)
+{
+    const Bytes full = ReadFile(FixturePath("xp_basic.rxdata"));
+    const MarshalStructure whole = ReadMarshalStream(full);
+    ASSERT_FALSE(whole.damage);
+    for (size_t cut = 0; cut < full.size(); cut += 13) {
+        const Bytes bytes(full.begin(), full.begin() + static_cast<ptrdiff_t>(cut));
+        const MarshalStructure s = ReadMarshalStream(bytes);
+        size_t wholeDumps = 0;
+        while (wholeDumps < whole.dumps.size() && whole.dumps[wholeDumps].end <= static_cast<int32_t>(cut))
+            ++wholeDumps;
+        EXPECT_EQ(s.dumps.size(), wholeDumps) << "cut at " << cut;
+        const bool atBoundary = wholeDumps > 0 ? whole.dumps[wholeDumps - 1].end == static_cast<int32_t>(cut) : cut == 0;
+        EXPECT_EQ(s.damage.has_value(), !atBoundary) << "cut at " << cut;
+        if (s.damage) {
+            EXPECT_LE(s.damage->offset, static_cast<int32_t>(cut));
+        }
+        for (const MarshalNode& node : s.nodes)
+            EXPECT_TRUE(!node.complete || node.end <= static_cast<int32_t>(cut));
+    }
+}
+
+TEST(MarshalReader, ObjectsAndTheirFields)
+{
+    const ByteBuilder save = MakeMiniSave();
+    MarshalReadOptions options;
+    options.keepDepth = 3;
+    const MarshalStructure s = ReadMarshalStream(save.data, options);
+    ASSERT_FALSE(s.damage);
+    ASSERT_EQ(s.dumps.size(), 6u);
+    const int32_t party = s.dumps[4].root;
+    EXPECT_EQ(s.NameOf(party), "Game_Party");
+    const std::optional<int32_t> gold = s.Ivar(party, "@gold");
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(s.nodes[static_cast<size_t>(*gold)].start + 1, save.at("PosGold"));
+    EXPECT_FALSE(s.Ivar(party, "@GOLD")) << "names match exactly";
+    EXPECT_FALSE(s.Ivar(party, "@steps"));
+    EXPECT_EQ(s.Children(party).size(), 1u + 2u * 4u) << "the class, then four names and values";
+
+    // the kept depth: the actor's fields are there, the elements of its arrays are not
+    const int32_t actors = s.dumps[3].root;
+    const std::optional<int32_t> data = s.Ivar(actors, "@data");
+    ASSERT_TRUE(data);
+    const std::vector<int32_t> elements = s.Children(*data);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(s.NameOf(elements[1]), "Game_Actor");
+    const std::optional<int32_t> skills = s.Ivar(elements[1], "@skills");
+    ASSERT_TRUE(skills);
+    EXPECT_TRUE(s.Children(*skills).empty());
+}
