@@ -51,6 +51,8 @@ Report BuildReport(Session& session)
     Report r;
     r.file = std::filesystem::path(session.savePath()).filename().string();
     r.variant = doc.Variant();
+    r.damage = doc.Damage();
+    r.damageText = doc.DamageText();
     r.index = doc.Index();
 
     for (int kind = 0; kind < 3; ++kind) {
@@ -127,6 +129,9 @@ nlohmann::ordered_json ReportJson(const Report& r)
     Json j = Json::object();
     j["file"] = r.file;
     j["variant"] = r.variant == GameVariant::Vx ? "Vx" : "Xp";
+    // dump counts from 1, as in the message
+    j["damaged"] = r.damage ? Json{{"dump", r.damage->dump + 1}, {"offset", r.damage->offset}, {"reason", r.damage->reason}}
+                            : Json(nullptr);
     j["index"] = index;
     j["gold"] = r.gold;
     for (size_t kind = 0; kind < 3; ++kind) {
@@ -179,6 +184,8 @@ std::string ReportText(const Report& r)
     std::ostringstream out;
     out << "File: " << r.file << "\n";
     out << "Generation: " << (r.variant == GameVariant::Vx ? "RPGVX (Vx)" : "RPGXP (Xp)") << "\n";
+    if (r.damage)
+        out << "Damaged: " << r.damageText << "\n";
     out << "Gold: " << r.gold << "\n";
     for (size_t kind = 0; kind < 3; ++kind) {
         out << "\n" << KindTitles[kind] << " (" << r.inventories[kind].size() << "):\n";

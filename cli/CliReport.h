@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarshalReader.h"
 #include "SaveIndex.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ struct ReportSwitch {
 struct Report {
     std::string file;
     GameVariant variant = GameVariant::Xp;
+    std::optional<MarshalDamage> damage; // where the file stops being whole dumps
+    std::string damageText;
     SaveIndex index{};
     int64_t gold = 0;
     std::array<std::vector<ReportEntry>, 3> inventories; // armors, weapons, items

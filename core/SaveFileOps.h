@@ -18,9 +18,11 @@ std::filesystem::path BackupPathFor(const std::filesystem::path& path, GameVaria
 // failed copy is silent. Nothing happens for a new file or when path is itself the backup.
 void MakeBackup(const std::filesystem::path& path, GameVariant variant);
 
-// MakeBackup, then writes the image to path through a temporary file in the same folder that
-// replaces the target only once it is complete. Returns the error message, or empty on success;
-// on failure the target is as it was and the document keeps its edits.
+// Refuses a damaged image or one whose edited dumps no longer read whole (nothing is written,
+// not even the backup); otherwise MakeBackup, then writes the image to path through a
+// temporary file in the same folder that replaces the target only once it is complete. Returns
+// the error message, or empty on success; on failure the target is as it was and the document
+// keeps its edits.
 std::string SaveTo(const SaveDocument& doc, const std::filesystem::path& path);
 
 // Writes bytes to path safely (temporary file, flush, rename over the target, target's

@@ -83,6 +83,9 @@ private slots:
     void saveAsWritesACopyAndStaysOnTheOpenedFile();
     void failedSaveKeepsTheEdits();
     void gameSystemMenu();
+    void flagHoldingAnotherValueIsLeftAlone();
+    void damagedSaveOpensButIsNeverSaved();
+    void textsNamingFieldsAreNotTakenForThem();
     void shortcutGuards();
     void acceleratorsSwitchPages();
     void settingsLoadAndReload();
@@ -329,6 +332,82 @@ void MainWindowTest::gameSystemMenu()
     w.MnClose->trigger();
     QVERIFY(!w.MnSystem->menuAction()->isVisible());
     QVERIFY(!w.MnSysSave->isChecked());
+}
+
+void MainWindowTest::flagHoldingAnotherValueIsLeftAlone()
+{
+    // a script left the number 1 in @encounter_disabled
+    ByteBuilder save = MakeMiniSave();
+    const auto at = static_cast<ptrdiff_t>(save.at("PosEncounterDisabled"));
+    save.data[static_cast<size_t>(at)] = 'i';
+    save.data.insert(save.data.begin() + at + 1, 0x06);
+    TempDir dir;
+    WriteFile(dir.file("flag.rxdata"), save.data);
+    Window win;
+    TMainF& w = win.w;
+    win.open(QString::fromStdString(dir.file("flag.rxdata").string()));
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(w.MnSysBattle->text().endsWith(QStringLiteral("(holds another value)")));
+    QVERIFY(!w.MnSysBattle->isChecked());
+    QVERIFY(!w.MnSysMenu->text().contains(QStringLiteral("another")));
+
+    const std::vector<uint8_t> before(w.document().Image().bytes().begin(), w.document().Image().bytes().end());
+    w.MnSysBattle->trigger();
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY(win.host.errors.front().contains(QStringLiteral("other than true, false or nil")));
+    QVERIFY(!w.MnSysBattle->isChecked());
+    QVERIFY(w.document().Loaded());
+    QVERIFY(std::equal(before.begin(), before.end(), w.document().Image().bytes().begin(), w.document().Image().bytes().end()));
+}
+
+void MainWindowTest::damagedSaveOpensButIsNeverSaved()
+{
+    // cut inside the map, behind every field
+    TempDir dir;
+    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    bytes.resize(23000);
+    const auto path = dir.file("cut.rxdata");
+    WriteFile(path, bytes);
+    Window win;
+    TMainF& w = win.w;
+    win.open(QString::fromStdString(path.string()));
+    QVERIFY(w.document().Loaded());
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY2(win.host.errors.front().startsWith(QStringLiteral(
+                 "\"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000 (the data ends early).")),
+             qPrintable(win.host.errors.front()));
+    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / cut.rxdata [damaged]"));
+    QCOMPARE(w.PartySheet->GoldEdit->text(), QStringLiteral("100"));
+
+    w.PartySheet->GoldEdit->setText(QStringLiteral("5"));
+    w.PartySheet->GoldSet->click();
+    w.MnSave->trigger();
+    win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
+    w.MnSaveAs->trigger();
+    QCOMPARE(win.host.errors.size(), 3);
+    QVERIFY(win.host.errors.at(1).contains(QStringLiteral("Saving it is refused")));
+    QVERIFY(win.host.errors.at(2).contains(QStringLiteral("Saving it is refused")));
+    QCOMPARE(ReadFile(path), bytes);
+    // no copy, backup or temporary file
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    QVERIFY(w.document().Loaded());
+}
+
+void MainWindowTest::textsNamingFieldsAreNotTakenForThem()
+{
+    TempDir dir;
+    Window win;
+    TMainF& w = win.w;
+    for (const char* name : {"xp_decoy.rxdata", "vx_decoy.rvdata"}) {
+        const nlohmann::json truth = GroundTruth(name);
+        win.open(CopyFixture(dir, QString::fromLatin1(name)));
+        QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+        QCOMPARE(w.PartySheet->GoldEdit->text(), QString::number(truth["gold"].get<int64_t>()));
+        w.SelectPage->setCurrentIndex(1);
+        const QString nameLine = w.ActorSheet->NameLabel->text();
+        QVERIFY2(nameLine.startsWith(QString::fromStdString(truth["actor"]["name"].get<std::string>())), qPrintable(nameLine));
+        w.SelectPage->setCurrentIndex(0);
+    }
 }
 
 void MainWindowTest::shortcutGuards()

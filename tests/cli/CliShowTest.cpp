@@ -20,6 +20,7 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
 
     EXPECT_EQ(shown["file"], truth["file"]);
     EXPECT_EQ(shown["variant"], truth["variant"]);
+    EXPECT_TRUE(shown["damaged"].is_null());
     EXPECT_EQ(shown["index"], truth["index"]);
     EXPECT_EQ(shown["gold"], truth["gold"]);
     for (const char* kind : {"armors", "weapons", "items"}) {
@@ -57,7 +58,8 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ShowJson,
                          ::testing::Values("xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
-                                           "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata"),
+                                           "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata",
+                                           "xp_decoy.rxdata", "vx_decoy.rvdata"),
                          [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
@@ -96,6 +98,36 @@ TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
     for (const char* line : {"Generation: RPGVX (Vx)\n", "  Attack Plus: 65536\n", "  Health Plus: 1073741823\n",
                              "  Encounter disabled: on\n", "Weapons (0):\n"})
         EXPECT_NE(vx.out.find(line), std::string::npos) << line;
+}
+
+// Cut inside the map, after every field: the pages show, the damage is named, nothing is saved.
+TEST(Show, ADamagedSaveIsShownButNeverSaved)
+{
+    TempDir dir;
+    const auto path = dir.file("cut.rxdata");
+    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    bytes.resize(23000);
+    WriteFile(path, bytes);
+    const auto before = FolderState(dir.path());
+
+    const CliRun show = RunCli({"show", path.string(), "--json"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    const json shown = json::parse(show.out);
+    EXPECT_EQ(shown["damaged"], json({{"dump", 11}, {"offset", 23000}, {"reason", "the data ends early"}}));
+    EXPECT_EQ(shown["gold"], GroundTruth("xp_basic.rxdata")["gold"]);
+    const CliRun text = RunCli({"show", path.string()});
+    EXPECT_NE(text.out.find("Damaged: \"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000"),
+              std::string::npos)
+        << text.out;
+
+    for (const auto& args : {std::vector<std::string>{"set", path.string(), "gold=5"},
+                             std::vector<std::string>{"set", path.string(), "gold=5", "-o", dir.file("out.rxdata").string()}}) {
+        const CliRun set = RunCli(args);
+        EXPECT_EQ(set.code, 1);
+        EXPECT_NE(set.err.find("is damaged"), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("Saving it is refused"), std::string::npos) << set.err;
+    }
+    EXPECT_EQ(FolderState(dir.path()), before) << "no file, backup or temporary file written";
 }
 
 TEST(Show, BadInputIsAFileErrorAndWritesNothing)

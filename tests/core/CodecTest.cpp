@@ -1,6 +1,7 @@
 #include "MiniSave.h"
 #include "QuarloError.h"
 #include "SaveDocument.h"
+#include "SaveFileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +311,7 @@ TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
     EXPECT_NE(refused.find("The edits would break \"game.rxdata\": dump 4"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Nothing was written"), std::string::npos);
     EXPECT_TRUE(doc.Loaded()) << "the edits stay open";
+    EXPECT_EQ(SaveTo(doc, save.path), refused);
+    EXPECT_EQ(ReadFile(save.path), save.builder.data);
+    EXPECT_FALSE(std::filesystem::exists(save.dir.file("game.rxbak"))) << "not even the backup is written";
 }

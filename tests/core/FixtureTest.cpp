@@ -124,6 +124,33 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
          },
          {"dump[10].@gold = 0", "dump[10].@items : Hash(130)", "dump[4].@save_count = 70000"},
          {"dump[10].@gold = 9999999", "dump[10].@items : Hash(131)", "dump[10].@items{131} = 9", "dump[4].@save_count = 0"}},
+        // texts ahead of the real objects name every class and field: only the fields change
+        {"xp_decoy.rxdata",
+         [](SaveDocument& doc) {
+             SetGold(doc, 70000);
+             ASSERT_TRUE(ResetSaveCount(doc));
+             WriteSystemFlag(doc, SystemFlag::MenuDisabled, false);
+             doc.WriteFixnum(999, doc.Slot(PosStats + 2), false);
+             AppendSkill(doc, 9);
+             InsertPair(doc, PosItems, 5, 7);
+         },
+         {"dump[2].@menu_disabled = true", "dump[2].@save_count = 42", "dump[7].@data[1].@hp = 612",
+          "dump[7].@data[1].@skills : Array(3)", "dump[8].@gold = 4321", "dump[8].@items : Hash(2)"},
+         {"dump[2].@menu_disabled = false", "dump[2].@save_count = 0", "dump[7].@data[1].@hp = 999",
+          "dump[7].@data[1].@skills : Array(4)", "dump[7].@data[1].@skills[3] = 9", "dump[8].@gold = 70000",
+          "dump[8].@items : Hash(3)", "dump[8].@items{5} = 7"}},
+        {"vx_decoy.rvdata",
+         [](SaveDocument& doc) {
+             SetGold(doc, 1);
+             ASSERT_TRUE(ResetSaveCount(doc));
+             WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true);
+             doc.WriteFixnum(77, doc.Slot(PosStats + 2), false);
+             InsertPair(doc, PosItems, 300, 2);
+         },
+         {"dump[10].@gold = 5678", "dump[10].@items : Hash(2)", "dump[4].@encounter_disabled = false",
+          "dump[4].@save_count = 9", "dump[9].@data[1].@hp = 305"},
+         {"dump[10].@gold = 1", "dump[10].@items : Hash(3)", "dump[10].@items{300} = 2",
+          "dump[4].@encounter_disabled = true", "dump[4].@save_count = 0", "dump[9].@data[1].@hp = 77"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
