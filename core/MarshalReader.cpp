@@ -80,6 +80,10 @@ public:
         : bytes_(bytes), options_(options), out_(out)
     {
         out_.bytes_ = bytes;
+        if (options.keepDepth >= 0)
+            out_.nodes.reserve(4096);
+        stack_.reserve(64);
+        objects_.reserve(1024);
     }
 
     // Walks one dump from pos (its 04 08 header already checked); true when it is complete.
@@ -124,7 +128,7 @@ private:
     std::string reasonText_;
 };
 
-bool MarshalWalker::ReadLong(int64_t& value)
+inline bool MarshalWalker::ReadLong(int64_t& value)
 {
     const std::optional<FixnumBody> body = DecodeFixnum(bytes_, static_cast<size_t>(pos_));
     if (!body)
@@ -134,7 +138,7 @@ bool MarshalWalker::ReadLong(int64_t& value)
     return true;
 }
 
-bool MarshalWalker::Skip(int64_t length)
+inline bool MarshalWalker::Skip(int64_t length)
 {
     if (length < 0)
         return Fail(pos_, "a negative length");
@@ -144,7 +148,7 @@ bool MarshalWalker::Skip(int64_t length)
     return true;
 }
 
-int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
+inline int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
 {
     if (static_cast<int>(depth) > options_.keepDepth)
         return -1;
@@ -160,7 +164,7 @@ int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
     return static_cast<int32_t>(out_.nodes.size() - 1);
 }
 
-void MarshalWalker::Complete(int32_t node, int32_t symbol)
+inline void MarshalWalker::Complete(int32_t node, int32_t symbol)
 {
     if (node < 0)
         return;
@@ -172,7 +176,7 @@ void MarshalWalker::Complete(int32_t node, int32_t symbol)
         n.symbol = symbol;
 }
 
-bool MarshalWalker::WantsSymbol(const Frame& frame)
+inline bool MarshalWalker::WantsSymbol(const Frame& frame)
 {
     switch (frame.type) {
     case 'o':
@@ -333,7 +337,7 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     return true;
 }
 
-bool MarshalWalker::Accept(Frame& frame, const Finished& child)
+inline bool MarshalWalker::Accept(Frame& frame, const Finished& child)
 {
     const bool wantedSymbol = WantsSymbol(frame);
     if (wantedSymbol && child.symbol < 0)

@@ -25,8 +25,28 @@ struct FixnumBody {
 };
 
 // Decodes the Fixnum body at pos in every form the format has (short, positive, negative);
-// nothing when the body runs past the end.
-std::optional<FixnumBody> DecodeFixnum(std::span<const uint8_t> bytes, size_t pos);
+// nothing when the body runs past the end. Inline: the reader calls it for every value.
+inline std::optional<FixnumBody> DecodeFixnum(std::span<const uint8_t> bytes, size_t pos)
+{
+    if (pos >= bytes.size())
+        return std::nullopt;
+    const auto c = static_cast<int8_t>(bytes[pos]);
+    if (c == 0)
+        return FixnumBody{0, 1};
+    if (c >= 5)
+        return FixnumBody{c - 5, 1};
+    if (c <= -5)
+        return FixnumBody{c + 5, 1};
+    const int n = c > 0 ? c : -c;
+    if (bytes.size() - pos - 1 < static_cast<size_t>(n))
+        return std::nullopt;
+    uint64_t value = 0;
+    for (int i = 0; i < n; ++i)
+        value |= static_cast<uint64_t>(bytes[pos + 1 + static_cast<size_t>(i)]) << (8 * i);
+    if (c < 0)
+        value |= ~uint64_t{0} << (8 * n); // the missing high bytes of a negative form are ones
+    return FixnumBody{static_cast<int64_t>(value), n + 1};
+}
 
 // The number of value bytes the length-prefixed form uses for value (0 for 0 and less).
 int FixnumLength(int64_t value);

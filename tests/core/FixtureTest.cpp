@@ -131,14 +131,19 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              ASSERT_TRUE(ResetSaveCount(doc));
              WriteSystemFlag(doc, SystemFlag::MenuDisabled, false);
              doc.WriteFixnum(999, doc.Slot(PosStats + 2), false);
+             doc.WriteFixnum(25, doc.Slot(PosEquip), false);
              AppendSkill(doc, 9);
              InsertPair(doc, PosItems, 5, 7);
+             doc.ReadFixnum(doc.Slot(PosSwitches)); // element 3 lies three bytes behind the count
+             ASSERT_TRUE(doc.WriteOneByteValue(doc.Image().cursor() + 3, 'T'));
          },
-         {"dump[2].@menu_disabled = true", "dump[2].@save_count = 42", "dump[7].@data[1].@hp = 612",
-          "dump[7].@data[1].@skills : Array(3)", "dump[8].@gold = 4321", "dump[8].@items : Hash(2)"},
-         {"dump[2].@menu_disabled = false", "dump[2].@save_count = 0", "dump[7].@data[1].@hp = 999",
-          "dump[7].@data[1].@skills : Array(4)", "dump[7].@data[1].@skills[3] = 9", "dump[8].@gold = 70000",
-          "dump[8].@items : Hash(3)", "dump[8].@items{5} = 7"}},
+         {"dump[2].@menu_disabled = true", "dump[2].@save_count = 42", "dump[3].@data[3] = false",
+          "dump[7].@data[1].@hp = 612", "dump[7].@data[1].@skills : Array(3)", "dump[7].@data[1].@weapon_id = 1",
+          "dump[8].@gold = 4321", "dump[8].@items : Hash(2)"},
+         {"dump[2].@menu_disabled = false", "dump[2].@save_count = 0", "dump[3].@data[3] = true",
+          "dump[7].@data[1].@hp = 999", "dump[7].@data[1].@skills : Array(4)", "dump[7].@data[1].@skills[3] = 9",
+          "dump[7].@data[1].@weapon_id = 25", "dump[8].@gold = 70000", "dump[8].@items : Hash(3)",
+          "dump[8].@items{5} = 7"}},
         {"vx_decoy.rvdata",
          [](SaveDocument& doc) {
              SetGold(doc, 1);

@@ -212,3 +212,26 @@ TEST(Actor, SkillOfferFollowsTheFilter)
         EXPECT_EQ(a.SkillOffer(), c.offer);
     }
 }
+
+// The page shows a negative value as 0; choosing 0 must write it, and nothing else is written.
+TEST(Actor, NegativeValuesSetTo0AreWritten)
+{
+    MiniSaveOptions options;
+    options.stats = {3, 65, 500, -5, -7, 0, 10, 20, 30, 40};
+    options.equip = {2, 0, -3, 52, 0};
+    OpenMini save(options, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    EXPECT_EQ(a.Stored(3), 0);
+    EXPECT_FALSE(a.AnyPending());
+    EXPECT_TRUE(a.SetPending(3, 0)) << "0 differs from the -5 stored";
+    a.Change(save.doc);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosStats + 3)), 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosStats + 4)), -7) << "a row the user did not set";
+    EXPECT_FALSE(a.AnyPending());
+
+    a.ChooseEquipment(save.doc, save.settings, 2, 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 2)), 0);
+    EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
+    EXPECT_TRUE(save.messages.empty());
+}
