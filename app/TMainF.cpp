@@ -788,6 +788,13 @@ void TMainF::BringForward()
     activateWindow();
 }
 
+void TMainF::OpenFromOutside(const QString& path)
+{
+    BringForward();
+    if (!uiLocked_ && !QApplication::activeModalWidget())
+        FileDropHandler(path);
+}
+
 void TMainF::closeEvent(QCloseEvent* event)
 {
     // unsaved edits are dropped without a question

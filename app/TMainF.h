@@ -87,6 +87,8 @@ public:
     void SetTimerFunc();
     // Brings the window forward for a second start.
     void BringForward();
+    // A file named on the command line or handed over by a second start: opened as a drop is.
+    void OpenFromOutside(const QString& path);
 
     FileDialogState OpenSaveDialog;
     FileDialogState SaveAsDialog;
