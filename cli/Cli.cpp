@@ -7,9 +7,6 @@
 #include "QuarloError.h"
 #include "SaveFileOps.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <exception>
 
 namespace quarlo::cli {
@@ -35,17 +32,6 @@ int Show(const Options& o, std::ostream& out)
     return ExitOk;
 }
 
-// The rename in SaveTo would replace a read-only file; like the window on its home
-// platform, refuse it instead (also when running with rights that ignore the bits).
-void RefuseReadOnlyTarget(const std::string& target)
-{
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
-        throw CliError(ExitDataError, "Cannot write \"" + target + "\": the file is read-only. ");
-}
-
 int Set(const Options& o)
 {
     Session session(o.save, o.settings);
@@ -53,10 +39,13 @@ int Set(const Options& o)
         ApplyEdit(session, edit);
 
     const std::string target = o.output ? *o.output : o.save;
-    RefuseReadOnlyTarget(target);
-    const std::string error = SaveTo(session.doc(), target);
-    if (!error.empty())
-        throw CliError(ExitDataError, error);
+    SaveOptions options;
+    options.backup = !o.noBackup;
+    const SaveResult saved = WriteSave(session.doc(), target, options);
+    if (saved.backupFailed)
+        throw CliError(ExitDataError, saved.error + "Nothing was written; --no-backup saves without a backup. ");
+    if (!saved.error.empty())
+        throw CliError(ExitDataError, saved.error);
     return ExitOk;
 }
 

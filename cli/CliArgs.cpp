@@ -267,6 +267,8 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
             return {o, {}};
         } else if (a == "--json" && o.command == Command::Show) {
             o.json = true;
+        } else if (a == "--no-backup" && o.command == Command::Set) {
+            o.noBackup = true;
         } else if (a == "--settings" || a.starts_with("--settings=")) {
             if (settingsGiven)
                 return {std::nullopt, Usage("--settings given twice.")};
@@ -332,7 +334,8 @@ std::string UsageText()
            "\n"
            "Commands:\n"
            "  show SAVE [--settings INI] [--json]       what the editor shows for a save\n"
-           "  set SAVE [--settings INI] [-o OUT] EDIT... edit a save and write it\n"
+           "  set SAVE [--settings INI] [-o OUT] [--no-backup] EDIT...\n"
+           "                                            edit a save and write it\n"
            "\n"
            "\"quarlo-cli COMMAND --help\" describes a command.\n"
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
@@ -352,15 +355,18 @@ std::string ShowHelpText()
 
 std::string SetHelpText()
 {
-    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] EDIT...\n"
+    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] EDIT...\n"
            "\n"
            "Applies the edits in order and writes the save: in place over a .rxdata or\n"
            ".rvdata file, after copying the old file to its backup (.rxbak/.rvbak), or to\n"
            "OUT with -o (the same backup rule when OUT exists). Nothing is written unless\n"
-           "every edit succeeds.\n"
+           "every edit succeeds; a save that cannot be written, or whose backup cannot,\n"
+           "leaves the file and its old backup as they were.\n"
            "\n"
            "  --settings INI  names and filters from this settings file (default: built-in)\n"
            "  -o, --output OUT  write to OUT instead of SAVE\n"
+           "  --no-backup     replace the file without copying it to its backup; an old\n"
+           "                  backup is left as it is\n"
            "\n"
            "Edits:\n"
            "  gold=N                 0 to 9999999\n"

@@ -52,6 +52,7 @@ struct Options {
     std::string save;
     std::string settings;    // empty: the built-in defaults
     std::optional<std::string> output;
+    bool noBackup = false;   // set: the old file is not copied to its backup
     bool json = false;
     std::vector<Edit> edits;
 };

@@ -112,6 +112,7 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     image_.clear();
     dumps_.clear();
     damage_.reset();
+    editSerial_ = savedSerial_ = 0;
 
     ImageBytes bytes;
     try {
@@ -363,6 +364,13 @@ std::optional<int32_t> SaveDocument::StepToFixnumBody()
     return body;
 }
 
+void SaveDocument::Changed()
+{
+    ++editSerial_;
+    if (changeHandler_)
+        changeHandler_();
+}
+
 void SaveDocument::MarkTouched(int32_t pos, bool insertion)
 {
     for (DumpExtent& dump : dumps_) {
@@ -377,8 +385,10 @@ void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t>
     image_.splice(pos, removed, data);
     MarkTouched(pos, removed == 0);
     const PositionShift shift{pos, removed, static_cast<int32_t>(data.size()) - removed};
-    if (shift.delta == 0)
+    if (shift.delta == 0) {
+        Changed();
         return;
+    }
     for (int32_t& slot : index_)
         shift.Apply(slot);
     for (DumpExtent& dump : dumps_) {
@@ -387,6 +397,7 @@ void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t>
     }
     if (pageHook_)
         pageHook_->shiftPagePositions(shift);
+    Changed();
 }
 
 int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
@@ -505,9 +516,12 @@ bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
     const bool oneByte = value == TypeNil || value == TypeTrue || value == TypeFalse;
     if (!loaded_ || !oneByte || ReadFlagValue(pos) == FlagValue::Other)
         return false;
+    if (image_.bytes()[static_cast<size_t>(pos)] == value)
+        return true;
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
     MarkTouched(pos, false);
+    Changed();
     return true;
 }
 

@@ -95,6 +95,13 @@ public:
     // the write. Returns the message, or empty when the image may be written.
     std::string CheckBeforeWrite() const;
 
+    // Whether the image differs from the file as opened or last saved: any edit since counts.
+    bool Modified() const { return loaded_ && editSerial_ != savedSerial_; }
+    // The image is now what the file holds.
+    void MarkSaved() { savedSerial_ = editSerial_; }
+    // Told after every edit, so that the window can show the modified mark.
+    void SetChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     void SetPageHook(PageShiftHook* hook) { pageHook_ = hook; }
     PageShiftHook* PageHook() const { return pageHook_; }
@@ -141,6 +148,7 @@ private:
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     void MarkTouched(int32_t pos, bool insertion);
+    void Changed();
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
     int64_t ReadFixnumUnchecked(int32_t pos);
@@ -154,7 +162,10 @@ private:
     std::string fileName_; // the name the file was opened under, for messages
     std::vector<DumpExtent> dumps_;
     std::optional<MarshalDamage> damage_;
+    uint64_t editSerial_ = 0;
+    uint64_t savedSerial_ = 0;
     ErrorHandler errorHandler_;
+    std::function<void()> changeHandler_;
     PageShiftHook* pageHook_ = nullptr;
 };
 

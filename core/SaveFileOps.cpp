@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace quarlo {
 
 namespace fs = std::filesystem;
@@ -22,6 +26,315 @@ std::string Reason(int error)
     return std::strerror(error);
 }
 
+std::string Quote(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+int Fault(const SaveOptions& o, FileStep step, const fs::path& file)
+{
+    return o.fault ? o.fault(step, file) : 0;
+}
+
+fs::path FolderOf(const fs::path& file)
+{
+    fs::path dir = file.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+// The fixed start of the temporary files beside file; a long name is cut so that the whole
+// stays within the system's limit on a name.
+std::string TempPrefix(const fs::path& file)
+{
+    std::string name = file.filename().string();
+    if (name.size() > 200)
+        name.resize(200);
+    return "." + name + ".quarlo-tmp-";
+}
+constexpr size_t TempSuffixLength = 6; // mkstemp's XXXXXX
+
+// A file as found before the save: a link is followed, so that what it points to is replaced.
+struct Found {
+    fs::path named; // as given, for messages
+    fs::path real;
+    struct stat st {};
+    bool exists = false;
+};
+
+// 0, or the errno that stat gave (a missing file is no error).
+int Find(const fs::path& path, Found& found)
+{
+    found.named = path;
+    found.real = path;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        const fs::path resolved = fs::canonical(path, ec);
+        if (!ec)
+            found.real = resolved;
+    }
+    if (::stat(found.real.c_str(), &found.st) == 0) {
+        found.exists = true;
+        return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+}
+
+// 0 when the process, with its effective ids, may write file (and enter it, for a folder).
+int Writable(const fs::path& file, const SaveOptions& o, bool folder)
+{
+    if (const int e = Fault(o, FileStep::Access, file))
+        return e;
+    return ::faccessat(AT_FDCWD, file.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+std::string CheckFolder(const fs::path& file, const SaveOptions& o)
+{
+    const fs::path dir = FolderOf(file);
+    if (const int e = Writable(dir, o, true))
+        return "Cannot write to the folder " + Quote(dir) + ": " + Reason(e) + ". ";
+    return {};
+}
+
+// The rename would get past a read-only file; respect it as a plain write would.
+std::string CheckTarget(const fs::path& path, Found& target, const SaveOptions& o)
+{
+    if (const int e = Find(path, target))
+        return "Cannot write " + Quote(path) + ": " + Reason(e) + ". ";
+    if (target.exists) {
+        if (!S_ISREG(target.st.st_mode))
+            return "Cannot write " + Quote(path) + ": not a regular file. ";
+        if ((target.st.st_mode & 0222) == 0)
+            return "Cannot write " + Quote(path) + ": the file is read-only. ";
+        if (const int e = Writable(target.real, o, false))
+            return "Cannot write " + Quote(path) + ": " + Reason(e) + ". ";
+    }
+    return CheckFolder(target.real, o);
+}
+
+std::string BackupError(const fs::path& backup, const std::string& why)
+{
+    return "Cannot write the backup " + Quote(backup) + ": " + why + ". ";
+}
+
+// The old backup may be replaced when it is the process's own (a read-only one from an earlier
+// save included) or writable to it.
+std::string CheckBackup(const fs::path& path, const Found& target, Found& backup, const SaveOptions& o)
+{
+    if (const int e = Find(path, backup))
+        return BackupError(path, Reason(e));
+    if (backup.exists) {
+        if (!S_ISREG(backup.st.st_mode))
+            return BackupError(path, "not a regular file");
+        // a link to the target itself would have the old file replaced along with the target
+        std::error_code ec;
+        if (backup.real != backup.named && fs::canonical(target.real, ec) == backup.real)
+            return BackupError(path, "it is a link to the file being saved");
+        if (backup.st.st_uid != ::geteuid()) {
+            if (const int e = Writable(backup.real, o, false))
+                return BackupError(path, Reason(e));
+        }
+    }
+    return CheckFolder(backup.real, o);
+}
+
+// Removes the temporary files a crashed save left beside file.
+void RemoveStaleTemps(const fs::path& file)
+{
+    const std::string prefix = TempPrefix(file);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(FolderOf(file), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + TempSuffixLength && name.starts_with(prefix) && it->is_regular_file(ec))
+            ::unlink(it->path().c_str());
+    }
+}
+
+// Makes the renames in the folder durable. The files are already in place, so a failure here
+// is not reported.
+void SyncFolder(const fs::path& file)
+{
+    const int fd = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A temporary file beside its final name, removed unless it was renamed into place. Every
+// operation returns 0 or the errno of the failure.
+class TempFile {
+public:
+    TempFile(const fs::path& final, const SaveOptions& o) : final_(final), o_(o) {}
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int Create()
+    {
+        if (const int e = Fault(o_, FileStep::Create, final_))
+            return e;
+        std::string name = (FolderOf(final_) / (TempPrefix(final_) + "XXXXXX")).string();
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            return errno;
+        path_ = name;
+        return 0;
+    }
+
+    // Written a piece at a time, each piece sent on to the disk at once, so that the fsync
+    // waits for less: the flush is most of the time a save takes.
+    int Write(std::span<const uint8_t> bytes)
+    {
+        size_t written = 0;
+        while (written < bytes.size()) {
+            if (const int e = Fault(o_, FileStep::Write, final_))
+                return e;
+            const ssize_t n = ::write(fd_, bytes.data() + written, std::min(Piece, bytes.size() - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            ::sync_file_range(fd_, static_cast<off_t>(offset_), n, SYNC_FILE_RANGE_WRITE);
+            written += static_cast<size_t>(n);
+            offset_ += static_cast<size_t>(n);
+        }
+        return 0;
+    }
+
+    int CopyFrom(const fs::path& source)
+    {
+        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return errno;
+        std::vector<uint8_t> buffer(Piece);
+        int error = 0;
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : 0;
+                break;
+            }
+            if ((error = Write({buffer.data(), static_cast<size_t>(n)})) != 0)
+                break;
+        }
+        ::close(in);
+        return error;
+    }
+
+    // The permission bits and, where the process may set them, the owner of the file replaced;
+    // then flushed and closed.
+    int Finish(mode_t mode, const struct stat* owner)
+    {
+        struct stat now {};
+        if (owner && ::fstat(fd_, &now) == 0 && (now.st_uid != owner->st_uid || now.st_gid != owner->st_gid) &&
+            ::fchown(fd_, owner->st_uid, owner->st_gid) != 0 && errno != EPERM)
+            return errno;
+        if (::fchmod(fd_, mode) != 0)
+            return errno;
+        if (const int e = Fault(o_, FileStep::Sync, final_))
+            return e;
+        if (::fsync(fd_) != 0)
+            return errno;
+        return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+    }
+
+    int RenameIntoPlace()
+    {
+        if (const int e = Fault(o_, FileStep::Rename, final_))
+            return e;
+        if (::rename(path_.c_str(), final_.c_str()) != 0)
+            return errno;
+        path_.clear();
+        return 0;
+    }
+
+private:
+    static constexpr size_t Piece = size_t{1} << 20;
+    fs::path final_;
+    const SaveOptions& o_;
+    fs::path path_;
+    int fd_ = -1;
+    size_t offset_ = 0;
+};
+
+// The backup name for path, when a backup is due: path exists and is not itself the backup.
+std::optional<fs::path> BackupDue(const fs::path& path, GameVariant variant, const Found& target)
+{
+    if (path.empty() || !target.exists)
+        return std::nullopt;
+    fs::path backup = BackupPathFor(path, variant);
+    if (EqualsIgnoringAsciiCase(backup.string(), path.string()))
+        return std::nullopt;
+    return backup;
+}
+
+// The old file copied to a temporary file beside the backup, which then replaces the backup.
+std::string ReplaceBackup(const Found& target, const Found& backup, const SaveOptions& o)
+{
+    TempFile copy(backup.real, o);
+    int e = copy.Create();
+    if (!e)
+        e = copy.CopyFrom(target.real);
+    if (!e)
+        e = copy.Finish(target.st.st_mode & 07777, &target.st);
+    if (!e)
+        e = copy.RenameIntoPlace();
+    if (e)
+        return BackupError(backup.named, Reason(e));
+    SyncFolder(backup.real);
+    return {};
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// backupWanted: a backup is made when one is due.
+SaveResult Write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant variant, bool backupWanted,
+                 const SaveOptions& o)
+{
+    Found target;
+    if (std::string refused = CheckTarget(path, target, o); !refused.empty())
+        return {refused};
+    const std::optional<fs::path> backupName = backupWanted ? BackupDue(path, variant, target) : std::nullopt;
+    Found backup;
+    if (backupName) {
+        if (std::string refused = CheckBackup(*backupName, target, backup, o); !refused.empty())
+            return {refused, true};
+        RemoveStaleTemps(backup.real);
+    }
+    RemoveStaleTemps(target.real);
+
+    TempFile fresh(target.real, o);
+    int e = fresh.Create();
+    if (!e)
+        e = fresh.Write(bytes);
+    if (!e)
+        e = fresh.Finish(target.exists ? target.st.st_mode & 07777 : NewFileMode(), target.exists ? &target.st : nullptr);
+    if (e)
+        return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+    if (backupName) {
+        if (std::string failed = ReplaceBackup(target, backup, o); !failed.empty())
+            return {failed, true};
+    }
+    if ((e = fresh.RenameIntoPlace()) != 0)
+        return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+    SyncFolder(target.real);
+    return {};
+}
+
 } // namespace
 
 fs::path BackupPathFor(const fs::path& path, GameVariant variant)
@@ -31,111 +344,48 @@ fs::path BackupPathFor(const fs::path& path, GameVariant variant)
     return backup;
 }
 
-void MakeBackup(const fs::path& path, GameVariant variant)
+std::string MakeBackup(const fs::path& path, GameVariant variant, const SaveOptions& options)
 {
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec))
-        return;
-    const fs::path backup = BackupPathFor(path, variant);
-    if (EqualsIgnoringAsciiCase(backup.string(), path.string()))
-        return;
-    // a read-only backup from an earlier save is made writable so that it can be replaced
-    const auto status = fs::status(backup, ec);
-    if (!ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
+    Found target;
+    if (Find(path, target) != 0 || !S_ISREG(target.st.st_mode))
+        return {};
+    const std::optional<fs::path> backupName = BackupDue(path, variant, target);
+    if (!backupName)
+        return {};
+    Found backup;
+    if (std::string refused = CheckBackup(*backupName, target, backup, options); !refused.empty())
+        return refused;
+    RemoveStaleTemps(backup.real);
+    return ReplaceBackup(target, backup, options);
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes)
+std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)
 {
-    const std::string name = path.string();
-    // Replace what a link points to, not the link itself.
-    std::error_code ec;
-    fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path resolved = fs::canonical(path, ec);
-        if (!ec)
-            target = resolved;
-    }
-
-    mode_t mode = 0666;
-    struct stat st {};
-    const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed) {
-        if (!S_ISREG(st.st_mode))
-            return "Cannot write \"" + name + "\": not a regular file. ";
-        // the rename below would get past a read-only file; respect it as a plain write would
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            return "Cannot write \"" + name + "\": the file is read-only. ";
-        mode = st.st_mode & 07777;
-    }
-
-    fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string tmpl = (dir / hidden).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return "Cannot create file in \"" + dir.string() + "\": " + Reason(errno) + ". ";
-
-    // the temporary file goes; the target was never touched
-    auto fail = [&](int error) {
-        ::unlink(tmpl.c_str());
-        return "Cannot write \"" + name + "\": " + Reason(error) + ". ";
-    };
-    auto closeAndFail = [&](int error) {
-        ::close(fd);
-        return fail(error);
-    };
-
-    // Written a piece at a time, each piece sent on to the disk at once, so that the fsync
-    // below waits for less: the flush is most of the time a save takes.
-    constexpr size_t Piece = size_t{1} << 20;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, std::min(Piece, bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return closeAndFail(errno);
-        }
-        ::sync_file_range(fd, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
-        written += static_cast<size_t>(n);
-    }
-    // mkstemp makes the file 0600; a new save gets the usual umask-based bits
-    if (!existed) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return closeAndFail(errno);
-    if (::close(fd) != 0 || ::rename(tmpl.c_str(), target.c_str()) != 0)
-        return fail(errno);
-    // make the rename itself durable
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+    return Write(path, bytes, GameVariant::Xp, false, options).error;
 }
 
-std::string SaveTo(const SaveDocument& doc, const fs::path& path)
+SaveResult WriteSave(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
 {
     if (!doc.Loaded())
         return {};
     if (std::string refused = doc.CheckBeforeWrite(); !refused.empty())
-        return refused;
-    try {
-        MakeBackup(path, doc.Variant());
-    } catch (const std::exception&) {
-        // a backup that cannot be made never stops the save
-    }
-    return WriteFileAtomically(path, doc.Image().bytes());
+        return {refused};
+    return Write(path, doc.Image().bytes(), doc.Variant(), options.backup, options);
+}
+
+std::string SaveTo(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
+{
+    return WriteSave(doc, path, options).error;
+}
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_size),
+                        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                        static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
 }
 
 SaveAction DecideSave(bool loaded, const std::string& openFileName)

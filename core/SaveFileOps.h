@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,20 +16,54 @@ class SaveDocument;
 // The backup name of path for the generation: the extension replaced (or appended).
 std::filesystem::path BackupPathFor(const std::filesystem::path& path, GameVariant variant);
 
-// Copies the file about to be overwritten to its backup beside it. Never stops a save: a
-// failed copy is silent. Nothing happens for a new file or when path is itself the backup.
-void MakeBackup(const std::filesystem::path& path, GameVariant variant);
+// The system steps of a save, for SaveOptions::fault.
+enum class FileStep { Access, Create, Write, Sync, Rename };
 
-// Refuses a damaged image or one whose edited dumps no longer read whole (nothing is written,
-// not even the backup); otherwise MakeBackup, then writes the image to path through a
-// temporary file in the same folder that replaces the target only once it is complete. Returns
-// the error message, or empty on success; on failure the target is as it was and the document
-// keeps its edits.
-std::string SaveTo(const SaveDocument& doc, const std::filesystem::path& path);
+struct SaveOptions {
+    // false: the old file is replaced without a copy, and an existing backup is left alone
+    bool backup = true;
+    // For tests: asked before each step with the file it concerns (the target's or the backup's
+    // name for Create, Write, Sync and Rename; the file or folder checked for Access). A nonzero
+    // errno makes that step fail with it.
+    std::function<int(FileStep step, const std::filesystem::path& file)> fault;
+};
 
-// Writes bytes to path safely (temporary file, flush, rename over the target, target's
-// permission bits kept). Returns the error message, or empty on success.
-std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+struct SaveResult {
+    std::string error;         // empty on success
+    bool backupFailed = false; // the backup could not be written; a save without one may work
+};
+
+// Copies the file about to be overwritten to its backup beside it, through a temporary file
+// that replaces the backup only once complete. Nothing happens for a new file or when path is
+// itself the backup. Returns the error message, or empty.
+std::string MakeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
+
+// Refuses a damaged image or one whose edited dumps no longer read whole; otherwise saves it to
+// path in an order in which no failure loses anything: every check first (the target a
+// writable regular file, links followed, in a writable folder; the backup replaceable), then
+// the new content to a temporary file beside the target, the old file to a temporary file
+// beside its backup, the backup renamed into place, the target last. On any failure the target
+// is as it was, and so is the old backup unless the last rename failed (the backup then holds
+// the old file); no temporary file stays, and the document keeps its edits. Temporary files a
+// crash left for the target or its backup are removed.
+SaveResult WriteSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
+// WriteSave's error message, or empty on success.
+std::string SaveTo(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
+
+// Writes bytes to path the same safe way, without a backup. Returns the error message, or empty.
+std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                const SaveOptions& options = {});
+
+// What the window compares to notice that its file was changed on disk.
+struct FileIdentity {
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path (a link followed); nothing when it is missing or unreadable.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 enum class SaveAction { Nothing, InPlace, SaveAs };
 

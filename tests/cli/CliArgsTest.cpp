@@ -85,6 +85,7 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
         {{"show", "a.rxdata", "b.rxdata"}, "unexpected \"b.rxdata\""},
         {{"show", "a.rxdata", "-o", "b.rxdata"}, "unknown option \"-o\""},
         {{"set", "a.rxdata", "--json", "gold=1"}, "unknown option \"--json\""},
+        {{"show", "a.rxdata", "--no-backup"}, "unknown option \"--no-backup\""},
         {{"set", "a.rxdata"}, "no edit"},
         {{"set", "a.rxdata", "--settings"}, "needs a file"},
         {{"set", "a.rxdata", "--settings=", "gold=1"}, "needs a file"},
@@ -105,9 +106,10 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
 TEST(ParseArguments, OptionsMayComeAnywhere)
 {
     const ParsedOptions parsed =
-        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "skill+3"});
+        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3"});
     ASSERT_TRUE(parsed.options) << parsed.failure.message;
     EXPECT_EQ(parsed.options->save, "a.RXDATA");
+    EXPECT_TRUE(parsed.options->noBackup);
     EXPECT_EQ(parsed.options->output, "out.rxdata");
     EXPECT_EQ(parsed.options->settings, "x.ini");
     EXPECT_EQ(parsed.options->edits.size(), 2u);

@@ -213,6 +213,8 @@ TEST_P(SetRefusal, ExitsWithAMessageAndWritesNothing)
     WriteText(dir.file("names.ini"), CollidingSettings);
     if (std::string(c.name) == "ReadOnlySave")
         fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::string(c.name) == "BackupIsAFolder")
+        fs::create_directory(dir.file("xp_basic.rxbak"));
     if (std::string(c.name) == "HashThatIsNotAllPairs") {
         // the first item key becomes an empty string: the file stays whole
         std::vector<uint8_t> bytes = ReadFile(save);
@@ -261,6 +263,7 @@ const RefusalCase RefusalCases[] = {
     {"ReadOnlySave", "xp_basic.rxdata", {"gold=5"}, 1, "read-only"},
     {"MissingSettings", "xp_basic.rxdata", {"--settings", "nothing.ini", "gold=5"}, 1, "no such settings file"},
     {"OutputIsAFolder", "xp_basic.rxdata", {"-o", "FOLDER", "gold=5"}, 1, "not a regular file"},
+    {"BackupIsAFolder", "xp_basic.rxdata", {"gold=5"}, 1, "xp_basic.rxbak\": not a regular file. Nothing was written; --no-backup"},
     // usage errors: nothing is opened
     {"GoldAboveTheLimit", "xp_basic.rxdata", {"gold=10000000"}, 2, "0 to 9999999"},
     {"NegativeGold", "xp_basic.rxdata", {"gold=-1"}, 2, "0 to 9999999"},
@@ -277,6 +280,20 @@ const RefusalCase RefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cli, SetRefusal, ::testing::ValuesIn(RefusalCases),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Set, NoBackupLeavesTheOldBackupAsItWas)
+{
+    TempDir dir;
+    const fs::path save = CopyFixture(dir, "xp_basic.rxdata");
+    WriteFile(dir.file("xp_basic.rxbak"), {9, 9, 9});
+    const auto before = FolderState(dir.path());
+    const CliRun run = RunCli({"set", save.string(), "--no-backup", "gold=5"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto after = FolderState(dir.path());
+    EXPECT_EQ(after.at("xp_basic.rxbak"), before.at("xp_basic.rxbak"));
+    EXPECT_NE(after.at("xp_basic.rxdata").bytes, before.at("xp_basic.rxdata").bytes);
+    EXPECT_EQ(after.size(), 2u);
+}
 
 TEST(Set, ABackupIsNotSavedInPlace)
 {

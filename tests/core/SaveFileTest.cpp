@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quarlo;
 using namespace quarlo::test;
@@ -25,6 +29,47 @@ std::vector<std::string> FolderListing(const fs::path& dir)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What a folder holds, down to the inode, so that even a rewrite with equal bytes shows.
+struct EntryState {
+    std::vector<uint8_t> bytes;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool operator==(const EntryState&) const = default;
+};
+
+std::map<std::string, EntryState> Snapshot(const fs::path& dir)
+{
+    std::map<std::string, EntryState> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        EntryState& e = entries[entry.path().filename().string()];
+        if (entry.is_regular_file())
+            e.bytes = ReadFile(entry.path());
+        e.inode = st.st_ino;
+        e.mode = st.st_mode;
+        e.owner = st.st_uid;
+    }
+    return entries;
+}
+
+// Options whose nth call of step on the file or folder named name fails with error.
+SaveOptions FailAt(FileStep step, const std::string& name, int error, int nth = 1)
+{
+    SaveOptions options;
+    auto calls = std::make_shared<int>(0);
+    options.fault = [=](FileStep s, const fs::path& file) {
+        return s == step && file.filename() == name && ++*calls == nth ? error : 0;
+    };
+    return options;
+}
+
+bool Root()
+{
+    return ::geteuid() == 0;
 }
 
 } // namespace
@@ -71,7 +116,7 @@ TEST(SaveFile, BackupNames)
         SCOPED_TRACE(c.name);
         TempDir dir;
         WriteFile(dir.file(c.saved), {1, 2, 3});
-        MakeBackup(dir.file(c.saved), c.variant);
+        EXPECT_EQ(MakeBackup(dir.file(c.saved), c.variant), "");
         std::vector<std::string> expected{c.saved};
         if (c.backup)
             expected.push_back(c.backup);
@@ -89,12 +134,12 @@ TEST(SaveFile, ReadOnlyBackupIsReplacedAndNewFilesGetNone)
     WriteFile(dir.file("game.rxdata"), {1});
     WriteFile(dir.file("game.rxbak"), {9, 9});
     fs::permissions(dir.file("game.rxbak"), fs::perms::owner_read | fs::perms::group_read);
-    MakeBackup(dir.file("game.rxdata"), GameVariant::Xp);
+    EXPECT_EQ(MakeBackup(dir.file("game.rxdata"), GameVariant::Xp), "");
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), std::vector<uint8_t>{1});
     EXPECT_NE(fs::status(dir.file("game.rxbak")).permissions() & fs::perms::owner_write, fs::perms::none);
 
-    MakeBackup(dir.file("new.rxdata"), GameVariant::Xp);
-    MakeBackup("", GameVariant::Xp);
+    EXPECT_EQ(MakeBackup(dir.file("new.rxdata"), GameVariant::Xp), "");
+    EXPECT_EQ(MakeBackup("", GameVariant::Xp), "");
     EXPECT_FALSE(fs::exists(dir.file("new.rxbak")));
 }
 
@@ -120,12 +165,189 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
     EXPECT_TRUE(fs::is_directory(dir.file("taken.rxdata")));
     // a missing folder
     EXPECT_NE(SaveTo(doc, dir.file("gone/game.rxdata")), "");
-    // a read-only save is not replaced behind its back
-    WriteFile(dir.file("locked.rxdata"), {1, 2, 3});
-    fs::permissions(dir.file("locked.rxdata"), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_NE(SaveTo(doc, dir.file("locked.rxdata")).find("read-only"), std::string::npos);
-    EXPECT_EQ(ReadFile(dir.file("locked.rxdata")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(ReadFile(save), MakeMiniSave().data);
+}
+
+struct FailureCase {
+    const char* name;
+    void (*arrange)(const TempDir& dir, SaveOptions& options);
+    const char* reason;
+    const char* named; // the file the message names; nullptr: the folder
+    bool backupReplaced = false; // the failure comes after the old file became the backup
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SaveFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// Whatever step fails, the target and the old backup are as they were and no temporary file
+// is left in the folder.
+TEST_P(SaveFailure, LosesNothing)
+{
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    const fs::path save = dir.file("game.rxdata");
+    MiniSaveOptions large;
+    large.size = size_t{3} << 19; // above the write piece, so that a failure can come halfway through a file
+    const std::vector<uint8_t> original = MakeMiniSave(large).data;
+    WriteFile(save, original);
+    WriteFile(dir.file("game.rxbak"), {9, 9, 9});
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(save), "");
+    doc.WriteFixnum(4321, doc.Slot(PosGold), false);
+    SaveOptions options;
+    c.arrange(dir, options);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const auto before = Snapshot(dir.path());
+
+    const std::string error = SaveTo(doc, save, options);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    const std::string named = c.named ? c.named : dir.path().filename().string();
+    EXPECT_NE(error.find(named + "\": "), std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with(". ")) << error;
+
+    auto after = Snapshot(dir.path());
+    if (c.backupReplaced) {
+        EXPECT_EQ(after["game.rxbak"].bytes, original);
+        after["game.rxbak"] = before.at("game.rxbak");
+    }
+    EXPECT_EQ(after, before);
+}
+
+const FailureCase FailureCases[] = {
+    {"ReadOnlyTarget", [](const TempDir& dir, SaveOptions&) { fs::permissions(dir.file("game.rxdata"), fs::perms::owner_read); },
+     "the file is read-only", "game.rxdata"},
+    {"UnwritableFolder",
+     [](const TempDir& dir, SaveOptions& options) {
+         // the permission bits do not stop root
+         if (Root())
+             options = FailAt(FileStep::Access, dir.path().filename(), EACCES);
+         else
+             fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     "Permission denied", nullptr},
+    {"FolderInTheBackupsPlace",
+     [](const TempDir& dir, SaveOptions&) {
+         fs::remove(dir.file("game.rxbak"));
+         fs::create_directory(dir.file("game.rxbak"));
+     },
+     "not a regular file", "game.rxbak"},
+    {"BackupIsALinkToTheTarget",
+     [](const TempDir& dir, SaveOptions&) {
+         fs::remove(dir.file("game.rxbak"));
+         fs::create_symlink("game.rxdata", dir.file("game.rxbak"));
+     },
+     "link to the file being saved", "game.rxbak"},
+    {"AnotherOwnersBackup",
+     [](const TempDir& dir, SaveOptions& options) {
+         if (!Root())
+             GTEST_SKIP() << "only root can give a file to another owner";
+         // root may write any file, so the refusal an ordinary user would get is made here
+         ASSERT_EQ(::chown(dir.file("game.rxbak").c_str(), 65534, 65534), 0);
+         options = FailAt(FileStep::Access, "game.rxbak", EACCES);
+     },
+     "Permission denied", "game.rxbak"},
+    {"FullDiskWritingTheNewFile",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Write, "game.rxdata", ENOSPC, 2); },
+     "No space left on device", "game.rxdata"},
+    {"FullDiskCopyingTheBackup",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Write, "game.rxbak", ENOSPC, 2); },
+     "No space left on device", "game.rxbak"},
+    {"FlushingTheNewFileFails",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Sync, "game.rxdata", EIO); },
+     "Input/output error", "game.rxdata"},
+    {"RenamingTheBackupFails",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Rename, "game.rxbak", EIO); },
+     "Input/output error", "game.rxbak"},
+    {"RenamingTheTargetFails",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Rename, "game.rxdata", EIO); },
+     "Input/output error", "game.rxdata", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(SaveFile, SaveFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
+{
+    TempDir dir;
+    const fs::path save = dir.file("game.rxdata");
+    WriteFile(save, MakeMiniSave().data);
+    for (const char* stale : {".game.rxdata.quarlo-tmp-a1B2c3", ".game.rxbak.quarlo-tmp-Zz9Zz9",
+                              ".other.rxdata.quarlo-tmp-a1B2c3"})
+        WriteFile(dir.file(stale), {1});
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(save), "");
+    ASSERT_EQ(SaveTo(doc, save), "");
+    EXPECT_EQ(FolderListing(dir.path()),
+              (std::vector<std::string>{".other.rxdata.quarlo-tmp-a1B2c3", "game.rxbak", "game.rxdata"}))
+        << "another file's temporary file may belong to a save under way";
+}
+
+TEST(SaveFile, WithoutBackupTheOldBackupIsLeftAlone)
+{
+    for (const bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in the backup's place" : "an old backup");
+        TempDir dir;
+        const fs::path save = dir.file("game.rxdata");
+        WriteFile(save, MakeMiniSave().data);
+        if (folderInItsPlace)
+            fs::create_directory(dir.file("game.rxbak"));
+        else
+            WriteFile(dir.file("game.rxbak"), {9, 9, 9});
+        const auto backupBefore = Snapshot(dir.path()).at("game.rxbak");
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(save), "");
+        doc.WriteFixnum(55, doc.Slot(PosGold), false);
+
+        SaveOptions options;
+        options.backup = false;
+        ASSERT_EQ(SaveTo(doc, save, options), "");
+        EXPECT_EQ(ReadFile(save), Bytes(doc));
+        EXPECT_EQ(Snapshot(dir.path()).at("game.rxbak"), backupBefore);
+        EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}));
+    }
+}
+
+// Where the rights allow it, the saved file and the backup keep the file's owner; here, root.
+TEST(SaveFile, SavedFileAndBackupKeepModeAndOwner)
+{
+    TempDir dir;
+    const fs::path save = dir.file("game.rxdata");
+    WriteFile(save, MakeMiniSave().data);
+    fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const uid_t owner = Root() ? 65534 : ::geteuid();
+    const gid_t group = Root() ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(save.c_str(), owner, group), 0);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(save), "");
+    ASSERT_EQ(SaveTo(doc, save), "");
+    for (const char* name : {"game.rxdata", "game.rxbak"}) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+    }
+}
+
+TEST(SaveFile, FileIdentityChangesWhenTheFileIsReplaced)
+{
+    TempDir dir;
+    const fs::path file = dir.file("game.rxdata");
+    EXPECT_EQ(IdentityOf(file), std::nullopt);
+    WriteFile(file, {1, 2, 3});
+    const std::optional<FileIdentity> first = IdentityOf(file);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 3u);
+    EXPECT_EQ(IdentityOf(file), first);
+    // the same bytes written again by another program still count as a change
+    ASSERT_EQ(WriteFileAtomically(file, std::vector<uint8_t>{1, 2, 3}), "");
+    EXPECT_NE(IdentityOf(file), first);
 }
 
 TEST(SaveFile, WriteKeepsPermissionBitsAndFollowsLinks)
