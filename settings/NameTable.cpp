@@ -4,6 +4,40 @@
 
 namespace quarlo {
 
+namespace {
+
+std::string Folded(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+} // namespace
+
+NameTable::NameTable(std::vector<std::string> entries) : entries_(std::move(entries))
+{
+    firstByName_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        // a line without '=' has no name, so no key finds it
+        if (entries_[i].find('=') != std::string::npos)
+            firstByName_.emplace(Folded(name(i)), i);
+    }
+}
+
+std::optional<size_t> NameTable::find(std::string_view key) const
+{
+    if (key.empty())
+        return std::nullopt;
+    const auto it = firstByName_.find(Folded(key));
+    if (it == firstByName_.end())
+        return std::nullopt;
+    return it->second;
+}
+
 std::string_view NameTable::name(size_t i) const
 {
     const std::string_view e = entry(i);
@@ -20,14 +54,8 @@ std::string_view NameTable::value(size_t i) const
 
 std::string NameOf(const NameTable& table, std::string_view key)
 {
-    // A line without '=' has no name, so an empty key must not match it.
-    if (key.empty())
-        return {};
-    for (size_t i = 0; i < table.count(); ++i) {
-        if (table.entry(i).find('=') != std::string::npos && EqualsNoCase(table.name(i), key))
-            return std::string(table.value(i));
-    }
-    return {};
+    const std::optional<size_t> entry = table.find(key);
+    return entry ? std::string(table.value(*entry)) : std::string();
 }
 
 } // namespace quarlo

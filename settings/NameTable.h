@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quarlo {
@@ -12,7 +14,7 @@ namespace quarlo {
 class NameTable {
 public:
     NameTable() = default;
-    explicit NameTable(std::vector<std::string> entries) : entries_(std::move(entries)) {}
+    explicit NameTable(std::vector<std::string> entries);
 
     size_t count() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -21,9 +23,13 @@ public:
     std::string_view name(size_t i) const;
     // Text after the entry's first '=' (the display name); empty when it has no '='.
     std::string_view value(size_t i) const;
+    // The first entry whose name equals key without regard to ASCII case.
+    std::optional<size_t> find(std::string_view key) const;
 
 private:
     std::vector<std::string> entries_;
+    // names folded to lower case -> first entry, built once per load: pages look up thousands
+    std::unordered_map<std::string, size_t> firstByName_;
 };
 
 // Value of the first entry whose name equals key without regard to ASCII case; empty when
