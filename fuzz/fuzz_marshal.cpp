@@ -1,0 +1,101 @@
+// The input as a stream of Marshal dumps. The walk must never crash or hang, what it keeps
+// must lie inside the input and nest properly, a shallow walk must find the same dumps and
+// damage as a full one, and every dump it found complete must check as whole on its own.
+
+#include "MarshalReader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+using namespace quarlo;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int64_t where)
+{
+    std::fprintf(stderr, "fuzz_marshal: %s (%lld)\n", what, static_cast<long long>(where));
+    __builtin_trap();
+}
+
+bool Inside(std::span<const uint8_t> bytes, std::string_view text)
+{
+    const auto* begin = reinterpret_cast<const char*>(bytes.data());
+    return text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + bytes.size());
+}
+
+void CheckStructure(std::span<const uint8_t> bytes, const MarshalStructure& s, int keepDepth)
+{
+    const auto size = static_cast<int64_t>(bytes.size());
+    const auto count = static_cast<int32_t>(s.nodes.size());
+    for (int32_t k = 0; k < count; ++k) {
+        const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
+        if (node.start < 0 || node.start >= size)
+            Fail("a node starts outside the input", k);
+        if (node.complete && (node.end <= node.start || node.end > size))
+            Fail("a complete node ends outside the input", k);
+        if (node.next <= k || node.next > count)
+            Fail("a node's subtree runs outside the nodes", k);
+        if (node.depth > keepDepth)
+            Fail("a node deeper than asked for was kept", k);
+        if (node.link >= k)
+            Fail("a link names a node not yet read", k);
+        if (!Inside(bytes, s.SymbolText(node.symbol)) || !Inside(bytes, s.NameOf(k)))
+            Fail("a symbol's text lies outside the input", k);
+        for (const int32_t child : s.Children(k)) {
+            const MarshalNode& c = s.nodes[static_cast<size_t>(child)];
+            if (c.depth != node.depth + 1 || c.start <= node.start)
+                Fail("a child does not follow its parent", child);
+            if (node.complete && (!c.complete || c.end > node.end))
+                Fail("a child of a complete node runs past it", child);
+        }
+        if (node.type == 'o')
+            (void)s.Ivar(k, "@data");
+    }
+
+    int32_t expected = 0;
+    for (const MarshalDump& dump : s.dumps) {
+        if (dump.start != expected || dump.end <= dump.start || dump.end > size)
+            Fail("the dumps do not follow each other", dump.start);
+        if (dump.root >= count || (dump.root >= 0 && s.nodes[static_cast<size_t>(dump.root)].start != dump.start + 2))
+            Fail("a dump's root is not where the dump starts", dump.start);
+        if (const auto fault = CheckMarshalDump(bytes, dump.start, dump.end))
+            Fail(("a complete dump does not check: " + fault->reason).c_str(), fault->offset);
+        expected = dump.end;
+    }
+    if (s.damage) {
+        if (s.damage->offset < expected || s.damage->offset > size || s.damage->reason.empty() ||
+            s.damage->dump != static_cast<int>(s.dumps.size()))
+            Fail("the damage is not behind the whole dumps", s.damage->offset);
+    } else if (expected != size) {
+        Fail("the whole dumps do not cover the input", expected);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::span<const uint8_t> bytes(data, size);
+    const MarshalStructure full = ReadMarshalStream(bytes);
+    CheckStructure(bytes, full, MaxMarshalDepth + 1);
+
+    MarshalReadOptions shallowOptions;
+    shallowOptions.keepDepth = 3;
+    const MarshalStructure shallow = ReadMarshalStream(bytes, shallowOptions);
+    CheckStructure(bytes, shallow, 3);
+
+    // keeping fewer nodes must not change what the walk decides
+    if (shallow.dumps.size() != full.dumps.size())
+        Fail("a shallow walk finds other dumps", static_cast<int64_t>(shallow.dumps.size()));
+    for (size_t d = 0; d < full.dumps.size(); ++d) {
+        if (shallow.dumps[d].start != full.dumps[d].start || shallow.dumps[d].end != full.dumps[d].end)
+            Fail("a shallow walk finds other dumps", full.dumps[d].start);
+    }
+    if (shallow.damage.has_value() != full.damage.has_value() ||
+        (full.damage && (shallow.damage->offset != full.damage->offset || shallow.damage->reason != full.damage->reason)))
+        Fail("a shallow walk finds other damage", full.damage ? full.damage->offset : -1);
+    return 0;
+}

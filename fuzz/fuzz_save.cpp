@@ -1,0 +1,216 @@
+// A save image followed by a 64-byte edit script: the save is opened, every page is read,
+// then the script's edits run as a user would make them, one page at a time.
+//
+// Script: 16 steps of 4 bytes [op, x, a, b]; V = a >= 0xE0 ? Interesting[a - 0xE0] : a * 256 + b.
+// A raw save can be replayed by appending 64 bytes (zeros only show the Armors page).
+//
+// Whatever the input, the program must not crash or hang, a failed open must leave nothing
+// open, every error must come with a message, a damaged save must never pass the check
+// before writing and a whole one must still pass it after any edits.
+
+#include "ActorEditor.h"
+#include "InventoryEditor.h"
+#include "SaveDocument.h"
+#include "Settings.h"
+#include "SwitchEditor.h"
+#include "SystemFlags.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+using namespace quarlo;
+
+namespace {
+
+constexpr size_t ScriptSize = 64;
+
+constexpr std::array<int64_t, 32> Interesting{
+    0, 1, 2, 9, 42, 98, 99, 100, 101, 122, 123, 255, 256, 999, 1000, 9999, 10000,
+    9999999, 10000000, 0x3FFFFFFF, 0x40000000, 0x7FFFFFFF, 0x80000000, int64_t{1} << 40,
+    -1, -123, -124, -0x40000000, -0x40000001,
+    std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 5000};
+
+[[noreturn]] void Fail(const char* what, const std::string& detail = {})
+{
+    std::fprintf(stderr, "fuzz_save: %s %s\n", what, detail.c_str());
+    __builtin_trap();
+}
+
+// Open takes only a path: the input goes to one in-memory file per process, so nothing is
+// left on disk and no file is created per input.
+const std::string& WriteImage(const uint8_t* data, size_t size)
+{
+    static const int fd = memfd_create("quarlo-fuzz-save", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0)
+        Fail("cannot make the in-memory file");
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0)
+            Fail("cannot write the in-memory file");
+        done += static_cast<size_t>(n);
+    }
+    return path;
+}
+
+const Settings& DefaultSettings()
+{
+    static const Settings settings = [] {
+        Settings s;
+        if (!LoadSettings("", s).ok)
+            Fail("the built-in settings do not load");
+        return s;
+    }();
+    return settings;
+}
+
+enum class Page { None, Inventory, Actor, Switches, System };
+
+// The window: one page shown at a time, filled when shown, the inventory hooked while shown.
+struct Session {
+    Session(SaveDocument& d, const Settings& s) : doc(d), settings(s) {}
+
+    SaveDocument& doc;
+    const Settings& settings;
+    InventoryEditor inventory;
+    ActorEditor actor;
+    SwitchEditor switches;
+    Page page = Page::None;
+
+    void Show(Page p)
+    {
+        if (page == p)
+            return;
+        page = p;
+        doc.SetPageHook(p == Page::Inventory ? &inventory : nullptr);
+        switch (p) {
+        case Page::Inventory: inventory.Fill(doc, settings); break;
+        case Page::Actor: actor.Fill(doc, settings); break;
+        case Page::Switches: switches.Fill(doc); break;
+        case Page::System: ReadSystemState(doc); break;
+        case Page::None: break;
+        }
+    }
+
+    void ShowKind(int kind, bool hideUnnamed, bool allowEventItems)
+    {
+        Show(Page::Inventory);
+        inventory.SetKind(kind);
+        inventory.hideUnnamed = hideUnnamed;
+        inventory.allowEventItems = allowEventItems;
+        inventory.Fill(doc, settings);
+    }
+
+    void Step(uint8_t op, uint8_t x, uint8_t a, uint8_t b)
+    {
+        const int64_t v = a >= 0xE0 ? Interesting[a - 0xE0] : int64_t{a} * 256 + b;
+        switch (op % 16) {
+        case 0: ShowKind(x & 3, x & 4, x & 8); break;
+        case 1: Show(Page::Inventory); inventory.SetGold(doc, v); break;
+        case 2: Show(Page::Inventory); inventory.AddItem(doc, settings, x, v); break;
+        case 3: Show(Page::Inventory); inventory.SetItem(doc, x, v); break;
+        case 4: Show(Page::Inventory); inventory.ColumnClick(x & 1); break;
+        case 5:
+            Show(Page::Actor);
+            actor.hideUnnamed = x & 1;
+            actor.Fill(doc, settings);
+            break;
+        case 6: {
+            Show(Page::Actor);
+            const int row = x % (StatCount + 1);
+            // experience near a threshold, where the level turns
+            const auto& table = actor.ExpTable();
+            const int64_t value = (x & 0x80) && !table.empty() ? table[a % table.size()] + (b - 128) : v;
+            actor.SetPending(row, value);
+            break;
+        }
+        case 7: Show(Page::Actor); actor.Change(doc); break;
+        case 8: Show(Page::Actor); actor.ChooseEquipment(doc, settings, x % (EquipCount + 1), a); break;
+        case 9: Show(Page::Actor); actor.AddSkill(doc, settings, x); break;
+        case 10: Show(Page::Actor); actor.Discard(); break;
+        case 11:
+            Show(Page::Switches);
+            if (switches.Count() > 0)
+                switches.SetSwitchValue(doc, (size_t{a} * 256 + b) % switches.Count(), static_cast<SwitchValue>(x % 3));
+            break;
+        case 12: Show(Page::System); WriteSystemFlag(doc, static_cast<SystemFlag>(x % 3), a & 1); break;
+        case 13: Show(Page::System); ResetSaveCount(doc); break;
+        case 14: Show(Page::None); break;
+        case 15: Check(); break;
+        }
+    }
+
+    // The edits so far must leave the save as writable as it opened.
+    void Check()
+    {
+        if (!doc.Loaded())
+            return;
+        for (int slot = 0; slot < SearchedSlotCount; ++slot) {
+            if (doc.Slot(slot) < 0 || doc.Slot(slot) > doc.Image().size())
+                Fail("a position lies outside the image, slot", std::to_string(slot));
+        }
+        const std::string verdict = doc.CheckBeforeWrite();
+        if (doc.Damage() && verdict.empty())
+            Fail("a damaged save passed the check before writing");
+        if (!doc.Damage() && !verdict.empty())
+            Fail("the edits broke a whole save:", verdict);
+    }
+};
+
+} // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Almost any mutation of the image damages it, so whole saves would rarely see edits: half
+// the time only the script changes.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    if (size > ScriptSize && seed % 2 == 0) {
+        LLVMFuzzerMutate(data + size - ScriptSize, ScriptSize, ScriptSize);
+        return size;
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Settings& settings = DefaultSettings();
+    const size_t scriptSize = std::min(size, ScriptSize);
+    const uint8_t* script = data + size - scriptSize;
+
+    SaveDocument doc;
+    int closes = 0;
+    doc.SetErrorHandler([&](const std::string& message, bool closed) {
+        if (message.empty())
+            Fail("an error without a message");
+        closes += closed;
+    });
+    const std::string error = doc.Open(WriteImage(data, size - scriptSize));
+    if (!error.empty()) {
+        if (doc.Loaded())
+            Fail("a failed open left the save open:", error);
+        return 0;
+    }
+
+    Session session(doc, settings);
+    for (int kind = 0; kind < 3; ++kind)
+        session.ShowKind(kind, false, true);
+    session.Show(Page::Actor);
+    session.Show(Page::Switches);
+    session.Show(Page::System);
+    session.Check();
+    for (size_t i = 0; i + 4 <= scriptSize; i += 4)
+        session.Step(script[i], script[i + 1], script[i + 2], script[i + 3]);
+    session.Show(Page::None);
+    session.Check();
+    if (!doc.Loaded() && closes == 0)
+        Fail("the save closed without telling why");
+    return 0;
+}

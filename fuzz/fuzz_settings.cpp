@@ -1,0 +1,92 @@
+// The input as a settings file: read from bytes and from a file, then looked up the way the
+// pages do. Loading a file must give what parsing its bytes gives, every name must find its
+// own first entry, and the text shown must always be valid UTF-8.
+
+#include "IniDocument.h"
+#include "Settings.h"
+#include "SwitchEditor.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quarlo;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::string_view detail = {})
+{
+    std::fprintf(stderr, "fuzz_settings: %s %.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    __builtin_trap();
+}
+
+// LoadSettings takes only a path: one in-memory file per process, rewritten for each input.
+std::string WriteText(std::string_view text)
+{
+    static const int fd = memfd_create("quarlo-fuzz-settings", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0)
+        Fail("cannot make the in-memory file");
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n <= 0)
+            Fail("cannot write the in-memory file");
+        done += static_cast<size_t>(n);
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void CheckTable(const NameTable& table, const std::vector<std::string>& section)
+{
+    if (table.count() != section.size())
+        Fail("a table lost lines of its section");
+    for (size_t i = 0; i < table.count(); ++i) {
+        // converting twice changes nothing only when the first result was valid UTF-8
+        const std::string shown = DisplayText(table.value(i));
+        if (DisplayText(shown) != shown)
+            Fail("the text shown is not valid UTF-8:", shown);
+    }
+    if (table.count() > 0 && !table.name(0).empty() && NameOf(table, table.name(0)) != table.value(0))
+        Fail("the first entry's name does not find it:", table.entry(0));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const IniDocument ini = IniDocument::parse(text);
+    const Settings settings = ParseSettings(text);
+
+    CheckTable(settings.ArmorNames, ini.readSection("Armors"));
+    CheckTable(settings.WeaponNames, ini.readSection("Weapons"));
+    CheckTable(settings.ItemNames, ini.readSection("Items"));
+    CheckTable(settings.SkillNames, ini.readSection("Skills"));
+    CheckTable(settings.SwitchNames, ini.readSection("Switches"));
+    // the Player page's filters: equipment boxes, then the skills offered
+    for (size_t i = 0; i < settings.SkillNames.count(); ++i)
+        (void)FilterAllows(settings.SkillFilter, settings.SkillNames.name(i));
+    for (const auto& box : EquipmentBoxContents(settings)) {
+        if (box.empty() || !box.front().empty())
+            Fail("an equipment box does not start with the empty entry");
+    }
+    for (int64_t number : {int64_t{1}, int64_t{7}, int64_t{5000}, int64_t{-1}})
+        (void)SwitchCaption(number, settings);
+    if (DisplayText(DisplayText(settings.TitleBase)) != DisplayText(settings.TitleBase))
+        Fail("the title shown is not valid UTF-8");
+
+    Settings loaded;
+    const SettingsLoadResult result = LoadSettings(WriteText(text), loaded);
+    if (!result.ok)
+        Fail("a settings file could not be loaded:", result.error);
+    if (loaded.TitleBase != settings.TitleBase || loaded.SkillFilter != settings.SkillFilter ||
+        loaded.SlotFilters != settings.SlotFilters || loaded.EventItems != settings.EventItems ||
+        loaded.ItemNames.count() != settings.ItemNames.count() ||
+        loaded.SwitchNames.count() != settings.SwitchNames.count())
+        Fail("loading the file gives other settings than parsing its bytes");
+    return 0;
+}
