@@ -90,10 +90,19 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && GoldSet->isEnabled())
             GoldSetClick();
     });
+    connect(SetNum, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SetItem->isEnabled())
+            SetItemClick(SetItem);
+    });
     for (UpDown* ud : {AddUD, SetUD}) {
         connect(ud, &UpDown::pressed, this, [this, ud](Qt::MouseButton b) { host_.RepeatPress(ud, b == Qt::LeftButton); });
         connect(ud, &UpDown::released, this, [this, ud] { host_.RepeatRelease(ud); });
     }
+    // the page from top to bottom, left to right
+    QWidget* const tabOrder[] = {GoldEdit, GoldSet, SelectBox, ItemList, ItemBox, AddNum,
+                                 AddMM,    AddItem, SetNum,    SetMM,    SetItem};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 bool PartyPage::Loaded() const
@@ -275,14 +284,17 @@ void PartyPage::AnyEditChange(KeyEdit* edit)
     int caret = -1;
     const QString text = edit->text();
     const std::string clean = NumericEditFilter(text.toStdString(), edit == AddNum, &caret);
-    if (QString::fromStdString(clean) == text)
-        return;
-    const QSignalBlocker block(edit);
-    edit->setText(QString::fromStdString(clean));
-    if (clean == "0")
-        edit->selectAll();
-    else if (caret >= 0)
-        edit->setCursorPosition(std::min<int>(caret, static_cast<int>(clean.size())));
+    if (QString::fromStdString(clean) != text) {
+        const QSignalBlocker block(edit);
+        edit->setText(QString::fromStdString(clean));
+        if (clean == "0")
+            edit->selectAll();
+        else if (caret >= 0)
+            edit->setCursorPosition(std::min<int>(caret, static_cast<int>(clean.size())));
+    }
+    // a typed amount counts as much as one set with the arrows
+    if (edit == SetNum)
+        SetUDChangingEx(SetUD->position());
 }
 
 void PartyPage::GoldSetClick()

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -40,7 +42,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     SkillBox = Place<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
     SkillAdd = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add Skill"));
 
-    ActorList = Place<ReportList>(this, "ActorList", 298, 12, 220, 282);
+    ActorList = Place<ReportList>(this, "ActorList", 298, 12, 220, 250);
     // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
     ActorList->setColumns({QString(), QString()}, {120, 94}, false);
     QPalette palette = ActorList->palette();
@@ -54,17 +56,41 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         ActorList->addTopLevelItem(item);
     }
 
-    AdjustBar = Place<QSlider>(this, "AdjustBar", 522, 12, 28, 177, Qt::Vertical);
+    AdjustBar = Place<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
     AdjustBar->setRange(0, 99);
     AdjustBar->setTickPosition(QSlider::NoTicks);
     AdjustBar->setInvertedAppearance(false);
+    // experience runs to millions: a value the bar can only reach in thousands of steps is typed
+    AdjustEdit = Place<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
+    AdjustEdit->setRange(0, 99);
+    AdjustEdit->setKeyboardTracking(false);
+    AdjustEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Discard = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("Discard"));
     Change = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("Change"));
+    releaseTimer_ = new QTimer(this);
+    releaseTimer_->setSingleShot(true);
+    releaseTimer_->setInterval(HeldKeyGap);
 
-    SetEquipmentBoxes({});
+    ShowEquipmentBoxes(false);
+    EnableBar(false);
+    // the page from top to bottom, the left column first
+    QWidget* const tabOrder[] = {EquipBoxes[0], EquipBoxes[1], EquipBoxes[2], EquipBoxes[3], EquipBoxes[4],
+                                 SkillBox,      SkillAdd,      ActorList,     AdjustBar,     AdjustEdit,
+                                 Discard,       Change};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(ActorList, &QTreeWidget::itemSelectionChanged, this, [this] { AnyListSelectItem(); });
-    connect(AdjustBar, &QSlider::valueChanged, this, [this] { AdjustBarChange(); });
+    connect(AdjustBar, &QSlider::valueChanged, this, [this](int value) {
+        const QSignalBlocker block(AdjustEdit);
+        AdjustEdit->setValue(value);
+        AdjustBarChange();
+    });
+    connect(AdjustEdit, &QSpinBox::valueChanged, AdjustBar, &QSlider::setValue);
+    connect(releaseTimer_, &QTimer::timeout, this, [this] {
+        releasePending_ = false;
+        host_.RepeatRelease(AdjustBar);
+    });
     connect(Change, &QPushButton::clicked, this, [this] { ChangeClick(Change); });
     connect(Discard, &QPushButton::clicked, this, [this] { ChangeClick(Discard); });
     connect(SkillAdd, &QPushButton::clicked, this, &PlayerPage::SkillAddClick);
@@ -83,17 +109,25 @@ bool PlayerPage::Loaded() const
     return host_.document().Loaded();
 }
 
-void PlayerPage::SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>& boxes)
+void PlayerPage::SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>&)
 {
+    ShowEquipmentBoxes(false);
+}
+
+// The boxes of the last fill (with a stored id the settings do not offer), or those of the
+// settings alone; each entry carries its id.
+void PlayerPage::ShowEquipmentBoxes(bool fromEditor)
+{
+    const auto fromSettings = fromEditor ? decltype(ActorEditor::EquipmentBoxes(host_.settings())){}
+                                         : ActorEditor::EquipmentBoxes(host_.settings());
     for (size_t i = 0; i < EquipBoxes.size(); ++i) {
         QComboBox* box = EquipBoxes[i];
+        const auto& entries = fromEditor ? editor_.EquipBox(static_cast<int>(i)) : fromSettings[i];
         const QSignalBlocker block(box);
         box->clear();
-        if (boxes[i].empty())
-            box->addItem(QString());
-        for (const std::string& name : boxes[i])
-            box->addItem(DisplayName(name));
-        box->setCurrentIndex(0);
+        for (const BoxEntry& entry : entries)
+            box->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
+        box->setCurrentIndex(fromEditor ? editor_.EquipChoice(static_cast<int>(i)) : 0);
     }
 }
 
@@ -107,11 +141,9 @@ void PlayerPage::ResetPage(bool loaded)
 {
     editor_.Reset();
     NameLabel->clear();
-    for (QComboBox* box : EquipBoxes) {
-        const QSignalBlocker block(box);
+    ShowEquipmentBoxes(false);
+    for (QComboBox* box : EquipBoxes)
         box->setEnabled(loaded);
-        box->setCurrentIndex(0);
-    }
     {
         const QSignalBlocker block(ActorList);
         ActorList->clearSelection();
@@ -119,7 +151,7 @@ void PlayerPage::ResetPage(bool loaded)
     }
     Change->setEnabled(false);
     Discard->setEnabled(false);
-    AdjustBar->setEnabled(false);
+    EnableBar(false);
     ActorList->setEnabled(loaded);
     for (int r = 0; r < ActorList->topLevelItemCount(); ++r)
         ActorList->topLevelItem(r)->setText(1, QStringLiteral("0"));
@@ -154,12 +186,14 @@ void PlayerPage::FillPlayerPage()
     const bool filled = editor_.Fill(doc, host_.settings());
     if (!Loaded())
         return;
-    NameLabel->setText(DisplayName(editor_.NameLine()));
-    for (size_t i = 0; i < EquipBoxes.size(); ++i) {
-        const QSignalBlocker block(EquipBoxes[i]);
-        EquipBoxes[i]->setCurrentIndex(editor_.EquipChoice(static_cast<int>(i)));
-    }
+    NameLabel->setText(DisplayName(editor_.LabelText()));
+    ShowEquipmentBoxes(true);
     ShowValues();
+    // the pending values are the file's again: so is the bar
+    if (const int row = ActorList->selectedRow(); row >= 0) {
+        PlaceBar(row);
+        EnableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+    }
     if (!filled || !editor_.SkillsListed())
         return;
     for (const std::string& row : editor_.SkillRows()) {
@@ -167,8 +201,8 @@ void PlayerPage::FillPlayerPage()
         host_.PumpEvents();
     }
     const QSignalBlocker block(SkillBox);
-    for (const std::string& name : editor_.SkillOffer())
-        SkillBox->addItem(DisplayName(name));
+    for (const BoxEntry& entry : editor_.SkillOffer())
+        SkillBox->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
     if (SkillBox->count() > 0) {
         SkillBox->setCurrentIndex(0);
         SkillBox->setEnabled(editor_.CanAddSkill());
@@ -188,25 +222,38 @@ void PlayerPage::AnyListSelectItem()
 {
     const int row = ActorList->selectedRow();
     if (row < 0) {
-        AdjustBar->setEnabled(false);
+        EnableBar(false);
         return;
     }
+    const int before = AdjustBar->value();
+    const bool clamped = PlaceBar(row);
+    host_.RepeatRelease(AdjustBar);
+    // a position the range moved counts as a move by the user
+    if (AdjustBar->value() != before || clamped)
+        AdjustBarChange();
+    EnableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+}
+
+bool PlayerPage::PlaceBar(int row)
+{
     const StatRange range = editor_.RangeFor(row);
     const int minimum = static_cast<int>(std::clamp<int64_t>(range.minimum, 0, INT32_MAX));
     const int maximum = static_cast<int>(std::clamp<int64_t>(range.maximum, minimum, INT32_MAX));
-    const int before = AdjustBar->value();
     const int wanted = static_cast<int>(std::clamp<int64_t>(editor_.Pending(row), minimum, maximum));
-    {
-        const QSignalBlocker block(AdjustBar);
-        AdjustBar->setRange(minimum, maximum);
-        AdjustBar->setValue(wanted);
-        AdjustBar->setPageStep(std::max(1, maximum / 100));
-    }
-    host_.RepeatRelease(AdjustBar);
-    // a position the range moved counts as a move by the user
-    if (AdjustBar->value() != before || wanted != editor_.Pending(row))
-        AdjustBarChange();
-    AdjustBar->setEnabled(row >= 1 && range.adjustable);
+    const QSignalBlocker block(AdjustBar);
+    const QSignalBlocker blockEdit(AdjustEdit);
+    AdjustBar->setRange(minimum, maximum);
+    AdjustBar->setValue(wanted);
+    AdjustBar->setPageStep(std::max(1, maximum / 100));
+    AdjustEdit->setRange(minimum, maximum);
+    AdjustEdit->setValue(wanted);
+    return wanted != editor_.Pending(row);
+}
+
+void PlayerPage::EnableBar(bool enabled)
+{
+    AdjustBar->setEnabled(enabled);
+    AdjustEdit->setEnabled(enabled);
 }
 
 void PlayerPage::AdjustBarChange()
@@ -240,6 +287,9 @@ void PlayerPage::ChangeClick(QObject* sender)
             return;
     } else if (sender == Discard) {
         editor_.Discard();
+        // the next arrow press steps from the value shown, not from the one dropped
+        if (const int row = ActorList->selectedRow(); row >= 0)
+            PlaceBar(row);
     } else {
         return;
     }
@@ -286,16 +336,31 @@ void PlayerPage::SkillAddClick()
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdjustBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            // holding an arrow climbs through the steps; letting go starts again at 1
-            if (event->type() == QEvent::KeyPress)
-                host_.RepeatPress(AdjustBar, true);
-            else if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                host_.RepeatRelease(AdjustBar);
-        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            ArrowKey(key);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Holding an arrow climbs through the steps; letting go starts again at 1. A held key is told
+// from a new press by the time between a release and the next press, not by the events'
+// repeat flag, which X servers leave unset on the release/press pairs of a held key.
+void PlayerPage::ArrowKey(QKeyEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const bool held = releasePending_ && event->timestamp() - releaseTime_ <= static_cast<quint64>(HeldKeyGap);
+        const bool released = releasePending_ && !held;
+        releaseTimer_->stop();
+        releasePending_ = false;
+        if (released)
+            host_.RepeatRelease(AdjustBar);
+        host_.RepeatPress(AdjustBar, true);
+    } else if (!event->isAutoRepeat()) {
+        releasePending_ = true;
+        releaseTime_ = event->timestamp();
+        releaseTimer_->start();
+    }
 }
 
 } // namespace quarlo

@@ -9,10 +9,13 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpinBox;
+class QTimer;
 
 namespace quarlo {
 
@@ -28,7 +31,9 @@ public:
     void FillPlayerPage();
     void ResetPage(bool loaded);
     // The five equipment boxes as a settings load leaves them: the empty entry, then names.
-    void SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>& boxes);
+    // The names alone cannot tell two ids apart, so the boxes are built from the settings
+    // with each entry's id; the argument is not used.
+    void SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>& boxes = {});
     // The captions the index found for the generation of the open save.
     void SetStatCaptions(const std::array<std::string, 10>& captions);
 
@@ -41,6 +46,7 @@ public:
     QPushButton* SkillAdd;
     ReportList* ActorList;
     QSlider* AdjustBar;
+    QSpinBox* AdjustEdit; // the bar's value, typed
     QPushButton* Discard;
     QPushButton* Change;
 
@@ -53,13 +59,25 @@ protected:
 
 private:
     void AnyListSelectItem();
+    // Range and position of the bar for the row's pending value, without counting as a move;
+    // true when the value had to be moved into the range.
+    bool PlaceBar(int row);
+    void EnableBar(bool enabled);
     void AdjustBarChange();
     void AnyEquipBoxChange(int slot, int entry);
+    void ShowEquipmentBoxes(bool fromEditor);
     void ShowValues();
+    void ArrowKey(QKeyEvent* event);
     bool Loaded() const;
 
     PageHost& host_;
     ActorEditor editor_;
+    // A held key comes as release/press pairs on X: a release takes effect only when no press
+    // follows it within HeldKeyGap milliseconds.
+    static constexpr int HeldKeyGap = 40;
+    QTimer* releaseTimer_;
+    bool releasePending_ = false;
+    quint64 releaseTime_ = 0;
 };
 
 } // namespace quarlo

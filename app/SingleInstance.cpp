@@ -1,16 +1,89 @@
 #include "SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace quarlo {
 
 namespace {
+
 const QByteArray RaiseRequest = "raise\n";
-const QByteArray RaiseAnswer = "ok\n";
-constexpr qint64 MaxRequest = 64;
+const QByteArray OpenPrefix = "open ";
+const QByteArray Answer = "ok\n";
+const QString SocketName = QStringLiteral("quarlo-instance");
+
+// A real folder (no symlink) of this user with mode 0700. Our own folder is narrowed to 0700
+// when it is wider; a folder of the session is taken only as it is.
+bool IsPrivateFolder(const QByteArray& path, bool narrow)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    if (ok && (st.st_mode & 07777) != 0700)
+        ok = narrow && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The other end's account, from the kernel: a name on the socket proves nothing.
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return false;
+#ifdef SO_PEERCRED
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred
+        && cred.uid == ::getuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(static_cast<int>(fd), &uid, &gid) == 0 && uid == ::getuid();
+#endif
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The path of a well-formed open request: only what OpenRequest writes, naming an absolute path.
+std::optional<QString> OpenPathOf(const QByteArray& line)
+{
+    if (!line.startsWith(OpenPrefix) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray encoded = line.mid(OpenPrefix.size(), line.size() - OpenPrefix.size() - 1);
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const char c = encoded[i];
+        if (c == '%') {
+            if (i + 2 >= encoded.size() || !IsHexDigit(encoded[i + 1]) || !IsHexDigit(encoded[i + 2]))
+                return std::nullopt;
+            i += 2;
+        } else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                     || c == '.' || c == '_' || c == '~' || c == '/')) {
+            return std::nullopt;
+        }
+    }
+    const QByteArray name = QByteArray::fromPercentEncoding(encoded);
+    if (!name.startsWith('/') || name.contains('\0'))
+        return std::nullopt;
+    return QFile::decodeName(name);
+}
+
 } // namespace
 
 QString SingleInstance::DefaultName()
@@ -18,22 +91,53 @@ QString SingleInstance::DefaultName()
     const QString overridden = qEnvironmentVariable("QUARLO_INSTANCE_NAME");
     if (!overridden.isEmpty())
         return overridden;
-    return QStringLiteral("quarlo-%1").arg(::getuid());
+    return PrivateSocketPath();
 }
 
-bool SingleInstance::RunningInstanceCheck(const QString& name, int timeoutMs)
+QString SingleInstance::PrivateSocketPath()
 {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime.startsWith('/') && IsPrivateFolder(runtime, false))
+        return QFile::decodeName(runtime) + '/' + SocketName;
+
+    // The shared temporary folder is anyone's: only a folder of our own there is safe.
+    const QString own = QDir::tempPath() + QStringLiteral("/quarlo-%1").arg(::getuid());
+    const QByteArray ownBytes = QFile::encodeName(own);
+    if (::mkdir(ownBytes.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (!IsPrivateFolder(ownBytes, true))
+        return {};
+    return own + '/' + SocketName;
+}
+
+QByteArray SingleInstance::OpenRequest(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray line = OpenPrefix + name.toPercentEncoding("/") + '\n';
+    return line.size() <= MaxRequest ? line : QByteArray();
+}
+
+bool SingleInstance::RunningInstanceCheck(const QString& name, const QString& file, int timeoutMs)
+{
+    QByteArray request = file.isEmpty() ? QByteArray() : OpenRequest(file);
+    if (request.isEmpty())
+        request = RaiseRequest;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(RaiseRequest);
+    // another account's server must not swallow this start
+    if (!PeerIsThisUser(socket))
+        return false;
+    socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // Only a copy that answers counts as running: a dead socket file does not.
-    if (!socket.waitForReadyRead(timeoutMs))
-        return false;
-    return socket.readAll().startsWith(RaiseAnswer.trimmed());
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > Answer.size() || !socket.waitForReadyRead(timeoutMs))
+            return false;
+    }
+    return socket.readLine() == Answer;
 }
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
@@ -43,21 +147,32 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!PeerIsThisUser(*socket)) {
+                socket->abort();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                // anything but the one request is ignored, and nobody may send much
+                // nobody may send much
                 if (socket->bytesAvailable() > MaxRequest) {
                     socket->abort();
                     return;
                 }
                 if (!socket->canReadLine())
                     return;
-                const QByteArray line = socket->readLine(MaxRequest);
-                if (line == RaiseRequest) {
-                    socket->write(RaiseAnswer);
+                const QByteArray line = socket->readLine();
+                const std::optional<QString> path = line == RaiseRequest ? std::nullopt : OpenPathOf(line);
+                const bool known = line == RaiseRequest || path;
+                // anything else is ignored unanswered
+                if (known) {
+                    socket->write(Answer);
                     socket->flush();
-                    emit raiseRequested();
                 }
                 socket->disconnectFromServer();
+                // after this handler: opening may run a modal box, whose events could delete the socket
+                if (path)
+                    QMetaObject::invokeMethod(this, [this, p = *path] { emit openRequested(p); }, Qt::QueuedConnection);
+                else if (known)
+                    QMetaObject::invokeMethod(this, [this] { emit raiseRequested(); }, Qt::QueuedConnection);
             });
         }
     });
@@ -69,6 +184,11 @@ bool SingleInstance::listen()
         return true;
     QLocalServer::removeServer(name_);
     return server_->listen(name_);
+}
+
+QString SingleInstance::serverPath() const
+{
+    return server_->fullServerName();
 }
 
 } // namespace quarlo

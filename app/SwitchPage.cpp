@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -32,6 +33,9 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     SwitchList->setColumns({QString()}, {494}, false);
     SwitchList->setIconSize(QSize(16, 16));
     SwitchList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // shown under a shortened list when the array holds more than the list can show
+    SwitchEnd = Place<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
+    SwitchEnd->hide();
 
     connect(GotoEdit, &QLineEdit::textChanged, this, [this] { GotoEditChange(); });
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { FindEditChange(); });
@@ -55,9 +59,18 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SwFind->isEnabled())
             FindSwitch(SwFind);
     });
-    connect(SwitchList, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Space && SwitchList->selectedRow() >= 0)
+    // Space cycles once per press. A held key repeats: Qt flags the repeats, and an X server may
+    // send release/press pairs that share one timestamp.
+    connect(SwitchList, &ReportList::keyPressed, this, [this](QKeyEvent* e, bool*) {
+        if (e->key() != Qt::Key_Space)
+            return;
+        const bool repeat = e->isAutoRepeat() || (e->timestamp() != 0 && e->timestamp() == spaceReleasedAt_);
+        if (!repeat && SwitchList->selectedRow() >= 0)
             CycleRow(SwitchList->selectedRow());
+    });
+    connect(SwitchList, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Space)
+            spaceReleasedAt_ = e->timestamp();
     });
     connect(SwitchList, &ReportList::mouseDoubleClicked, this, [this](QMouseEvent* e) {
         if (e->button() != Qt::LeftButton)
@@ -104,6 +117,13 @@ int SwitchPage::RowCount() const
     return SwitchList->topLevelItemCount();
 }
 
+void SwitchPage::ShowListEnd(const QString& text)
+{
+    SwitchEnd->setText(text);
+    SwitchEnd->setVisible(!text.isEmpty());
+    SwitchList->resize(SwitchList->width(), text.isEmpty() ? FullListHeight : ShortListHeight);
+}
+
 void SwitchPage::ResetPage()
 {
     SwitchList->clear();
@@ -116,6 +136,7 @@ void SwitchPage::ResetPage()
         FindEdit->clear();
     }
     editor_.Reset();
+    ShowListEnd({});
     LastFoundRow = 0;
 }
 
@@ -149,21 +170,25 @@ void SwitchPage::FillSwitchPage()
         FindEdit->clear();
     }
     SwitchList->clear();
+    ShowListEnd({});
 
     if (!editor_.Fill(host_.document()) || !Loaded())
         return;
-    const Settings& settings = host_.settings();
+    const std::vector<std::string> captions = SwitchCaptions(editor_, host_.settings());
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(editor_.Count()));
-    for (size_t r = 0; r < editor_.Count(); ++r) {
-        auto* item = new QTreeWidgetItem({DisplayName(SwitchCaption(static_cast<int64_t>(r) + 1, settings))});
+    items.reserve(static_cast<qsizetype>(captions.size()));
+    for (size_t r = 0; r < captions.size(); ++r) {
+        auto* item = new QTreeWidgetItem({DisplayName(captions[r])});
         item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.Values()[r])]);
         items.append(item);
         host_.PumpEvents();
-        if (!Loaded())
+        if (!Loaded()) {
+            qDeleteAll(items);
             return;
+        }
     }
     SwitchList->addTopLevelItems(items);
+    ShowListEnd(QString::fromStdString(SwitchListEndText(editor_)));
     if (RowCount() == 0)
         return;
 
@@ -174,7 +199,10 @@ void SwitchPage::FillSwitchPage()
         menus_.remove->setEnabled(SwCount() > 0);
         menus_.search->setEnabled(SwCount() > 0);
     }
-    GotoEdit->setText(memo.GotoText);
+    // room for the last row's number, however many switches there are
+    GotoEdit->setMaxLength(std::max<int>(4, static_cast<int>(QString::number(RowCount() - 1).size())));
+    // with nothing remembered, the game's first switch
+    GotoEdit->setText(memo.GotoText.isEmpty() ? QStringLiteral("1") : memo.GotoText);
     GotoEditChange();
     FindEdit->setText(memo.FindText);
     FindEditChange();
@@ -189,14 +217,17 @@ void SwitchPage::FillSwitchPage()
 void SwitchPage::GotoEditChange()
 {
     const QString text = GotoEdit->text();
-    QString clean = QString::fromStdString(NumericEditFilter(text.toStdString(), false));
-    if (RowCount() > 0) {
-        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(RowCount())));
-        SwGoto->setEnabled(true);
-    } else {
+    if (RowCount() == 0) {
         SwGoto->setEnabled(false);
         return;
     }
+    // a cleared box stays empty, so that what is typed next replaces it
+    QString clean;
+    if (!text.isEmpty()) {
+        clean = QString::fromStdString(NumericEditFilter(text.toStdString(), false));
+        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(RowCount())));
+    }
+    SwGoto->setEnabled(!clean.isEmpty());
     if (clean != text) {
         const QSignalBlocker block(GotoEdit);
         GotoEdit->setText(clean);
@@ -216,12 +247,10 @@ void SwitchPage::FindEditChange()
 
 void SwitchPage::SwGotoClick()
 {
+    // the number is the row: #0000 is element 0
     bool ok = false;
-    int n = GotoEdit->text().toInt(&ok);
-    if (!ok)
-        n = 1;
-    const int row = n <= 0 ? 0 : n - 1;
-    if (row >= RowCount())
+    const int row = GotoEdit->text().toInt(&ok);
+    if (!ok || row < 0 || row >= RowCount())
         return;
     SwitchList->selectRow(row);
     SwitchList->focusIfPossible();
@@ -313,7 +342,7 @@ void SwitchPage::SnapMenuClick(QAction* item)
             const QSignalBlocker block(list);
             list->clear();
             for (const SwitchChange& change : CompareWithSnapshot(snapshot_, editor_.Values())) {
-                auto* line = new QTreeWidgetItem({QString::fromStdString(SwitchNumberText(static_cast<int64_t>(change.row) + 1)),
+                auto* line = new QTreeWidgetItem({QString::fromStdString(SwitchChangeText(change)),
                                                   QString::number(change.row)});
                 line->setIcon(0, menus_.pictures[static_cast<size_t>(change.old)]);
                 list->addTopLevelItem(line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -68,6 +69,7 @@ public:
     QPushButton* SwFind;
     QPushButton* SwNext;
     ReportList* SwitchList;
+    QLabel* SwitchEnd; // where and why the list stops short of the array
     int LastFoundRow = 0;
 
 private:
@@ -78,12 +80,17 @@ private:
     void ChangeListSelectItem();
     bool Loaded() const;
     int RowCount() const;
+    void ShowListEnd(const QString& text);
+
+    static constexpr int FullListHeight = 278;
+    static constexpr int ShortListHeight = 258;
 
     PageHost& host_;
     SwitchEditor editor_;
     SwitchPageMenus menus_;
     TSnapF* snapWindow_ = nullptr;
     std::vector<SwitchValue> snapshot_;
+    quint64 spaceReleasedAt_ = 0;
 };
 
 } // namespace quarlo

@@ -13,13 +13,16 @@
 #include "UpDown.h"
 #include "Utility.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -99,6 +102,7 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         connect(RepeatTimer, &QTimer::timeout, this, &TMainF::SetTimerFunc);
 
         doc_.SetErrorHandler([this](const std::string& message, bool closed) { OnCodecError(message, closed); });
+        doc_.SetChangeHandler([this] { setWindowModified(doc_.Modified()); });
         PartySheet->ImgBox->setToolTip(AboutText());
 
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
@@ -119,7 +123,9 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
 
         const QString settingsPath = options.settingsPath.value_or(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
-        const SettingsLoadResult loaded = LoadSettings(ToStd(settingsPath), settings_);
+        // names go to the file system in its own encoding; a missing file here means the defaults
+        const SettingsLoadResult loaded =
+            LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
         if (loaded.ok) {
             OpenSettingsDialog.fileName = settingsPath;
             titleBase_ = DisplayName(settings_.TitleBase);
@@ -146,6 +152,7 @@ TMainF::~TMainF()
     qApp->removeEventFilter(this);
     doc_.SetPageHook(nullptr);
     doc_.SetErrorHandler(nullptr);
+    doc_.SetChangeHandler(nullptr);
 }
 
 void TMainF::LoadPictures(const ResourceLoader& resources)
@@ -202,6 +209,10 @@ void TMainF::BuildMenus()
     MnClose = AddItem(MnFile, "MnClose", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_C));
     MnFile->addSeparator()->setObjectName(QStringLiteral("N2"));
     MnExit = AddItem(MnFile, "MnExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // the keys a Linux user tries first come first, so the menus show them
+    MnSaveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_A)});
+    MnClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_C)});
+    MnExit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_X)});
 
     MnSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     MnSettings->setObjectName(QStringLiteral("MnSettings"));
@@ -304,7 +315,8 @@ void TMainF::SetCaption(bool withFile)
 {
     if (withFile) {
         const QString damaged = doc_.Loaded() && doc_.Damage() ? QStringLiteral(" [damaged]") : QString();
-        setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(OpenSaveDialog.fileName).fileName() + damaged);
+        setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(OpenSaveDialog.fileName).fileName() +
+                       QStringLiteral("[*]") + damaged);
     } else
         setWindowTitle(titleBase_);
 }
@@ -313,6 +325,7 @@ void TMainF::SetFileState(bool loaded)
 {
     if (!loaded)
         doc_.Close();
+    setWindowModified(doc_.Modified());
     for (QAction* a : {MnSave, MnSaveAs, MnClose})
         a->setEnabled(loaded);
     PartySheet->ResetPage(loaded);
@@ -387,7 +400,8 @@ void TMainF::MainMenuClick(QAction* sender)
             if (doc_.Loaded())
                 SaveAsCommand();
         } else if (sender == MnClose) {
-            CloseSave();
+            if (MaybeSave())
+                CloseSave();
         } else if (sender == MnExit) {
             close();
         } else if (sender == MnLoad) {
@@ -422,6 +436,8 @@ void TMainF::MainMenuClick(QAction* sender)
 
 void TMainF::OpenSequence(bool showDialog)
 {
+    if (!MaybeSave())
+        return;
     if (showDialog) {
         FileDialogRequest request{false, QStringLiteral("Open"), OpenSaveDialog.initialDir, QString(),
                             OpenSaveDialog.filter, OpenSaveDialog.defaultExt};
@@ -430,13 +446,7 @@ void TMainF::OpenSequence(bool showDialog)
             return;
         OpenSaveDialog.fileName = *chosen;
     }
-    SwitchSheet->Remember(Memo);
-    if (doc_.Loaded()) {
-        setWindowTitle(titleBase_);
-        SetFileState(false);
-        SaveAsDialog.fileName.clear();
-    }
-    OpenFromDialog(OpenSaveDialog);
+    ReloadDroppingEdits();
 }
 
 void TMainF::OpenFromDialog(FileDialogState& dialog)
@@ -449,7 +459,7 @@ void TMainF::OpenFromDialog(FileDialogState& dialog)
         return;
     try {
         dialog.initialDir = FolderOf(dialog.fileName);
-        const SettingsLoadResult result = LoadSettings(ToStd(dialog.fileName), settings_);
+        const SettingsLoadResult result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result.ok) {
             ShowError(FromStd(result.error));
             return;
@@ -486,6 +496,7 @@ void TMainF::OpenSave()
         ShowError(FromStd(error));
         return;
     }
+    fileIdentity_ = IdentityOf(ToStd(path));
     SetCaption(true);
     SetFileState(true);
     ActorSheet->SetStatCaptions(doc_.StatCaptions());
@@ -531,25 +542,96 @@ void TMainF::CloseSave()
     SetFileState(false);
 }
 
-void TMainF::SaveCommand()
+bool TMainF::SaveCommand()
 {
     switch (DecideSave(doc_.Loaded(), ToStd(OpenSaveDialog.fileName))) {
     case SaveAction::Nothing:
-        return;
-    case SaveAction::InPlace:
-        if (const std::string error = SaveTo(doc_, ToStd(OpenSaveDialog.fileName)); !error.empty())
-            ShowError(FromStd(error));
-        return;
-    case SaveAction::SaveAs:
-        SaveAsCommand();
-        return;
+        return false;
+    case SaveAction::InPlace: {
+        const QString path = OpenSaveDialog.fileName;
+        // the game may have saved to the file since: never overwrite that without a word
+        if (IdentityOf(ToStd(path)) != fileIdentity_) {
+            const int answer = ui_.choose(
+                this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
+                QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
+                {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
+            if (answer == 1)
+                ReloadDroppingEdits();
+            if (answer != 0)
+                return false;
+        }
+        return WriteTo(path, true);
     }
+    case SaveAction::SaveAs:
+        return SaveAsCommand();
+    }
+    return false;
 }
 
-void TMainF::SaveAsCommand()
+bool TMainF::WriteTo(const QString& path, bool offerSaveAs)
+{
+    if (const std::string refused = doc_.CheckBeforeWrite(); !refused.empty()) {
+        ShowError(FromStd(refused));
+        return false;
+    }
+    SaveOptions options;
+    SaveResult result = WriteSave(doc_, ToStd(path), options);
+    if (!result.error.empty()) {
+        QStringList answers;
+        if (result.backupFailed)
+            answers << QStringLiteral("Save &without a backup");
+        if (offerSaveAs)
+            answers << QStringLiteral("Save &as...");
+        if (answers.isEmpty()) {
+            ShowError(FromStd(result.error));
+            return false;
+        }
+        answers << QStringLiteral("Cancel");
+        const int answer = ui_.choose(this, FromStd(result.error), QStringLiteral("Nothing was written."), answers);
+        if (answer == answers.size() - 1)
+            return false;
+        if (!result.backupFailed || answer == 1)
+            return SaveAsCommand();
+        options.backup = false;
+        result = WriteSave(doc_, ToStd(path), options);
+        if (!result.error.empty()) {
+            ShowError(FromStd(result.error));
+            return false;
+        }
+    }
+    doc_.MarkSaved();
+    fileIdentity_ = IdentityOf(ToStd(path));
+    setWindowModified(false);
+    return true;
+}
+
+void TMainF::ReloadDroppingEdits()
+{
+    SwitchSheet->Remember(Memo);
+    if (doc_.Loaded()) {
+        setWindowTitle(titleBase_);
+        SetFileState(false);
+        SaveAsDialog.fileName.clear();
+    }
+    OpenFromDialog(OpenSaveDialog);
+}
+
+bool TMainF::MaybeSave()
+{
+    if (!doc_.Modified())
+        return true;
+    switch (ui_.askToSave(this, QFileInfo(OpenSaveDialog.fileName).fileName())) {
+    case SaveChoice::Save: return SaveCommand();
+    case SaveChoice::Discard: return true;
+    case SaveChoice::Cancel: return false;
+    }
+    return false;
+}
+
+bool TMainF::SaveAsCommand()
 {
     if (!doc_.Loaded())
-        return;
+        return false;
     const SaveAsProposal proposal = ProposeSaveAs(ToStd(OpenSaveDialog.fileName), doc_.Variant());
     if (proposal.replaceFilter) {
         SaveAsDialog.filter = FromStd(proposal.filter.filter);
@@ -561,9 +643,15 @@ void TMainF::SaveAsCommand()
                         SaveAsDialog.filter, SaveAsDialog.defaultExt};
     const auto chosen = ui_.chooseFile(this, request);
     if (!chosen || chosen->isEmpty() || !doc_.Loaded())
-        return;
-    if (const std::string error = SaveTo(doc_, ToStd(*chosen)); !error.empty())
-        ShowError(FromStd(error));
+        return false;
+    if (!WriteTo(*chosen, false))
+        return false;
+    // from now on the window works on the file it wrote: title, F5 and the next Save
+    OpenSaveDialog.fileName = *chosen;
+    OpenSaveDialog.initialDir = FolderOf(*chosen);
+    SetCaption(true);
+    setWindowModified(false);
+    return true;
 }
 
 void TMainF::ToggleSystemFlag(QAction* item)
@@ -610,6 +698,11 @@ bool TMainF::AcceleratorCommand(int id)
     case 1001:
     case 1002:
     case 1003:
+        // a page switched to in the middle of a fill would never be filled: switch after it
+        if (uiLocked_) {
+            QTimer::singleShot(20, this, [this, id] { AcceleratorCommand(id); });
+            return true;
+        }
         if (SelectPage->currentIndex() != id - 1001) {
             {
                 const QSignalBlocker block(SelectPage);
@@ -621,8 +714,30 @@ bool TMainF::AcceleratorCommand(int id)
     case 1004:
     case 1005: {
         QAction* item = id == 1004 ? MnSnapCreate : MnSnapChange;
-        if (!uiLocked_ && SelectPage->currentIndex() == 2 && SwitchSheet->SwSnap->isEnabledTo(SwitchSheet) && item->isEnabled())
-            item->trigger();
+        auto applies = [&] {
+            return !uiLocked_ && SelectPage->currentIndex() == 2 && SwitchSheet->SwSnap->isEnabledTo(SwitchSheet) &&
+                   item->isEnabled();
+        };
+        // the open file on disk is no longer the one the image was read from or saved to; a file
+        // that is gone cannot be read again, so the open image is all there is
+        auto changedOnDisk = [this] {
+            if (!doc_.Loaded() || OpenSaveDialog.fileName.isEmpty())
+                return false;
+            const std::optional<FileIdentity> now = IdentityOf(ToStd(OpenSaveDialog.fileName));
+            return now && now != fileIdentity_;
+        };
+        if (!applies())
+            return true;
+        // the game saved while the snapshot waited: compare with what it wrote, not the old image
+        if (id == 1005 && changedOnDisk()) {
+            if (!MaybeSave())
+                return true;
+            if (changedOnDisk())
+                ReloadDroppingEdits();
+            if (!applies())
+                return true;
+        }
+        item->trigger();
         return true;
     }
     case 1006:
@@ -642,22 +757,52 @@ bool TMainF::AcceleratorCommand(int id)
     }
 }
 
-// The menu shortcuts: they win over the focused control, and a disabled item or heading
-// swallows its key.
-bool TMainF::ShortcutKey(QKeyEvent* event)
+namespace {
+
+// A control the user types text into: the clipboard and undo keys are its own there.
+bool TakesText(const QObject* widget)
 {
-    if (event->modifiers() != Qt::ControlModifier)
-        return false;
+    if (auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (auto* box = qobject_cast<const QComboBox*>(widget))
+        return box->isEditable();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+} // namespace
+
+// The menu shortcuts: they win over the focused control, except the text keys in a text box,
+// and a disabled item or heading swallows its key.
+bool TMainF::ShortcutKey(QObject* focus, QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && TakesText(focus)) {
+        switch (event->key()) {
+        case Qt::Key_C:
+        case Qt::Key_X:
+        case Qt::Key_A:
+        case Qt::Key_V:
+        case Qt::Key_Z:
+            return false;
+        default:
+            break;
+        }
+    }
     struct Entry {
+        Qt::KeyboardModifiers mods;
         int key;
         QMenu* heading;
         QAction* item;
     };
-    const Entry entries[] = {{Qt::Key_O, MnFile, MnOpen},  {Qt::Key_S, MnFile, MnSave},
-                             {Qt::Key_A, MnFile, MnSaveAs}, {Qt::Key_C, MnFile, MnClose},
-                             {Qt::Key_X, MnFile, MnExit},   {Qt::Key_L, MnSettings, MnLoad}};
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Entry entries[] = {{ctrl, Qt::Key_O, MnFile, MnOpen},       {ctrl, Qt::Key_S, MnFile, MnSave},
+                             {ctrl, Qt::Key_A, MnFile, MnSaveAs},     {ctrlShift, Qt::Key_S, MnFile, MnSaveAs},
+                             {ctrl, Qt::Key_C, MnFile, MnClose},      {ctrl, Qt::Key_W, MnFile, MnClose},
+                             {ctrl, Qt::Key_X, MnFile, MnExit},       {ctrl, Qt::Key_Q, MnFile, MnExit},
+                             {ctrl, Qt::Key_L, MnSettings, MnLoad}};
     for (const Entry& e : entries) {
-        if (event->key() != e.key)
+        if (mods != e.mods || event->key() != e.key)
             continue;
         if (e.heading->menuAction()->isEnabled() && e.item->isEnabled())
             MainMenuClick(e.item);
@@ -668,18 +813,28 @@ bool TMainF::ShortcutKey(QKeyEvent* event)
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || initFailed_)
+    if (initFailed_)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+        return FileDragFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return QMainWindow::eventFilter(watched, event);
-    const bool mainActive = widget->window() == this && isActiveWindow() && isEnabled();
-    const bool snapActive = SnapWindow && widget->window() == SnapWindow && SnapWindow->isActiveWindow();
+    auto* key = static_cast<QKeyEvent*>(event);
+    // F8, F9 and Esc act for the window the key came to, whichever of the two holds the
+    // activation: a shown snapshot window may take it from the main window and back
+    const bool snapKey = key->modifiers() == Qt::NoModifier &&
+                         (key->key() == Qt::Key_F8 || key->key() == Qt::Key_F9 || key->key() == Qt::Key_Escape);
+    const bool mainActive =
+        widget->window() == this && (isActiveWindow() || snapKey) && isEnabled();
+    const bool snapActive =
+        SnapWindow && widget->window() == SnapWindow && (SnapWindow->isActiveWindow() || snapKey);
     if (!mainActive && !snapActive)
         return QMainWindow::eventFilter(watched, event);
 
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (mainActive && ShortcutKey(key))
+    if (mainActive && ShortcutKey(watched, key))
         return true;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool keypad = key->modifiers() & Qt::KeypadModifier;
@@ -754,12 +909,33 @@ bool TMainF::FileDropHandler(const QString& path)
         return false;
     raise();
     activateWindow();
+    if (target == &OpenSaveDialog && !MaybeSave())
+        return true;
     SwitchSheet->Remember(Memo);
     if (target == &OpenSaveDialog && doc_.Loaded())
-        MainMenuClick(MnClose);
+        CloseSave();
     target->initialDir = FolderOf(path);
     target->fileName = path;
     OpenFromDialog(*target);
+    return true;
+}
+
+// Files dragged over any control of the window, text boxes included, are the window's drop:
+// a text box would paste the path or swallow it.
+bool TMainF::FileDragFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == this || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls())
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::Drop)
+        dropEvent(drop);
+    else if (!uiLocked_ && !QApplication::activeModalWidget())
+        drop->acceptProposedAction();
+    else
+        drop->ignore();
     return true;
 }
 
@@ -797,7 +973,11 @@ void TMainF::OpenFromOutside(const QString& path)
 
 void TMainF::closeEvent(QCloseEvent* event)
 {
-    // unsaved edits are dropped without a question
+    if (!MaybeSave()) {
+        event->ignore();
+        return;
+    }
+    setWindowModified(false);
     RepeatTimer->stop();
     doc_.SetPageHook(nullptr);
     doc_.Close();

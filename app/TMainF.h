@@ -2,6 +2,7 @@
 
 #include "PageHost.h"
 #include "SaveDocument.h"
+#include "SaveFileOps.h"
 #include "Settings.h"
 #include "SwitchPage.h"
 #include "UiHost.h"
@@ -10,6 +11,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+
+#include <optional>
 #include <QPixmap>
 
 #include <array>
@@ -148,8 +151,16 @@ private:
     void LoadPictures(const ResourceLoader& resources);
     void OpenSequence(bool showDialog);
     void OpenSave();
-    void SaveCommand();
-    void SaveAsCommand();
+    // True when the file was written.
+    bool SaveCommand();
+    bool SaveAsCommand();
+    // Asks about unsaved edits before they would be dropped; true when the caller may go on.
+    bool MaybeSave();
+    // Writes the image to path, offering what can still be done when that fails; true when
+    // the file was written.
+    bool WriteTo(const QString& path, bool offerSaveAs);
+    // Reads the open file again; unsaved edits are dropped.
+    void ReloadDroppingEdits();
     void ToggleSystemFlag(QAction* item);
     void ResetSaveCount();
     void SetupSystemMenu();
@@ -157,7 +168,8 @@ private:
     void OnCodecError(const std::string& message, bool closed);
     void ShowError(const QString& message);
     void SetCaption(bool withFile);
-    bool ShortcutKey(QKeyEvent* event);
+    bool ShortcutKey(QObject* focus, QKeyEvent* event);
+    bool FileDragFilter(QObject* watched, QEvent* event);
 
     UiHost& ui_;
     SaveDocument doc_;
@@ -176,6 +188,8 @@ private:
     int repeatStep_ = 1;
     QWidget* repeatTarget_ = nullptr;
     QElapsedTimer pumpClock_;
+    // the open file as it was on disk when opened or last saved
+    std::optional<FileIdentity> fileIdentity_;
 };
 
 } // namespace quarlo

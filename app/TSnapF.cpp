@@ -1,8 +1,10 @@
 #include "TSnapF.h"
 
 #include "Controls.h"
+#include "Utility.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 namespace quarlo {
 
@@ -29,6 +31,14 @@ void TSnapF::paintEvent(QPaintEvent* event)
         return;
     }
     QWidget::paintEvent(event);
+}
+
+void TSnapF::showEvent(QShowEvent* event)
+{
+    // the main window may have moved since the last time; a restore by the system keeps its place
+    if (!event->spontaneous())
+        CentreWindow(this, parentWidget());
+    QWidget::showEvent(event);
 }
 
 void TSnapF::closeEvent(QCloseEvent* event)

@@ -9,7 +9,7 @@ namespace quarlo {
 class ReportList;
 
 // The small always-on-top window that lists the switches a snapshot comparison found changed.
-// Closing it only hides it.
+// Closing it only hides it; each time it is shown it is centred over the main window.
 class TSnapF : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace quarlo

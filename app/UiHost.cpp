@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace quarlo {
@@ -66,6 +67,43 @@ std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogReq
 void QtUiHost::runDialog(QDialog* dialog)
 {
     dialog->exec();
+}
+
+SaveChoice QtUiHost::askToSave(QWidget* parent, const QString& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quarlo"),
+                    QStringLiteral("\"%1\" has unsaved edits.").arg(fileName),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setInformativeText(QStringLiteral("Save them before it is closed?"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::Save;
+    case QMessageBox::Discard: return SaveChoice::Discard;
+    default: return SaveChoice::Cancel;
+    }
+}
+
+} // namespace quarlo
+
+namespace quarlo {
+
+int QtUiHost::choose(QWidget* parent, const QString& question, const QString& details, const QStringList& answers)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quarlo"), question, QMessageBox::NoButton, parent);
+    box.setInformativeText(details);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < answers.size(); ++i) {
+        const bool last = i == answers.size() - 1;
+        buttons << box.addButton(answers.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!buttons.isEmpty()) {
+        box.setEscapeButton(buttons.last());
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.last()));
+    }
+    box.exec();
+    const int chosen = static_cast<int>(buttons.indexOf(box.clickedButton()));
+    return chosen < 0 ? static_cast<int>(answers.size()) - 1 : chosen;
 }
 
 } // namespace quarlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -18,6 +19,8 @@ struct FileDialogRequest {
     QString defaultSuffix;
 };
 
+enum class SaveChoice { Save, Discard, Cancel };
+
 // Every modal interaction of the window goes through this, so that tests can answer it.
 class UiHost {
 public:
@@ -30,6 +33,11 @@ public:
     virtual std::optional<QString> chooseFile(QWidget* parent, const FileDialogRequest& request) = 0;
     // Runs a ready-made modal dialog (the About box).
     virtual void runDialog(QDialog* dialog) = 0;
+    // The open save has unsaved edits and is about to be left: save, discard or stay.
+    virtual SaveChoice askToSave(QWidget* parent, const QString& fileName) = 0;
+    // A question with its own answers; returns the index of the one chosen. The last answer
+    // is the one that changes nothing, and closing the box gives it.
+    virtual int choose(QWidget* parent, const QString& question, const QString& details, const QStringList& answers) = 0;
 };
 
 // The real thing: Qt's message boxes and file dialogs.
@@ -39,6 +47,8 @@ public:
     void showMessage(QWidget* parent, const QString& message) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileDialogRequest& request) override;
     void runDialog(QDialog* dialog) override;
+    SaveChoice askToSave(QWidget* parent, const QString& fileName) override;
+    int choose(QWidget* parent, const QString& question, const QString& details, const QStringList& answers) override;
 };
 
 // "Desc (*.a;*.b)|*.a;*.b|..." as Qt's "Desc (*.a *.A *.b *.B);;..." (patterns match either case).

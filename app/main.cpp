@@ -4,6 +4,10 @@
 #include "UiHost.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -11,17 +15,28 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quarlo"));
     quarlo::QtUiHost host;
     try {
-        // The command line is ignored: a second start only brings the first copy forward.
+        // quarlo [FILE]: the file opens as a dropped one would, in the copy already running if any.
+        // QApplication has taken its own options out of argv.
+        const QString file = argc > 1 ? QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath() : QString();
+        // without a private place for the socket every start is a first one
         const QString name = quarlo::SingleInstance::DefaultName();
-        if (quarlo::SingleInstance::RunningInstanceCheck(name))
+        if (!name.isEmpty() && quarlo::SingleInstance::RunningInstanceCheck(name, file))
             return 0;
         quarlo::TMainF window(host);
         if (window.InitFailed())
             return 0;
-        quarlo::SingleInstance instance(name);
-        instance.listen();
-        QObject::connect(&instance, &quarlo::SingleInstance::raiseRequested, &window, &quarlo::TMainF::BringForward);
+        std::unique_ptr<quarlo::SingleInstance> instance;
+        if (!name.isEmpty()) {
+            instance = std::make_unique<quarlo::SingleInstance>(name);
+            instance->listen();
+            QObject::connect(instance.get(), &quarlo::SingleInstance::raiseRequested, &window,
+                             &quarlo::TMainF::BringForward);
+            QObject::connect(instance.get(), &quarlo::SingleInstance::openRequested, &window,
+                             &quarlo::TMainF::OpenFromOutside);
+        }
         window.FormCreate();
+        if (!file.isEmpty())
+            window.OpenFromOutside(file);
         app.exec();
     } catch (const std::exception& e) {
         host.showError(nullptr, QString::fromUtf8(e.what()));

@@ -6,6 +6,9 @@
 #include "SaveDocument.h"
 #include "Settings.h"
 
+#include <algorithm>
+#include <string>
+
 namespace quarlo::bench {
 namespace {
 
@@ -31,9 +34,18 @@ Settings BuiltInSettings()
     return settings;
 }
 
+// A name for every pair: each row looks its name up, and each name is checked against the rows.
+Settings Names300()
+{
+    std::string text = "[Items]\r\n";
+    for (int id = 1; id <= 300; ++id)
+        text += std::to_string(id) + "=Item " + std::to_string(id) + "\r\n";
+    return ParseSettings(text);
+}
+
 void BM_FillItems300(benchmark::State& state)
 {
-    const Settings settings = BuiltInSettings();
+    const Settings settings = Names300();
     SaveDocument doc;
     if (const std::string error = doc.Open(Items300Save()); !error.empty()) {
         state.SkipWithError(error.c_str());
@@ -50,6 +62,8 @@ void BM_FillItems300(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(editor.Rows().size());
     state.counters["offer"] = static_cast<double>(editor.Offer().size());
+    state.counters["named"] = static_cast<double>(std::count_if(editor.Rows().begin(), editor.Rows().end(),
+                                                                [](const InventoryRow& r) { return r.caption.rfind("???", 0) != 0; }));
 }
 
 bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& editor, const Settings& settings)

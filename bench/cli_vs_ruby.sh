@@ -99,13 +99,16 @@ cli_cmd=("$cli" set "$save" -o "$work/timed.rxdata" "gold=$gold")
 fresh=(rm -f "$work/timed.rxdata" "$work/timed.rxbak")
 ruby_cmd=(ruby "$work/rewrite_gold.rb" "$save" "$work/ruby.rxdata" "$gold")
 ruby_flushed_cmd=(ruby "$work/rewrite_gold.rb" "$save" "$work/ruby.rxdata" "$gold" flush)
+# the floor: a plain copy of the file, flushed to disk
+dd_cmd=(dd "if=$save" "of=$work/dd.rxdata" bs=1M conv=fsync status=none)
 # what the checks above wrote must not be flushed during the timed runs
 sync
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/times.json" \
     --prepare "${fresh[*]}" -n quarlo-cli "${cli_cmd[*]}" --prepare true -n ruby "${ruby_cmd[*]}" \
-    --prepare true -n ruby-flushed "${ruby_flushed_cmd[*]}" >&2
-  read -r cli_ms ruby_ms ruby_flushed_ms < <(ruby -rjson -e \
+    --prepare true -n ruby-flushed "${ruby_flushed_cmd[*]}" \
+    --prepare "rm -f $work/dd.rxdata" -n dd-fsync "${dd_cmd[*]}" >&2
+  read -r cli_ms ruby_ms ruby_flushed_ms dd_ms < <(ruby -rjson -e \
     'r = JSON.parse(File.read(ARGV[0]))["results"]; puts r.map { |x| format("%.2f", x["median"] * 1000) }.join(" ")' \
     "$work/times.json")
 else
@@ -122,8 +125,11 @@ else
   cli_ms=$(median_ms "${cli_cmd[@]}")
   ruby_ms=$(median_ms "${ruby_cmd[@]}")
   ruby_flushed_ms=$(median_ms "${ruby_flushed_cmd[@]}")
+  dd_ms=$(median_ms "${dd_cmd[@]}")
 fi
 ratio=$(awk -v c="$cli_ms" -v r="$ruby_ms" 'BEGIN { printf "%.1f", r / c }')
 flushed_ratio=$(awk -v c="$cli_ms" -v r="$ruby_flushed_ms" 'BEGIN { printf "%.1f", r / c }')
 echo "median quarlo-cli: $cli_ms ms   median Ruby: $ruby_ms ms   Ruby/quarlo-cli: ${ratio}x (goal >= 20x)"
 echo "median Ruby with an fsync of its file, as quarlo-cli flushes its save: $ruby_flushed_ms ms: ${flushed_ratio}x"
+dd_ratio=$(awk -v c="$cli_ms" -v d="$dd_ms" 'BEGIN { printf "%.2f", c / d }')
+echo "median copy of the file flushed to disk (dd conv=fsync): $dd_ms ms; quarlo-cli/dd: ${dd_ratio}x (goal <= 2.5x)"

@@ -182,8 +182,8 @@ ParsedEdit ParseEdit(std::string_view text)
 
     if (key == "switch" && p.hasSub) {
         const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
-        if (!k || *k < 1)
-            return Bad(text, "the switch number must be 1 or more.");
+        if (!k)
+            return Bad(text, "the switch number must be a number from 0 (the element index, which the game uses as the id).");
         const std::string v = Lower(p.value);
         if (v == "on")
             edit.switchValue = SwitchValue::True;
@@ -379,7 +379,8 @@ std::string SetHelpText()
            "                         setting the experience also sets the level\n"
            "  equip:SLOT=ID          SLOT weapon, shield, helmet, armor or accessory; ID one\n"
            "                         the slot's box offers, or 0 to empty the slot\n"
-           "  switch:K=on|off|none   K the switch number the Switch page shows (1, 2, ...)\n"
+           "  switch:K=on|off|none   K the switch number the Switch page shows: the game's\n"
+           "                         switch id, the element index of @data (0, 1, ...)\n"
            "  flag:F=on|off          F save, menu or encounter (\"... disabled\")\n"
            "  reset-saves            sets the save counter to 0\n"
            "\n"

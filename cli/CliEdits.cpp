@@ -127,12 +127,12 @@ void AddSkill(Session& session, const Edit& edit)
     const std::string name = NameOf(settings.SkillNames, std::to_string(edit.id));
     if (name.empty())
         Refuse(edit, "the settings give this skill no name, so it cannot be added.");
-    const std::optional<size_t> offered = IndexOfName(actor.SkillOffer(), name);
-    if (!offered)
+    const auto& offer = actor.SkillOffer();
+    const auto offered = std::find_if(offer.begin(), offer.end(), [&](const BoxEntry& e) { return e.id == edit.id; });
+    if (offered == offer.end())
         Refuse(edit, "\"" + DisplayText(name) +
                          "\" is not offered: the skill filter leaves it out, or the actor has a skill of that name.");
-    RequireReachable(edit, settings.SkillNames, name);
-    const auto added = actor.AddSkill(doc, settings, *offered);
+    const auto added = actor.AddSkill(doc, settings, static_cast<size_t>(offered - offer.begin()));
     session.ThrowIfFailed("\"" + edit.text + "\"");
     if (!added)
         Refuse(edit, "the skill could not be appended.");
@@ -169,12 +169,12 @@ void SetEquipment(Session& session, const Edit& edit)
         const std::string name = NameOf(names, std::to_string(edit.id));
         if (name.empty())
             Refuse(edit, "the settings give this id no name, so the box does not offer it.");
-        const std::optional<size_t> found = IndexOfName(actor.EquipBox(slot), name, 1);
-        if (!found)
+        const auto& box = actor.EquipBox(slot);
+        const auto found = std::find_if(box.begin() + 1, box.end(), [&](const BoxEntry& e) { return e.id == edit.id; });
+        if (found == box.end())
             Refuse(edit, std::string("the ") + SlotBoxes[slot] + " box does not offer \"" + DisplayText(name) +
                              "\" (the slot's filter leaves it out).");
-        RequireReachable(edit, names, name);
-        entry = static_cast<int>(*found);
+        entry = static_cast<int>(found - box.begin());
     }
     actor.ChooseEquipment(doc, settings, slot, entry);
     session.ThrowIfFailed("\"" + edit.text + "\"");
@@ -185,9 +185,16 @@ void SetSwitch(Session& session, const Edit& edit)
     SaveDocument& doc = session.doc();
     SwitchEditor switches;
     CheckFilled(session, edit, switches.Fill(doc));
-    if (edit.id > static_cast<int64_t>(switches.Count()))
-        Refuse(edit, "the save has " + std::to_string(switches.Count()) + " switches.");
-    const bool written = switches.SetSwitchValue(doc, static_cast<size_t>(edit.id - 1), edit.switchValue);
+    // the number is the element index, as on the Switch page
+    if (edit.id >= static_cast<int64_t>(switches.Count())) {
+        std::string why = "the save lists switches 0 to " + std::to_string(static_cast<int64_t>(switches.Count()) - 1) + ".";
+        if (switches.Count() == 0)
+            why = "the save lists no switches.";
+        if (const std::string end = SwitchListEndText(switches); !end.empty())
+            why += " " + end;
+        Refuse(edit, why);
+    }
+    const bool written = switches.SetSwitchValue(doc, static_cast<size_t>(edit.id), edit.switchValue);
     session.ThrowIfFailed("\"" + edit.text + "\"");
     if (!written)
         Refuse(edit, msg::DataWriteError);

@@ -88,11 +88,13 @@ Report BuildReport(Session& session)
     SwitchEditor switches;
     Require(session, switches.Fill(doc), "switches");
     r.switches.reserve(switches.Count());
+    // the number is the element index: the game's switch id, named by the settings key of that id
     for (size_t i = 0; i < switches.Count(); ++i) {
-        const int64_t number = static_cast<int64_t>(i) + 1;
+        const int64_t number = static_cast<int64_t>(i);
         r.switches.push_back({number, DisplayText(NameOf(settings.SwitchNames, std::to_string(number))),
                               switches.Values()[i]});
     }
+    r.switchesEnd = SwitchListEndText(switches);
 
     r.system = ReadSystemState(doc);
     session.ThrowIfFailed("system");
@@ -172,6 +174,7 @@ nlohmann::ordered_json ReportJson(const Report& r)
     for (const ReportSwitch& s : r.switches)
         switches.push_back({{"number", s.number}, {"name", s.name}, {"value", SwitchValueName(s.value)}});
     j["switches"] = switches;
+    j["switches_end"] = r.switchesEnd.empty() ? Json() : Json(r.switchesEnd);
     j["system"] = {{"save_disabled", FlagJson(r.system.saveDisabled)},
                    {"menu_disabled", FlagJson(r.system.menuDisabled)},
                    {"encounter_disabled", FlagJson(r.system.encounterDisabled)},
@@ -217,6 +220,8 @@ std::string ReportText(const Report& r)
             out << "\t" << s.name;
         out << "\n";
     }
+    if (!r.switchesEnd.empty())
+        out << "  " << r.switchesEnd << "\n";
 
     auto yesNo = [](FlagValue v) { return v == FlagValue::Other ? "another value" : v == FlagValue::True ? "on" : "off"; };
     out << "\nGame System:\n";

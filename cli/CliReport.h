@@ -52,7 +52,8 @@ struct Report {
     std::array<std::string, EquipCount> equipmentNames; // empty for an empty slot
     std::vector<int64_t> expTable;
     std::vector<ReportEntry> skills; // amount unused
-    std::vector<ReportSwitch> switches;
+    std::vector<ReportSwitch> switches; // element 0 first; the number is the element index
+    std::string switchesEnd; // where and why the list stops short of the array; empty when it does not
     SystemState system;
 };
 

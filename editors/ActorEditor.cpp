@@ -1,12 +1,44 @@
 #include "ActorEditor.h"
 
 #include "EditorText.h"
+#include "MarshalReader.h"
 #include "QuarloError.h"
 #include "Settings.h"
 
 #include <algorithm>
 
 namespace quarlo {
+
+namespace {
+
+// The game's @actor_id of the Game_Actor object around the indexed name: the index knows only
+// field positions, so the save's structure is walked to find the object they belong to.
+std::optional<int64_t> ReadActorId(const SaveDocument& doc)
+{
+    const int32_t namePos = doc.Slot(PosActorName);
+    const MarshalStructure s = ReadMarshalStream(doc.Image().bytes());
+    std::optional<int32_t> actor;
+    for (size_t k = 0; k < s.nodes.size(); ++k) {
+        const MarshalNode& node = s.nodes[k];
+        if (node.start > namePos)
+            break; // nodes come in the order of their bytes
+        if (node.type == 'o' && node.complete && node.end > namePos && s.NameOf(static_cast<int32_t>(k)) == "Game_Actor")
+            actor = static_cast<int32_t>(k);
+    }
+    const std::optional<int32_t> value = actor ? s.Ivar(*actor, "@actor_id") : std::nullopt;
+    if (!value || s.nodes[static_cast<size_t>(*value)].type != 'i')
+        return std::nullopt;
+    return doc.StoredFixnum(s.nodes[static_cast<size_t>(*value)].start + 1);
+}
+
+// What the file holds at a Fixnum body, negative values included.
+int64_t StoredValue(SaveDocument& doc, int32_t pos)
+{
+    const int64_t read = doc.ReadFixnum(pos); // also moves the cursor behind the body
+    return doc.StoredFixnum(pos).value_or(read);
+}
+
+} // namespace
 
 int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
 {
@@ -24,9 +56,9 @@ int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
 void ActorEditor::Reset()
 {
     nameLine_.clear();
+    actorId_.reset();
     stored_.fill(0);
     pending_.fill(0);
-    fileValues_.fill(0);
     userSet_.fill(false);
     expTable_.clear();
     equipIds_.fill(0);
@@ -41,7 +73,7 @@ void ActorEditor::Reset()
 bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
 {
     Reset();
-    equipBoxes_ = EquipmentBoxContents(settings);
+    equipBoxes_ = EquipmentBoxes(settings);
     if (!doc.Loaded())
         return false;
     auto requireSlot = [&](int slot) {
@@ -53,22 +85,23 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         const std::string name = doc.ReadString(requireSlot(PosActorName));
         const std::string character = doc.ReadString(requireSlot(PosCharacterName));
         nameLine_ = name.empty() ? character : name + " \"" + character + "\"";
+        actorId_ = ReadActorId(doc);
 
         for (int e = 0; e < EquipCount; ++e) {
-            const int64_t id = doc.ReadFixnum(requireSlot(PosEquip + e));
+            const int64_t id = StoredValue(doc, requireSlot(PosEquip + e));
             equipIds_[static_cast<size_t>(e)] = id;
-            const std::string equipName = NameOf(EquipmentNames(settings, e), std::to_string(id));
-            // entry 0 is the empty one: an id without a name offered by the box shows it
-            const std::optional<size_t> entry =
-                equipName.empty() ? std::nullopt : IndexOfName(equipBoxes_[static_cast<size_t>(e)], equipName, 1);
-            if (entry)
-                equipChoice_[static_cast<size_t>(e)] = static_cast<int>(*entry);
+            auto& box = equipBoxes_[static_cast<size_t>(e)];
+            const auto offered = std::find_if(box.begin(), box.end(), [id](const BoxEntry& b) { return b.id == id; });
+            if (offered == box.end()) {
+                // shown as what it is, in this box only and until the next fill
+                std::string caption = NameOf(EquipmentNames(settings, e), std::to_string(id));
+                box.push_back({id, caption.empty() ? UnnamedCaption(id) : std::move(caption)});
+            }
+            const auto entry = std::find_if(box.begin(), box.end(), [id](const BoxEntry& b) { return b.id == id; });
+            equipChoice_[static_cast<size_t>(e)] = static_cast<int>(entry - box.begin());
         }
-        for (int r = 0; r < StatCount; ++r) {
-            const int32_t pos = requireSlot(PosStats + r);
-            stored_[static_cast<size_t>(r)] = doc.ReadFixnum(pos);
-            fileValues_[static_cast<size_t>(r)] = doc.StoredFixnum(pos).value_or(stored_[static_cast<size_t>(r)]);
-        }
+        for (int r = 0; r < StatCount; ++r)
+            stored_[static_cast<size_t>(r)] = StoredValue(doc, requireSlot(PosStats + r));
         pending_ = stored_;
 
         const int64_t n = doc.ReadFixnum(requireSlot(PosExpList));
@@ -93,6 +126,14 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         doc.CloseOnError(e.what());
         return false;
     }
+}
+
+std::string ActorEditor::LabelText() const
+{
+    if (!actorId_)
+        return nameLine_;
+    const std::string id = *actorId_ < 0 ? "-" + PadId(std::to_string(-*actorId_)) : PadId(std::to_string(*actorId_));
+    return nameLine_ + " - #" + id;
 }
 
 bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
@@ -128,15 +169,39 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
     if (settings.SkillFilter.empty())
         return true;
     const NameTable& names = settings.SkillNames;
+    const std::vector<bool> allowed = FilterAllowsEach(settings.SkillFilter, names.names());
     for (size_t i = 0; i < names.count(); ++i) {
         const std::string_view idText = names.name(i);
         const std::string_view name = names.value(i);
-        if (idText.empty() || name.empty() || !FilterAllows(settings.SkillFilter, idText))
+        if (idText.empty() || name.empty() || !allowed[i])
             continue;
-        if (!IndexOfName(skillRows_, name))
-            skillOffer_.emplace_back(name);
+        const std::optional<int64_t> id = ParseId(idText);
+        // a skill held under another name is not offered again either
+        if (!id || IndexOfName(skillRows_, name) || std::find(skillIds_.begin(), skillIds_.end(), *id) != skillIds_.end())
+            continue;
+        skillOffer_.push_back({*id, std::string(name)});
     }
     return true;
+}
+
+std::array<std::vector<BoxEntry>, EquipCount> ActorEditor::EquipmentBoxes(const Settings& settings)
+{
+    std::array<std::vector<BoxEntry>, EquipCount> boxes;
+    for (int slot = 0; slot < EquipCount; ++slot) {
+        auto& box = boxes[static_cast<size_t>(slot)];
+        box.push_back({0, {}});
+        const NameTable& names = EquipmentNames(settings, slot);
+        const std::vector<bool> allowed = FilterAllowsEach(settings.SlotFilters[static_cast<size_t>(slot)], names.names());
+        for (size_t i = 0; i < names.count(); ++i) {
+            const std::string_view idText = names.name(i);
+            const std::string_view name = names.value(i);
+            if (idText.empty() || name.empty() || !allowed[i])
+                continue;
+            if (const std::optional<int64_t> id = ParseId(idText))
+                box.push_back({*id, std::string(name)});
+        }
+    }
+    return boxes;
 }
 
 StatRange ActorEditor::RangeFor(int row) const
@@ -174,6 +239,9 @@ bool ActorEditor::SetPending(int row, int64_t value)
     if (row <= LevelRow || row >= StatCount)
         return AnyPending();
     const StatRange range = RangeFor(row);
+    // without an experience table there is no level to derive, and nothing to move
+    if (!range.adjustable)
+        return AnyPending();
     value = std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
     pending_[static_cast<size_t>(row)] = value;
     userSet_[static_cast<size_t>(row)] = true;
@@ -187,7 +255,7 @@ bool ActorEditor::SetPending(int row, int64_t value)
 bool ActorEditor::AnyPending() const
 {
     for (size_t r = 0; r < StatCount; ++r) {
-        if (userSet_[r] && pending_[r] != fileValues_[r])
+        if (userSet_[r] && pending_[r] != stored_[r])
             return true;
     }
     return false;
@@ -203,46 +271,39 @@ void ActorEditor::Change(SaveDocument& doc)
 {
     for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
         const auto row = static_cast<size_t>(r);
-        // only what the user set is written, compared with what the file really holds
-        if (userSet_[row] && pending_[row] != fileValues_[row])
+        // only what the user set is written
+        if (userSet_[row] && pending_[row] != stored_[row])
             doc.WriteFixnum(pending_[row], doc.Slot(PosStats + r), false);
     }
     if (!doc.Loaded())
         return;
-    for (int r = 0; r < StatCount; ++r) {
-        const int32_t pos = doc.Slot(PosStats + r);
-        stored_[static_cast<size_t>(r)] = doc.ReadFixnum(pos);
-        fileValues_[static_cast<size_t>(r)] = doc.StoredFixnum(pos).value_or(stored_[static_cast<size_t>(r)]);
-    }
+    for (int r = 0; r < StatCount; ++r)
+        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Slot(PosStats + r));
+    pending_ = stored_;
     userSet_.fill(false);
 }
 
-void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry)
+void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, int entry)
 {
     if (!doc.Loaded() || slot < 0 || slot >= EquipCount)
         return;
     const auto& box = equipBoxes_[static_cast<size_t>(slot)];
-    int64_t id = 0;
-    if (entry > 0 && static_cast<size_t>(entry) < box.size()) {
-        const NameTable& names = EquipmentNames(settings, slot);
-        const std::optional<size_t> named = FirstEntryNamed(names, box[static_cast<size_t>(entry)]);
-        const std::optional<int64_t> found = named ? ParseId(names.name(*named)) : std::nullopt;
-        if (!found)
-            return;
-        id = *found;
-    } else {
+    if (entry < 0 || static_cast<size_t>(entry) >= box.size())
         entry = 0;
-    }
-    equipChoice_[static_cast<size_t>(slot)] = entry;
-    const int32_t pos = doc.Slot(PosEquip + slot);
-    if (doc.StoredFixnum(pos) == id)
+    // the entry shown already stands for what the file holds
+    if (entry == equipChoice_[static_cast<size_t>(slot)])
         return;
-    doc.WriteFixnum(id, pos, false);
-    if (doc.Loaded() && doc.StoredFixnum(pos) == id)
+    const int64_t id = box[static_cast<size_t>(entry)].id;
+    const int32_t pos = doc.Slot(PosEquip + slot);
+    if (doc.StoredFixnum(pos) != id)
+        doc.WriteFixnum(id, pos, false);
+    if (doc.Loaded() && doc.StoredFixnum(pos) == id) {
+        equipChoice_[static_cast<size_t>(slot)] = entry;
         equipIds_[static_cast<size_t>(slot)] = id;
+    }
 }
 
-std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
+std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, size_t offerIndex,
                                             int* nextChoice)
 {
     if (!doc.Loaded() || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
@@ -251,22 +312,18 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings& s
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
     }
-    const NameTable& names = settings.SkillNames;
-    const std::optional<size_t> entry = FirstEntryNamed(names, skillOffer_[offerIndex]);
-    const std::optional<int64_t> id = entry ? ParseId(names.name(*entry)) : std::nullopt;
-    if (!id)
-        return std::nullopt;
-    const std::string caption(names.value(*entry));
+    const int64_t id = skillOffer_[offerIndex].id;
+    const std::string caption = skillOffer_[offerIndex].name;
 
     const std::optional<int64_t> stored = doc.StoredFixnum(doc.Slot(PosSkills));
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
-    if (doc.WriteFixnum(*id, doc.Slot(PosSkillsEnd), true) == 0)
+    if (doc.WriteFixnum(id, doc.Slot(PosSkillsEnd), true) == 0)
         return std::nullopt;
     doc.WriteFixnum(*stored + 1, doc.Slot(PosSkills), false);
     if (!doc.Loaded())
         return std::nullopt;
-    skillIds_.push_back(*id);
+    skillIds_.push_back(id);
     skillRows_.push_back(caption);
     const int next = TakeFromOffer(skillOffer_, offerIndex);
     if (nextChoice)

@@ -22,6 +22,13 @@ struct StatRange {
     bool adjustable = false; // Level follows Experience and is never set directly
 };
 
+// An entry of an equipment box or of the skill offer: names can repeat, so each carries its id.
+struct BoxEntry {
+    int64_t id = 0;
+    std::string name; // the settings' bytes, or the unnamed caption
+    bool operator==(const BoxEntry&) const = default;
+};
+
 // The Player page's data: the first actor's name line, statistics with pending values,
 // equipment, experience table and skills.
 class ActorEditor {
@@ -38,8 +45,13 @@ public:
 
     // "name "character"" or the character name alone when the actor has no name (raw bytes).
     const std::string& NameLine() const { return nameLine_; }
+    // The game's @actor_id of the actor shown; nothing when the save holds none.
+    std::optional<int64_t> ActorId() const { return actorId_; }
+    // The name line and the actor's id (" - #001", as unnamed captions write ids), as the page
+    // shows it.
+    std::string LabelText() const;
 
-    // Statistics.
+    // Statistics. Stored is what the file holds, negative values included.
     int64_t Stored(int row) const { return stored_.at(static_cast<size_t>(row)); }
     int64_t Pending(int row) const { return pending_.at(static_cast<size_t>(row)); }
     const std::vector<int64_t>& ExpTable() const { return expTable_; }
@@ -52,18 +64,23 @@ public:
     // Writes every row the user set whose value differs from the file's, in row order.
     void Change(SaveDocument& doc);
 
+    // The five boxes as a settings load leaves them: the empty entry (id 0), then the entries
+    // whose id the slot's filter allows, in table order.
+    static std::array<std::vector<BoxEntry>, EquipCount> EquipmentBoxes(const Settings& settings);
     // Equipment: the box entry chosen for each slot (0 = the empty entry) and the stored ids.
+    // A stored id the box does not offer gets an entry of its own at the end of that box.
     int EquipChoice(int slot) const { return equipChoice_.at(static_cast<size_t>(slot)); }
     int64_t EquipId(int slot) const { return equipIds_.at(static_cast<size_t>(slot)); }
-    const std::vector<std::string>& EquipBox(int slot) const { return equipBoxes_.at(static_cast<size_t>(slot)); }
-    // The user chose box entry `entry` for the slot: writes the id when it differs.
+    const std::vector<BoxEntry>& EquipBox(int slot) const { return equipBoxes_.at(static_cast<size_t>(slot)); }
+    // The user chose box entry `entry` for the slot: when that is another entry than the one
+    // chosen, writes its id.
     void ChooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry);
 
     // Skills.
     bool SkillsListed() const { return skillsListed_; }
     const std::vector<int64_t>& SkillIds() const { return skillIds_; } // every element, hidden too
     const std::vector<std::string>& SkillRows() const { return skillRows_; }
-    const std::vector<std::string>& SkillOffer() const { return skillOffer_; }
+    const std::vector<BoxEntry>& SkillOffer() const { return skillOffer_; }
     bool CanAddSkill() const { return skillWalkComplete_; }
     // Appends the offered skill to the array; returns the new row's index. *nextChoice gets
     // the offer index to choose next (-1 when the offer is empty).
@@ -74,21 +91,20 @@ private:
     bool FillSkills(SaveDocument& doc, const Settings& settings);
 
     std::string nameLine_;
+    std::optional<int64_t> actorId_;
     std::array<int64_t, StatCount> stored_{};
     std::array<int64_t, StatCount> pending_{};
-    // what the file really holds (stored_ shows a negative or oversized value as 0), and the
-    // rows the user set since the last fill
-    std::array<int64_t, StatCount> fileValues_{};
+    // the rows the user set since the last fill: only those are written
     std::array<bool, StatCount> userSet_{};
     std::vector<int64_t> expTable_;
     std::array<int64_t, EquipCount> equipIds_{};
     std::array<int, EquipCount> equipChoice_{};
-    std::array<std::vector<std::string>, EquipCount> equipBoxes_;
+    std::array<std::vector<BoxEntry>, EquipCount> equipBoxes_;
     bool skillsListed_ = false;
     bool skillWalkComplete_ = false;
     std::vector<int64_t> skillIds_;
     std::vector<std::string> skillRows_;
-    std::vector<std::string> skillOffer_;
+    std::vector<BoxEntry> skillOffer_;
 };
 
 } // namespace quarlo

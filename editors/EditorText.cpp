@@ -10,6 +10,9 @@ namespace quarlo {
 
 std::string UnnamedCaption(int64_t id)
 {
+    // a negative id (a script's doing) keeps its sign in front of the padding
+    if (id < 0)
+        return "??? - #-" + PadId(std::to_string(-id));
     return "??? - #" + PadId(std::to_string(id));
 }
 
@@ -72,16 +75,6 @@ std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::st
             return i;
     }
     return std::nullopt;
-}
-
-int TakeFromOffer(std::vector<std::string>& offer, size_t index)
-{
-    if (index >= offer.size())
-        return offer.empty() ? -1 : static_cast<int>(offer.size() - 1);
-    offer.erase(offer.begin() + static_cast<ptrdiff_t>(index));
-    if (offer.empty())
-        return -1;
-    return static_cast<int>(std::min(index, offer.size() - 1));
 }
 
 } // namespace quarlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +35,15 @@ std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::st
 
 // Takes an entry out of an offer list; the entry to choose next is the one now at the same
 // place, or the last one, and -1 when the list is empty.
-int TakeFromOffer(std::vector<std::string>& offer, size_t index);
+template <typename Entry>
+int TakeFromOffer(std::vector<Entry>& offer, size_t index)
+{
+    if (index >= offer.size())
+        return offer.empty() ? -1 : static_cast<int>(offer.size() - 1);
+    offer.erase(offer.begin() + static_cast<std::ptrdiff_t>(index));
+    if (offer.empty())
+        return -1;
+    return static_cast<int>(std::min(index, offer.size() - 1));
+}
 
 } // namespace quarlo

@@ -5,10 +5,19 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quarlo {
 
 namespace {
+
+std::string FoldedText(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
+    return folded;
+}
 
 size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 {
@@ -83,17 +92,19 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     doc.Slot(PosInventoryEnd) = complete ? image.cursor() : 0;
 
     const std::string& eventItems = settings.EventItems[static_cast<size_t>(kind_)];
+    const std::vector<bool> eventItem = IdListContainsEach(eventItems, names.names());
+    // captions folded once, so a long name table against many rows stays linear
+    std::unordered_set<std::string> listed;
+    for (const InventoryRow& row : rows_)
+        listed.insert(FoldedText(row.caption));
     for (size_t i = 0; i < names.count(); ++i) {
         const std::string_view idText = names.name(i);
         const std::string_view name = names.value(i);
         if (idText.empty() || name.empty())
             continue;
-        if (!allowEventItems && IdListContains(eventItems, idText))
+        if (!allowEventItems && eventItem[i])
             continue;
-        const bool listed = std::any_of(rows_.begin(), rows_.end(), [&](const InventoryRow& row) {
-            return EqualsIgnoringAsciiCase(row.caption, name);
-        });
-        if (!listed)
+        if (!listed.contains(FoldedText(name)))
             offer_.emplace_back(name);
     }
     return true;

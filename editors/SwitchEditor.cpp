@@ -71,22 +71,57 @@ std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
 
 } // namespace
 
-bool SwitchEditor::Fill(SaveDocument& doc)
+void SwitchEditor::Reset()
 {
     values_.clear();
+    elementCount_ = 0;
+    end_ = SwitchListEnd::Complete;
+}
+
+bool SwitchEditor::Fill(SaveDocument& doc)
+{
+    Reset();
     const std::optional<int64_t> count = ReadSwitchCount(doc);
     if (!count)
         return false;
+    elementCount_ = *count;
     SaveImage& image = doc.Image();
     const int64_t available = std::min<int64_t>(*count, image.remaining());
     values_.reserve(static_cast<size_t>(available));
     for (int64_t k = 0; k < available; ++k) {
         const int b = image.readByte();
-        if (b != '0' && b != 'T' && b != 'F')
-            break;
+        if (b != '0' && b != 'T' && b != 'F') {
+            end_ = SwitchListEnd::OtherValue;
+            return true;
+        }
         values_.push_back(SwitchValueOfByte(static_cast<uint8_t>(b)));
     }
+    if (available < *count)
+        end_ = SwitchListEnd::EndOfFile;
     return true;
+}
+
+std::vector<std::string> SwitchCaptions(const SwitchEditor& editor, const Settings& settings)
+{
+    std::vector<std::string> captions;
+    captions.reserve(editor.Count());
+    for (size_t r = 0; r < editor.Count(); ++r)
+        captions.push_back(SwitchCaption(static_cast<int64_t>(r), settings));
+    return captions;
+}
+
+std::string SwitchListEndText(const SwitchEditor& editor)
+{
+    if (editor.End() == SwitchListEnd::Complete)
+        return {};
+    const int64_t first = static_cast<int64_t>(editor.Count());
+    std::string text = "The list stops at " + SwitchNumberText(first) + " of " +
+                       SwitchNumberText(editor.ElementCount() - 1) + ": ";
+    if (editor.End() == SwitchListEnd::OtherValue)
+        text += "that element is not nil, false or true.";
+    else
+        text += "the file ends there.";
+    return text;
 }
 
 bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue value)
@@ -105,38 +140,43 @@ bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
     return true;
 }
 
-std::string GotoText(const std::string& digits, size_t rowCount)
+namespace {
+
+// The number a text starts with; nothing when it does not start with a digit.
+std::optional<int64_t> LeadingNumber(const std::string& text)
 {
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return std::nullopt;
     int64_t n = 0;
-    for (char c : digits) {
+    for (char c : text) {
         if (c < '0' || c > '9')
             break;
         n = std::min<int64_t>(n * 10 + (c - '0'), 1'000'000'000);
     }
-    n = std::min<int64_t>(n, static_cast<int64_t>(rowCount));
-    n = std::min<int64_t>(n, 5000);
-    n = std::max<int64_t>(n, 1);
-    return std::to_string(n);
+    return n;
+}
+
+int64_t LastRow(size_t rowCount)
+{
+    return std::max<int64_t>(static_cast<int64_t>(rowCount) - 1, 0);
+}
+
+} // namespace
+
+std::string GotoText(const std::string& digits, size_t rowCount)
+{
+    const std::optional<int64_t> n = LeadingNumber(digits);
+    if (!n)
+        return {};
+    return std::to_string(std::min(*n, LastRow(rowCount)));
 }
 
 std::string StepGotoText(const std::string& text, int direction, size_t rowCount)
 {
-    int64_t v = 0;
-    bool number = !text.empty() && text.size() <= 9;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            number = false;
-            break;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (!number)
-        v = 0;
+    const int64_t v = LeadingNumber(text).value_or(0);
     if (direction > 0)
-        v = std::min<int64_t>(v + 1, static_cast<int64_t>(rowCount));
-    else
-        v = std::max<int64_t>(v - 1, 1);
-    return std::to_string(v);
+        return std::to_string(std::min(v + 1, LastRow(rowCount)));
+    return std::to_string(std::clamp<int64_t>(v - 1, 0, LastRow(rowCount)));
 }
 
 std::vector<SwitchChange> CompareWithSnapshot(const std::vector<SwitchValue>& snapshot,
@@ -145,11 +185,17 @@ std::vector<SwitchChange> CompareWithSnapshot(const std::vector<SwitchValue>& sn
     std::vector<SwitchChange> changes;
     for (size_t i = 0; i < current.size(); ++i) {
         if (i >= snapshot.size())
-            changes.push_back({i, current[i]});
+            changes.push_back({i, current[i], current[i], true});
         else if (snapshot[i] != current[i])
-            changes.push_back({i, snapshot[i]});
+            changes.push_back({i, snapshot[i], current[i], false});
     }
     return changes;
+}
+
+std::string SwitchChangeText(const SwitchChange& change)
+{
+    return SwitchNumberText(static_cast<int64_t>(change.row)) + " " +
+           (change.added ? "new" : SwitchValueName(change.old)) + " \u2192 " + SwitchValueName(change.now);
 }
 
 } // namespace quarlo

@@ -1,5 +1,8 @@
 #include "IdFilters.h"
 
+#include <map>
+#include <unordered_map>
+
 namespace quarlo {
 
 std::string PadId(std::string_view id)
@@ -20,6 +23,39 @@ bool IdListContains(std::string_view list, std::string_view id)
 bool FilterAllows(std::string_view filter, std::string_view id)
 {
     return filter.find("???") != std::string_view::npos || IdListContains(filter, id);
+}
+
+std::vector<bool> IdListContainsEach(std::string_view list, std::span<const std::string_view> ids)
+{
+    std::vector<bool> found(ids.size(), false);
+    std::vector<std::string> padded;
+    padded.reserve(ids.size());
+    // padded id -> the ids it stands for, grouped by its length
+    std::map<size_t, std::unordered_map<std::string_view, std::vector<size_t>>> byLength;
+    for (size_t i = 0; i < ids.size(); ++i)
+        padded.push_back(ids[i].empty() ? std::string() : PadId(ids[i]));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!padded[i].empty() && padded[i].size() <= list.size())
+            byLength[padded[i].size()][padded[i]].push_back(i);
+    }
+    for (auto& [length, wanted] : byLength) {
+        for (size_t at = 0; at + length <= list.size() && !wanted.empty(); ++at) {
+            const auto it = wanted.find(list.substr(at, length));
+            if (it == wanted.end())
+                continue;
+            for (size_t i : it->second)
+                found[i] = true;
+            wanted.erase(it);
+        }
+    }
+    return found;
+}
+
+std::vector<bool> FilterAllowsEach(std::string_view filter, std::span<const std::string_view> ids)
+{
+    if (filter.find("???") != std::string_view::npos)
+        return std::vector<bool>(ids.size(), true);
+    return IdListContainsEach(filter, ids);
 }
 
 } // namespace quarlo

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace quarlo {
 
@@ -13,5 +15,10 @@ std::string PadId(std::string_view id);
 bool IdListContains(std::string_view list, std::string_view id);
 // True when the filter holds "???" anywhere or lists the id. An empty filter allows nothing.
 bool FilterAllows(std::string_view filter, std::string_view id);
+
+// IdListContains and FilterAllows for many ids against one list, in one pass over the list
+// for each length of padded id: a long list and a long name table stay linear.
+std::vector<bool> IdListContainsEach(std::string_view list, std::span<const std::string_view> ids);
+std::vector<bool> FilterAllowsEach(std::string_view filter, std::span<const std::string_view> ids);
 
 } // namespace quarlo

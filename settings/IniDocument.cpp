@@ -1,10 +1,53 @@
 #include "IniDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quarlo {
 
 namespace {
+
+// UTF-16 text after its byte order mark, as UTF-8. A lone surrogate becomes U+FFFD; an odd
+// last byte is dropped.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    const auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<uint32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2 * 3);
+    const size_t units = bytes.size() / 2;
+    for (size_t k = 0; k < units; ++k) {
+        uint32_t cp = unit(2 * k);
+        if (cp >= 0xD800 && cp <= 0xDBFF && k + 1 < units) {
+            const uint32_t low = unit(2 * (k + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++k;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
 
 bool isBlank(char c)
 {
@@ -27,6 +70,18 @@ std::string_view TrimText(std::string_view text)
     return text;
 }
 
+namespace {
+
+// The key EqualsNoCase compares by, for the section index.
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), foldAscii);
+    return folded;
+}
+
+} // namespace
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
@@ -36,6 +91,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 
 IniDocument IniDocument::parse(std::string_view text)
 {
+    // Windows editors save "Unicode" text as UTF-16 with a byte order mark; the rules work on
+    // bytes, so it is read as UTF-8.
+    std::string converted;
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        converted = utf16ToUtf8(text.substr(2), text.front() == '\xFE');
+        text = converted;
+    }
     // Editors that save as UTF-8 often put a byte order mark in front of "[Game]".
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (text.starts_with(bom))
@@ -46,7 +108,8 @@ IniDocument IniDocument::parse(std::string_view text)
     Section ignored;
     Section* current = nullptr;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
+        // CR LF, LF and CR alone all end a line; the empty line inside CR LF is skipped below.
+        const size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
@@ -59,6 +122,7 @@ IniDocument IniDocument::parse(std::string_view text)
                 current = &ignored;
                 current->lines.clear();
             } else {
+                doc.sectionIndex_.emplace(FoldedName(name), doc.sections_.size());
                 doc.sections_.push_back({std::string(name), {}});
                 current = &doc.sections_.back();
             }
@@ -81,11 +145,8 @@ IniDocument IniDocument::parse(std::string_view text)
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const
 {
-    for (const Section& s : sections_) {
-        if (EqualsNoCase(s.name, name))
-            return &s;
-    }
-    return nullptr;
+    const auto it = sectionIndex_.find(FoldedName(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 bool IniDocument::hasSection(std::string_view section) const

@@ -28,6 +28,14 @@ NameTable::NameTable(std::vector<std::string> entries) : entries_(std::move(entr
     }
 }
 
+std::vector<std::string_view> NameTable::names() const
+{
+    std::vector<std::string_view> all(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        all[i] = name(i);
+    return all;
+}
+
 std::optional<size_t> NameTable::find(std::string_view key) const
 {
     if (key.empty())

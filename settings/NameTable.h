@@ -23,6 +23,8 @@ public:
     std::string_view name(size_t i) const;
     // Text after the entry's first '=' (the display name); empty when it has no '='.
     std::string_view value(size_t i) const;
+    // Every entry's name, in file order (empty for a line without '=').
+    std::vector<std::string_view> names() const;
     // The first entry whose name equals key without regard to ASCII case.
     std::optional<size_t> find(std::string_view key) const;
 

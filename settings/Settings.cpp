@@ -45,14 +45,12 @@ std::array<std::vector<std::string>, SlotCount> EquipmentBoxContents(const Setti
         box.emplace_back();
 
     const auto addAllowed = [&](const NameTable& table, size_t firstSlot, size_t lastSlot) {
-        for (size_t i = 0; i < table.count(); ++i) {
-            const std::string_view id = table.name(i);
-            const std::string_view name = table.value(i);
-            if (id.empty() || name.empty())
-                continue;
-            for (size_t k = firstSlot; k <= lastSlot; ++k) {
-                if (FilterAllows(settings.SlotFilters[k], id))
-                    boxes[k].emplace_back(name);
+        const std::vector<std::string_view> ids = table.names();
+        for (size_t k = firstSlot; k <= lastSlot; ++k) {
+            const std::vector<bool> allowed = FilterAllowsEach(settings.SlotFilters[k], ids);
+            for (size_t i = 0; i < table.count(); ++i) {
+                if (allowed[i] && !ids[i].empty() && !table.value(i).empty())
+                    boxes[k].emplace_back(table.value(i));
             }
         }
     };
@@ -133,15 +131,7 @@ bool readWholeFile(const std::filesystem::path& path, std::string& text, std::st
 SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings)
 {
     std::string text;
-    bool useDefaults = path.empty();
-    if (!useDefaults) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(path, ec);
-        if (ec)
-            return {false, readFailure(path, ec.message())};
-        useDefaults = !exists;
-    }
-    if (useDefaults) {
+    if (path.empty()) {
         text = DefaultSettingsText();
     } else {
         std::string error;
@@ -151,6 +141,19 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
     // Built apart and moved in whole, so a failure above leaves the old tables in place.
     settings = ParseSettings(text);
     return {true, {}};
+}
+
+SettingsLoadResult LoadStartupSettings(const std::filesystem::path& path, Settings& settings)
+{
+    if (!path.empty()) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
+        if (ec)
+            return {false, readFailure(path, ec.message())};
+        if (!exists)
+            return LoadSettings({}, settings);
+    }
+    return LoadSettings(path, settings);
 }
 
 std::string DisplayText(std::string_view raw)

@@ -49,9 +49,13 @@ struct SettingsLoadResult {
 inline constexpr std::uintmax_t MaxSettingsFileSize = 16u * 1024 * 1024;
 
 // Loads the settings file at path into settings, all or nothing: on failure settings is left
-// exactly as it was. An empty path, or one naming no existing file, loads the built-in defaults.
+// exactly as it was, and a missing file is a failure. An empty path loads the built-in defaults.
 // Throws QuarloError when the built-in defaults cannot be inflated.
 SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings);
+
+// The start-up load of the program's own file: as LoadSettings, but when no file exists at
+// path the built-in defaults are loaded without a word.
+SettingsLoadResult LoadStartupSettings(const std::filesystem::path& path, Settings& settings);
 
 // The built-in default settings text (packed resource 112).
 std::string DefaultSettingsText();

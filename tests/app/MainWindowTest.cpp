@@ -11,6 +11,7 @@
 #include "TestUiHost.h"
 #include "Utility.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -23,7 +24,20 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <QDeadlineTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace quarlo;
 using namespace quarlo::test;
@@ -80,7 +94,13 @@ private slots:
     void rejectedOpenLeavesNoFileOpen();
     void saveInPlaceKeepsABackup();
     void saveOfABackupBecomesSaveAs();
-    void saveAsWritesACopyAndStaysOnTheOpenedFile();
+    void saveAsMovesTheWindowToTheCopy();
+    void unsavedEditsAreAskedAbout_data();
+    void unsavedEditsAreAskedAbout();
+    void filesDroppedOnTextBoxesAreOpened();
+    void changedOnDiskIsAskedAbout_data();
+    void changedOnDiskIsAskedAbout();
+    void refusedSaveOffersWhatCanBeDone();
     void failedSaveKeepsTheEdits();
     void gameSystemMenu();
     void flagHoldingAnotherValueIsLeftAlone();
@@ -94,6 +114,9 @@ private slots:
     void secondStartRaisesTheFirst();
     void placementArithmetic();
     void screenshots();
+    void secondStartWithAFileHandsItOver();
+    void strangersAreNeitherAnsweredNorHeard();
+    void socketLivesInAPrivateFolder();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -170,7 +193,7 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     TMainF& w = win.w;
     win.open(path);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / xp_basic.rxdata"));
+    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / xp_basic.rxdata[*]"));
     QVERIFY(w.MnSave->isEnabled());
     QVERIFY(w.MnSystem->menuAction()->isVisible());
     PartyPage* p = w.PartySheet;
@@ -179,12 +202,14 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QVERIFY(p->ItemList->isEnabled());
     QCOMPARE(w.OpenSaveDialog.initialDir, QFileInfo(path).absolutePath());
 
-    // an edit, then F5: the file is read again and the edit is gone
+    // an edit, then F5 and Discard: the file is read again and the edit is gone
     p->GoldEdit->setText(QStringLiteral("4321"));
     p->GoldSet->click();
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 4321);
     w.SwitchSheet->FindEdit->setText(QStringLiteral("door"));
+    win.host.saveAnswers << SaveChoice::Discard;
     QTest::keyClick(p->ItemList, Qt::Key_F5);
+    QCOMPARE(win.host.saveQuestions.size(), 1);
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 100);
     QCOMPARE(p->GoldEdit->text(), QStringLiteral("100"));
     QCOMPARE(w.Memo.FindText, QStringLiteral("door"));
@@ -261,7 +286,7 @@ void MainWindowTest::saveOfABackupBecomesSaveAs()
     QCOMPARE(ReadFile(data.toStdString()), ReadFile(FixturePath("vx_basic.rvdata")));
 }
 
-void MainWindowTest::saveAsWritesACopyAndStaysOnTheOpenedFile()
+void MainWindowTest::saveAsMovesTheWindowToTheCopy()
 {
     TempDir dir;
     const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
@@ -270,14 +295,198 @@ void MainWindowTest::saveAsWritesACopyAndStaysOnTheOpenedFile()
     win.open(path);
     win.w.PartySheet->GoldEdit->setText(QStringLiteral("55555"));
     win.w.PartySheet->GoldSet->click();
+    QVERIFY(win.w.isWindowModified());
     win.host.answers << copy;
     win.w.MnSaveAs->trigger();
     QVERIFY(QFileInfo::exists(copy));
     QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
-    QCOMPARE(win.w.windowTitle(), win.w.TitleBase() + QStringLiteral(" / xp_basic.rxdata"));
+    QCOMPARE(win.w.windowTitle(), win.w.TitleBase() + QStringLiteral(" / copy.rxdata[*]"));
+    QVERIFY(!win.w.isWindowModified());
     QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
+
+    // the next Save and F5 work on the copy; the opened file stays as it was
+    win.w.PartySheet->GoldEdit->setText(QStringLiteral("66"));
+    win.w.PartySheet->GoldSet->click();
     win.w.MnSave->trigger();
-    QVERIFY(ReadFile(path.toStdString()) != ReadFile(FixturePath("xp_basic.rxdata")));
+    QTest::keyClick(win.w.PartySheet->ItemList, Qt::Key_F5);
+    QCOMPARE(win.w.PartySheet->GoldEdit->text(), QStringLiteral("66"));
+    QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
+    QVERIFY(win.host.errors.isEmpty());
+    QVERIFY(win.host.saveQuestions.isEmpty());
+}
+
+void MainWindowTest::unsavedEditsAreAskedAbout_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("answer");
+    for (const char* way : {"close", "open", "reload", "drop", "exit"}) {
+        QTest::addRow("%s, save", way) << QString::fromLatin1(way) << int(SaveChoice::Save);
+        QTest::addRow("%s, discard", way) << QString::fromLatin1(way) << int(SaveChoice::Discard);
+        QTest::addRow("%s, cancel", way) << QString::fromLatin1(way) << int(SaveChoice::Cancel);
+    }
+}
+
+// Every way that would drop unsaved edits asks first; Save writes them, Discard drops them,
+// Cancel keeps everything as it was.
+void MainWindowTest::unsavedEditsAreAskedAbout()
+{
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString other = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    const auto original = ReadFile(path.toStdString());
+    Window win;
+    TMainF& w = win.w;
+    win.open(path);
+    QVERIFY(!w.isWindowModified());
+    w.MnClose->trigger(); // nothing to ask about yet
+    QVERIFY(win.host.saveQuestions.isEmpty());
+    win.open(path);
+    w.PartySheet->GoldEdit->setText(QStringLiteral("4242"));
+    w.PartySheet->GoldSet->click();
+    QVERIFY(w.isWindowModified());
+
+    win.host.saveAnswers << SaveChoice(answer);
+    if (way == QStringLiteral("close")) {
+        w.MnClose->trigger();
+    } else if (way == QStringLiteral("open")) {
+        win.host.answers << other;
+        w.MnOpen->trigger();
+    } else if (way == QStringLiteral("reload")) {
+        QTest::keyClick(w.PartySheet->ItemList, Qt::Key_F5);
+    } else if (way == QStringLiteral("drop")) {
+        w.OpenFromOutside(other);
+    } else {
+        w.close();
+    }
+    QCOMPARE(win.host.saveQuestions, QStringList{QStringLiteral("xp_basic.rxdata")});
+    const bool cancelled = SaveChoice(answer) == SaveChoice::Cancel;
+    const bool saved = SaveChoice(answer) == SaveChoice::Save;
+    QCOMPARE(ReadFile(path.toStdString()) != original, saved);
+    if (cancelled) {
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isWindowModified());
+        QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 4242);
+    } else {
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(way != QStringLiteral("exit") || !w.isVisible());
+    }
+    if (saved)
+        QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+}
+
+void MainWindowTest::filesDroppedOnTextBoxesAreOpened()
+{
+    TempDir dir;
+    const QString first = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString second = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    Window win;
+    TMainF& w = win.w;
+    win.open(first);
+    QLineEdit* boxes[] = {w.PartySheet->GoldEdit, w.SwitchSheet->FindEdit, w.SwitchSheet->GotoEdit};
+    const QString files[] = {second, first, second};
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* box = boxes[i];
+        const QString before = box->text();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(files[i])});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QVERIFY2(w.windowTitle().contains(QFileInfo(files[i]).fileName()), qPrintable(w.windowTitle()));
+        QVERIFY2(!box->text().contains(QStringLiteral("file:")) && !box->text().contains(dir.path().c_str()),
+                 qPrintable(box->text()));
+    }
+    QVERIFY(win.host.errors.isEmpty());
+}
+
+void MainWindowTest::changedOnDiskIsAskedAbout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("overwrite") << 0;
+    QTest::newRow("reload") << 1;
+    QTest::newRow("cancel") << 2;
+}
+
+// The game saved to the file while it was open here: Save asks before overwriting that.
+void MainWindowTest::changedOnDiskIsAskedAbout()
+{
+    QFETCH(int, answer);
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    TMainF& w = win.w;
+    win.open(path);
+    w.PartySheet->GoldEdit->setText(QStringLiteral("777"));
+    w.PartySheet->GoldSet->click();
+    const auto newer = ReadFile(FixturePath("xp_reordered.rxdata"));
+    WriteFile(path.toStdString(), newer);
+
+    win.host.choiceAnswers << answer;
+    w.MnSave->trigger();
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY(win.host.questions.front().contains(QStringLiteral("changed on disk")));
+    SaveDocument onDisk;
+    QCOMPARE(onDisk.Open(path.toStdString()), std::string());
+    if (answer == 0) {
+        QCOMPARE(onDisk.ReadFixnum(onDisk.Slot(PosGold)), 777);
+        QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), newer);
+        QVERIFY(!w.isWindowModified());
+        w.MnSave->trigger(); // the file is as saved now: no second question
+        QCOMPARE(win.host.questions.size(), 1);
+    } else {
+        QCOMPARE(ReadFile(path.toStdString()), newer);
+        QVERIFY(!std::filesystem::exists(dir.file("xp_basic.rxbak")));
+        const int64_t shown = w.PartySheet->GoldEdit->text().toLongLong();
+        QCOMPARE(shown, answer == 1 ? int64_t{250} : int64_t{777});
+        QCOMPARE(w.isWindowModified(), answer == 2);
+    }
+    QVERIFY(win.host.errors.isEmpty());
+}
+
+// A save refused before anything was replaced offers what can still be done.
+void MainWindowTest::refusedSaveOffersWhatCanBeDone()
+{
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const auto original = ReadFile(path.toStdString());
+    std::filesystem::create_directory(dir.file("xp_basic.rxbak"));
+    Window win;
+    TMainF& w = win.w;
+    win.open(path);
+    w.PartySheet->GoldEdit->setText(QStringLiteral("31"));
+    w.PartySheet->GoldSet->click();
+
+    // the backup's place holds a folder: cancel, then save without a backup
+    w.MnSave->trigger();
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY2(win.host.questions.back().contains(QStringLiteral("xp_basic.rxbak")), qPrintable(win.host.questions.back()));
+    QCOMPARE(ReadFile(path.toStdString()), original);
+    win.host.choiceAnswers << 0;
+    w.MnSave->trigger();
+    QVERIFY(ReadFile(path.toStdString()) != original);
+    QVERIFY(std::filesystem::is_directory(dir.file("xp_basic.rxbak")));
+    QVERIFY(!w.isWindowModified());
+
+    // a read-only file: Save As is offered and writes elsewhere
+    std::filesystem::permissions(path.toStdString(), std::filesystem::perms::owner_read);
+    const auto readOnly = ReadFile(path.toStdString());
+    w.PartySheet->GoldEdit->setText(QStringLiteral("32"));
+    w.PartySheet->GoldSet->click();
+    win.host.choiceAnswers << 0;
+    win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
+    w.MnSave->trigger();
+    QCOMPARE(win.host.questions.size(), 3);
+    QVERIFY2(win.host.questions.back().contains(QStringLiteral("read-only")), qPrintable(win.host.questions.back()));
+    QCOMPARE(ReadFile(path.toStdString()), readOnly);
+    QVERIFY(std::filesystem::exists(dir.file("copy.rxdata")));
+    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / copy.rxdata[*]"));
+    QVERIFY(win.host.errors.isEmpty());
 }
 
 void MainWindowTest::failedSaveKeepsTheEdits()
@@ -329,6 +538,7 @@ void MainWindowTest::gameSystemMenu()
     QCOMPARE(w.document().Image().size(), size - 2);
     QVERIFY(win.host.errors.isEmpty());
 
+    win.host.saveAnswers << SaveChoice::Discard;
     w.MnClose->trigger();
     QVERIFY(!w.MnSystem->menuAction()->isVisible());
     QVERIFY(!w.MnSysSave->isChecked());
@@ -376,7 +586,7 @@ void MainWindowTest::damagedSaveOpensButIsNeverSaved()
     QVERIFY2(win.host.errors.front().startsWith(QStringLiteral(
                  "\"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000 (the data ends early).")),
              qPrintable(win.host.errors.front()));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / cut.rxdata [damaged]"));
+    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / cut.rxdata[*] [damaged]"));
     QCOMPARE(w.PartySheet->GoldEdit->text(), QStringLiteral("100"));
 
     w.PartySheet->GoldEdit->setText(QStringLiteral("5"));
@@ -422,20 +632,47 @@ void MainWindowTest::shortcutGuards()
 
     win.open(path);
     QVERIFY(w.document().Loaded());
-    // Ctrl+C closes the save even in an edit box
-    w.PartySheet->GoldEdit->setFocus();
-    QTest::keyClick(w.PartySheet->GoldEdit, Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(!w.document().Loaded());
+    // in a text box the clipboard and undo keys are the box's own
+    QLineEdit* gold = w.PartySheet->GoldEdit;
+    gold->setFocus();
+    gold->setText(QStringLiteral("1234"));
+    QTest::keyClick(gold, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(gold->selectedText(), QStringLiteral("1234"));
+    QTest::keyClick(gold, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1234"));
+    QTest::keyClick(gold, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(w.document().Loaded() && w.isVisible());
+    QTest::keyClick(gold, Qt::Key_End);
+    QTest::keyClick(gold, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(gold->text().contains(QStringLiteral("1234")), qPrintable(gold->text()));
+    QTest::keyClick(gold, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.document().Loaded());
+    QCOMPARE(win.host.asked.size(), 1); // no Save As from Ctrl+A in the box
+    QVERIFY(w.isVisible());
 
-    win.open(path);
+    // elsewhere the menu keys act, the Linux ones too
     QTest::keyClick(w.PartySheet->ItemList, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(win.host.asked.size(), 2);
+    QVERIFY(win.host.asked.last().save);
+    QTest::keyClick(gold, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(win.host.asked.size(), 3);
     QVERIFY(win.host.asked.last().save);
+    QTest::keyClick(gold, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!w.document().Loaded());
+    win.open(path);
+    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!w.document().Loaded());
+    // the menus show the Linux keys
+    QCOMPARE(w.MnClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(w.MnExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(w.MnSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    win.open(path);
 
     // while the window is locked, the File heading blocks Ctrl+O and F5 waits
+    const auto asked = win.host.asked.size();
     w.SetUiEnabled(false);
     QTest::keyClick(w.PartySheet, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(win.host.asked.size(), 3);
+    QCOMPARE(win.host.asked.size(), asked);
     w.PartySheet->GoldEdit->setText(QStringLiteral("9"));
     w.SetUiEnabled(true);
     w.PartySheet->GoldSet->click();
@@ -444,6 +681,9 @@ void MainWindowTest::shortcutGuards()
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 9);
     w.SetUiEnabled(true);
     QVERIFY(win.host.errors.isEmpty());
+    win.host.saveAnswers << SaveChoice::Discard;
+    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.isVisible());
 }
 
 void MainWindowTest::acceleratorsSwitchPages()
@@ -457,12 +697,13 @@ void MainWindowTest::acceleratorsSwitchPages()
     QTest::keyClick(w.ActorSheet, Qt::Key_3, Qt::ControlModifier);
     QCOMPARE(w.SelectPage->currentIndex(), 2);
     QVERIFY(!w.MnHideUnnamed->isEnabled());
-    // a page change while locked shows the page without filling it
+    // a page key while locked waits for the fill to end, then shows and fills the page
     w.SetUiEnabled(false);
     QTest::keyClick(w.SwitchSheet, Qt::Key_1, Qt::ControlModifier);
-    QCOMPARE(w.SelectPage->currentIndex(), 0);
-    QVERIFY(w.MnAllItems->isEnabled());
+    QCOMPARE(w.SelectPage->currentIndex(), 2);
     w.SetUiEnabled(true);
+    QTRY_COMPARE(w.SelectPage->currentIndex(), 0);
+    QVERIFY(w.MnAllItems->isEnabled());
     // Esc hides the snapshot window
     w.SnapWindow->show();
     w.activateWindow(); // keys go to the active window
@@ -486,7 +727,7 @@ void MainWindowTest::settingsLoadAndReload()
     w.PartySheet->SelectBox->setCurrentIndex(2);
     win.host.answers << QString::fromStdString(ini.string());
     QTest::keyClick(w.PartySheet, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Test Game / xp_basic.rxdata"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Test Game / xp_basic.rxdata[*]"));
     QCOMPARE(w.PartySheet->ItemList->topLevelItem(0)->text(0), QStringLiteral("Herb"));
     QCOMPARE(w.ActorSheet->EquipBoxes[0]->count(), 1);
 
@@ -494,14 +735,31 @@ void MainWindowTest::settingsLoadAndReload()
     const std::string changed = "[Game]\r\nName=Other\r\n";
     WriteFile(ini, std::vector<uint8_t>(changed.begin(), changed.end()));
     QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
 
-    // a failed load keeps everything as it was
+    // a failed load keeps everything as it was; a vanished file is told, not swapped for the defaults
     std::filesystem::remove(ini);
     std::filesystem::create_directory(ini);
     QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 1);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
+    std::filesystem::remove(ini);
+    QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(win.host.errors.size(), 2);
+    QCOMPARE(win.host.errors.last(), QStringLiteral("Cannot read the settings file \"%1\": No such file or directory. ")
+                                         .arg(QString::fromStdString(ini.string())));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
+
+    // UTF-16 with CR line ends, under a name that is not ASCII
+    const auto utf16 = dir.file("r\xC3\xA9glages.ini");
+    std::vector<uint8_t> bytes{0xFE, 0xFF};
+    for (const QChar c : QStringLiteral("[Game]\rName=\u00C9t\u00E9\r"))
+        bytes.insert(bytes.end(), {uint8_t(c.unicode() >> 8), uint8_t(c.unicode() & 0xFF)});
+    WriteFile(utf16, bytes);
+    win.host.answers << QString::fromStdString(utf16.string());
+    QTest::keyClick(w.PartySheet, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(win.host.errors.size(), 2);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - \u00C9t\u00E9 / xp_basic.rxdata[*]"));
 }
 
 void MainWindowTest::dropCases()
@@ -532,11 +790,11 @@ void MainWindowTest::dropCases()
     QVERIFY(!w.document().Loaded());
     drop({first, second});
     QVERIFY2(w.document().Loaded(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / first.RXDATA"));
+    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / first.RXDATA[*]"));
     drop({QString::fromStdString(ini.string())});
-    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / first.RXDATA"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / first.RXDATA[*]"));
     drop({second});
-    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / second.rvdata"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / second.rvdata[*]"));
     QCOMPARE(w.document().Variant(), GameVariant::Vx);
 
     // a rejected drop leaves no save open
@@ -585,27 +843,47 @@ void MainWindowTest::secondStartRaisesTheFirst()
     SingleInstance first(name);
     QVERIFY(first.listen());
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
-    second.start(QStringLiteral(QUARLO_APP_BINARY), {QStringLiteral("some/save.rxdata")});
+    second.start(QStringLiteral(QUARLO_APP_BINARY), {});
     QVERIFY(second.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(raised.count(), 1);
+    QTRY_COMPARE(raised.count(), 1);
 
-    // anything but the one request is ignored
-    QLocalSocket stranger;
-    stranger.connectToServer(name);
-    QVERIFY(stranger.waitForConnected(1000));
-    stranger.write("open /etc/passwd\n");
-    stranger.flush();
+    // anything but the two requests a start sends goes unanswered and unheard
+    const QByteArray unknown[] = {
+        "open relative/save.rxdata\n", "open /raw space.rxdata\n", "open /bad%zz.rxdata\n",
+        "open /nul%00.rxdata\n", "open /no-line-end.rxdata", "open\n", "raise now\n", "RAISE\n", "\n",
+        "open /" + QByteArray(SingleInstance::MaxRequest, 'x') + "\n",
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> strangers;
+    qint64 answered = 0;
+    for (const QByteArray& request : unknown) {
+        strangers.push_back(std::make_unique<QLocalSocket>());
+        QLocalSocket* stranger = strangers.back().get();
+        connect(stranger, &QLocalSocket::readyRead, this,
+                [&answered, stranger] { answered += stranger->readAll().size(); });
+        stranger->connectToServer(name);
+        QVERIFY(stranger->waitForConnected(1000));
+        stranger->write(request);
+    }
+    // the one well-formed request among them shows that answers do arrive
+    QLocalSocket known;
+    connect(&known, &QLocalSocket::readyRead, this, [&answered, &known] { answered += known.readAll().size(); });
+    known.connectToServer(name);
+    QVERIFY(known.waitForConnected(1000));
+    known.write("raise\n");
+    QTRY_COMPARE(raised.count(), 2);
     QTest::qWait(100);
-    QCOMPARE(raised.count(), 1);
+    QCOMPARE(answered, qint64(3));
+    QCOMPARE(opened.count(), 0);
 }
 
 void MainWindowTest::placementArithmetic()
@@ -639,6 +917,227 @@ void MainWindowTest::screenshots()
         Shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
     }
     QVERIFY(win.host.errors.isEmpty());
+}
+
+namespace {
+
+// A start given a file: the name holds a line end and a request's words, which must stay the name.
+const char OddSaveName[] = "odd\nraise 100% caf\xC3\xA9.rxdata";
+
+// Runs body in a child process under the "nobody" account; only system calls in there.
+pid_t StartAsStranger(int (*body)(const char* path), const char* path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(99);
+        ::_exit(body(path));
+    }
+    return pid;
+}
+
+// The child's exit code, or -1; the event loop runs meanwhile, as the other end may be here.
+int WaitForStranger(pid_t pid)
+{
+    int status = 0;
+    QDeadlineTimer deadline(10000);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QTest::qWait(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+sockaddr_un SocketAddress(const char* path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    return address;
+}
+
+// Another account's server: answers "ok" to the first request, as a copy of Quarlo would.
+int StrangerServer(const char* path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = SocketAddress(path);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
+        return 2;
+    ::chmod(path, 0777); // also tells the test that it listens
+    const int peer = ::accept(fd, nullptr, nullptr);
+    char buffer[64];
+    if (peer >= 0 && ::read(peer, buffer, sizeof buffer) > 0)
+        (void)!::write(peer, "ok\n", 3);
+    return 0;
+}
+
+// Another account's client: 0 when the copy sends nothing back to its raise request.
+int StrangerClient(const char* path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = SocketAddress(path);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return 2;
+    if (::write(fd, "raise\n", 6) != 6)
+        return 3;
+    char buffer[8];
+    return ::read(fd, buffer, sizeof buffer) > 0 ? 1 : 0;
+}
+
+// Sets or clears an environment variable for one scope.
+struct EnvScope {
+    EnvScope(const char* name, const std::optional<QByteArray>& value)
+        : name(name), old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~EnvScope() { set(old); }
+    void set(const std::optional<QByteArray>& value) { value ? qputenv(name, *value) : qunsetenv(name); }
+    const char* name;
+    std::optional<QByteArray> old;
+};
+
+} // namespace
+
+void MainWindowTest::secondStartWithAFileHandsItOver()
+{
+    TempDir dir;
+    const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"), QString::fromUtf8(OddSaveName));
+    const QString name = QStringLiteral("quarlo-test-open-%1").arg(QCoreApplication::applicationPid());
+    Window win;
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    connect(&first, &SingleInstance::openRequested, &win.w, &TMainF::OpenFromOutside);
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+
+    // given relative to its own working folder, as from a shell
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    second.start(QStringLiteral(QUARLO_APP_BINARY), {QString::fromUtf8(OddSaveName)});
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(raised.count(), 0);
+    const QString handed = opened.first().first().toString();
+    QVERIFY2(QDir::isAbsolutePath(handed), qPrintable(handed));
+    QCOMPARE(QFileInfo(handed).canonicalFilePath(), QFileInfo(save).canonicalFilePath());
+    QVERIFY2(win.w.document().Loaded(), qPrintable(win.host.errors.join('|')));
+    QCOMPARE(win.w.OpenSaveDialog.fileName, handed);
+
+    // a name too long to send is not sent: the start only raises the running copy
+    const QString tooLong = QLatin1Char('/') + QString(SingleInstance::MaxRequest, QLatin1Char('x'));
+    QVERIFY(SingleInstance::OpenRequest(tooLong).isEmpty());
+}
+
+void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
+{
+    if (::geteuid() != 0)
+        QSKIP("another account is needed, and only root can become one");
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all); // the stranger may enter
+    const std::string path = dir.file("quarlo-instance").string();
+
+    // another account listening where this user's copy would be: this start is not taken
+    const pid_t server = StartAsStranger(StrangerServer, path.c_str());
+    QTRY_VERIFY(std::filesystem::exists(path)
+                && std::filesystem::status(path).permissions() == std::filesystem::perms::all);
+    QVERIFY(!SingleInstance::RunningInstanceCheck(QString::fromStdString(path)));
+    QCOMPARE(WaitForStranger(server), 0);
+    std::filesystem::remove(path);
+
+    // another account reaching this user's copy gets no answer and is not heard
+    SingleInstance first(QString::fromStdString(path));
+    QVERIFY(first.listen());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    QCOMPARE(WaitForStranger(StartAsStranger(StrangerClient, path.c_str())), 0);
+    QTest::qWait(50);
+    QCOMPARE(raised.count(), 0);
+    // while this user is still heard
+    QLocalSocket own;
+    own.connectToServer(QString::fromStdString(path));
+    QVERIFY(own.waitForConnected(1000));
+    QByteArray answer;
+    connect(&own, &QLocalSocket::readyRead, this, [&] { answer += own.readAll(); });
+    own.write("raise\n");
+    QTRY_COMPARE(answer, QByteArray("ok\n"));
+    QTRY_COMPARE(raised.count(), 1);
+}
+
+void MainWindowTest::socketLivesInAPrivateFolder()
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path base = dir.path();
+    const fs::path own = base / ("quarlo-" + std::to_string(::getuid()));
+    const fs::path runtime = base / "runtime";
+    const bool root = ::geteuid() == 0;
+    const auto folder = [](const fs::path& p, fs::perms mode) {
+        fs::create_directory(p);
+        fs::permissions(p, mode);
+        return true;
+    };
+    const auto linkedFolder = [&](const fs::path& link) {
+        folder(base / "real", fs::perms::owner_all);
+        fs::create_directory_symlink(base / "real", link);
+        return true;
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> setUp;
+        bool session; // XDG_RUNTIME_DIR names runtime
+        fs::path expected; // the socket's folder; empty: none is safe
+    } cases[] = {
+        {"the session's folder", [&] { return folder(runtime, fs::perms::owner_all); }, true, runtime},
+        {"a session folder others may enter",
+         [&] { return folder(runtime, fs::perms::owner_all | fs::perms::group_exec); }, true, own},
+        {"a session folder behind a symlink", [&] { return linkedFolder(runtime); }, true, own},
+        {"no session folder", [] { return true; }, false, own},
+        {"an own folder too open", [&] { return folder(own, fs::perms::all); }, false, own},
+        {"a symlink in place of the own folder", [&] { return linkedFolder(own); }, false, {}},
+        {"someone else's folder in its place",
+         [&] { return folder(own, fs::perms::owner_all) && (!root || ::chown(own.c_str(), 65534, 65534) == 0); },
+         false, root ? fs::path() : own},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(base / "real");
+        fs::remove(runtime);
+        fs::remove_all(own);
+        QVERIFY2(c.setUp(), c.name);
+        const EnvScope tmp("TMPDIR", QByteArray(base.c_str()));
+        const EnvScope xdg("XDG_RUNTIME_DIR", c.session ? std::optional(QByteArray(runtime.c_str())) : std::nullopt);
+        const QString socket = SingleInstance::PrivateSocketPath();
+        if (c.expected.empty()) {
+            QVERIFY2(socket.isEmpty(), c.name);
+            continue;
+        }
+        QCOMPARE(socket, QString::fromStdString((c.expected / "quarlo-instance").string()));
+        struct stat st {};
+        QVERIFY2(::lstat(c.expected.c_str(), &st) == 0 && S_ISDIR(st.st_mode), c.name);
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    }
+
+    // the copy listens there
+    const EnvScope tmp("TMPDIR", QByteArray(base.c_str()));
+    const EnvScope xdg("XDG_RUNTIME_DIR", std::nullopt);
+    const EnvScope test("QUARLO_INSTANCE_NAME", std::nullopt);
+    fs::remove_all(own);
+    SingleInstance first(SingleInstance::DefaultName());
+    QVERIFY(first.listen());
+    QCOMPARE(first.serverPath(), QString::fromStdString((own / "quarlo-instance").string()));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -2,6 +2,7 @@
 #include "MiniSave.h"
 #include "Oracle.h"
 #include "PartyPage.h"
+#include "PlayerPage.h"
 #include "TMainF.h"
 #include "TestUiHost.h"
 #include "UpDown.h"
@@ -96,6 +97,9 @@ private slots:
     void digitFilter();
     void minMaxAndHoldToSpeedUp();
     void editsSurviveRuby();
+    void typedAmountThenEnterSetsTheItem();
+    void tabFollowsThePage();
+    void pageKeysDuringAFillFillThePage();
 };
 
 void PartyPageTest::fillShowsRowsAndTheOffer()
@@ -382,6 +386,59 @@ void PartyPageTest::editsSurviveRuby()
         }));
         QCOMPARE(pairs, 1);
     }
+}
+
+void PartyPageTest::typedAmountThenEnterSetsTheItem()
+{
+    PartyWindow win;
+    win.chooseKind(2);
+    PartyPage* p = win.p;
+    SaveDocument& doc = win.w->document();
+    p->SetNum->setFocus();
+    p->SetNum->selectAll();
+    QTest::keyClicks(p->SetNum, QStringLiteral("5"));
+    QVERIFY2(!p->SetItem->isEnabled(), "the amount stored");
+    QTest::keyClicks(p->SetNum, QStringLiteral("2"));
+    QVERIFY(p->SetItem->isEnabled());
+    QTest::keyClick(p->SetNum, Qt::Key_Return);
+    QCOMPARE(win.amounts().at(0), QStringLiteral("52"));
+    QCOMPARE(doc.ReadFixnum(p->editor().Rows()[0].valuePos), 52);
+    QVERIFY(!p->SetItem->isEnabled());
+    win.checkPositions();
+}
+
+void PartyPageTest::tabFollowsThePage()
+{
+    PartyWindow win;
+    win.chooseKind(2);
+    PartyPage* p = win.p;
+    p->SetNum->setText(QStringLiteral("9")); // enables Set Item
+    p->GoldEdit->setFocus();
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"GoldEdit", "GoldSet", "SelectBox", "ItemList", "ItemBox", "AddNum", "AddMM",
+                                 "AddItem", "SetNum", "SetMM", "SetItem"}));
+}
+
+// Ctrl+2 pressed while the Party page fills: the Player page it switches to must be filled.
+void PartyPageTest::pageKeysDuringAFillFillThePage()
+{
+    MiniSaveOptions save;
+    save.items.clear();
+    for (int64_t id = 1; id <= 3000; ++id)
+        save.items.push_back({id, 1});
+    save.size = 40000;
+    PartyWindow win(save);
+    QVERIFY(win.w->ActorSheet->NameLabel->text().isEmpty());
+    QTest::qWait(30); // the fill lets events run at once
+    QCoreApplication::postEvent(win.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
+    win.chooseKind(2);
+    QTRY_COMPARE(win.w->SelectPage->currentIndex(), 1);
+    QCOMPARE(win.w->ActorSheet->NameLabel->text(), QStringLiteral("Alex \"001-Fighter01\""));
+    QVERIFY(!win.w->uiLocked());
 }
 
 QTEST_MAIN(PartyPageTest)

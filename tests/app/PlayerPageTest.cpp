@@ -7,8 +7,10 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -30,11 +32,31 @@ struct PlayerWindow : WindowFixture {
         openSave(MakeMiniSave(save).data);
         p = w->ActorSheet;
     }
+    PlayerWindow(const std::string& ini, const std::vector<uint8_t>& bytes) : WindowFixture(ini, 1)
+    {
+        openSave(bytes);
+        p = w->ActorSheet;
+    }
     QString value(int row) const { return p->ActorList->topLevelItem(row)->text(1); }
-    int64_t stored(int row) { return w->document().ReadFixnum(w->document().Slot(PosStats + row)); }
+    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Slot(PosStats + row)).value_or(-999); }
+    std::vector<uint8_t> bytes() { return {w->document().Image().bytes().begin(), w->document().Image().bytes().end()}; }
+    // An arrow key event with the time the window system gave it.
+    void arrow(QEvent::Type type, ulong time)
+    {
+        QKeyEvent event(type, Qt::Key_Up, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(p->AdjustBar, &event);
+    }
 
     PlayerPage* p = nullptr;
 };
+
+// Names repeat in these tables, as they do in games' own data.
+const char* const TwinNames = "[Player]\r\nWeapon=???\r\nShield=???\r\nHelmet=???\r\nArmor=???\r\nAccessory=004\r\n"
+                              "Skill=???\r\n"
+                              "[Weapons]\r\n1=Bronze Sword\r\n2=Iron Sword\r\n3=bronze sword\r\n"
+                              "[Armors]\r\n1=Bronze Shield\r\n4=Ring\r\n5=Cap\r\n13=Mail\r\n"
+                              "[Skills]\r\n1=Heal\r\n2=Fire\r\n7=Ice\r\n10=Bolt\r\n11=Bolt\r\n";
 
 } // namespace
 
@@ -47,6 +69,13 @@ private slots:
     void equipmentIsWrittenAtOnce();
     void addSkill();
     void holdingAnArrowSpeedsUp();
+    void noExperienceTableWritesNothing();
+    void entriesWriteTheirIdsAndSurviveRuby();
+    void unofferedIdsShowAsTheyAre();
+    void negativeStatisticsShowAsStored();
+    void discardAndLeavingThePageResetTheBar();
+    void valuesCanBeTyped();
+    void tabFollowsThePage();
 };
 
 void PlayerPageTest::fillShowsTheActor()
@@ -169,6 +198,8 @@ void PlayerPageTest::addSkill()
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 100);
 }
 
+// X servers send a held key as release/press pairs without the repeat flag: only the time
+// between them tells a held key from a new press.
 void PlayerPageTest::holdingAnArrowSpeedsUp()
 {
     PlayerWindow win;
@@ -176,17 +207,189 @@ void PlayerPageTest::holdingAnArrowSpeedsUp()
     TMainF& w = *win.w;
     p->ActorList->selectRow(2);
     p->AdjustBar->setFocus();
-    QTest::keyPress(p->AdjustBar, Qt::Key_Up);
+    win.arrow(QEvent::KeyPress, 1000);
     QVERIFY(w.RepeatTimer->isActive());
-    w.SetTimerFunc();
-    QTest::keyPress(p->AdjustBar, Qt::Key_Up);
-    w.SetTimerFunc();
-    QTest::keyPress(p->AdjustBar, Qt::Key_Up);
-    w.SetTimerFunc();
+    for (ulong t : {1500, 2000, 2500}) {
+        w.SetTimerFunc();
+        win.arrow(QEvent::KeyRelease, t);
+        win.arrow(QEvent::KeyPress, t);
+    }
     QCOMPARE(p->AdjustBar->singleStep(), 100);
-    QTest::keyRelease(p->AdjustBar, Qt::Key_Up);
+    QCOMPARE(win.value(2), QStringLiteral("616")); // 500 + 1 + 5 + 10 + 100
+    QVERIFY(w.RepeatTimer->isActive());
+
+    // a press well after a release is a new one: the step starts again
+    win.arrow(QEvent::KeyRelease, 3000);
+    win.arrow(QEvent::KeyPress, 3300);
     QCOMPARE(p->AdjustBar->singleStep(), 1);
+    w.SetTimerFunc();
+    QCOMPARE(p->AdjustBar->singleStep(), 5);
+    // a release that no press follows ends the hold
+    win.arrow(QEvent::KeyRelease, 3400);
+    QTRY_COMPARE(p->AdjustBar->singleStep(), 1);
     QVERIFY(!w.RepeatTimer->isActive());
+}
+
+void PlayerPageTest::noExperienceTableWritesNothing()
+{
+    MiniSaveOptions save;
+    save.expList = {};
+    PlayerWindow win(save);
+    PlayerPage* p = win.p;
+    const auto before = win.bytes();
+    for (int row : {1, 0, 1}) {
+        p->ActorList->selectRow(row);
+        QVERIFY(!p->AdjustBar->isEnabled());
+        QVERIFY(!p->Change->isEnabled());
+    }
+    QCOMPARE(win.value(0), QStringLiteral("3"));
+    p->ChangeClick(p->Change);
+    QCOMPARE(win.bytes(), before);
+}
+
+// Every entry carries its id: twin names write the id chosen, checked by Ruby after saving.
+void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
+{
+    PlayerWindow win(TwinNames, ReadFile(FixturePath("xp_basic.rxdata")));
+    PlayerPage* p = win.p;
+    const auto path = win.dir.file("game.rxdata");
+    const OracleResult before = RunOracle(path);
+    QVERIFY(before.ok);
+    QCOMPARE(p->NameLabel->text(), QStringLiteral("Corvin \"Hero_Corvin\" - #001"));
+
+    QComboBox* weapon = p->EquipBoxes[0];
+    QCOMPARE(weapon->itemText(3), QStringLiteral("bronze sword"));
+    QCOMPARE(weapon->itemData(3).toLongLong(), 3);
+    weapon->setCurrentIndex(3);
+    weapon->activated(3);
+    QComboBox* accessory = p->EquipBoxes[4];
+    accessory->setCurrentIndex(1);
+    accessory->activated(1);
+    QCOMPARE(p->SkillBox->count(), 2);
+    QCOMPARE(p->SkillBox->itemData(1).toLongLong(), 11);
+    p->SkillBox->setCurrentIndex(1);
+    p->SkillAdd->click();
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+
+    win.w->MnSave->trigger();
+    const OracleResult after = RunOracle(path);
+    QVERIFY(after.ok);
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    QStringList removed, added;
+    for (const auto& l : diff.removed)
+        removed << QString::fromStdString(l);
+    for (const auto& l : diff.added)
+        added << QString::fromStdString(l);
+    QCOMPARE(removed, (QStringList{"dump[7].@data[1].@armor4_id = 0", "dump[7].@data[1].@skills : Array(3)",
+                                   "dump[7].@data[1].@weapon_id = 1"}));
+    QCOMPARE(added, (QStringList{"dump[7].@data[1].@armor4_id = 4", "dump[7].@data[1].@skills : Array(4)",
+                                 "dump[7].@data[1].@skills[3] = 11", "dump[7].@data[1].@weapon_id = 3"}));
+}
+
+void PlayerPageTest::unofferedIdsShowAsTheyAre()
+{
+    MiniSaveOptions save;
+    save.equip = {2, 0, 19, 52, 7}; // the Accessory filter is empty: 7 is not offered
+    PlayerWindow win(save);
+    PlayerPage* p = win.p;
+    SaveDocument& doc = win.w->document();
+    QComboBox* accessory = p->EquipBoxes[4];
+    QCOMPARE(accessory->currentText(), QStringLiteral("??? - #007"));
+    QCOMPARE(accessory->currentData().toLongLong(), 7);
+    QCOMPARE(p->EquipBoxes[3]->findText(QStringLiteral("??? - #007")), -1);
+
+    const auto before = win.bytes();
+    accessory->activated(accessory->currentIndex());
+    p->EquipBoxes[1]->activated(0); // nothing equipped, the empty entry again
+    QCOMPARE(win.bytes(), before);
+    accessory->setCurrentIndex(0);
+    accessory->activated(0);
+    QCOMPARE(doc.StoredFixnum(doc.Slot(PosEquip + 4)), 0);
+    QCOMPARE(win.stored(2), 500);
+}
+
+void PlayerPageTest::negativeStatisticsShowAsStored()
+{
+    MiniSaveOptions save;
+    save.stats = {3, 65, 500, -5, 0, 0, 10, 20, 30, 40};
+    PlayerWindow win(save);
+    PlayerPage* p = win.p;
+    QCOMPARE(win.value(3), QStringLiteral("-5"));
+    QVERIFY(!p->Change->isEnabled());
+    // the bar cannot go below 0: selecting the row makes 0 pending, which differs from -5
+    p->ActorList->selectRow(3);
+    QCOMPARE(win.value(3), QStringLiteral("0"));
+    QVERIFY(p->Change->isEnabled());
+    p->Change->click();
+    QCOMPARE(win.stored(3), 0);
+    QCOMPARE(win.stored(2), 500);
+}
+
+void PlayerPageTest::discardAndLeavingThePageResetTheBar()
+{
+    PlayerWindow win;
+    PlayerPage* p = win.p;
+    p->ActorList->selectRow(2);
+    p->AdjustBar->setFocus();
+    p->AdjustBar->setValue(700);
+    p->Discard->click();
+    QCOMPARE(p->AdjustBar->value(), 500);
+    QTest::keyClick(p->AdjustBar, Qt::Key_Up);
+    QCOMPARE(win.value(2), QStringLiteral("501"));
+
+    win.w->SelectPage->setCurrentIndex(0);
+    win.w->SelectPage->setCurrentIndex(1);
+    QCOMPARE(win.value(2), QStringLiteral("500"));
+    QCOMPARE(p->AdjustBar->value(), 500);
+    QCOMPARE(p->AdjustEdit->value(), 500);
+    p->AdjustBar->setFocus();
+    QTest::keyClick(p->AdjustBar, Qt::Key_Up);
+    QCOMPARE(win.value(2), QStringLiteral("501"));
+}
+
+void PlayerPageTest::valuesCanBeTyped()
+{
+    PlayerWindow win;
+    PlayerPage* p = win.p;
+    QVERIFY(!p->AdjustEdit->isEnabled());
+    p->ActorList->selectRow(1);
+    QVERIFY(p->AdjustEdit->isEnabled());
+    QCOMPARE(p->AdjustEdit->minimum(), p->AdjustBar->minimum());
+    QCOMPARE(p->AdjustEdit->maximum(), p->AdjustBar->maximum());
+    p->AdjustEdit->setFocus();
+    p->AdjustEdit->selectAll();
+    QTest::keyClicks(p->AdjustEdit, QStringLiteral("100"));
+    QCOMPARE(win.value(1), QStringLiteral("65")); // nothing before Enter
+    QTest::keyClick(p->AdjustEdit, Qt::Key_Return);
+    QCOMPARE(win.value(1), QStringLiteral("100"));
+    QCOMPARE(win.value(0), QStringLiteral("3"));
+    QCOMPARE(p->AdjustBar->value(), 100);
+    p->Change->click();
+    QCOMPARE(win.stored(1), 100);
+
+    // a value beyond the range is kept inside it
+    p->ActorList->selectRow(2);
+    QCOMPARE(p->AdjustEdit->maximum(), 9999);
+    p->AdjustEdit->selectAll();
+    QTest::keyClicks(p->AdjustEdit, QStringLiteral("123456"));
+    QTest::keyClick(p->AdjustEdit, Qt::Key_Return);
+    QVERIFY(win.value(2).toInt() <= 9999);
+}
+
+void PlayerPageTest::tabFollowsThePage()
+{
+    PlayerWindow win;
+    PlayerPage* p = win.p;
+    p->ActorList->selectRow(2);
+    p->AdjustBar->setValue(501); // enables Change and Discard
+    p->EquipBoxes[0]->setFocus();
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4", "SkillBox",
+                                 "SkillAdd", "ActorList", "AdjustBar", "AdjustEdit", "Discard", "Change"}));
 }
 
 QTEST_MAIN(PlayerPageTest)

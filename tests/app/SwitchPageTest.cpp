@@ -6,8 +6,14 @@
 #include "TestUiHost.h"
 #include "WindowFixture.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <tuple>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -16,19 +22,39 @@ using namespace quarlo::test;
 
 namespace {
 
-// The window with the Switch page shown, on a MiniSave holding these switch bytes.
+// The window with the Switch page shown, on a MiniSave holding these switch bytes. The names
+// are keyed as the game numbers its switches: switch 1 is element 1, which holds true in "0TF".
 struct SwitchWindow : WindowFixture {
-    explicit SwitchWindow(const std::string& switches)
-        : WindowFixture("[Switches]\r\n2=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n", 2)
+    explicit SwitchWindow(const std::string& switches, std::optional<int64_t> count = std::nullopt)
+        : WindowFixture("[Switches]\r\n1=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n", 2)
     {
-        open(switches);
+        open(switches, count);
         p = w->SwitchSheet;
     }
-    void open(const std::string& switches)
+    static std::vector<uint8_t> save(const std::string& switches, std::optional<int64_t> count = std::nullopt)
     {
-        MiniSaveOptions save;
-        save.switches = switches;
-        openSave(MakeMiniSave(save).data);
+        MiniSaveOptions options;
+        options.switches = switches;
+        options.switchCount = count;
+        return MakeMiniSave(options).data;
+    }
+    void open(const std::string& switches, std::optional<int64_t> count = std::nullopt)
+    {
+        openSave(save(switches, count));
+    }
+    // What the game does when it saves: a new file under the open one's name.
+    void gameSaves(const std::string& switches)
+    {
+        const auto path = dir.file("game.rxdata");
+        const auto before = std::filesystem::last_write_time(path);
+        WriteFile(path, save(switches));
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+    }
+    void key(QWidget* target, QEvent::Type type, bool autoRepeat, ulong timestamp, int k = Qt::Key_Space)
+    {
+        QKeyEvent event(type, k, Qt::NoModifier, k == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &event);
     }
     QString caption(int row) const { return p->SwitchList->topLevelItem(row)->text(0); }
     qint64 picture(int row) const { return p->SwitchList->topLevelItem(row)->icon(0).cacheKey(); }
@@ -42,6 +68,14 @@ struct SwitchWindow : WindowFixture {
 
     SwitchPage* p = nullptr;
 };
+
+// (type, auto-repeat flag, timestamp) per key event, as platforms send them for a held key
+using KeyEvents = QList<std::tuple<QEvent::Type, bool, ulong>>;
+
+QString Line(const TMainF& w, int i)
+{
+    return w.SnapWindow->ChangeList->topLevelItem(i)->text(0);
+}
 
 std::string Switches(size_t n)
 {
@@ -58,10 +92,17 @@ class SwitchPageTest : public QObject {
 private slots:
     void fillShowsEverySwitch();
     void settingValues();
+    void spaceChangesOncePerPress_data();
+    void spaceChangesOncePerPress();
     void gotoAndFind();
+    void gotoReachesEveryRow();
     void reopenKeepsTheInputs();
     void emptyArray();
+    void listCutShortSaysWhere();
     void snapshots();
+    void snapshotWindowCentredEachTimeAndTakesKeys();
+    void searchReadsTheFileTheGameSaved_data();
+    void searchReadsTheFileTheGameSaved();
 };
 
 void SwitchPageTest::fillShowsEverySwitch()
@@ -69,8 +110,11 @@ void SwitchPageTest::fillShowsEverySwitch()
     SwitchWindow win("0TF");
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QCOMPARE(win.p->SwitchList->topLevelItemCount(), 3);
-    QCOMPARE(win.caption(0), QStringLiteral("#0001"));
-    QCOMPARE(win.caption(1), QStringLiteral("#0002 - Door OPEN"));
+    // row = element = the game's switch id; element 0, unused by the game, is listed too
+    QCOMPARE(win.caption(0), QStringLiteral("#0000"));
+    QCOMPARE(win.caption(1), QStringLiteral("#0001 - Door OPEN"));
+    QCOMPARE(win.caption(2), QStringLiteral("#0002"));
+    QVERIFY(!win.p->SwitchEnd->isVisible());
     QCOMPARE(win.picture(0), win.image(SwitchValue::None));
     QCOMPARE(win.picture(1), win.image(SwitchValue::True));
     QCOMPARE(win.picture(2), win.image(SwitchValue::False));
@@ -111,22 +155,59 @@ void SwitchPageTest::settingValues()
     QCOMPARE(win.byte(1), 'T');
 }
 
+void SwitchPageTest::spaceChangesOncePerPress_data()
+{
+    using Events = KeyEvents;
+    const QEvent::Type down = QEvent::KeyPress;
+    const QEvent::Type up = QEvent::KeyRelease;
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("held, repeats flagged") << Events{{down, false, 10}, {up, true, 40}, {down, true, 40}, {up, true, 70},
+                                                     {down, true, 70}, {up, false, 95}}
+                                           << 1;
+    QTest::newRow("held, release/press pairs at one time")
+        << Events{{down, false, 10}, {up, false, 40}, {down, false, 40}, {up, false, 70}, {down, false, 70}, {up, false, 95}}
+        << 1;
+    QTest::newRow("two presses") << Events{{down, false, 10}, {up, false, 90}, {down, false, 200}, {up, false, 260}} << 2;
+}
+
+void SwitchPageTest::spaceChangesOncePerPress()
+{
+    QFETCH(KeyEvents, events);
+    QFETCH(int, steps);
+    SwitchWindow win("000");
+    win.p->SwitchList->selectRow(1);
+    for (const auto& [type, repeat, time] : events)
+        win.key(win.p->SwitchList, type, repeat, time);
+    QCOMPARE(win.byte(1), steps == 1 ? 'F' : 'T');
+}
+
 void SwitchPageTest::gotoAndFind()
 {
-    SwitchWindow win(Switches(120));
+    SwitchWindow win(Switches(120)); // #0000 to #0119
     SwitchPage* p = win.p;
     p->GotoEdit->setText(QStringLiteral("500"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("120"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("119"));
     p->GotoEdit->setText(QStringLiteral("0"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("1"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("0"));
     QTest::keyClick(p->GotoEdit, Qt::Key_Down);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("1"));
-    p->GotoEdit->setText(QStringLiteral("119"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("0"));
+    p->GotoEdit->setText(QStringLiteral("118"));
     QTest::keyClick(p->GotoEdit, Qt::Key_Up);
     QTest::keyClick(p->GotoEdit, Qt::Key_Up);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("120"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("119"));
     QTest::keyClick(p->GotoEdit, Qt::Key_Return);
     QCOMPARE(p->SwitchList->selectedRow(), 119);
+    // a cleared box stays empty, so that typing replaces what was there
+    p->GotoEdit->setText(QStringLiteral("7"));
+    p->GotoEdit->setFocus();
+    QTest::keyClick(p->GotoEdit, Qt::Key_Backspace);
+    QCOMPARE(p->GotoEdit->text(), QString());
+    QVERIFY(!p->SwGoto->isEnabled());
+    QTest::keyClicks(p->GotoEdit, QStringLiteral("42"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("42"));
+    QTest::keyClick(p->GotoEdit, Qt::Key_Return);
+    QCOMPARE(p->SwitchList->selectedRow(), 42);
 
     p->FindEdit->setText(QStringLiteral("door"));
     QVERIFY(p->SwFind->isEnabled());
@@ -138,12 +219,25 @@ void SwitchPageTest::gotoAndFind()
     QVERIFY(!p->SwNext->isEnabled());
     p->FindEdit->setText(QStringLiteral("#0012"));
     QTest::keyClick(p->FindEdit, Qt::Key_Return);
-    QCOMPARE(p->SwitchList->selectedRow(), 11);
+    QCOMPARE(p->SwitchList->selectedRow(), 12);
+    QCOMPARE(win.caption(12), QStringLiteral("#0012 - Key found"));
     p->FindEdit->setText(QStringLiteral("#000"));
     p->SwFind->click();
     for (int i = 0; i < 8; ++i)
         p->SwNext->click();
     QCOMPARE(p->SwitchList->selectedRow(), 8);
+}
+
+void SwitchPageTest::gotoReachesEveryRow()
+{
+    SwitchWindow win(Switches(12001));
+    SwitchPage* p = win.p;
+    for (const char* n : {"5000", "9999", "12000"}) {
+        p->GotoEdit->setText(QString::fromLatin1(n));
+        QCOMPARE(p->GotoEdit->text(), QString::fromLatin1(n));
+        p->SwGoto->click();
+        QCOMPARE(p->SwitchList->selectedRow(), QString::fromLatin1(n).toInt());
+    }
 }
 
 void SwitchPageTest::reopenKeepsTheInputs()
@@ -161,7 +255,7 @@ void SwitchPageTest::reopenKeepsTheInputs()
     win.open(Switches(10));
     QCOMPARE(p->SwitchList->topLevelItemCount(), 10);
     QCOMPARE(p->SwitchList->selectedRow(), 0);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("10"));
+    QCOMPARE(p->GotoEdit->text(), QStringLiteral("9"));
 }
 
 void SwitchPageTest::emptyArray()
@@ -172,6 +266,17 @@ void SwitchPageTest::emptyArray()
     for (QWidget* c : std::initializer_list<QWidget*>{p->GotoEdit, p->FindEdit, p->SwSnap, p->SwGoto, p->SwFind, p->SwNext})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     QVERIFY(!win.w->uiLocked());
+}
+
+void SwitchPageTest::listCutShortSaysWhere()
+{
+    SwitchWindow win(std::string("0T") + "i\x06" + "F", 4); // nil, true, 1, false
+    QCOMPARE(win.p->SwitchList->topLevelItemCount(), 2);
+    QVERIFY(win.p->SwitchEnd->isVisible());
+    QCOMPARE(win.p->SwitchEnd->text(),
+             QStringLiteral("The list stops at #0002 of #0003: that element is not nil, false or true."));
+    win.open("0TF");
+    QVERIFY(!win.p->SwitchEnd->isVisible());
 }
 
 void SwitchPageTest::snapshots()
@@ -195,33 +300,29 @@ void SwitchPageTest::snapshots()
     QVERIFY(w.SnapWindow->isVisible());
     ReportList* changes = w.SnapWindow->ChangeList;
     QCOMPARE(changes->topLevelItemCount(), 1);
-    QCOMPARE(changes->topLevelItem(0)->text(0), QStringLiteral("#0002"));
+    QCOMPARE(Line(w, 0), QStringLiteral("#0001 True \u2192 False"));
     QCOMPARE(changes->topLevelItem(0)->icon(0).cacheKey(), win.image(SwitchValue::True));
     p->SwitchList->selectRow(50);
     changes->selectRow(0);
     QCOMPARE(p->SwitchList->selectedRow(), 1);
-    // the snapshot window may have taken the activation; keys go to the active window
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(p->SwitchList, Qt::Key_Escape);
     QVERIFY(!w.SnapWindow->isVisible());
 
     // a reopened save with more switches: the new ones are listed, compared by position
+    win.host.saveAnswers << SaveChoice::Discard;
     win.open(Switches(103));
     QVERIFY(w.MnSnapChange->isEnabled());
     QTest::keyClick(p->SwitchList, Qt::Key_F9);
-    // the file still holds #0002 as it was when the snapshot was taken
+    // the file still holds #0001 as it was when the snapshot was taken
     QCOMPARE(changes->topLevelItemCount(), 3);
-    QCOMPARE(changes->topLevelItem(0)->text(0), QStringLiteral("#0101"));
-    QCOMPARE(changes->topLevelItem(2)->text(0), QStringLiteral("#0103"));
+    QCOMPARE(Line(w, 0), QStringLiteral("#0100 new \u2192 True"));
+    QCOMPARE(Line(w, 2), QStringLiteral("#0102 new \u2192 None"));
     // the Party page hides the window; coming back does not show it again
     w.SelectPage->setCurrentIndex(0);
     QVERIFY(!w.SnapWindow->isVisible());
     w.SelectPage->setCurrentIndex(2);
     QVERIFY(!w.SnapWindow->isVisible());
     // the close box hides it
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(p->SwitchList, Qt::Key_F9);
     QVERIFY(w.SnapWindow->isVisible());
     w.SnapWindow->close();
@@ -230,6 +331,84 @@ void SwitchPageTest::snapshots()
     w.MnSnapDelete->trigger();
     QCOMPARE(p->SwCount(), 0u);
     QVERIFY(!w.MnSnapChange->isEnabled());
+}
+
+void SwitchPageTest::snapshotWindowCentredEachTimeAndTakesKeys()
+{
+    SwitchWindow win(Switches(30));
+    TMainF& w = *win.w;
+    SwitchPage* p = win.p;
+    auto centredOverMain = [&] {
+        const QPoint d = w.SnapWindow->frameGeometry().center() - w.frameGeometry().center();
+        return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
+    };
+    QTest::keyClick(p->SwitchList, Qt::Key_F8);
+    p->SwitchList->selectRow(2);
+    w.MnTrue->trigger();
+    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QVERIFY(w.SnapWindow->isVisible());
+    QVERIFY(centredOverMain());
+
+    // the keys act for the window they come to, whichever window is active
+    w.SnapWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.SnapWindow));
+    QTest::keyClick(p->SwitchList, Qt::Key_Escape);
+    QVERIFY(!w.SnapWindow->isVisible());
+    w.move(w.pos() + QPoint(120, 70));
+    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QVERIFY(w.SnapWindow->isVisible());
+    QVERIFY(centredOverMain());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.SnapWindow->ChangeList, Qt::Key_Escape);
+    QVERIFY(!w.SnapWindow->isVisible());
+    QTest::keyClick(w.SnapWindow->ChangeList, Qt::Key_F9);
+    QVERIFY(w.SnapWindow->isVisible());
+}
+
+void SwitchPageTest::searchReadsTheFileTheGameSaved_data()
+{
+    QTest::addColumn<bool>("unsavedEdit");
+    QTest::addColumn<QList<SaveChoice>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("firstLine"); // empty: no search
+    QTest::newRow("no edits: read again, no question") << false << QList<SaveChoice>{} << 0
+                                                    << QStringLiteral("#0002 False \u2192 True");
+    QTest::newRow("edits discarded") << true << QList<SaveChoice>{SaveChoice::Discard} << 1
+                                     << QStringLiteral("#0002 False \u2192 True");
+    QTest::newRow("cancelled: nothing happens") << true << QList<SaveChoice>{SaveChoice::Cancel} << 1 << QString();
+}
+
+void SwitchPageTest::searchReadsTheFileTheGameSaved()
+{
+    QFETCH(bool, unsavedEdit);
+    QFETCH(QList<SaveChoice>, answers);
+    QFETCH(int, questions);
+    QFETCH(QString, firstLine);
+    SwitchWindow win("0TF0TF");
+    TMainF& w = *win.w;
+    SwitchPage* p = win.p;
+    QTest::keyClick(p->SwitchList, Qt::Key_F8);
+    p->SwitchList->selectRow(4);
+    p->FindEdit->setText(QStringLiteral("door"));
+    if (unsavedEdit)
+        w.MnNull->trigger(); // #0004 True -> None, only in the window
+    win.gameSaves("0TT0TF");
+    win.host.saveAnswers = answers;
+
+    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QCOMPARE(win.host.saveQuestions.size(), questions);
+    QVERIFY(win.host.messages.isEmpty());
+    QCOMPARE(w.SnapWindow->isVisible(), !firstLine.isEmpty());
+    if (firstLine.isEmpty()) {
+        QCOMPARE(win.byte(2), 'F'); // the open image as it was
+        return;
+    }
+    QCOMPARE(w.SnapWindow->ChangeList->topLevelItemCount(), 1);
+    QCOMPARE(Line(w, 0), firstLine);
+    // the page's inputs survive the reading, as with F5
+    QCOMPARE(p->SwitchList->selectedRow(), 4);
+    QCOMPARE(p->FindEdit->text(), QStringLiteral("door"));
 }
 
 QTEST_MAIN(SwitchPageTest)

@@ -29,12 +29,29 @@ public:
         if (onDialog)
             onDialog(dialog);
     }
+    // An unexpected question is answered Cancel and still counted.
+    SaveChoice askToSave(QWidget*, const QString& fileName) override
+    {
+        saveQuestions << fileName;
+        return saveAnswers.isEmpty() ? SaveChoice::Cancel : saveAnswers.takeFirst();
+    }
+
+    // An unexpected question is answered with its last answer (the one that changes nothing).
+    int choose(QWidget*, const QString& question, const QString&, const QStringList& answers) override
+    {
+        questions << question;
+        return choiceAnswers.isEmpty() ? static_cast<int>(answers.size()) - 1 : choiceAnswers.takeFirst();
+    }
 
     QStringList errors;
     QStringList messages;
     QList<std::optional<QString>> answers;
     QList<FileDialogRequest> asked;
     int dialogs = 0;
+    QStringList saveQuestions;
+    QList<SaveChoice> saveAnswers;
+    QStringList questions;
+    QList<int> choiceAnswers;
     std::function<void(QDialog*)> onDialog;
 };
 

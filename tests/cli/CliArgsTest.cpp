@@ -36,6 +36,7 @@ TEST(ParseEdit, ReadsEveryForm)
         {"equip:weapon=0", EditKind::Equip, 0, 0, 0},
         {"equip:Accessory=88", EditKind::Equip, 4, 88, 0},
         {"switch:1=on", EditKind::Switch, 0, 1, 0},
+        {"switch:0=on", EditKind::Switch, 0, 0, 0}, // element 0 is listed and can be set
         {"flag:encounter=off", EditKind::Flag, 0, 0, 0},
         {"reset-saves", EditKind::ResetSaves, 0, 0, 0},
     };
@@ -63,7 +64,7 @@ TEST(ParseEdit, RefusesMalformedEdits)
     for (const char* text : {"", "gold", "gold=", "gold=1e3", "gold= 5", "gold=+5", "gold=99999999999999999999",
                              "gold:1=5", "armor=5", "armor:x=5", "armor:-1=5", "armor:2147483648=1", "item:1=",
                              "skill+", "skill+-1", "skill 5", "stat:=5", "stat:level=1", "stat:exp=-1",
-                             "equip:weapon=", "equip:ring=1", "switch:1=", "switch:a=on", "switch:0=on",
+                             "equip:weapon=", "equip:ring=1", "switch:1=", "switch:a=on", "switch:-1=on",
                              "flag:battle=on", "flag:save=1", "reset-saves=1", "reset"}) {
         SCOPED_TRACE(text);
         const ParsedEdit parsed = ParseEdit(text);

@@ -44,9 +44,11 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
     EXPECT_EQ(actor["skills"], truth["actor"]["skills"]);
     EXPECT_EQ(actor["skill_names"].size(), actor["skills"].size());
 
+    // the ground truth lists @data per element from element 0; the number is the element index
     ASSERT_EQ(shown["switches"].size(), truth["switches"].size());
+    EXPECT_TRUE(shown["switches_end"].is_null());
     for (size_t k = 0; k < truth["switches"].size(); ++k) {
-        EXPECT_EQ(shown["switches"][k]["number"], k + 1);
+        EXPECT_EQ(shown["switches"][k]["number"], k);
         EXPECT_EQ(shown["switches"][k]["value"], truth["switches"][k]) << k;
     }
 
@@ -80,8 +82,27 @@ TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
     EXPECT_EQ(shown["actor"]["equipment_names"]["shield"], "Buckler");
     EXPECT_EQ(shown["actor"]["equipment_names"]["accessory"], "");
     EXPECT_EQ(shown["actor"]["stats"][6]["caption"], "Strength Plus");
-    EXPECT_EQ(shown["switches"][2]["name"], "Door \u00abopen\u00bb");
-    EXPECT_EQ(shown["switches"][0]["name"], "");
+    // key 3 names the element the game calls switch 3
+    EXPECT_EQ(shown["switches"][3]["name"], "Door \u00abopen\u00bb");
+    EXPECT_EQ(shown["switches"][2]["name"], "");
+}
+
+TEST(Show, SaysWhereTheSwitchListStopsAndWhy)
+{
+    TempDir dir;
+    MiniSaveOptions options;
+    options.switches = std::string("0T") + "i\x06" + "F"; // nil, true, 1, false
+    options.switchCount = 4;
+    WriteFile(dir.file("game.rxdata"), MakeMiniSave(options).data);
+    const std::string stop = "The list stops at #0002 of #0003: that element is not nil, false or true.";
+
+    const CliRun json_ = RunCli({"show", dir.file("game.rxdata").string(), "--json"});
+    ASSERT_EQ(json_.code, 0) << json_.err;
+    const json shown = json::parse(json_.out);
+    EXPECT_EQ(shown["switches"].size(), 2u);
+    EXPECT_EQ(shown["switches_end"], stop);
+    const CliRun text = RunCli({"show", dir.file("game.rxdata").string()});
+    EXPECT_NE(text.out.find("  #0001\tTrue\n  " + stop + "\n"), std::string::npos) << text.out;
 }
 
 TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
@@ -89,7 +110,7 @@ TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
     const CliRun xp = RunCli({"show", FixturePath("xp_basic.rxdata").string()});
     ASSERT_EQ(xp.code, 0) << xp.err;
     for (const char* line : {"Gold: 100\n", "Actor: Corvin \"Hero_Corvin\"\n", "  Strength Plus: 3\n",
-                             "  Dextery Plus: 0\n", "  Shield: 1\tWooden Buckler\n", "  #0003\tTrue\n",
+                             "  Dextery Plus: 0\n", "  Shield: 1\tWooden Buckler\n", "  #0000\tNone\n", "  #0002\tTrue\n",
                              "  Save count: 5\n", "  1\t1\tWooden Buckler\n"})
         EXPECT_NE(xp.out.find(line), std::string::npos) << line;
 

@@ -1,10 +1,19 @@
 #include "ActorEditor.h"
 #include "EditorFixture.h"
+#include "Oracle.h"
 
 using namespace quarlo;
 using namespace quarlo::test;
 
 namespace {
+
+std::vector<std::string> NamesOf(const std::vector<BoxEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const BoxEntry& e : entries)
+        names.push_back(e.name);
+    return names;
+}
 
 const char* const Names = R"([Player]
 Weapon=???
@@ -48,11 +57,11 @@ TEST(Actor, FillReadsNameEquipmentStatsAndSkills)
     EXPECT_EQ(a.EquipChoice(1), 0) << "nothing equipped";
     EXPECT_EQ(a.EquipChoice(2), 1) << "Leather Helmet";
     EXPECT_EQ(a.EquipChoice(3), 1) << "Chain Mail";
-    EXPECT_EQ(a.EquipBox(4), std::vector<std::string>{""}) << "an empty filter offers only the empty entry";
+    EXPECT_EQ(a.EquipBox(4), (std::vector<BoxEntry>{{0, ""}})) << "an empty filter offers only the empty entry";
     EXPECT_EQ(a.Stored(2), 500);
     EXPECT_EQ(a.ExpTable(), (std::vector<int64_t>{0, 25, 65, 120}));
     EXPECT_EQ(a.SkillRows(), std::vector<std::string>{"Rain Dance"});
-    EXPECT_EQ(a.SkillOffer(), (std::vector<std::string>{"Fire", "Ice"})) << "filtered, and not what the actor has";
+    EXPECT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{67, "Fire"}, {68, "Ice"}})) << "filtered, and not what the actor has";
     EXPECT_EQ(save.doc.Slot(PosSkillsEnd), save.builder.at("SkillsEnd"));
 
     MiniSaveOptions unnamed;
@@ -209,12 +218,12 @@ TEST(Actor, SkillOfferFollowsTheFilter)
         OpenMini save({}, ini);
         ActorEditor a;
         ASSERT_TRUE(a.Fill(save.doc, save.settings));
-        EXPECT_EQ(a.SkillOffer(), c.offer);
+        EXPECT_EQ(NamesOf(a.SkillOffer()), c.offer);
     }
 }
 
-// The page shows a negative value as 0; choosing 0 must write it, and nothing else is written.
-TEST(Actor, NegativeValuesSetTo0AreWritten)
+// A script can leave negative values: they show as stored, and setting 0 writes it.
+TEST(Actor, NegativeValuesShowAsStoredAnd0IsWritten)
 {
     MiniSaveOptions options;
     options.stats = {3, 65, 500, -5, -7, 0, 10, 20, 30, 40};
@@ -222,7 +231,8 @@ TEST(Actor, NegativeValuesSetTo0AreWritten)
     OpenMini save(options, Names);
     ActorEditor a;
     ASSERT_TRUE(a.Fill(save.doc, save.settings));
-    EXPECT_EQ(a.Stored(3), 0);
+    EXPECT_EQ(a.Stored(3), -5);
+    EXPECT_EQ(a.Pending(4), -7);
     EXPECT_FALSE(a.AnyPending());
     EXPECT_TRUE(a.SetPending(3, 0)) << "0 differs from the -5 stored";
     a.Change(save.doc);
@@ -230,8 +240,117 @@ TEST(Actor, NegativeValuesSetTo0AreWritten)
     EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosStats + 4)), -7) << "a row the user did not set";
     EXPECT_FALSE(a.AnyPending());
 
+    EXPECT_EQ(a.EquipBox(2)[static_cast<size_t>(a.EquipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
     a.ChooseEquipment(save.doc, save.settings, 2, 0);
     EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 2)), 0);
     EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
     EXPECT_TRUE(save.messages.empty());
+}
+
+// Without an experience table nothing moves the level: selecting Experience (which sets the
+// bar to the stored value) must leave the save as it is.
+TEST(Actor, NoExperienceTableWritesNothing)
+{
+    MiniSaveOptions options;
+    options.expList = {};
+    OpenMini save(options, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    const auto before = save.bytes();
+    EXPECT_FALSE(a.RangeFor(ActorEditor::ExpRow).adjustable);
+    EXPECT_FALSE(a.SetPending(ActorEditor::ExpRow, 65));
+    EXPECT_EQ(a.Pending(ActorEditor::LevelRow), 3);
+    a.Change(save.doc);
+    EXPECT_EQ(save.bytes(), before);
+}
+
+// Names can repeat in the settings: each entry writes its own id.
+TEST(Actor, EntriesWriteTheirOwnId)
+{
+    const char* const ini = R"([Player]
+Weapon=???
+Shield=030
+Skill=090;068
+[Armors]
+1=Buckler
+30=Buckler
+[Weapons]
+2=Wooden Staff
+4=Bronze Rod
+9=wooden staff
+[Skills]
+67=Fire
+68=Ice
+90=Fire
+)";
+    MiniSaveOptions options;
+    options.skills = {};
+    OpenMini save(options, ini);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    EXPECT_EQ(a.EquipBox(1), (std::vector<BoxEntry>{{0, ""}, {30, "Buckler"}})) << "id 1 is filtered out";
+    a.ChooseEquipment(save.doc, save.settings, 1, 1);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 1)), 30);
+    a.ChooseEquipment(save.doc, save.settings, 0, 3);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip)), 9);
+
+    ASSERT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{68, "Ice"}, {90, "Fire"}}));
+    ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 1));
+    EXPECT_EQ(a.SkillIds(), std::vector<int64_t>{90}) << "not 67, which the filter leaves out";
+    EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
+}
+
+// Only a change of choice writes; a stored id the box does not offer is shown as an entry of
+// its own in that box, and the empty entry unequips it.
+TEST(Actor, OnlyAChangeOfChoiceWrites)
+{
+    struct Case {
+        const char* name;
+        int64_t stored;   // in the Accessory slot, whose empty filter offers nothing
+        BoxEntry shown;
+        int chosen;
+        int64_t written;
+    };
+    const Case cases[] = {
+        {"named but filtered out", 19, {19, "Leather Helmet"}, 0, 0},
+        {"unnamed", 7, {7, "??? - #007"}, 0, 0},
+        {"the shown entry again", 19, {19, "Leather Helmet"}, 1, 19},
+        {"nothing equipped, the empty entry again", 0, {0, ""}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniSaveOptions options;
+        options.equip = {2, 0, 19, 52, c.stored};
+        OpenMini save(options, Names);
+        ActorEditor a;
+        ASSERT_TRUE(a.Fill(save.doc, save.settings));
+        EXPECT_EQ(a.EquipBox(4)[static_cast<size_t>(a.EquipChoice(4))], c.shown);
+        EXPECT_EQ(ActorEditor::EquipmentBoxes(save.settings)[4].size(), 1u) << "not offered to others";
+        const auto before = save.bytes();
+        a.ChooseEquipment(save.doc, save.settings, 4, c.chosen);
+        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 4)), c.written);
+        if (c.written == c.stored) {
+            EXPECT_EQ(save.bytes(), before);
+        }
+    }
+}
+
+// The game's @actor_id of the indexed actor: in vx_reordered actor 1 never joined.
+TEST(Actor, ActorIdComesFromTheIndexedActor)
+{
+    const std::pair<const char*, int64_t> cases[] = {{"xp_basic.rxdata", 1}, {"vx_reordered.rvdata", 2}};
+    for (auto [file, id] : cases) {
+        SCOPED_TRACE(file);
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(FixturePath(file)), "");
+        ActorEditor a;
+        ASSERT_TRUE(a.Fill(doc, Settings{}));
+        EXPECT_EQ(a.ActorId(), id);
+        EXPECT_EQ(a.LabelText(), a.NameLine() + " - #00" + std::to_string(id));
+    }
+    OpenMini mini({}, Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(mini.doc, mini.settings));
+    EXPECT_FALSE(a.ActorId()) << "a save without @actor_id";
+    EXPECT_EQ(a.LabelText(), a.NameLine());
 }

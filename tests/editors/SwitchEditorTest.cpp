@@ -5,14 +5,15 @@
 using namespace quarlo;
 using namespace quarlo::test;
 
-TEST(Switches, FillCaptionsAndSet)
+// The game keeps switch k in element k of @data and never uses element 0; its settings name
+// switch k by key k. So the element holding true must carry the name "is on".
+TEST(Switches, RowNumberIsTheElementIndexAndTheGamesSwitchId)
 {
-    OpenMini save({}, "[Switches]\n2=Door open\n0007=Never\n");
+    OpenMini save({}, "[Switches]\n1=is on\n2=is off\n0007=Never\n"); // elements nil, true, false
     SwitchEditor s;
     ASSERT_TRUE(s.Fill(save.doc));
     EXPECT_EQ(s.Values(), (std::vector<SwitchValue>{SwitchValue::None, SwitchValue::True, SwitchValue::False}));
-    EXPECT_EQ(SwitchCaption(1, save.settings), "#0001");
-    EXPECT_EQ(SwitchCaption(2, save.settings), "#0002 - Door open");
+    EXPECT_EQ(SwitchCaptions(s, save.settings), (std::vector<std::string>{"#0000", "#0001 - is on", "#0002 - is off"}));
     EXPECT_EQ(SwitchCaption(7, save.settings), "#0007") << "key 0007 is not switch 7";
     EXPECT_EQ(SwitchNumberText(12345), "#12345");
 
@@ -20,24 +21,27 @@ TEST(Switches, FillCaptionsAndSet)
     ASSERT_TRUE(s.SetSwitchValue(save.doc, 2, SwitchValue::True));
     ASSERT_TRUE(s.SetSwitchValue(save.doc, 0, NextSwitchValue(SwitchValue::None)));
     auto expected = before;
-    const auto first = static_cast<size_t>(save.builder.at("SwitchElements"));
-    expected[first] = 'F';
-    expected[first + 2] = 'T';
+    const auto element0 = static_cast<size_t>(save.builder.at("SwitchElements"));
+    expected[element0] = 'F';
+    expected[element0 + 2] = 'T';
     EXPECT_EQ(save.bytes(), expected);
     EXPECT_FALSE(s.SetSwitchValue(save.doc, 3, SwitchValue::True));
 }
 
-TEST(Switches, OnlyOneByteElementsAreListed)
+TEST(Switches, OnlyOneByteElementsAreListedAndTheStopIsExplained)
 {
     struct Case {
         const char* name;
         std::string elements;
         int64_t count;
         size_t rows;
+        const char* end;
     };
     const Case cases[] = {
-        {"a number stops the list", "0TiFF", 4, 2}, // nil, true, 65, false
-        {"empty array", "", 0, 0},
+        {"a number stops the list", std::string("0T") + "i\x45" + "FF", 5, 2, // nil, true, 64, false, false
+         "The list stops at #0002 of #0004: that element is not nil, false or true."},
+        {"every element listed", "0TF", 3, 3, ""},
+        {"empty array", "", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,23 +52,35 @@ TEST(Switches, OnlyOneByteElementsAreListed)
         SwitchEditor s;
         ASSERT_TRUE(s.Fill(save.doc));
         EXPECT_EQ(s.Count(), c.rows);
+        EXPECT_EQ(SwitchListEndText(s), c.end);
     }
 }
 
-TEST(Switches, GotoText)
+TEST(Switches, GotoReachesEveryRowAndAClearedBoxStaysEmpty)
 {
-    EXPECT_EQ(GotoText("500", 120), "120");
-    EXPECT_EQ(GotoText("0", 120), "1");
-    EXPECT_EQ(GotoText("", 120), "1");
-    EXPECT_EQ(GotoText("9999", 6000), "5000");
-    EXPECT_EQ(StepGotoText("1", -1, 120), "1");
-    EXPECT_EQ(StepGotoText("120", +1, 120), "120");
-    EXPECT_EQ(StepGotoText("abc", +1, 120), "1");
-    EXPECT_EQ(StepGotoText("", -1, 120), "1");
+    struct Case {
+        const char* text;
+        size_t rows;
+        const char* shown;
+    };
+    const Case cases[] = {{"500", 120, "119"}, {"0", 120, "0"},       {"", 120, ""},
+                          {"5999", 6000, "5999"}, {"9999", 6000, "5999"}, {"12345", 20000, "12345"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GotoText(c.text, c.rows), c.shown) << c.text << " of " << c.rows;
 
+    struct Step {
+        const char* text;
+        int direction;
+        size_t rows;
+        const char* shown;
+    };
+    const Step steps[] = {{"0", -1, 120, "0"},     {"1", -1, 120, "0"}, {"119", +1, 120, "119"},
+                          {"5000", +1, 6000, "5001"}, {"abc", +1, 120, "1"}, {"", -1, 120, "0"}};
+    for (const Step& st : steps)
+        EXPECT_EQ(StepGotoText(st.text, st.direction, st.rows), st.shown) << st.text << " " << st.direction;
 }
 
-TEST(Switches, SnapshotComparison)
+TEST(Switches, SnapshotComparisonShowsOldAndNew)
 {
     using V = SwitchValue;
     const std::vector<V> snap{V::None, V::True, V::False};
@@ -73,8 +89,10 @@ TEST(Switches, SnapshotComparison)
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].row, 1u);
     EXPECT_EQ(changed[0].old, V::True) << "the snapshot's value is shown";
+    EXPECT_EQ(SwitchChangeText(changed[0]), "#0001 True \u2192 False");
     EXPECT_EQ(changed[1].row, 3u);
     EXPECT_EQ(changed[1].old, V::True) << "a new row shows its current value";
+    EXPECT_EQ(SwitchChangeText(changed[1]), "#0003 new \u2192 True");
     EXPECT_TRUE(CompareWithSnapshot(snap, {V::None, V::True}).empty()) << "a shorter array reports nothing missing";
 }
 

@@ -108,12 +108,34 @@ TEST_F(LoadSettingsTest, UnreadableFileKeepsTheOldTables)
     expectOldTables();
 }
 
-TEST_F(LoadSettingsTest, EmptyOrMissingPathLoadsTheBuiltInDefaults)
+// Only the start-up load stands in the built-in defaults for a missing file; a load the user
+// asks for names the file and keeps what was loaded.
+TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
 {
-    for (const fs::path& path : {fs::path(), dir_ / "quarlo.ini"}) {
-        SCOPED_TRACE(path.string());
-        ASSERT_TRUE(LoadSettings(write("old2.ini", "[Game]\nName=Old\n"), settings_).ok);
-        const auto result = LoadSettings(path, settings_);
+    using Loader = SettingsLoadResult (*)(const fs::path&, Settings&);
+    const fs::path missing = dir_ / "quarlo.ini";
+    const struct {
+        const char* name;
+        Loader load;
+        fs::path path;
+        bool defaults;
+    } cases[] = {
+        {"empty path", LoadSettings, fs::path(), true},
+        {"empty path at start-up", LoadStartupSettings, fs::path(), true},
+        {"missing file at start-up", LoadStartupSettings, missing, true},
+        {"missing file", LoadSettings, missing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadSettings(dir_ / "old.ini", settings_).ok);
+        const auto result = c.load(c.path, settings_);
+        if (!c.defaults) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, "Cannot read the settings file \"" + missing.string()
+                                        + "\": No such file or directory. ");
+            expectOldTables();
+            continue;
+        }
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(settings_.TitleBase, "Quarlo - Tales of Veldmoor");
         EXPECT_EQ(settings_.ArmorNames.count(), 51u);
@@ -126,6 +148,17 @@ TEST_F(LoadSettingsTest, EmptyOrMissingPathLoadsTheBuiltInDefaults)
         EXPECT_EQ(boxes[SlotShield].front(), "");
         EXPECT_EQ(boxes[SlotWeapon].size(), 1u + 58u);
     }
+}
+
+// File names are bytes: one that is not UTF-8 loads, and a UTF-16 file with CR-only line ends
+// reads as its UTF-8 text.
+TEST_F(LoadSettingsTest, NonUtf8NameAndUtf16Text)
+{
+    const char utf16le[] = "\xFF\xFE[\0G\0a\0m\0e\0]\0\r\0N\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0";
+    const fs::path name = write("caf\xE9-\xFF.ini", std::string(utf16le, sizeof utf16le - 1));
+    const auto result = LoadSettings(name, settings_);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(settings_.TitleBase, "Quarlo - Caf\xC3\xA9");
 }
 
 // Every id a built-in filter or event list names must be an entry of its section.

@@ -37,6 +37,14 @@ TEST(IdFilters, PadIdAndListTests)
     for (const auto& c : cases) {
         EXPECT_EQ(IdListContains(c.list, c.id), c.contains) << c.list << " / " << c.id;
         EXPECT_EQ(FilterAllows(c.list, c.id), c.allows) << c.list << " / " << c.id;
+        // the batch forms give the same answers, a repeated id included
+        const std::vector<std::string_view> ids{c.id, "9999", c.id};
+        const std::vector<bool> contains = IdListContainsEach(c.list, ids);
+        const std::vector<bool> allows = FilterAllowsEach(c.list, ids);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(contains[i], IdListContains(c.list, ids[i])) << c.list << " / " << ids[i];
+            EXPECT_EQ(allows[i], FilterAllows(c.list, ids[i])) << c.list << " / " << ids[i];
+        }
     }
 }
 

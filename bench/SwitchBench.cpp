@@ -1,0 +1,66 @@
+// The Switch page: reading 6,000 switches and captioning each with its settings name.
+
+#include "BenchSaves.h"
+#include "MiniSave.h"
+#include "SaveDocument.h"
+#include "Settings.h"
+#include "SwitchEditor.h"
+
+namespace quarlo::bench {
+namespace {
+
+constexpr size_t SwitchCount = 6000;
+
+std::filesystem::path Switches6000Save()
+{
+    static const std::filesystem::path path = [] {
+        test::MiniSaveOptions options;
+        options.switches.clear();
+        for (size_t k = 0; k < SwitchCount; ++k)
+            options.switches += "0TF"[k % 3];
+        options.size = 20000;
+        const std::filesystem::path out = RunFile("switches6000.rxdata");
+        WriteBytes(out, test::MakeMiniSave(options).data);
+        return out;
+    }();
+    return path;
+}
+
+// Every switch named, as a settings file copied from a big game's switch list.
+Settings NamedSwitches()
+{
+    std::string text = "[Switches]\r\n";
+    for (size_t k = 0; k < SwitchCount; ++k)
+        text += std::to_string(k) + "=Story flag " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
+    return ParseSettings(text);
+}
+
+// What the page's fill does before it makes widget rows: read the array, caption every row.
+void BM_FillSwitches6000Named(benchmark::State& state)
+{
+    const Settings settings = NamedSwitches();
+    SaveDocument doc;
+    if (const std::string error = doc.Open(Switches6000Save()); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SwitchEditor editor;
+    size_t named = 0;
+    for (auto _ : state) {
+        if (!editor.Fill(doc) || editor.Count() != SwitchCount) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+        const std::vector<std::string> captions = SwitchCaptions(editor, settings);
+        named = captions.back().size();
+        benchmark::DoNotOptimize(captions.data());
+    }
+    state.counters["rows"] = static_cast<double>(editor.Count());
+    state.counters["last_caption_bytes"] = static_cast<double>(named);
+}
+
+} // namespace
+
+BENCHMARK(BM_FillSwitches6000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+
+} // namespace quarlo::bench
