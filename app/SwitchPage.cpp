@@ -78,6 +78,10 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         if (QTreeWidgetItem* item = SwitchList->itemAt(e->position().toPoint()))
             CycleRow(SwitchList->indexOfTopLevelItem(item));
     });
+    // the page from top to bottom, left to right
+    QWidget* const tabOrder[] = {GotoEdit, SwGoto, SwSnap, FindEdit, SwFind, SwNext, SwitchList};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void SwitchPage::Attach(const SwitchPageMenus& menus)

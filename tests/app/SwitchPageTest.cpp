@@ -103,6 +103,7 @@ private slots:
     void snapshotWindowCentredEachTimeAndTakesKeys();
     void searchReadsTheFileTheGameSaved_data();
     void searchReadsTheFileTheGameSaved();
+    void tabFollowsThePage();
 };
 
 void SwitchPageTest::fillShowsEverySwitch()
@@ -409,6 +410,19 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
     // the page's inputs survive the reading, as with F5
     QCOMPARE(p->SwitchList->selectedRow(), 4);
     QCOMPARE(p->FindEdit->text(), QStringLiteral("door"));
+}
+
+void SwitchPageTest::tabFollowsThePage()
+{
+    SwitchWindow win(Switches(5));
+    const QStringList controls{"GotoEdit", "SwGoto", "SwSnap", "FindEdit", "SwFind", "SwNext", "SwitchList"};
+    QStringList order;
+    QWidget* widget = win.p->GotoEdit;
+    for (int i = 0; i < 200 && order.size() < controls.size(); ++i, widget = widget->nextInFocusChain()) {
+        if (controls.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
+    }
+    QCOMPARE(order, controls);
 }
 
 QTEST_MAIN(SwitchPageTest)
