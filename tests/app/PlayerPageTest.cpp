@@ -70,6 +70,7 @@ private slots:
     void addSkill();
     void holdingAnArrowSpeedsUp();
     void noExperienceTableWritesNothing();
+    void entriesWriteTheirIdsAndSurviveRuby_data();
     void entriesWriteTheirIdsAndSurviveRuby();
     void unofferedIdsShowAsTheyAre();
     void negativeStatisticsShowAsStored();
@@ -247,15 +248,29 @@ void PlayerPageTest::noExperienceTableWritesNothing()
     QCOMPARE(win.bytes(), before);
 }
 
+void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("nameLine");
+    QTest::addColumn<QString>("actor"); // the first actor's path in the oracle's lines
+    QTest::addColumn<int>("skills");    // skills held before the add
+    QTest::newRow("xp") << "xp_basic.rxdata" << "Corvin \"Hero_Corvin\" - #001" << "dump[7].@data[1]" << 3;
+    QTest::newRow("vx") << "vx_basic.rvdata" << "Ilka \"Actor1\" - #001" << "dump[9].@data[1]" << 3;
+}
+
 // Every entry carries its id: twin names write the id chosen, checked by Ruby after saving.
 void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
 {
-    PlayerWindow win(TwinNames, ReadFile(FixturePath("xp_basic.rxdata")));
+    QFETCH(QString, fixture);
+    QFETCH(QString, nameLine);
+    QFETCH(QString, actor);
+    QFETCH(int, skills);
+    PlayerWindow win(TwinNames, ReadFile(FixturePath(fixture.toStdString())));
     PlayerPage* p = win.p;
     const auto path = win.dir.file("game.rxdata");
     const OracleResult before = RunOracle(path);
     QVERIFY(before.ok);
-    QCOMPARE(p->NameLabel->text(), QStringLiteral("Corvin \"Hero_Corvin\" - #001"));
+    QCOMPARE(p->NameLabel->text(), nameLine);
 
     QComboBox* weapon = p->EquipBoxes[0];
     QCOMPARE(weapon->itemText(3), QStringLiteral("bronze sword"));
@@ -265,9 +280,11 @@ void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
     QComboBox* accessory = p->EquipBoxes[4];
     accessory->setCurrentIndex(1);
     accessory->activated(1);
-    QCOMPARE(p->SkillBox->count(), 2);
-    QCOMPARE(p->SkillBox->itemData(1).toLongLong(), 11);
-    p->SkillBox->setCurrentIndex(1);
+    // the last "Bolt" of the offer is id 11, whatever else the actor holds
+    const int last = p->SkillBox->count() - 1;
+    QCOMPARE(p->SkillBox->itemText(last), QStringLiteral("Bolt"));
+    QCOMPARE(p->SkillBox->itemData(last).toLongLong(), 11);
+    p->SkillBox->setCurrentIndex(last);
     p->SkillAdd->click();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 
@@ -280,10 +297,10 @@ void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
         removed << QString::fromStdString(l);
     for (const auto& l : diff.added)
         added << QString::fromStdString(l);
-    QCOMPARE(removed, (QStringList{"dump[7].@data[1].@armor4_id = 0", "dump[7].@data[1].@skills : Array(3)",
-                                   "dump[7].@data[1].@weapon_id = 1"}));
-    QCOMPARE(added, (QStringList{"dump[7].@data[1].@armor4_id = 4", "dump[7].@data[1].@skills : Array(4)",
-                                 "dump[7].@data[1].@skills[3] = 11", "dump[7].@data[1].@weapon_id = 3"}));
+    const QString n = QString::number(skills);
+    QCOMPARE(removed, (QStringList{actor + ".@armor4_id = 0", actor + ".@skills : Array(" + n + ")", actor + ".@weapon_id = 1"}));
+    QCOMPARE(added, (QStringList{actor + ".@armor4_id = 4", actor + ".@skills : Array(" + QString::number(skills + 1) + ")",
+                                 actor + ".@skills[" + n + "] = 11", actor + ".@weapon_id = 3"}));
 }
 
 void PlayerPageTest::unofferedIdsShowAsTheyAre()
