@@ -108,6 +108,12 @@ private:
     }
     // Reads a Fixnum at pos_ (a count, length or index).
     bool ReadLong(int64_t& value);
+    // A byte length, never negative.
+    bool ReadLength(int64_t& length);
+    // An element or pair count that the bytes left can hold, one byte an element at least.
+    bool ReadCount(int64_t& count);
+    // An index into a table of size entries.
+    bool ReadIndex(int64_t& index, size_t size, const char* reason);
     bool Skip(int64_t length);
     bool StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
     bool Accept(Frame& frame, const Finished& child);
@@ -136,6 +142,34 @@ inline bool MarshalWalker::ReadLong(int64_t& value)
     value = body->value;
     pos_ += body->length;
     return true;
+}
+
+inline bool MarshalWalker::ReadLength(int64_t& length)
+{
+    const int32_t at = pos_;
+    if (!ReadLong(length))
+        return false;
+    return length >= 0 || Fail(at, "a negative length");
+}
+
+inline bool MarshalWalker::ReadCount(int64_t& count)
+{
+    const int32_t at = pos_;
+    if (!ReadLong(count))
+        return false;
+    if (count < 0)
+        return Fail(at, "a negative count");
+    if (count > static_cast<int64_t>(bytes_.size()) - pos_)
+        return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
+    return true;
+}
+
+inline bool MarshalWalker::ReadIndex(int64_t& index, size_t size, const char* reason)
+{
+    const int32_t at = pos_;
+    if (!ReadLong(index))
+        return false;
+    return (index >= 0 && static_cast<uint64_t>(index) < size) || Fail(at, reason);
 }
 
 inline bool MarshalWalker::Skip(int64_t length)
@@ -233,11 +267,8 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case 'l': {
         node = Keep(type, start, depth);
         Register(node);
-        if (!Skip(1) || !ReadLong(n))
-            return false;
-        if (n < 0)
-            return Fail(pos_ - 1, "a negative length");
-        if (!Skip(n * 2))
+        // a sign byte, then the length in 16-bit words
+        if (!Skip(1) || !ReadLength(n) || !Skip(n * 2))
             return false;
         break;
     }
@@ -249,22 +280,14 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case '/': {
         node = Keep(type, start, depth);
         Register(node);
-        const int32_t at = pos_;
-        if (!ReadLong(n))
-            return false;
-        if (n < 0)
-            return Fail(at, "a negative length");
-        if (!Skip(n) || (type == '/' && !Skip(1)))
+        if (!ReadLength(n) || !Skip(n) || (type == '/' && !Skip(1)))
             return false;
         break;
     }
     case ':': {
         node = Keep(type, start, depth);
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadLength(n))
             return false;
-        if (n < 0)
-            return Fail(at, "a negative length");
         const int32_t text = pos_;
         if (!Skip(n))
             return false;
@@ -274,21 +297,15 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     }
     case ';': {
         node = Keep(type, start, depth);
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
             return false;
-        if (n < 0 || static_cast<uint64_t>(n) >= out_.symbols_.size() - symbolBase_)
-            return Fail(at, "a symbol link to no symbol");
         leaf.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
         break;
     }
     case '@': {
         node = Keep(type, start, depth);
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadIndex(n, objects_.size(), "an object link to no object"))
             return false;
-        if (n < 0 || static_cast<uint64_t>(n) >= objects_.size())
-            return Fail(at, "an object link to no object");
         if (node >= 0)
             out_.nodes[static_cast<size_t>(node)].link = objects_[static_cast<size_t>(n)];
         break;
@@ -298,14 +315,8 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case '}': {
         node = Keep(type, start, depth);
         Register(node);
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadCount(n))
             return false;
-        if (n < 0)
-            return Fail(at, "a negative count");
-        // every element takes a byte at least: a larger count cannot be whole
-        if (n > static_cast<int64_t>(bytes_.size()) - pos_)
-            return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
         return push(node, type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), false);
     }
     case 'o':
@@ -352,24 +363,14 @@ inline bool MarshalWalker::Accept(Frame& frame, const Finished& child)
     case 'o':
     case 'S': {
         frame.symbol = child.symbol;
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadCount(n))
             return false;
-        if (n < 0)
-            return Fail(at, "a negative count");
-        if (n > static_cast<int64_t>(bytes_.size()) - pos_)
-            return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
         frame.remaining = 2 * n;
         return true;
     }
     case 'u': {
         frame.symbol = child.symbol;
-        const int32_t at = pos_;
-        if (!ReadLong(n))
-            return false;
-        if (n < 0)
-            return Fail(at, "a negative length");
-        return Skip(n);
+        return ReadLength(n) && Skip(n);
     }
     case 'U':
     case 'd':
@@ -380,13 +381,8 @@ inline bool MarshalWalker::Accept(Frame& frame, const Finished& child)
         return true;
     case 'I': {
         frame.symbol = child.symbol; // an 'I' around a symbol still names it
-        const int32_t at = pos_;
-        if (!ReadLong(n))
+        if (!ReadCount(n))
             return false;
-        if (n < 0)
-            return Fail(at, "a negative count");
-        if (n > static_cast<int64_t>(bytes_.size()) - pos_)
-            return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
         frame.remaining = 2 * n;
         return true;
     }
