@@ -322,7 +322,7 @@ void PartyPage::AddItemClick(QObject* sender)
     if (chosen < 0)
         return;
     int next = -1;
-    const auto row = editor_.AddItem(host_.document(), host_.settings(), static_cast<size_t>(chosen), amount, &next);
+    const auto row = editor_.AddItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
     if (!row || !Loaded())
         return;
     ShowRows(static_cast<int>(*row));

@@ -99,7 +99,7 @@ void BM_AddItemAfterOpen(benchmark::State& state)
         if (!OpenAndFill(state, doc, editor, settings))
             break;
         state.ResumeTiming();
-        if (!editor.AddItem(doc, settings, 0, 5)) {
+        if (!editor.AddItem(doc, 0, 5)) {
             state.SkipWithError("add failed");
             break;
         }
@@ -124,12 +124,12 @@ void BM_AddItemWarm(benchmark::State& state)
             doc.Slot(slot) = pristineIndex[static_cast<size_t>(slot)];
         return editor.Fill(doc, settings);
     };
-    if (!editor.AddItem(doc, settings, 0, 5) || !restore()) {
+    if (!editor.AddItem(doc, 0, 5) || !restore()) {
         state.SkipWithError("warm-up add failed");
         return;
     }
     for (auto _ : state) {
-        if (!editor.AddItem(doc, settings, 0, 5)) {
+        if (!editor.AddItem(doc, 0, 5)) {
             state.SkipWithError("add failed");
             break;
         }

@@ -39,22 +39,6 @@ void CheckFilled(Session& session, const Edit& edit, bool filled)
         Refuse(edit, msg::IncorrectData);
 }
 
-// The id the page's add and choose operations write for that name.
-std::optional<int64_t> FirstIdNamed(const NameTable& table, std::string_view name)
-{
-    const std::optional<size_t> entry = FirstEntryNamed(table, name);
-    return entry ? ParseId(table.name(*entry)) : std::nullopt;
-}
-
-// The page picks by name; an id sharing its name with an earlier entry cannot be reached.
-void RequireReachable(const Edit& edit, const NameTable& table, const std::string& name)
-{
-    const std::optional<int64_t> first = FirstIdNamed(table, name);
-    if (first != edit.id)
-        Refuse(edit, "its name \"" + DisplayText(name) + "\" belongs first to id " +
-                         (first ? std::to_string(*first) : std::string("?")) + " in the settings, so it cannot be chosen.");
-}
-
 void SetGold(Session& session, const Edit& edit)
 {
     InventoryEditor inventory;
@@ -101,11 +85,12 @@ void SetInventory(Session& session, const Edit& edit)
     const std::string name = NameOf(names, std::to_string(edit.id));
     if (name.empty())
         Refuse(edit, "the settings give this id no name, so it cannot be added.");
-    const std::optional<size_t> offered = IndexOfName(inventory.Offer(), name);
-    if (!offered)
+    const auto& ids = inventory.OfferIds();
+    const auto at = std::find(ids.begin(), ids.end(), edit.id);
+    if (at == ids.end())
         Refuse(edit, "\"" + DisplayText(name) + "\" is already listed under another id, so it is not offered.");
-    RequireReachable(edit, names, name);
-    const auto added = inventory.AddItem(doc, settings, *offered, edit.value);
+    const std::optional<size_t> offered = static_cast<size_t>(at - ids.begin());
+    const auto added = inventory.AddItem(doc, *offered, edit.value);
     session.ThrowIfFailed("\"" + edit.text + "\"");
     if (!added)
         Refuse(edit, "the pair could not be inserted.");

@@ -39,6 +39,7 @@ void InventoryEditor::Reset()
 {
     rows_.clear();
     offer_.clear();
+    offerIds_.clear();
     gold_ = 0;
     pairCount_ = 0;
     walkComplete_ = false;
@@ -51,6 +52,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
 {
     rows_.clear();
     offer_.clear();
+    offerIds_.clear();
     walkComplete_ = false;
     pairCount_ = 0;
     if (!doc.Loaded())
@@ -104,8 +106,11 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
             continue;
         if (!allowEventItems && eventItem[i])
             continue;
-        if (!listed.contains(FoldedText(name)))
+        const std::optional<int64_t> id = ParseId(idText);
+        if (id && !listed.contains(FoldedText(name))) {
             offer_.emplace_back(name);
+            offerIds_.push_back(*id);
+        }
     }
     return true;
 }
@@ -120,8 +125,8 @@ void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
         gold_ = doc.ReadFixnum(doc.Slot(PosGold));
 }
 
-std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings& settings,
-                                               size_t offerIndex, int64_t amount, int* nextChoice)
+std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount,
+                                               int* nextChoice)
 {
     if (!doc.Loaded() || offerIndex >= offer_.size() || !walkComplete_)
         return std::nullopt;
@@ -131,21 +136,18 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
     }
-    const NameTable& names = InventoryNames(settings, kind_);
-    const std::optional<size_t> entry = FirstEntryNamed(names, offer_[offerIndex]);
-    const std::optional<int64_t> id = entry ? ParseId(names.name(*entry)) : std::nullopt;
-    if (!id)
-        return std::nullopt;
-    const std::string caption(names.value(*entry));
+    // the offered entry's own id: a twin name must not write the first id of that name
+    const int64_t id = offerIds_[offerIndex];
+    const std::string caption = offer_[offerIndex];
 
     const std::optional<int64_t> stored = doc.StoredFixnum(slot);
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
-    const std::optional<PairPositions> pair = doc.InsertHashPair(*id, amount);
+    const std::optional<PairPositions> pair = doc.InsertHashPair(id, amount);
     if (!pair)
         return std::nullopt;
     // the count grows after the row is in place, so the row moves with the others
-    rows_.push_back({caption, *id, amount, pair->keyPos, pair->valuePos});
+    rows_.push_back({caption, id, amount, pair->keyPos, pair->valuePos});
     const int64_t count = *stored + 1;
     doc.WriteFixnum(count, doc.Slot(kind_), false);
     if (!doc.Loaded())
@@ -154,6 +156,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, const Settings
     if (userSorted_)
         Sort();
 
+    TakeFromOffer(offerIds_, offerIndex);
     const int next = TakeFromOffer(offer_, offerIndex);
     if (nextChoice)
         *nextChoice = next;

@@ -49,6 +49,8 @@ public:
     const std::vector<InventoryRow>& Rows() const { return rows_; }
     std::vector<InventoryRow>& Rows() { return rows_; }
     const std::vector<std::string>& Offer() const { return offer_; }
+    // The id each offered name stands for: names repeat in games' data, ids do not.
+    const std::vector<int64_t>& OfferIds() const { return offerIds_; }
     // False when the walk met something other than Fixnum pairs or the end of the image:
     // the rows read are shown, but nothing can be added.
     bool CanAdd() const { return walkComplete_; }
@@ -57,11 +59,10 @@ public:
 
     // Gold clamped to 0 .. MaxGold.
     void SetGold(SaveDocument& doc, int64_t gold);
-    // Adds a pair for the offered name with amount clamped to 1..99; returns the new row's
+    // Adds a pair for the offered entry (its own id) with amount clamped to 1..99; returns the new row's
     // index (in display order), or nothing when nothing was added. Removes the name from the
     // offer; *nextChoice gets the offer index to choose next (-1 when the offer is empty).
-    std::optional<size_t> AddItem(SaveDocument& doc, const Settings& settings, size_t offerIndex,
-                                  int64_t amount, int* nextChoice = nullptr);
+    std::optional<size_t> AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount, int* nextChoice = nullptr);
     // Writes the amount (clamped to 0..99) of a row; returns the row's new index in display
     // order (the list stays sorted), or nothing when nothing was written.
     std::optional<size_t> SetItem(SaveDocument& doc, size_t row, int64_t amount);
@@ -85,6 +86,7 @@ private:
     bool walkComplete_ = false;
     std::vector<InventoryRow> rows_;
     std::vector<std::string> offer_;
+    std::vector<int64_t> offerIds_;
     int sortColumn_ = 0;
     std::array<bool, 2> sortAscending_{false, false};
     bool userSorted_ = false;

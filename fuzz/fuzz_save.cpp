@@ -114,7 +114,7 @@ struct Session {
         switch (op % 16) {
         case 0: ShowKind(x & 3, x & 4, x & 8); break;
         case 1: Show(Page::Inventory); inventory.SetGold(doc, v); break;
-        case 2: Show(Page::Inventory); inventory.AddItem(doc, settings, x, v); break;
+        case 2: Show(Page::Inventory); inventory.AddItem(doc, x, v); break;
         case 3: Show(Page::Inventory); inventory.SetItem(doc, x, v); break;
         case 4: Show(Page::Inventory); inventory.ColumnClick(x & 1); break;
         case 5:

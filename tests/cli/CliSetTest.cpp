@@ -247,7 +247,6 @@ const RefusalCase RefusalCases[] = {
     {"UnnamedArmorNotAdded", "xp_basic.rxdata", {"armor:99=1"}, 1, "no name"},
     {"AbsentItemSetToZero", "xp_basic.rxdata", {"item:4=0"}, 1, "needs an amount from 1 to 99"},
     {"NameAlreadyListed", "xp_basic.rxdata", {"--settings", "INI", "item:25=1"}, 1, "already listed"},
-    {"NameBelongsToAnEarlierId", "xp_basic.rxdata", {"--settings", "INI", "weapon:4=1"}, 1, "belongs first to id 2"},
     {"StoredAmountAbove99", "xp_edge.rxdata", {"item:1=99"}, 1, "stored amount 1000000000"},
     {"HashThatIsNotAllPairs", "xp_basic.rxdata", {"item:25=1"}, 1, "something other than pairs"},
     {"SkillHeld", "xp_basic.rxdata", {"skill+7"}, 1, "already has"},
@@ -282,6 +281,23 @@ const RefusalCase RefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cli, SetRefusal, ::testing::ValuesIn(RefusalCases),
                          [](const auto& info) { return info.param.name; });
+
+// Weapons 2 and 4 share a name, as games' data often do: adding 4 adds 4, not the first of the name.
+TEST(Set, ATwinNameAddsItsOwnId)
+{
+    TempDir dir;
+    const fs::path save = CopyFixture(dir, "xp_basic.rxdata");
+    WriteText(dir.file("names.ini"), CollidingSettings);
+    const OracleResult before = RunOracle(save);
+    ASSERT_TRUE(before.ok);
+    const CliRun run = RunCli({"set", save.string(), "--settings", dir.file("names.ini").string(), "weapon:4=1"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const OracleResult after = RunOracle(save);
+    ASSERT_TRUE(after.ok);
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, std::vector<std::string>{"dump[8].@weapons : Hash(2)"});
+    EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[8].@weapons : Hash(3)", "dump[8].@weapons{4} = 1"}));
+}
 
 TEST(Set, NoBackupLeavesTheOldBackupAsItWas)
 {

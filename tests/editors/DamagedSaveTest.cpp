@@ -57,7 +57,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
                     if (!inventory.Rows().empty())
                         inventory.SetItem(doc, 0, 42);
                     if (!inventory.Offer().empty())
-                        inventory.AddItem(doc, settings, 0, 3);
+                        inventory.AddItem(doc, 0, 3);
                 }
             }
             inventory.SetGold(doc, 1234567);

@@ -93,7 +93,7 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     const int32_t size = save.doc.Image().size();
 
     int next = 99;
-    const auto row = e.AddItem(save.doc, save.settings, 1, 250, &next); // Leather Helmet, clamped to 99
+    const auto row = e.AddItem(save.doc, 1, 250, &next); // Leather Helmet, clamped to 99
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(next, 0);
     EXPECT_EQ(save.doc.Image().size(), size + 6 + 1) << "the pair and one more byte for the count";
@@ -106,7 +106,7 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     ExpectRowsConsistent(save.doc, e);
 
     // the last offer taken leaves nothing to add
-    ASSERT_TRUE(e.AddItem(save.doc, save.settings, 0, 1, &next).has_value());
+    ASSERT_TRUE(e.AddItem(save.doc, 0, 1, &next).has_value());
     EXPECT_EQ(next, -1);
     EXPECT_TRUE(e.Offer().empty());
     EXPECT_EQ(save.doc.ReadFixnum(slot), 2);
@@ -129,7 +129,7 @@ TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
     e.ColumnClick(1);
     e.ColumnClick(1); // amounts descending
     EXPECT_FALSE(e.SortAscending(1));
-    ASSERT_TRUE(e.AddItem(save.doc, save.settings, 0, 50).has_value());
+    ASSERT_TRUE(e.AddItem(save.doc, 0, 50).has_value());
     EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosItems)), 123);
     ExpectRowsConsistent(save.doc, e);
     for (size_t i = 1; i < e.Rows().size(); ++i)
@@ -234,6 +234,6 @@ TEST(Inventory, HashesOfOtherValuesAreShownButNotAddedTo)
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     EXPECT_EQ(e.Rows().size(), 1u);
     EXPECT_FALSE(e.CanAdd());
-    EXPECT_FALSE(e.AddItem(save.doc, save.settings, 0, 1).has_value());
+    EXPECT_FALSE(e.AddItem(save.doc, 0, 1).has_value());
     EXPECT_EQ(save.bytes(), bytes);
 }
