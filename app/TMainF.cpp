@@ -102,7 +102,10 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         connect(RepeatTimer, &QTimer::timeout, this, &TMainF::SetTimerFunc);
 
         doc_.SetErrorHandler([this](const std::string& message, bool closed) { OnCodecError(message, closed); });
-        doc_.SetChangeHandler([this] { setWindowModified(doc_.Modified()); });
+        doc_.SetChangeHandler([this] {
+            setWindowModified(doc_.Modified());
+            UpdateUndoItems();
+        });
         PartySheet->ImgBox->setToolTip(AboutText());
 
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
@@ -214,6 +217,12 @@ void TMainF::BuildMenus()
     MnClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_C)});
     MnExit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_X)});
 
+    MnEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    MnEdit->setObjectName(QStringLiteral("MnEdit"));
+    MnUndo = AddItem(MnEdit, "MnUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MnRedo = AddItem(MnEdit, "MnRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    MnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
     MnSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     MnSettings->setObjectName(QStringLiteral("MnSettings"));
     MnLoad = AddItem(MnSettings, "MnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -241,7 +250,7 @@ void TMainF::BuildMenus()
     MnReload = new QAction(this);
     MnReload->setObjectName(QStringLiteral("MnReload"));
 
-    for (QMenu* menu : {MnFile, MnSettings, MnSystem, MnHelp}) {
+    for (QMenu* menu : {MnFile, MnEdit, MnSettings, MnSystem, MnHelp}) {
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator())
                 connect(action, &QAction::triggered, this, [this, action] { MainMenuClick(action); });
@@ -326,6 +335,7 @@ void TMainF::SetFileState(bool loaded)
     if (!loaded)
         doc_.Close();
     setWindowModified(doc_.Modified());
+    UpdateUndoItems();
     for (QAction* a : {MnSave, MnSaveAs, MnClose})
         a->setEnabled(loaded);
     PartySheet->ResetPage(loaded);
@@ -342,7 +352,7 @@ void TMainF::SetFileState(bool loaded)
 void TMainF::SetUiEnabled(bool enabled)
 {
     uiLocked_ = !enabled;
-    for (QMenu* menu : {MnFile, MnSettings, MnHelp})
+    for (QMenu* menu : {MnFile, MnEdit, MnSettings, MnHelp})
         menu->menuAction()->setEnabled(enabled);
     if (MnSystem->menuAction()->isVisible())
         MnSystem->menuAction()->setEnabled(enabled);
@@ -402,6 +412,9 @@ void TMainF::MainMenuClick(QAction* sender)
         } else if (sender == MnClose) {
             if (MaybeSave())
                 CloseSave();
+        } else if (sender == MnUndo || sender == MnRedo) {
+            if (!uiLocked_ && (sender == MnUndo ? doc_.Undo() : doc_.Redo()))
+                ShowUndoneState();
         } else if (sender == MnExit) {
             close();
         } else if (sender == MnLoad) {
@@ -605,6 +618,20 @@ bool TMainF::WriteTo(const QString& path, bool offerSaveAs)
     return true;
 }
 
+void TMainF::UpdateUndoItems()
+{
+    MnUndo->setEnabled(doc_.CanUndo());
+    MnRedo->setEnabled(doc_.CanRedo());
+}
+
+void TMainF::ShowUndoneState()
+{
+    SelectPageChange();
+    if (doc_.Loaded())
+        SetupSystemMenu();
+    UpdateUndoItems();
+}
+
 void TMainF::ReloadDroppingEdits()
 {
     SwitchSheet->Remember(Memo);
@@ -776,6 +803,10 @@ bool TakesText(const QObject* widget)
 bool TMainF::ShortcutKey(QObject* focus, QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool redoKey = (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Z) ||
+                         (mods == Qt::ControlModifier && event->key() == Qt::Key_Y);
+    if (redoKey && TakesText(focus))
+        return false;
     if (mods == Qt::ControlModifier && TakesText(focus)) {
         switch (event->key()) {
         case Qt::Key_C:
@@ -800,7 +831,8 @@ bool TMainF::ShortcutKey(QObject* focus, QKeyEvent* event)
                              {ctrl, Qt::Key_A, MnFile, MnSaveAs},     {ctrlShift, Qt::Key_S, MnFile, MnSaveAs},
                              {ctrl, Qt::Key_C, MnFile, MnClose},      {ctrl, Qt::Key_W, MnFile, MnClose},
                              {ctrl, Qt::Key_X, MnFile, MnExit},       {ctrl, Qt::Key_Q, MnFile, MnExit},
-                             {ctrl, Qt::Key_L, MnSettings, MnLoad}};
+                             {ctrl, Qt::Key_L, MnSettings, MnLoad},   {ctrl, Qt::Key_Z, MnEdit, MnUndo},
+                             {ctrlShift, Qt::Key_Z, MnEdit, MnRedo},  {ctrl, Qt::Key_Y, MnEdit, MnRedo}};
     for (const Entry& e : entries) {
         if (mods != e.mods || event->key() != e.key)
             continue;

@@ -115,6 +115,9 @@ public:
     QAction* MnSaveAs;
     QAction* MnClose;
     QAction* MnExit;
+    QMenu* MnEdit;
+    QAction* MnUndo;
+    QAction* MnRedo;
     QMenu* MnSettings;
     QAction* MnLoad;
     QAction* MnAllItems;
@@ -161,6 +164,9 @@ private:
     bool WriteTo(const QString& path, bool offerSaveAs);
     // Reads the open file again; unsaved edits are dropped.
     void ReloadDroppingEdits();
+    // After Undo or Redo: the pages and the menu show the image again.
+    void ShowUndoneState();
+    void UpdateUndoItems();
     void ToggleSystemFlag(QAction* item);
     void ResetSaveCount();
     void SetupSystemMenu();

@@ -112,7 +112,10 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     image_.clear();
     dumps_.clear();
     damage_.reset();
-    editSerial_ = savedSerial_ = 0;
+    undo_.clear();
+    redo_.clear();
+    groupOpen_ = false;
+    nextState_ = state_ = savedState_ = 0;
 
     ImageBytes bytes;
     try {
@@ -366,9 +369,64 @@ std::optional<int32_t> SaveDocument::StepToFixnumBody()
 
 void SaveDocument::Changed()
 {
-    ++editSerial_;
     if (changeHandler_)
         changeHandler_();
+}
+
+void SaveDocument::Record(int32_t pos, std::vector<uint8_t> before, std::span<const uint8_t> after)
+{
+    if (replaying_)
+        return;
+    redo_.clear();
+    if (!groupOpen_ || undo_.empty()) {
+        undo_.push_back(Action{++nextState_, {}});
+        groupOpen_ = groupDepth_ > 0;
+    }
+    undo_.back().edits.push_back(PrimitiveEdit{pos, std::move(before), {after.begin(), after.end()}});
+    state_ = undo_.back().state;
+}
+
+void SaveDocument::Replay(bool undo)
+{
+    std::vector<Action>& from = undo ? undo_ : redo_;
+    std::vector<Action>& to = undo ? redo_ : undo_;
+    Action action = std::move(from.back());
+    from.pop_back();
+    replaying_ = true;
+    try {
+        if (undo) {
+            for (auto e = action.edits.rbegin(); e != action.edits.rend(); ++e)
+                Splice(e->pos, static_cast<int32_t>(e->after.size()), e->before);
+        } else {
+            for (const PrimitiveEdit& e : action.edits)
+                Splice(e.pos, static_cast<int32_t>(e.before.size()), e.after);
+        }
+    } catch (const std::exception& e) {
+        replaying_ = false;
+        CloseOnError(ErrorMessage(e));
+        return;
+    }
+    replaying_ = false;
+    state_ = undo ? (undo_.empty() ? 0 : undo_.back().state) : action.state;
+    to.push_back(std::move(action));
+    groupOpen_ = false;
+    Changed();
+}
+
+bool SaveDocument::Undo()
+{
+    if (!CanUndo())
+        return false;
+    Replay(true);
+    return loaded_;
+}
+
+bool SaveDocument::Redo()
+{
+    if (!CanRedo())
+        return false;
+    Replay(false);
+    return loaded_;
 }
 
 void SaveDocument::MarkTouched(int32_t pos, bool insertion)
@@ -382,7 +440,10 @@ void SaveDocument::MarkTouched(int32_t pos, bool insertion)
 
 void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data)
 {
+    const auto first = image_.bytes().begin() + pos;
+    std::vector<uint8_t> before(first, first + removed);
     image_.splice(pos, removed, data);
+    Record(pos, std::move(before), data);
     MarkTouched(pos, removed == 0);
     const PositionShift shift{pos, removed, static_cast<int32_t>(data.size()) - removed};
     if (shift.delta == 0) {
@@ -518,9 +579,11 @@ bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
         return false;
     if (image_.bytes()[static_cast<size_t>(pos)] == value)
         return true;
+    const uint8_t before = image_.bytes()[static_cast<size_t>(pos)];
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
     MarkTouched(pos, false);
+    Record(pos, {before}, std::span<const uint8_t>(&value, 1));
     Changed();
     return true;
 }

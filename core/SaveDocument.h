@@ -95,10 +95,33 @@ public:
     // the write. Returns the message, or empty when the image may be written.
     std::string CheckBeforeWrite() const;
 
-    // Whether the image differs from the file as opened or last saved: any edit since counts.
-    bool Modified() const { return loaded_ && editSerial_ != savedSerial_; }
+    // Whether the image differs from the file as opened or last saved: undoing back to that
+    // state clears it.
+    bool Modified() const { return loaded_ && state_ != savedState_; }
     // The image is now what the file holds.
-    void MarkSaved() { savedSerial_ = editSerial_; }
+    void MarkSaved() { savedState_ = state_; }
+
+    // Undo and Redo of whole user actions. Each edit keeps only the bytes it replaced and
+    // wrote; taking it back is the reverse edit, which moves every position back.
+    class EditGroup {
+    public:
+        // The edits made while a group lives form one action; nested groups join the outer one.
+        explicit EditGroup(SaveDocument& doc) : doc_(doc) { ++doc_.groupDepth_; }
+        ~EditGroup()
+        {
+            if (--doc_.groupDepth_ == 0)
+                doc_.groupOpen_ = false;
+        }
+        EditGroup(const EditGroup&) = delete;
+        EditGroup& operator=(const EditGroup&) = delete;
+
+    private:
+        SaveDocument& doc_;
+    };
+    bool CanUndo() const { return loaded_ && !undo_.empty(); }
+    bool CanRedo() const { return loaded_ && !redo_.empty(); }
+    bool Undo();
+    bool Redo();
     // Told after every edit, so that the window can show the modified mark.
     void SetChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
 
@@ -149,6 +172,18 @@ private:
     void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     void MarkTouched(int32_t pos, bool insertion);
     void Changed();
+    void Record(int32_t pos, std::vector<uint8_t> before, std::span<const uint8_t> after);
+    void Replay(bool undo);
+
+    struct PrimitiveEdit {
+        int32_t pos = 0;
+        std::vector<uint8_t> before;
+        std::vector<uint8_t> after;
+    };
+    struct Action {
+        uint64_t state = 0; // the document's state once the action is applied
+        std::vector<PrimitiveEdit> edits;
+    };
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
     int64_t ReadFixnumUnchecked(int32_t pos);
@@ -162,8 +197,14 @@ private:
     std::string fileName_; // the name the file was opened under, for messages
     std::vector<DumpExtent> dumps_;
     std::optional<MarshalDamage> damage_;
-    uint64_t editSerial_ = 0;
-    uint64_t savedSerial_ = 0;
+    std::vector<Action> undo_;
+    std::vector<Action> redo_;
+    int groupDepth_ = 0;
+    bool groupOpen_ = false; // the group's action is on undo_ already
+    bool replaying_ = false;
+    uint64_t nextState_ = 0;
+    uint64_t state_ = 0; // 0: as opened
+    uint64_t savedState_ = 0;
     ErrorHandler errorHandler_;
     std::function<void()> changeHandler_;
     PageShiftHook* pageHook_ = nullptr;

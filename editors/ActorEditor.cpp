@@ -269,6 +269,7 @@ void ActorEditor::Discard()
 
 void ActorEditor::Change(SaveDocument& doc)
 {
+    const SaveDocument::EditGroup group(doc); // every row of one Change is undone together
     for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
         const auto row = static_cast<size_t>(r);
         // only what the user set is written
@@ -318,6 +319,7 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, 
     const std::optional<int64_t> stored = doc.StoredFixnum(doc.Slot(PosSkills));
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
+    const SaveDocument::EditGroup group(doc); // the element and the count are undone together
     if (doc.WriteFixnum(id, doc.Slot(PosSkillsEnd), true) == 0)
         return std::nullopt;
     doc.WriteFixnum(*stored + 1, doc.Slot(PosSkills), false);

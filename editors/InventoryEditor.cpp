@@ -143,6 +143,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     const std::optional<int64_t> stored = doc.StoredFixnum(slot);
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
+    const SaveDocument::EditGroup group(doc); // the pair and the count are undone together
     const std::optional<PairPositions> pair = doc.InsertHashPair(id, amount);
     if (!pair)
         return std::nullopt;

@@ -101,6 +101,7 @@ private slots:
     void changedOnDiskIsAskedAbout_data();
     void changedOnDiskIsAskedAbout();
     void refusedSaveOffersWhatCanBeDone();
+    void undoAndRedoAcrossPages();
     void failedSaveKeepsTheEdits();
     void gameSystemMenu();
     void flagHoldingAnotherValueIsLeftAlone();
@@ -487,6 +488,53 @@ void MainWindowTest::refusedSaveOffersWhatCanBeDone()
     QVERIFY(std::filesystem::exists(dir.file("copy.rxdata")));
     QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / copy.rxdata[*]"));
     QVERIFY(win.host.errors.isEmpty());
+}
+
+// Edits on three pages and the menu; undoing half of them and saving leaves exactly the other
+// half in the file, as Ruby reads it. Undoing back to the saved state clears the mark.
+void MainWindowTest::undoAndRedoAcrossPages()
+{
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const OracleResult original = RunOracle(path.toStdString());
+    QVERIFY(original.ok);
+    Window win;
+    TMainF& w = win.w;
+    win.open(path);
+    QVERIFY(!w.MnUndo->isEnabled() && !w.MnRedo->isEnabled());
+
+    w.PartySheet->GoldEdit->setText(QStringLiteral("70000"));
+    w.PartySheet->GoldSet->click();                      // 1: gold
+    w.MnSysMenu->trigger();                              // 2: a flag
+    w.SelectPage->setCurrentIndex(2);
+    w.SwitchSheet->SetSwitchValue(3, SwitchValue::False); // 3: switch 3, true before
+    w.SelectPage->setCurrentIndex(0);
+    w.MnSysReset->trigger();                             // 4: the save counter
+    QVERIFY(w.isWindowModified());
+
+    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Z, Qt::ControlModifier);
+    w.MnUndo->trigger(); // the counter and the switch are back
+    QVERIFY(w.MnRedo->isEnabled());
+    QVERIFY(w.MnSysReset->isVisible()); // the menu shows the counter again
+    w.MnSave->trigger();
+    QVERIFY(!w.isWindowModified());
+    const OracleResult saved = RunOracle(path.toStdString());
+    QVERIFY(saved.ok);
+    const LineDiff diff = DiffLines(original.lines, saved.lines);
+    QCOMPARE(diff.removed, (std::vector<std::string>{"dump[2].@menu_disabled = false", "dump[8].@gold = 100"}));
+    QCOMPARE(diff.added, (std::vector<std::string>{"dump[2].@menu_disabled = true", "dump[8].@gold = 70000"}));
+
+    // redo and undo around the saved state: the mark follows
+    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(w.isWindowModified());
+    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w.isWindowModified());
+    w.MnUndo->trigger();
+    w.MnUndo->trigger();
+    QVERIFY(!w.MnUndo->isEnabled());
+    QCOMPARE(w.PartySheet->GoldEdit->text(), QStringLiteral("100")); // the page shows the image again
+    QVERIFY(w.isWindowModified()); // the file holds the saved edits
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 }
 
 void MainWindowTest::failedSaveKeepsTheEdits()

@@ -315,3 +315,51 @@ TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
     EXPECT_EQ(ReadFile(save.path), save.builder.data);
     EXPECT_FALSE(std::filesystem::exists(save.dir.file("game.rxbak"))) << "not even the backup is written";
 }
+
+// Every edit taken back, in any mix of kinds, gives the image, the index and the dumps back;
+// redo gives the edited image back; a new edit after an undo drops what could be redone.
+TEST(Codec, UndoAndRedoWholeActions)
+{
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const SaveIndex index = doc.Index();
+
+    doc.WriteFixnum(300, doc.Slot(PosGold), false); // grows
+    {
+        const SaveDocument::EditGroup group(doc);
+        doc.Slot(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
+        ASSERT_TRUE(doc.InsertHashPair(7, 99));
+        doc.WriteFixnum(3, doc.Slot(PosArmors), false);
+    }
+    ASSERT_TRUE(doc.WriteFlag(doc.Slot(PosSaveDisabled), true));
+    doc.WriteFixnum(0, doc.Slot(PosSaveCount), false); // shrinks
+    const Bytes edited(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const SaveIndex editedIndex = doc.Index();
+    EXPECT_TRUE(doc.Modified());
+
+    int undone = 0;
+    while (doc.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 4) << "the pair and its count are one action";
+    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
+    for (int slot = 0; slot < SearchedSlotCount; ++slot)
+        EXPECT_EQ(doc.Slot(slot), index[static_cast<size_t>(slot)]) << "slot " << slot;
+    EXPECT_FALSE(doc.Modified()) << "back where the file was";
+    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+
+    while (doc.Redo()) {
+    }
+    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), edited);
+    for (int slot = 0; slot < SearchedSlotCount; ++slot)
+        EXPECT_EQ(doc.Slot(slot), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
+    doc.MarkSaved();
+    EXPECT_FALSE(doc.Modified());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Modified()) << "the file holds what was saved";
+    EXPECT_TRUE(doc.CanRedo());
+    doc.WriteFixnum(5, doc.Slot(PosGold), false);
+    EXPECT_FALSE(doc.CanRedo()) << "a new edit drops the redo";
+    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_TRUE(save.messages.empty());
+}
