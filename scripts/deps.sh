@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-qpa-plugins libgl-dev ruby nlohmann-json3-dev fonts-dejavu-core
-          clang libclang-rt-dev llvm)
+          clang libclang-rt-dev llvm desktop-file-utils appstream libxml2-utils shared-mime-info
+          dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
