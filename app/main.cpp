@@ -13,6 +13,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarlo"));
+    // ties the window to its installed desktop entry and icon
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarlo.Quarlo"));
     quarlo::QtUiHost host;
     try {
         // quarlo [FILE]: the file opens as a dropped one would, in the copy already running if any.
