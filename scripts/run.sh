@@ -11,4 +11,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "set DISPLAY (for example run it under Xvfb) and start scripts/run.sh again." >&2
   exit 1
 fi
-exec build/app/quarlo
+exec build/app/quarlo "$@"
