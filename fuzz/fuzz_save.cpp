@@ -142,7 +142,18 @@ struct Session {
             break;
         case 12: Show(Page::System); WriteSystemFlag(doc, static_cast<SystemFlag>(x % 3), a & 1); break;
         case 13: Show(Page::System); ResetSaveCount(doc); break;
-        case 14: Show(Page::None); break;
+        case 14: {
+            // Undo or Redo, then the page shown is filled again, as the window does
+            const Page shown = page;
+            if (x & 1)
+                doc.Undo();
+            else if (x & 2)
+                doc.Redo();
+            Show(Page::None);
+            if (x & 3)
+                Show(shown);
+            break;
+        }
         case 15: Check(); break;
         }
     }
