@@ -109,7 +109,7 @@ bool PlayerPage::Loaded() const
     return host_.document().Loaded();
 }
 
-void PlayerPage::SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>&)
+void PlayerPage::SetEquipmentBoxes()
 {
     ShowEquipmentBoxes(false);
 }

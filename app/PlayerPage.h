@@ -33,7 +33,7 @@ public:
     // The five equipment boxes as a settings load leaves them: the empty entry, then names.
     // The names alone cannot tell two ids apart, so the boxes are built from the settings
     // with each entry's id; the argument is not used.
-    void SetEquipmentBoxes(const std::array<std::vector<std::string>, 5>& boxes = {});
+    void SetEquipmentBoxes();
     // The captions the index found for the generation of the open save.
     void SetStatCaptions(const std::array<std::string, 10>& captions);
 

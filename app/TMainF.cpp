@@ -132,7 +132,7 @@ TMainF::TMainF(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(u
         if (loaded.ok) {
             OpenSettingsDialog.fileName = settingsPath;
             titleBase_ = DisplayName(settings_.TitleBase);
-            ActorSheet->SetEquipmentBoxes(EquipmentBoxContents(settings_));
+            ActorSheet->SetEquipmentBoxes();
         } else {
             ShowError(FromStd(loaded.error));
         }
@@ -478,7 +478,7 @@ void TMainF::OpenFromDialog(FileDialogState& dialog)
             return;
         }
         titleBase_ = DisplayName(settings_.TitleBase);
-        ActorSheet->SetEquipmentBoxes(EquipmentBoxContents(settings_));
+        ActorSheet->SetEquipmentBoxes();
         SetCaption(doc_.Loaded());
         SelectPageChange();
     } catch (const std::exception& e) {

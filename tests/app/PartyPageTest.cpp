@@ -367,11 +367,8 @@ void PartyPageTest::editsSurviveRuby()
     QVERIFY(after.ok);
     const LineDiff diff = DiffLines(before.lines, after.lines);
     // what changed: gold, the first amount of each hash, one new pair in each
-    QStringList removed, added;
-    for (const auto& l : diff.removed)
-        removed << QString::fromStdString(l);
-    for (const auto& l : diff.added)
-        added << QString::fromStdString(l);
+    const QStringList removed = QtLines(diff.removed);
+    const QStringList added = QtLines(diff.added);
     QCOMPARE(removed, (QStringList{"dump[8].@armors : Hash(3)", "dump[8].@armors{1} = 1", "dump[8].@gold = 100",
                                    "dump[8].@items : Hash(3)", "dump[8].@items{1} = 5", "dump[8].@weapons : Hash(2)",
                                    "dump[8].@weapons{1} = 1"}));

@@ -292,11 +292,8 @@ void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
     const OracleResult after = RunOracle(path);
     QVERIFY(after.ok);
     const LineDiff diff = DiffLines(before.lines, after.lines);
-    QStringList removed, added;
-    for (const auto& l : diff.removed)
-        removed << QString::fromStdString(l);
-    for (const auto& l : diff.added)
-        added << QString::fromStdString(l);
+    const QStringList removed = QtLines(diff.removed);
+    const QStringList added = QtLines(diff.added);
     const QString n = QString::number(skills);
     QCOMPARE(removed, (QStringList{actor + ".@armor4_id = 0", actor + ".@skills : Array(" + n + ")", actor + ".@weapon_id = 1"}));
     QCOMPARE(added, (QStringList{actor + ".@armor4_id = 4", actor + ".@skills : Array(" + QString::number(skills + 1) + ")",

@@ -13,6 +13,15 @@
 
 namespace quarlo::test {
 
+// Oracle lines as Qt strings, for QCOMPARE.
+inline QStringList QtLines(const std::vector<std::string>& lines)
+{
+    QStringList list;
+    for (const std::string& line : lines)
+        list << QString::fromStdString(line);
+    return list;
+}
+
 // The window with its settings from a temporary folder, shown, active and on the given page.
 struct WindowFixture {
     WindowFixture(const std::string& ini, int page)
