@@ -55,6 +55,31 @@ std::optional<int32_t> MarshalStructure::Ivar(int32_t object, std::string_view n
     return found;
 }
 
+std::string_view MarshalTypeName(char type)
+{
+    switch (type) {
+    case '0': return "nil";
+    case 'T': return "true";
+    case 'F': return "false";
+    case 'i': return "Fixnum";
+    case 'l': return "Bignum";
+    case 'f': return "Float";
+    case '"': return "String";
+    case ':':
+    case ';': return "Symbol";
+    case '[': return "Array";
+    case '{':
+    case '}': return "Hash";
+    case '/': return "Regexp";
+    case 'c': return "Class";
+    case 'm':
+    case 'M': return "Module";
+    case 'S': return "Struct";
+    case '@': return "link";
+    default: return "Object";
+    }
+}
+
 namespace {
 
 // What a finished value tells the container it belongs to.
@@ -456,33 +481,56 @@ bool HasHeader(std::span<const uint8_t> bytes, int32_t pos)
 
 } // namespace
 
+namespace {
+
+// Walks the dump at pos into out and moves pos behind it; false (damage noted) when it breaks.
+bool WalkOneDump(MarshalWalker& walker, MarshalStructure& out, std::span<const uint8_t> bytes, int32_t& pos)
+{
+    const int dump = static_cast<int>(out.dumps.size());
+    if (!HasHeader(bytes, pos)) {
+        out.damage = MarshalDamage{dump, pos, "no Marshal 4.8 dump starts here"};
+        return false;
+    }
+    const int32_t start = pos;
+    pos += 2;
+    int32_t root = -1;
+    if (!walker.WalkDump(pos, root)) {
+        out.damage = MarshalDamage{dump, walker.fault.offset, walker.fault.reason};
+        out.damagedRoot = root >= 0 && static_cast<size_t>(root) < out.nodes.size() ? root : -1;
+        // unfinished nodes keep next = the end of what was kept, so walks over them stop there
+        for (MarshalNode& node : out.nodes) {
+            if (!node.complete)
+                node.next = static_cast<int32_t>(out.nodes.size());
+        }
+        return false;
+    }
+    out.dumps.push_back(MarshalDump{start, pos, root < static_cast<int32_t>(out.nodes.size()) ? root : -1});
+    return true;
+}
+
+} // namespace
+
 MarshalStructure ReadMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options)
 {
     MarshalStructure out;
     MarshalWalker walker(bytes, options, out);
     int32_t pos = 0;
     const auto size = static_cast<int32_t>(bytes.size());
-    while (pos < size) {
-        const int dump = static_cast<int>(out.dumps.size());
-        if (!HasHeader(bytes, pos)) {
-            out.damage = MarshalDamage{dump, pos, "no Marshal 4.8 dump starts here"};
-            break;
-        }
-        const int32_t start = pos;
-        pos += 2;
-        int32_t root = -1;
-        if (!walker.WalkDump(pos, root)) {
-            out.damage = MarshalDamage{dump, walker.fault.offset, walker.fault.reason};
-            out.damagedRoot = root >= 0 && static_cast<size_t>(root) < out.nodes.size() ? root : -1;
-            // unfinished nodes keep next = the end of what was kept, so walks over them stop there
-            for (MarshalNode& node : out.nodes) {
-                if (!node.complete)
-                    node.next = static_cast<int32_t>(out.nodes.size());
-            }
-            break;
-        }
-        out.dumps.push_back(MarshalDump{start, pos, root < static_cast<int32_t>(out.nodes.size()) ? root : -1});
+    while (pos < size && WalkOneDump(walker, out, bytes, pos)) {
     }
+    return out;
+}
+
+MarshalStructure ReadMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options)
+{
+    MarshalStructure out;
+    if (start < 0 || static_cast<size_t>(start) > bytes.size()) {
+        out.damage = MarshalDamage{0, start, "the dump lies outside the image"};
+        return out;
+    }
+    MarshalWalker walker(bytes, options, out);
+    int32_t pos = start;
+    WalkOneDump(walker, out, bytes, pos);
     return out;
 }
 

@@ -73,9 +73,18 @@ private:
     std::vector<std::pair<int32_t, int32_t>> symbols_; // position and length of each symbol's text
 };
 
+// The Ruby class of a value of this type byte, with the games' Ruby 1.8 names ("Fixnum",
+// "Bignum"), "nil", "true" and "false" for those three; "Object" for an object, whose own class
+// the node names (NameOf), and "link" for '@'.
+std::string_view MarshalTypeName(char type);
+
 // Walks every dump of the image from its start. Never reads outside the image; its time grows
 // linearly with the image's size; nesting deeper than MaxMarshalDepth is reported as damage.
 MarshalStructure ReadMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options = {});
+
+// Walks the one dump that starts at start, as far as it reads: dumps holds it when it is whole,
+// damage says where it breaks otherwise (its dump number is 0).
+MarshalStructure ReadMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options = {});
 
 // Walks the one dump that should occupy [start, end). Nothing when it parses and ends at end.
 std::optional<MarshalDamage> CheckMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);

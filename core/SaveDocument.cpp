@@ -5,14 +5,23 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace quarlo {
 
 namespace {
+
+// Revisions are unique across documents, so a page never takes another save's for its own.
+uint64_t NextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 std::string SystemReason(int error)
 {
@@ -105,6 +114,12 @@ std::string TooLargeMessage(int64_t value)
            " is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ";
 }
 
+std::string TooSmallMessage(int64_t value)
+{
+    return "The value " + std::to_string(value) +
+           " is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ";
+}
+
 std::string SaveDocument::Open(const std::filesystem::path& path)
 {
     if (loaded_)
@@ -116,6 +131,12 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     redo_.clear();
     groupOpen_ = false;
     nextState_ = state_ = savedState_ = 0;
+    revision_ = NextRevision();
+    actors_.clear();
+    actorSlots_.clear();
+    actorVxStats_.clear();
+    selectedActor_ = 0;
+    variablesProblem_.clear();
 
     ImageBytes bytes;
     try {
@@ -214,7 +235,7 @@ std::string SaveDocument::CheckBeforeWrite() const
 namespace {
 
 // The first object of the class among the top-level dumps, else anywhere.
-int32_t FindAnchor(const MarshalStructure& s, std::string_view className)
+std::optional<int32_t> FindAnchorIfAny(const MarshalStructure& s, std::string_view className)
 {
     for (const MarshalDump& dump : s.dumps) {
         if (dump.root >= 0 && s.nodes[static_cast<size_t>(dump.root)].type == 'o' && s.NameOf(dump.root) == className)
@@ -227,6 +248,13 @@ int32_t FindAnchor(const MarshalStructure& s, std::string_view className)
         if (s.nodes[k].type == 'o' && s.NameOf(static_cast<int32_t>(k)) == className)
             return static_cast<int32_t>(k);
     }
+    return std::nullopt;
+}
+
+int32_t FindAnchor(const MarshalStructure& s, std::string_view className)
+{
+    if (const std::optional<int32_t> anchor = FindAnchorIfAny(s, className))
+        return *anchor;
     throw QuarloError(msg::CannotFindString);
 }
 
@@ -252,18 +280,48 @@ int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view
     throw QuarloError(msg::CannotFindString);
 }
 
-// The first Game_Actor object stored in Game_Actors' array.
-int32_t FirstActor(const MarshalStructure& s, int32_t actors)
+struct ActorFields {
+    std::array<int32_t, ActorSlotCount> slots{};
+    std::array<bool, StatCount> vxStats{};
+};
+
+// The positions of an actor's fields, in ActorSlots order; nothing when one is missing or
+// holds another kind of value.
+std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t actor)
 {
-    const std::optional<int32_t> data = s.Ivar(actors, "@data");
-    if (data && s.nodes[static_cast<size_t>(*data)].type == '[') {
-        for (const int32_t element : s.Children(*data)) {
-            const MarshalNode& node = s.nodes[static_cast<size_t>(element)];
-            if (node.type == 'o' && s.NameOf(element) == "Game_Actor")
-                return element;
-        }
+    SaveIndex found{};
+    ActorFields fields;
+    auto field = [&](int slot, std::string_view name, char type) {
+        const std::optional<int32_t> pos = FieldPos(s, actor, name, type);
+        found[static_cast<size_t>(slot)] = pos.value_or(0);
+        return pos.has_value();
+    };
+    bool whole = field(PosActorName, "@name", '"') && field(PosCharacterName, "@character_name", '"');
+    for (int e = 0; e < EquipCount && whole; ++e)
+        whole = field(PosEquip + e, EquipNames[static_cast<size_t>(e)], 'i');
+    for (int r = 0; r < StatCount && whole; ++r) {
+        const StatField& stat = StatFields[static_cast<size_t>(r)];
+        // the Vx name first
+        fields.vxStats[static_cast<size_t>(r)] = field(PosStats + r, stat.vxName, 'i');
+        whole = fields.vxStats[static_cast<size_t>(r)] || field(PosStats + r, stat.xpName, 'i');
     }
-    throw QuarloError(msg::CannotFindString);
+    whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
+    if (!whole)
+        return std::nullopt;
+    for (size_t k = 0; k < ActorSlots.size(); ++k)
+        fields.slots[k] = found[static_cast<size_t>(ActorSlots[k])];
+    return fields;
+}
+
+// The bytes of the string whose length lies at pos, as far as the image holds them.
+std::string StringAt(std::span<const uint8_t> bytes, int32_t pos)
+{
+    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(pos));
+    if (!length || length->value <= 0)
+        return {};
+    const size_t first = static_cast<size_t>(pos) + static_cast<size_t>(length->length);
+    const size_t n = std::min(static_cast<size_t>(length->value), bytes.size() - std::min(first, bytes.size()));
+    return {reinterpret_cast<const char*>(bytes.data()) + first, n};
 }
 
 } // namespace
@@ -278,36 +336,110 @@ void SaveDocument::BuildIndex(const MarshalStructure& s)
 
     const int32_t switches = FindAnchor(s, "Game_Switches");
     const int32_t party = FindAnchor(s, "Game_Party");
-    const int32_t actor = FirstActor(s, FindAnchor(s, "Game_Actors"));
+    IndexActors(s);
 
     index_[PosSwitches] = RequireField(s, switches, "@data", '[');
     index_[PosGold] = RequireField(s, party, "@gold", 'i');
     index_[PosArmors] = RequireField(s, party, "@armors", '{');
     index_[PosWeapons] = RequireField(s, party, "@weapons", '{');
     index_[PosItems] = RequireField(s, party, "@items", '{');
-    index_[PosActorName] = RequireField(s, actor, "@name", '"');
-    index_[PosCharacterName] = RequireField(s, actor, "@character_name", '"');
-    for (int e = 0; e < EquipCount; ++e)
-        index_[static_cast<size_t>(PosEquip + e)] = RequireField(s, actor, EquipNames[static_cast<size_t>(e)], 'i');
+    IndexVariables(s);
+}
 
-    bool lastWasVx = false;
-    for (int r = 0; r < StatCount; ++r) {
-        const StatField& field = StatFields[static_cast<size_t>(r)];
-        const auto slot = static_cast<size_t>(PosStats + r);
-        if (const std::optional<int32_t> vx = FieldPos(s, actor, field.vxName, 'i')) {
-            index_[slot] = *vx;
-            statCaptions_[static_cast<size_t>(r)] = std::string(field.vxCaption);
-            lastWasVx = true;
-        } else {
-            index_[slot] = RequireField(s, actor, field.xpName, 'i');
-            statCaptions_[static_cast<size_t>(r)] = std::string(field.xpCaption);
-            lastWasVx = false;
+void SaveDocument::IndexActors(const MarshalStructure& s)
+{
+    const std::optional<int32_t> data = s.Ivar(FindAnchor(s, "Game_Actors"), "@data");
+    if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
+        throw QuarloError(msg::CannotFindString);
+    int64_t element = 0;
+    for (const int32_t node : s.Children(*data)) {
+        const int64_t id = element++;
+        if (s.nodes[static_cast<size_t>(node)].type != 'o' || s.NameOf(node) != "Game_Actor")
+            continue;
+        const std::optional<ActorFields> fields = FindActorFields(s, node);
+        if (!fields) {
+            // the first actor is the one the Player page has always shown: it must be whole
+            if (actors_.empty())
+                throw QuarloError(msg::CannotFindString);
+            continue;
         }
+        ActorEntry entry;
+        entry.id = id;
+        if (const std::optional<int32_t> actorId = s.Ivar(node, "@actor_id");
+            actorId && s.nodes[static_cast<size_t>(*actorId)].type == 'i') {
+            if (const auto body = DecodeFixnum(image_.bytes(), static_cast<size_t>(s.nodes[static_cast<size_t>(*actorId)].start) + 1))
+                entry.actorId = body->value;
+        }
+        entry.name = StringAt(image_.bytes(), fields->slots[0]);
+        actors_.push_back(std::move(entry));
+        actorSlots_.push_back(fields->slots);
+        actorVxStats_.push_back(fields->vxStats);
     }
-    variant_ = lastWasVx ? GameVariant::Vx : GameVariant::Xp;
+    if (actors_.empty())
+        throw QuarloError(msg::CannotFindString);
+    // the first actor's last statistic tells the generation, as it always has
+    variant_ = actorVxStats_.front().back() ? GameVariant::Vx : GameVariant::Xp;
+    SelectActor(0);
+}
 
-    index_[PosSkills] = RequireField(s, actor, "@skills", '[');
-    index_[PosExpList] = RequireField(s, actor, "@exp_list", '[');
+void SaveDocument::IndexVariables(const MarshalStructure& s)
+{
+    index_[PosVariables] = 0;
+    variablesProblem_.clear();
+    const std::optional<int32_t> variables = FindAnchorIfAny(s, "Game_Variables");
+    if (!variables) {
+        variablesProblem_ = "The save holds no Game_Variables object, so it has no variables to show. ";
+        return;
+    }
+    const std::optional<int32_t> data = s.Ivar(*variables, "@data");
+    if (!data) {
+        variablesProblem_ = "Game_Variables holds no whole @data, so no variables are shown. ";
+        return;
+    }
+    const MarshalNode& node = s.nodes[static_cast<size_t>(*data)];
+    if (node.type != '[') {
+        variablesProblem_ = "Game_Variables' @data holds a value of the kind " + std::string(MarshalTypeName(node.type)) +
+                            ", not an array, so no variables are shown. ";
+        return;
+    }
+    index_[PosVariables] = node.start + 1;
+}
+
+bool SaveDocument::SelectActor(size_t which)
+{
+    if (which >= actors_.size())
+        return false;
+    for (size_t k = 0; k < ActorSlots.size(); ++k)
+        index_[static_cast<size_t>(ActorSlots[k])] = actorSlots_[which][k];
+    for (size_t r = 0; r < StatCount; ++r) {
+        const StatField& field = StatFields[r];
+        statCaptions_[r] = std::string(actorVxStats_[which][r] ? field.vxCaption : field.xpCaption);
+    }
+    // the end of another actor's skills; the Player page finds this actor's when it fills
+    index_[PosSkillsEnd] = 0;
+    selectedActor_ = which;
+    return true;
+}
+
+std::optional<size_t> SaveDocument::FindActor(int64_t id) const
+{
+    for (size_t k = 0; k < actors_.size(); ++k) {
+        if (actors_[k].id == id)
+            return k;
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> SaveDocument::DumpStartAt(int32_t pos) const
+{
+    const auto after = std::upper_bound(dumps_.begin(), dumps_.end(), pos,
+                                        [](int32_t p, const DumpExtent& d) { return p < d.start; });
+    if (after != dumps_.begin() && pos < std::prev(after)->end)
+        return std::prev(after)->start;
+    const int32_t broken = dumps_.empty() ? 0 : dumps_.back().end;
+    if (damage_ && pos >= broken && pos < image_.size())
+        return broken;
+    return std::nullopt;
 }
 
 // Decodes the Fixnum body at pos, leaving the cursor behind it. Returns the signed value the
@@ -443,6 +575,7 @@ void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t>
     const auto first = image_.bytes().begin() + pos;
     std::vector<uint8_t> before(first, first + removed);
     image_.splice(pos, removed, data);
+    revision_ = NextRevision();
     Record(pos, std::move(before), data);
     MarkTouched(pos, removed == 0);
     const PositionShift shift{pos, removed, static_cast<int32_t>(data.size()) - removed};
@@ -452,6 +585,11 @@ void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t>
     }
     for (int32_t& slot : index_)
         shift.Apply(slot);
+    // every actor's fields, so that an undo of another actor's edit keeps them right
+    for (auto& slots : actorSlots_) {
+        for (int32_t& slot : slots)
+            shift.Apply(slot);
+    }
     for (DumpExtent& dump : dumps_) {
         shift.Apply(dump.start);
         shift.Apply(dump.end);
@@ -582,10 +720,50 @@ bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
     const uint8_t before = image_.bytes()[static_cast<size_t>(pos)];
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
+    revision_ = NextRevision();
     MarkTouched(pos, false);
     Record(pos, {before}, std::span<const uint8_t>(&value, 1));
     Changed();
     return true;
+}
+
+std::optional<int32_t> SaveDocument::WriteWholeNumber(int32_t pos, int64_t value)
+{
+    if (!loaded_ || pos < 0 || pos >= image_.size())
+        return std::nullopt;
+    if (value > GameFixnumMax) {
+        Refuse(TooLargeMessage(value));
+        return std::nullopt;
+    }
+    if (value < GameFixnumMin) {
+        Refuse(TooSmallMessage(value));
+        return std::nullopt;
+    }
+    const std::span<const uint8_t> bytes = image_.bytes();
+    int32_t replaced = 1; // nil
+    if (bytes[static_cast<size_t>(pos)] == TypeFixnum) {
+        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos) + 1);
+        if (!body) {
+            Refuse(std::string(msg::DataReadError));
+            return std::nullopt;
+        }
+        if (body->value == value)
+            return 0;
+        replaced += body->length;
+    } else if (bytes[static_cast<size_t>(pos)] != TypeNil) {
+        Refuse("This value is neither nil nor a whole number (a script put it there); it is left as it is. ");
+        return std::nullopt;
+    }
+    try {
+        std::vector<uint8_t> written{TypeFixnum};
+        const std::vector<uint8_t> body = EncodeRubyFixnumBody(value);
+        written.insert(written.end(), body.begin(), body.end());
+        Splice(pos, replaced, written);
+        return static_cast<int32_t>(written.size()) - replaced;
+    } catch (const std::exception& e) {
+        CloseOnError(ErrorMessage(e));
+        return std::nullopt;
+    }
 }
 
 std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)

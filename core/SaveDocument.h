@@ -48,6 +48,13 @@ struct PairPositions {
     int32_t valuePos = 0;
 };
 
+// One actor stored in Game_Actors' @data.
+struct ActorEntry {
+    int64_t id = 0;                 // its element index: the game keeps actor k in element k
+    std::optional<int64_t> actorId; // what its @actor_id holds, when a whole number
+    std::string name;               // @name's bytes as stored
+};
+
 // What a system flag holds. A script can leave any value there; only the three one-byte ones
 // can be toggled without changing the file's structure.
 enum class FlagValue { Nil, False, True, Other };
@@ -85,6 +92,31 @@ public:
     int32_t& Slot(int slot) { return index_.at(static_cast<size_t>(slot)); }
     int32_t Slot(int slot) const { return index_.at(static_cast<size_t>(slot)); }
     const std::array<std::string, 10>& StatCaptions() const { return statCaptions_; }
+
+    // Every Game_Actor stored in Game_Actors' @data that has every field the Player page
+    // edits, in element order, which is id order. The actor slots of the index (ActorSlots)
+    // point into the selected one; the first is selected at open.
+    const std::vector<ActorEntry>& Actors() const { return actors_; }
+    size_t SelectedActor() const { return selectedActor_; }
+    // Points the actor slots and the statistic captions at Actors()[which] and clears
+    // PosSkillsEnd, which the Player page sets again when it fills. Every actor's positions
+    // follow every edit, undo and redo, so selecting needs no walk. False when there is no
+    // such actor.
+    bool SelectActor(size_t which);
+    // The place in Actors() of the actor with this id; nothing when none has it.
+    std::optional<size_t> FindActor(int64_t id) const;
+
+    // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
+    const std::string& VariablesProblem() const { return variablesProblem_; }
+
+    // Where the dump that holds pos starts (for the broken dump of a damaged file, where that
+    // one starts); nothing when pos lies in no dump.
+    std::optional<int32_t> DumpStartAt(int32_t pos) const;
+
+    // Changes with every change of the image (each open, edit, undo and redo), and no two
+    // documents share one: a page that keeps positions of its own can tell whether the save
+    // changed since it last looked.
+    uint64_t Revision() const { return revision_; }
 
     // Where the file stops being whole Marshal dumps, if it does.
     const std::optional<MarshalDamage>& Damage() const { return damage_; }
@@ -152,6 +184,12 @@ public:
     // Overwrites one of the one-byte values nil, true, false with another.
     bool WriteOneByteValue(int32_t pos, uint8_t value);
     std::optional<PairPositions> InsertHashPair(int64_t key, int64_t value);
+    // Writes a whole number over the value whose type byte is at pos, which must hold nil or a
+    // Fixnum (a game variable): 'i' and the body in the form Ruby itself writes, negatives
+    // included. A value outside GameFixnumMin .. GameFixnumMax or any other value at pos is
+    // refused (the handler told, the save left open). Returns the change of the image's
+    // length (0 when the value is there already), nothing when nothing was written.
+    std::optional<int32_t> WriteWholeNumber(int32_t pos, int64_t value);
 
     // Reports an error by the codec's convention: close, then tell the handler.
     void CloseOnError(const std::string& message);
@@ -168,6 +206,8 @@ private:
     };
 
     void BuildIndex(const MarshalStructure& structure);
+    void IndexActors(const MarshalStructure& structure);
+    void IndexVariables(const MarshalStructure& structure);
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     void MarkTouched(int32_t pos, bool insertion);
@@ -194,6 +234,13 @@ private:
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
+    std::vector<ActorEntry> actors_;
+    // per actor: the positions of ActorSlots, and which statistic rows have the Vx name
+    std::vector<std::array<int32_t, ActorSlotCount>> actorSlots_;
+    std::vector<std::array<bool, StatCount>> actorVxStats_;
+    size_t selectedActor_ = 0;
+    std::string variablesProblem_;
+    uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
     std::vector<DumpExtent> dumps_;
     std::optional<MarshalDamage> damage_;
@@ -212,6 +259,8 @@ private:
 
 // The message for a value the game's Ruby cannot keep as a whole number.
 std::string TooLargeMessage(int64_t value);
+// The same for a value below GameFixnumMin.
+std::string TooSmallMessage(int64_t value);
 
 // A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
 std::string LowerExtension(const std::filesystem::path& path);

@@ -25,14 +25,33 @@ enum Slot : int {
     PosExpList = 25,
     PosSkills = 26,
     PosSwitches = 27,
-    PosInventoryEnd = 28,
-    PosSkillsEnd = 29,
+    PosVariables = 28,     // 0 also when the save holds no readable variables
+    // kept by the page on display, not found at open
+    PosInventoryEnd = 29,
+    PosSkillsEnd = 30,
 };
 
-inline constexpr int SaveIndexSize = 30;
-inline constexpr int SearchedSlotCount = 28;
+inline constexpr int SaveIndexSize = 31;
+inline constexpr int SearchedSlotCount = 29;
 inline constexpr int StatCount = 10;
 inline constexpr int EquipCount = 5;
+
+// The slots that lie in the actor the Player page shows: SaveDocument::SelectActor points them
+// at another stored actor.
+inline constexpr int ActorSlotCount = 2 + StatCount + EquipCount + 2;
+inline constexpr std::array<int, ActorSlotCount> ActorSlots = [] {
+    std::array<int, ActorSlotCount> slots{};
+    size_t k = 0;
+    slots[k++] = PosActorName;
+    slots[k++] = PosCharacterName;
+    for (int r = 0; r < StatCount; ++r)
+        slots[k++] = PosStats + r;
+    for (int e = 0; e < EquipCount; ++e)
+        slots[k++] = PosEquip + e;
+    slots[k++] = PosExpList;
+    slots[k++] = PosSkills;
+    return slots;
+}();
 
 using SaveIndex = std::array<int32_t, SaveIndexSize>;
 

@@ -26,4 +26,25 @@ std::vector<uint8_t> EncodeFixnumBody(int64_t value)
     return body;
 }
 
+std::vector<uint8_t> EncodeRubyFixnumBody(int64_t value)
+{
+    if (value == 0)
+        return {0x00};
+    if (value > 0 && value < 123)
+        return {static_cast<uint8_t>(value + 5)};
+    if (value < 0 && value > -124)
+        return {static_cast<uint8_t>((value - 5) & 0xFF)};
+    std::vector<uint8_t> body{0};
+    int64_t rest = value;
+    for (int n = 1; n <= 8; ++n) {
+        body.push_back(static_cast<uint8_t>(rest & 0xFF));
+        rest >>= 8; // arithmetic: a negative value ends in -1
+        if (rest == 0 || rest == -1) {
+            body[0] = static_cast<uint8_t>(rest == 0 ? n : -n);
+            break;
+        }
+    }
+    return body;
+}
+
 } // namespace quarlo

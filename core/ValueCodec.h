@@ -15,9 +15,10 @@ inline constexpr uint8_t TypeNil = '0';
 inline constexpr uint8_t TypeTrue = 'T';
 inline constexpr uint8_t TypeFalse = 'F';
 
-// The largest whole number the games' Ruby keeps as a Fixnum (31-bit): a larger value in the
+// The whole numbers the games' Ruby keeps as a Fixnum (31-bit): a value outside them in the
 // 'i' form reads back wrongly there.
 inline constexpr int64_t GameFixnumMax = (int64_t{1} << 30) - 1;
+inline constexpr int64_t GameFixnumMin = -(int64_t{1} << 30);
 
 struct FixnumBody {
     int64_t value = 0;
@@ -53,5 +54,10 @@ int FixnumLength(int64_t value);
 
 // The length-prefixed body written for a value of 0 or more: a length byte, then the bytes.
 std::vector<uint8_t> EncodeFixnumBody(int64_t value);
+
+// The body Ruby's Marshal itself writes for a value of -2^31 .. 2^31-1: 0 as 00, 1 .. 122 and
+// -123 .. -1 in one byte (value + 5, value - 5), otherwise a signed length byte (negative for
+// a negative value) and the fewest little-endian bytes that keep the value's sign.
+std::vector<uint8_t> EncodeRubyFixnumBody(int64_t value);
 
 } // namespace quarlo

@@ -1,7 +1,6 @@
 #include "ActorEditor.h"
 
 #include "EditorText.h"
-#include "MarshalReader.h"
 #include "QuarloError.h"
 #include "Settings.h"
 
@@ -10,26 +9,6 @@
 namespace quarlo {
 
 namespace {
-
-// The game's @actor_id of the Game_Actor object around the indexed name: the index knows only
-// field positions, so the save's structure is walked to find the object they belong to.
-std::optional<int64_t> ReadActorId(const SaveDocument& doc)
-{
-    const int32_t namePos = doc.Slot(PosActorName);
-    const MarshalStructure s = ReadMarshalStream(doc.Image().bytes());
-    std::optional<int32_t> actor;
-    for (size_t k = 0; k < s.nodes.size(); ++k) {
-        const MarshalNode& node = s.nodes[k];
-        if (node.start > namePos)
-            break; // nodes come in the order of their bytes
-        if (node.type == 'o' && node.complete && node.end > namePos && s.NameOf(static_cast<int32_t>(k)) == "Game_Actor")
-            actor = static_cast<int32_t>(k);
-    }
-    const std::optional<int32_t> value = actor ? s.Ivar(*actor, "@actor_id") : std::nullopt;
-    if (!value || s.nodes[static_cast<size_t>(*value)].type != 'i')
-        return std::nullopt;
-    return doc.StoredFixnum(s.nodes[static_cast<size_t>(*value)].start + 1);
-}
 
 // What the file holds at a Fixnum body, negative values included.
 int64_t StoredValue(SaveDocument& doc, int32_t pos)
@@ -55,6 +34,7 @@ int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
 
 void ActorEditor::Reset()
 {
+    actorIndex_.reset();
     nameLine_.clear();
     actorId_.reset();
     stored_.fill(0);
@@ -85,7 +65,9 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         const std::string name = doc.ReadString(requireSlot(PosActorName));
         const std::string character = doc.ReadString(requireSlot(PosCharacterName));
         nameLine_ = name.empty() ? character : name + " \"" + character + "\"";
-        actorId_ = ReadActorId(doc);
+        actorIndex_ = doc.SelectedActor();
+        if (doc.SelectedActor() < doc.Actors().size())
+            actorId_ = doc.Actors()[doc.SelectedActor()].actorId;
 
         for (int e = 0; e < EquipCount; ++e) {
             const int64_t id = StoredValue(doc, requireSlot(PosEquip + e));
@@ -126,6 +108,18 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         doc.CloseOnError(e.what());
         return false;
     }
+}
+
+bool ActorEditor::FillActor(SaveDocument& doc, const Settings& settings, size_t which)
+{
+    if (!doc.Loaded() || !doc.SelectActor(which))
+        return false;
+    return Fill(doc, settings);
+}
+
+bool ActorEditor::ShowsSelected(const SaveDocument& doc) const
+{
+    return doc.Loaded() && actorIndex_ == doc.SelectedActor();
 }
 
 std::string ActorEditor::LabelText() const
@@ -269,6 +263,8 @@ void ActorEditor::Discard()
 
 void ActorEditor::Change(SaveDocument& doc)
 {
+    if (!ShowsSelected(doc))
+        return;
     const SaveDocument::EditGroup group(doc); // every row of one Change is undone together
     for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
         const auto row = static_cast<size_t>(r);
@@ -286,7 +282,7 @@ void ActorEditor::Change(SaveDocument& doc)
 
 void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, int entry)
 {
-    if (!doc.Loaded() || slot < 0 || slot >= EquipCount)
+    if (!ShowsSelected(doc) || slot < 0 || slot >= EquipCount)
         return;
     const auto& box = equipBoxes_[static_cast<size_t>(slot)];
     if (entry < 0 || static_cast<size_t>(entry) >= box.size())
@@ -307,7 +303,7 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, 
 std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, size_t offerIndex,
                                             int* nextChoice)
 {
-    if (!doc.Loaded() || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
+    if (!ShowsSelected(doc) || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
         return std::nullopt;
     if (doc.Slot(PosSkills) == 0 || doc.Slot(PosSkillsEnd) == 0) {
         doc.CloseOnError(msg::InternalError);

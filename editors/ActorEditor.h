@@ -29,8 +29,10 @@ struct BoxEntry {
     bool operator==(const BoxEntry&) const = default;
 };
 
-// The Player page's data: the first actor's name line, statistics with pending values,
-// equipment, experience table and skills.
+// The Player page's data for the actor the save has selected (SaveDocument::SelectActor; the
+// first stored actor unless another was chosen): name line, statistics with pending values,
+// equipment, experience table and skills. The edits write to the actor it was filled with:
+// once the save selects another, they write nothing until the next fill.
 class ActorEditor {
 public:
     static constexpr int LevelRow = 0;
@@ -39,9 +41,14 @@ public:
 
     bool hideUnnamed = false;
 
-    // Reads the actor. Returns false when the save was closed by an error meanwhile.
+    // Reads the selected actor. Returns false when the save was closed by an error meanwhile.
     bool Fill(SaveDocument& doc, const Settings& settings);
+    // Selects Actors()[which] in the save and reads it; false when there is no such actor
+    // (nothing changes then) or the save was closed by an error.
+    bool FillActor(SaveDocument& doc, const Settings& settings, size_t which);
     void Reset();
+    // The place in SaveDocument::Actors() of the actor read; nothing before a fill.
+    std::optional<size_t> ActorIndex() const { return actorIndex_; }
 
     // "name "character"" or the character name alone when the actor has no name (raw bytes).
     const std::string& NameLine() const { return nameLine_; }
@@ -89,7 +96,10 @@ public:
 
 private:
     bool FillSkills(SaveDocument& doc, const Settings& settings);
+    // The save still has the actor of the last fill selected.
+    bool ShowsSelected(const SaveDocument& doc) const;
 
+    std::optional<size_t> actorIndex_;
     std::string nameLine_;
     std::optional<int64_t> actorId_;
     std::array<int64_t, StatCount> stored_{};

@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckTable(settings.ItemNames, ini.readSection("Items"));
     CheckTable(settings.SkillNames, ini.readSection("Skills"));
     CheckTable(settings.SwitchNames, ini.readSection("Switches"));
+    CheckTable(settings.VariableNames, ini.readSection("Variables"));
     // the Player page's filters: equipment boxes, then the skills offered
     for (size_t i = 0; i < settings.SkillNames.count(); ++i)
         (void)FilterAllows(settings.SkillFilter, settings.SkillNames.name(i));
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loaded.TitleBase != settings.TitleBase || loaded.SkillFilter != settings.SkillFilter ||
         loaded.SlotFilters != settings.SlotFilters || loaded.EventItems != settings.EventItems ||
         loaded.ItemNames.count() != settings.ItemNames.count() ||
-        loaded.SwitchNames.count() != settings.SwitchNames.count())
+        loaded.SwitchNames.count() != settings.SwitchNames.count() ||
+        loaded.VariableNames.count() != settings.VariableNames.count())
         Fail("loading the file gives other settings than parsing its bytes");
     return 0;
 }

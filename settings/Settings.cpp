@@ -35,6 +35,7 @@ Settings ParseSettings(std::string_view text)
     }
     s.SkillNames = NameTable(ini.readSection("Skills"));
     s.SwitchNames = NameTable(ini.readSection("Switches"));
+    s.VariableNames = NameTable(ini.readSection("Variables"));
     return s;
 }
 

@@ -29,6 +29,7 @@ struct Settings {
     NameTable ItemNames;
     NameTable SkillNames;
     NameTable SwitchNames;
+    NameTable VariableNames;
 };
 
 // Builds the tables from a settings text. Never fails: missing sections and keys read as empty.

@@ -71,7 +71,7 @@ TEST(ParseSettings, FillsEveryTableFromMixedCaseSections)
         "[game]\nNAME =  Lost Isle  \n"
         "[PLAYER]\nweapon=???\nShield=001\nHelmet=002\nArmor=003\nAccessory=004\nSkill=010\n"
         "[event]\narmors=001\nWEAPONS=\nItems=005;006\n"
-        "[armors]\n1=Cap\n[Weapons]\n1=Stick\n[ITEMS]\n5=Herb\n[skills]\n10=Spark\n[switches]\n1=Gate\n");
+        "[armors]\n1=Cap\n[Weapons]\n1=Stick\n[ITEMS]\n5=Herb\n[skills]\n10=Spark\n[switches]\n1=Gate\n[VARIABLES]\n1=Gold found\n");
     EXPECT_EQ(s.TitleBase, "Quarlo - Lost Isle");
     EXPECT_EQ(s.SlotFilters, (std::array<std::string, SlotCount>{"???", "001", "002", "003", "004"}));
     EXPECT_EQ(s.SkillFilter, "010");
@@ -81,6 +81,7 @@ TEST(ParseSettings, FillsEveryTableFromMixedCaseSections)
     EXPECT_EQ(NameOf(s.ItemNames, "5"), "Herb");
     EXPECT_EQ(NameOf(s.SkillNames, "10"), "Spark");
     EXPECT_EQ(NameOf(s.SwitchNames, "1"), "Gate");
+    EXPECT_EQ(NameOf(s.VariableNames, "1"), "Gold found");
 
     EXPECT_EQ(ParseSettings("[Game]\nTitle=x\n").TitleBase, "Quarlo");
     EXPECT_EQ(ParseSettings("[Game]\nName=   \n").TitleBase, "Quarlo");

@@ -1,0 +1,295 @@
+#include "VariableEditor.h"
+
+#include "MarshalReader.h"
+#include "QuarloError.h"
+#include "Settings.h"
+#include "SwitchEditor.h"
+
+#include <algorithm>
+
+namespace quarlo {
+
+namespace {
+
+std::string_view BytesAt(std::span<const uint8_t> bytes, size_t pos, size_t n)
+{
+    pos = std::min(pos, bytes.size());
+    n = std::min(n, bytes.size() - pos);
+    return {reinterpret_cast<const char*>(bytes.data()) + pos, n};
+}
+
+// A length-prefixed body (string, float, regexp source, class name) at pos.
+std::string_view LengthPrefixed(std::span<const uint8_t> bytes, int32_t pos)
+{
+    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(pos));
+    if (!length || length->value <= 0)
+        return {};
+    return BytesAt(bytes, static_cast<size_t>(pos) + static_cast<size_t>(length->length), static_cast<size_t>(length->value));
+}
+
+// Text on one line, at most MaxTextBytes, never cut inside a UTF-8 sequence.
+std::string ShortText(std::string_view text)
+{
+    std::string out(text.substr(0, VariableEditor::MaxTextBytes));
+    if (text.size() > out.size()) {
+        size_t cut = out.size();
+        for (int back = 0; back < 3 && cut > 0 && (static_cast<uint8_t>(out[cut - 1]) & 0xC0) == 0x80; ++back)
+            --cut;
+        if (cut > 0 && static_cast<uint8_t>(out[cut - 1]) >= 0xC0)
+            --cut; // the lead byte of the sequence cut off
+        out.resize(cut);
+        out += "...";
+    }
+    for (char& c : out) {
+        if (static_cast<uint8_t>(c) < 0x20)
+            c = ' ';
+    }
+    return out;
+}
+
+// A Bignum's decimal text: a sign byte, a length in 16-bit words, the magnitude little-endian.
+std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
+{
+    const size_t signPos = static_cast<size_t>(start) + 1;
+    const std::optional<FixnumBody> words = signPos < bytes.size() ? DecodeFixnum(bytes, signPos + 1) : std::nullopt;
+    if (!words || words->value < 0)
+        return {};
+    const std::string_view magnitude = BytesAt(bytes, signPos + 1 + static_cast<size_t>(words->length),
+                                               2 * static_cast<size_t>(words->value));
+    // beyond a few thousand digits the number is not read but measured
+    if (magnitude.size() > 1024)
+        return "a whole number of " + std::to_string(magnitude.size()) + " bytes";
+    std::vector<uint32_t> limbs((magnitude.size() + 3) / 4); // base 2^32, most significant first
+    for (size_t b = 0; b < magnitude.size(); ++b)
+        limbs[limbs.size() - 1 - b / 4] |= static_cast<uint32_t>(static_cast<uint8_t>(magnitude[b])) << (8 * (b % 4));
+    while (!limbs.empty() && limbs.front() == 0)
+        limbs.erase(limbs.begin());
+    std::string digits;
+    while (!limbs.empty()) {
+        uint64_t rest = 0;
+        for (uint32_t& limb : limbs) {
+            const uint64_t part = (rest << 32) | limb;
+            limb = static_cast<uint32_t>(part / 1'000'000'000);
+            rest = part % 1'000'000'000;
+        }
+        while (!limbs.empty() && limbs.front() == 0)
+            limbs.erase(limbs.begin());
+        for (int d = 0; d < 9 && (rest > 0 || !limbs.empty()); ++d) {
+            digits += static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    }
+    if (digits.empty())
+        digits = "0";
+    if (bytes[signPos] == '-')
+        digits += '-';
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+std::string CountText(int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Type and text of a value that is neither nil nor a Fixnum.
+void DescribeOther(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t k, VariableRow& row, int hops = 0)
+{
+    const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
+    const int32_t body = node.start + 1;
+    row.type = MarshalTypeName(node.type);
+    // the wrapped value of 'I' (a string with its encoding) and 'e' (an extended object)
+    auto inner = [&](int32_t skip) -> int32_t {
+        int32_t child = k + 1;
+        for (int32_t i = 0; i < skip && child < node.next; ++i)
+            child = s.nodes[static_cast<size_t>(child)].next;
+        return child < node.next && hops < 4 ? child : -1;
+    };
+    switch (node.type) {
+    case 'T':
+    case 'F':
+        row.text = row.type;
+        break;
+    case 'l':
+        row.text = BignumText(bytes, node.start);
+        break;
+    case 'f': {
+        // the games' Ruby wrote mantissa bytes after a NUL
+        const std::string_view text = LengthPrefixed(bytes, body);
+        row.text = ShortText(text.substr(0, text.find('\0')));
+        break;
+    }
+    case '"':
+        row.text = "\"" + ShortText(LengthPrefixed(bytes, body)) + "\"";
+        break;
+    case '/':
+        row.text = "/" + ShortText(LengthPrefixed(bytes, body)) + "/";
+        break;
+    case 'c':
+    case 'm':
+    case 'M':
+        row.text = ShortText(LengthPrefixed(bytes, body));
+        break;
+    case ':':
+    case ';':
+        row.text = ":" + ShortText(s.SymbolText(node.symbol));
+        break;
+    case '[':
+        row.text = CountText(DecodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "element", "elements");
+        break;
+    case '{':
+    case '}':
+        row.text = CountText(DecodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "pair", "pairs");
+        break;
+    case 'I':
+    case 'e':
+        if (const int32_t wrapped = inner(node.type == 'I' ? 0 : 1); wrapped >= 0)
+            return DescribeOther(s, bytes, wrapped, row, hops + 1);
+        break;
+    case '@':
+        // the same object as an earlier value of the dump
+        if (node.link >= 0 && hops < 4)
+            return DescribeOther(s, bytes, node.link, row, hops + 1);
+        break;
+    default:
+        // objects, structs and user types carry their class name
+        if (const std::string_view name = s.NameOf(k); !name.empty()) {
+            row.type = ShortText(name);
+            row.text = "#<" + row.type + ">";
+        }
+        break;
+    }
+}
+
+} // namespace
+
+std::string_view VariableTypeName(const VariableRow& row)
+{
+    switch (row.kind) {
+    case VariableKind::Nil: return "nil";
+    case VariableKind::Fixnum: return "Fixnum";
+    case VariableKind::Other: break;
+    }
+    return row.type;
+}
+
+std::string VariableValueText(const VariableRow& row)
+{
+    switch (row.kind) {
+    case VariableKind::Nil: return {};
+    case VariableKind::Fixnum: return std::to_string(row.value);
+    case VariableKind::Other: break;
+    }
+    return row.text;
+}
+
+void VariableEditor::Reset()
+{
+    rows_.clear();
+    elementCount_ = 0;
+    endText_.clear();
+    revision_ = 0;
+}
+
+bool VariableEditor::Fill(SaveDocument& doc)
+{
+    Reset();
+    if (!doc.Loaded())
+        return false;
+    revision_ = doc.Revision();
+    const int32_t slot = doc.Slot(PosVariables);
+    if (slot == 0) {
+        endText_ = doc.VariablesProblem();
+        return true;
+    }
+    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    const std::optional<int32_t> dump = doc.DumpStartAt(slot);
+    MarshalReadOptions options;
+    options.keepDepth = 3; // the array, its elements, and what an element wraps
+    const MarshalStructure s = dump ? ReadMarshalDump(bytes, *dump, options) : MarshalStructure{};
+    const auto at = std::lower_bound(s.nodes.begin(), s.nodes.end(), slot - 1,
+                                     [](const MarshalNode& n, int32_t start) { return n.start < start; });
+    if (at == s.nodes.end() || at->start != slot - 1 || at->type != '[') {
+        // the index no longer points at the array it was taken from
+        doc.CloseOnError(msg::InternalError);
+        return false;
+    }
+    const auto array = static_cast<int32_t>(at - s.nodes.begin());
+    elementCount_ = DecodeFixnum(bytes, static_cast<size_t>(slot)).value_or(FixnumBody{}).value;
+    rows_.reserve(static_cast<size_t>(std::clamp<int64_t>(elementCount_, 0, static_cast<int64_t>(bytes.size()))));
+    for (int32_t k = array + 1; k < at->next; k = s.nodes[static_cast<size_t>(k)].next) {
+        const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
+        if (!node.complete)
+            break;
+        VariableRow& row = rows_.emplace_back();
+        row.pos = node.start;
+        if (node.type == TypeNil) {
+            row.kind = VariableKind::Nil;
+        } else if (node.type == TypeFixnum) {
+            row.kind = VariableKind::Fixnum;
+            row.value = DecodeFixnum(bytes, static_cast<size_t>(node.start) + 1).value_or(FixnumBody{}).value;
+        } else {
+            row.kind = VariableKind::Other;
+            DescribeOther(s, bytes, k, row);
+        }
+    }
+    if (static_cast<int64_t>(rows_.size()) < elementCount_) {
+        endText_ = "The list stops at " + SwitchNumberText(static_cast<int64_t>(rows_.size())) + " of " +
+                   SwitchNumberText(elementCount_ - 1) + ": the file is damaged there.";
+    }
+    return true;
+}
+
+bool VariableEditor::SetValue(SaveDocument& doc, size_t row, int64_t value)
+{
+    if (!doc.Loaded())
+        return false;
+    // positions from a walk of the save as it is now
+    if (!Current(doc) && !Fill(doc))
+        return false;
+    if (!Editable(row))
+        return false;
+    const std::optional<int32_t> delta = doc.WriteWholeNumber(rows_[row].pos, value);
+    if (!delta || !doc.Loaded())
+        return false;
+    rows_[row].kind = VariableKind::Fixnum;
+    rows_[row].value = value;
+    if (*delta != 0) {
+        for (size_t k = row + 1; k < rows_.size(); ++k)
+            rows_[k].pos += *delta;
+    }
+    revision_ = doc.Revision();
+    return true;
+}
+
+std::string VariableCaption(int64_t number, const Settings& settings)
+{
+    std::string caption = SwitchNumberText(number);
+    const std::string name = NameOf(settings.VariableNames, std::to_string(number));
+    if (!name.empty())
+        caption += " - " + name;
+    return caption;
+}
+
+std::vector<std::string> VariableCaptions(const VariableEditor& editor, const Settings& settings)
+{
+    std::vector<std::string> captions;
+    captions.reserve(editor.Count());
+    for (size_t r = 0; r < editor.Count(); ++r)
+        captions.push_back(VariableCaption(static_cast<int64_t>(r), settings));
+    return captions;
+}
+
+std::optional<size_t> FindCaption(const std::vector<std::string>& captions, std::string_view text, size_t first)
+{
+    if (text.empty())
+        return std::nullopt;
+    const auto same = [](char a, char b) { return FoldAscii(static_cast<uint8_t>(a)) == FoldAscii(static_cast<uint8_t>(b)); };
+    for (size_t r = first; r < captions.size(); ++r) {
+        if (std::search(captions[r].begin(), captions[r].end(), text.begin(), text.end(), same) != captions[r].end())
+            return r;
+    }
+    return std::nullopt;
+}
+
+} // namespace quarlo

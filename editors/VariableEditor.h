@@ -1,0 +1,80 @@
+#pragma once
+
+#include "SaveDocument.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlo {
+
+struct Settings;
+
+// nil and Fixnums can be set to any whole number the game keeps; anything else a script left
+// in a variable is shown, never written.
+enum class VariableKind { Nil, Fixnum, Other };
+
+// One element of Game_Variables' @data.
+struct VariableRow {
+    int32_t pos = 0; // the element's type byte
+    VariableKind kind = VariableKind::Nil;
+    int64_t value = 0; // a Fixnum's value as stored, negative included
+    std::string type;  // Other: the value's class ("String", "Bignum", "Game_Timer")
+    std::string text;  // Other: a short text of it; a string's own bytes, cut at MaxTextBytes
+};
+
+// "nil", "Fixnum", or an Other row's class.
+std::string_view VariableTypeName(const VariableRow& row);
+// The value column: "" for nil, the number, or the short text.
+std::string VariableValueText(const VariableRow& row);
+
+// The Variables page's data: one row per element of Game_Variables' @data, in array order, so
+// row r is element r and variable number r (the game never uses element 0).
+class VariableEditor {
+public:
+    // A string or symbol longer than this shows its first bytes and "...".
+    static constexpr size_t MaxTextBytes = 40;
+
+    // Walks the array (the one dump that holds it). Returns false when the save was closed
+    // by an error meanwhile; a save without readable variables fills no rows and says why
+    // in EndText().
+    bool Fill(SaveDocument& doc);
+    void Reset();
+
+    const std::vector<VariableRow>& Rows() const { return rows_; }
+    size_t Count() const { return rows_.size(); }
+    // The element count the array states; fewer rows are listed when the file breaks off.
+    int64_t ElementCount() const { return elementCount_; }
+    // Why fewer rows are listed than the array has, or why none; empty when all are.
+    const std::string& EndText() const { return endText_; }
+    bool Editable(size_t row) const { return row < rows_.size() && rows_[row].kind != VariableKind::Other; }
+
+    // The rows show the save as it is now: false once an edit, undo or redo went past this
+    // editor (the page fills again then).
+    bool Current(const SaveDocument& doc) const { return doc.Loaded() && revision_ == doc.Revision(); }
+
+    // Writes value into the row's variable, which must hold nil or a Fixnum. A value outside
+    // GameFixnumMin .. GameFixnumMax is refused through the save's error handler. When the
+    // save changed since the fill, the array is walked again first. The image's length may
+    // change: the rows behind move with it. Returns true when the variable holds value.
+    bool SetValue(SaveDocument& doc, size_t row, int64_t value);
+
+private:
+    std::vector<VariableRow> rows_;
+    int64_t elementCount_ = 0;
+    std::string endText_;
+    uint64_t revision_ = 0;
+};
+
+// "#0007 - name", or "#0007" when the [Variables] settings name none (raw bytes).
+std::string VariableCaption(int64_t number, const Settings& settings);
+// Every row's caption, in row order.
+std::vector<std::string> VariableCaptions(const VariableEditor& editor, const Settings& settings);
+
+// Find on the page: the first caption from `first` on that holds text, ASCII case ignored;
+// nothing for an empty text or no match. Go to uses GotoText and StepGotoText (SwitchEditor.h).
+std::optional<size_t> FindCaption(const std::vector<std::string>& captions, std::string_view text, size_t first = 0);
+
+} // namespace quarlo
