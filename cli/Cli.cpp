@@ -35,6 +35,8 @@ int Show(const Options& o, std::ostream& out)
 int Set(const Options& o)
 {
     Session session(o.save, o.settings);
+    if (o.actor)
+        SelectActor(session, *o.actor);
     for (const Edit& edit : o.edits)
         ApplyEdit(session, edit);
 

@@ -4,6 +4,7 @@
 #include "SaveDocument.h"
 #include "SaveFileOps.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -33,6 +34,19 @@ std::optional<int64_t> ParseNumber(std::string_view text, int64_t maximum)
     if (n > maximum)
         return std::nullopt;
     return n;
+}
+
+// A decimal number with an optional '-'; nothing when it is not one or lies outside min .. max.
+std::optional<int64_t> ParseSignedNumber(std::string_view text, int64_t minimum, int64_t maximum)
+{
+    const bool negative = text.starts_with('-');
+    const std::optional<int64_t> n = ParseNumber(negative ? text.substr(1) : text, std::max(-minimum, maximum));
+    if (!n)
+        return std::nullopt;
+    const int64_t value = negative ? -*n : *n;
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
 }
 
 // "key:sub=value" split at the first ':' and the first '=' after it.
@@ -198,6 +212,19 @@ ParsedEdit ParseEdit(std::string_view text)
         return {edit, {}};
     }
 
+    if (key == "variable" && p.hasSub) {
+        const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        if (!k)
+            return Bad(text, "the variable number must be a number from 0 (the element index, which the game uses as the id).");
+        const auto n = ParseSignedNumber(p.value, GameFixnumMin, GameFixnumMax);
+        if (!n)
+            return Bad(text, "a variable is set to a whole number from -1073741824 to 1073741823, which the game keeps.");
+        edit.kind = EditKind::Variable;
+        edit.id = *k;
+        edit.value = *n;
+        return {edit, {}};
+    }
+
     if (key == "flag" && p.hasSub) {
         const std::string which = Lower(p.sub);
         if (which == "save")
@@ -269,6 +296,20 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
             o.json = true;
         } else if (a == "--no-backup" && o.command == Command::Set) {
             o.noBackup = true;
+        } else if (o.command == Command::Set && (a == "--actor" || a.starts_with("--actor="))) {
+            if (o.actor)
+                return {std::nullopt, Usage("--actor given twice.")};
+            std::string id;
+            if (a == "--actor") {
+                if (++i == args.size())
+                    return {std::nullopt, Usage("--actor needs an actor id.")};
+                id = args[i];
+            } else {
+                id = a.substr(8);
+            }
+            o.actor = ParseNumber(id, SaveDocument::MaximumFixnum);
+            if (!o.actor)
+                return {std::nullopt, Usage("--actor takes an actor id, a number from 0; \"" + id + "\" is none.")};
         } else if (a == "--settings" || a.starts_with("--settings=")) {
             if (settingsGiven)
                 return {std::nullopt, Usage("--settings given twice.")};
@@ -334,7 +375,7 @@ std::string UsageText()
            "\n"
            "Commands:\n"
            "  show SAVE [--settings INI] [--json]       what the editor shows for a save\n"
-           "  set SAVE [--settings INI] [-o OUT] [--no-backup] EDIT...\n"
+           "  set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
            "                                            edit a save and write it\n"
            "\n"
            "\"quarlo-cli COMMAND --help\" describes a command.\n"
@@ -345,9 +386,9 @@ std::string ShowHelpText()
 {
     return "Usage: quarlo-cli show SAVE [--settings INI] [--json]\n"
            "\n"
-           "Prints the generation, gold, the armor, weapon and item inventories, the first\n"
-           "actor (name, statistics, equipment, experience table, skills), every switch,\n"
-           "the game system flags and the save counter.\n"
+           "Prints the generation, gold, the armor, weapon and item inventories, every\n"
+           "actor stored (name, statistics, equipment, experience table, skills), every\n"
+           "switch and variable, the game system flags and the save counter.\n"
            "\n"
            "  --settings INI  names and filters from this settings file (default: built-in)\n"
            "  --json          one JSON document instead of text\n";
@@ -355,7 +396,7 @@ std::string ShowHelpText()
 
 std::string SetHelpText()
 {
-    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] EDIT...\n"
+    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
            "\n"
            "Applies the edits in order and writes the save: in place over a .rxdata or\n"
            ".rvdata file, after copying the old file to its backup (.rxbak/.rvbak), or to\n"
@@ -367,6 +408,9 @@ std::string SetHelpText()
            "  -o, --output OUT  write to OUT instead of SAVE\n"
            "  --no-backup     replace the file without copying it to its backup; an old\n"
            "                  backup is left as it is\n"
+           "  --actor ID      the stat:, equip: and skill+ edits go to actor ID (its element\n"
+           "                  in Game_Actors' @data, as \"show\" lists it); default: the\n"
+           "                  first actor stored\n"
            "\n"
            "Edits:\n"
            "  gold=N                 0 to 9999999\n"
@@ -381,6 +425,9 @@ std::string SetHelpText()
            "                         the slot's box offers, or 0 to empty the slot\n"
            "  switch:K=on|off|none   K the switch number the Switch page shows: the game's\n"
            "                         switch id, the element index of @data (0, 1, ...)\n"
+           "  variable:K=N           K the variable number (the element index of @data);\n"
+           "                         N from -1073741824 to 1073741823; the variable must\n"
+           "                         hold nil or a whole number\n"
            "  flag:F=on|off          F save, menu or encounter (\"... disabled\")\n"
            "  reset-saves            sets the save counter to 0\n"
            "\n"

@@ -19,15 +19,15 @@ struct Failure {
     std::string message;
 };
 
-enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Flag, ResetSaves };
+enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Variable, Flag, ResetSaves };
 
 // One EDIT argument, checked for syntax and for the limits that do not depend on the save.
 struct Edit {
     EditKind kind = EditKind::Gold;
     std::string text;     // the argument as given, for messages
     int target = 0;       // inventory kind, statistic row, equipment slot or nothing
-    int64_t id = 0;       // item, skill or equipment id; switch number
-    int64_t value = 0;    // gold, amount or statistic
+    int64_t id = 0;       // item, skill or equipment id; switch or variable number
+    int64_t value = 0;    // gold, amount, statistic or variable
     SwitchValue switchValue = SwitchValue::None;
     SystemFlag flag = SystemFlag::SaveDisabled;
     bool flagValue = false;
@@ -53,6 +53,7 @@ struct Options {
     std::string settings;    // empty: the built-in defaults
     std::optional<std::string> output;
     bool noBackup = false;   // set: the old file is not copied to its backup
+    std::optional<int64_t> actor; // set: the actor id the statistic, equipment and skill edits go to
     bool json = false;
     std::vector<Edit> edits;
 };

@@ -5,6 +5,7 @@
 #include "EditorText.h"
 #include "InventoryEditor.h"
 #include "QuarloError.h"
+#include "VariableEditor.h"
 
 #include <algorithm>
 
@@ -185,6 +186,32 @@ void SetSwitch(Session& session, const Edit& edit)
         Refuse(edit, msg::DataWriteError);
 }
 
+void SetVariable(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    VariableEditor variables;
+    CheckFilled(session, edit, variables.Fill(doc));
+    // the number is the element index, as on the Variables page
+    if (edit.id >= static_cast<int64_t>(variables.Count())) {
+        std::string why = variables.Count() == 0
+                              ? std::string("the save lists no variables.")
+                              : "the save lists variables 0 to " + std::to_string(variables.Count() - 1) + ".";
+        if (!variables.EndText().empty())
+            why += " " + variables.EndText();
+        Refuse(edit, why);
+    }
+    const auto row = static_cast<size_t>(edit.id);
+    if (!variables.Editable(row)) {
+        const VariableRow& held = variables.Rows()[row];
+        Refuse(edit, "the variable holds a value of the kind " + std::string(VariableTypeName(held)) + " (" +
+                         DisplayText(VariableValueText(held)) + "), which is left as it is: only nil and whole numbers are set.");
+    }
+    const bool written = variables.SetValue(doc, row, edit.value);
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+    if (!written)
+        Refuse(edit, msg::DataWriteError);
+}
+
 void SetFlag(Session& session, const Edit& edit)
 {
     const bool written = WriteSystemFlag(session.doc(), edit.flag, edit.flagValue);
@@ -215,9 +242,23 @@ void ApplyEdit(Session& session, const Edit& edit)
     case EditKind::Stat: return SetStat(session, edit);
     case EditKind::Equip: return SetEquipment(session, edit);
     case EditKind::Switch: return SetSwitch(session, edit);
+    case EditKind::Variable: return SetVariable(session, edit);
     case EditKind::Flag: return SetFlag(session, edit);
     case EditKind::ResetSaves: return ResetSaves(session, edit);
     }
+}
+
+void SelectActor(Session& session, int64_t id)
+{
+    SaveDocument& doc = session.doc();
+    const std::optional<size_t> which = doc.FindActor(id);
+    if (which && doc.SelectActor(*which))
+        return;
+    std::string ids;
+    for (const ActorEntry& actor : doc.Actors())
+        ids += (ids.empty() ? "" : ", ") + std::to_string(actor.id);
+    throw CliError(ExitDataError, "--actor " + std::to_string(id) + ": the save stores no actor " + std::to_string(id) +
+                                      " in Game_Actors; it stores " + ids + ". Nothing was written. ");
 }
 
 } // namespace quarlo::cli

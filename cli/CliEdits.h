@@ -13,4 +13,8 @@ class Session;
 // must not save.
 void ApplyEdit(Session& session, const Edit& edit);
 
+// Points the actor edits at the stored actor with this id (--actor). Throws CliError (data
+// error) naming the ids the save has when it has no such actor.
+void SelectActor(Session& session, int64_t id);
+
 } // namespace quarlo::cli

@@ -42,6 +42,38 @@ std::string EquipmentName(const Settings& settings, int slot, int64_t id)
     return name.empty() ? UnnamedCaption(id) : DisplayText(name);
 }
 
+nlohmann::ordered_json ActorJson(const ReportActor& a)
+{
+    using Json = nlohmann::ordered_json;
+    Json actor = Json::object();
+    actor["id"] = a.id;
+    actor["name"] = a.name;
+    actor["character_name"] = a.characterName;
+    Json statList = Json::array();
+    for (const ReportStat& s : a.stats)
+        statList.push_back({{"caption", s.caption}, {"value", s.value}});
+    actor["stats"] = statList;
+    Json equipment = Json::object();
+    Json equipmentNames = Json::object();
+    for (size_t s = 0; s < EquipCount; ++s) {
+        equipment[SlotKeys[s]] = a.equipment[s];
+        equipmentNames[SlotKeys[s]] = a.equipmentNames[s];
+    }
+    actor["equipment"] = equipment;
+    actor["exp_table"] = a.expTable;
+    Json skills = Json::array();
+    Json skillNames = Json::array();
+    for (const ReportEntry& e : a.skills) {
+        skills.push_back(e.id);
+        skillNames.push_back(e.name);
+    }
+    actor["skills"] = skills;
+    actor["name_line"] = a.nameLine;
+    actor["equipment_names"] = equipmentNames;
+    actor["skill_names"] = skillNames;
+    return actor;
+}
+
 } // namespace
 
 Report BuildReport(Session& session)
@@ -67,23 +99,29 @@ Report BuildReport(Session& session)
             r.inventories[static_cast<size_t>(kind)].push_back({row.id, DisplayText(row.caption), row.amount});
     }
 
-    ActorEditor actor;
-    const bool filled = actor.Fill(doc, settings);
-    Require(session, filled, "actor");
-    r.actorName = DisplayText(doc.ReadString(doc.Slot(PosActorName)));
-    r.characterName = DisplayText(doc.ReadString(doc.Slot(PosCharacterName)));
-    r.nameLine = DisplayText(actor.NameLine());
-    session.ThrowIfFailed("actor");
-    for (int row = 0; row < StatCount; ++row)
-        r.stats[static_cast<size_t>(row)] = {doc.StatCaptions()[static_cast<size_t>(row)], actor.Stored(row)};
-    for (int slot = 0; slot < EquipCount; ++slot) {
-        r.equipment[static_cast<size_t>(slot)] = actor.EquipId(slot);
-        r.equipmentNames[static_cast<size_t>(slot)] = EquipmentName(settings, slot, actor.EquipId(slot));
+    // every actor as the Player page shows it once chosen; the first stays selected
+    for (size_t a = 0; a < doc.Actors().size(); ++a) {
+        ActorEditor actor;
+        const std::string what = "actor " + std::to_string(doc.Actors()[a].id);
+        Require(session, actor.FillActor(doc, settings, a), what);
+        ReportActor& shown = r.actors.emplace_back();
+        shown.id = doc.Actors()[a].id;
+        shown.name = DisplayText(doc.ReadString(doc.Slot(PosActorName)));
+        shown.characterName = DisplayText(doc.ReadString(doc.Slot(PosCharacterName)));
+        shown.nameLine = DisplayText(actor.NameLine());
+        session.ThrowIfFailed(what);
+        for (int row = 0; row < StatCount; ++row)
+            shown.stats[static_cast<size_t>(row)] = {doc.StatCaptions()[static_cast<size_t>(row)], actor.Stored(row)};
+        for (int slot = 0; slot < EquipCount; ++slot) {
+            shown.equipment[static_cast<size_t>(slot)] = actor.EquipId(slot);
+            shown.equipmentNames[static_cast<size_t>(slot)] = EquipmentName(settings, slot, actor.EquipId(slot));
+        }
+        shown.expTable = actor.ExpTable();
+        // with no hidden rows the captions line up with the ids
+        for (size_t i = 0; i < actor.SkillIds().size() && i < actor.SkillRows().size(); ++i)
+            shown.skills.push_back({actor.SkillIds()[i], DisplayText(actor.SkillRows()[i]), 0});
     }
-    r.expTable = actor.ExpTable();
-    // with no hidden rows the captions line up with the ids
-    for (size_t i = 0; i < actor.SkillIds().size() && i < actor.SkillRows().size(); ++i)
-        r.skills.push_back({actor.SkillIds()[i], DisplayText(actor.SkillRows()[i]), 0});
+    doc.SelectActor(0);
 
     SwitchEditor switches;
     Require(session, switches.Fill(doc), "switches");
@@ -95,6 +133,16 @@ Report BuildReport(Session& session)
                               switches.Values()[i]});
     }
     r.switchesEnd = SwitchListEndText(switches);
+
+    VariableEditor variables;
+    Require(session, variables.Fill(doc), "variables");
+    r.variables.reserve(variables.Count());
+    for (size_t i = 0; i < variables.Count(); ++i) {
+        const int64_t number = static_cast<int64_t>(i);
+        r.variables.push_back({number, DisplayText(NameOf(settings.VariableNames, std::to_string(number))),
+                               variables.Rows()[i]});
+    }
+    r.variablesEnd = variables.EndText();
 
     r.system = ReadSystemState(doc);
     session.ThrowIfFailed("system");
@@ -127,6 +175,7 @@ nlohmann::ordered_json ReportJson(const Report& r)
     index["PosExpList"] = slot(PosExpList);
     index["PosSkills"] = slot(PosSkills);
     index["PosSwitches"] = slot(PosSwitches);
+    index["PosVariables"] = slot(PosVariables);
 
     Json j = Json::object();
     j["file"] = r.file;
@@ -143,38 +192,26 @@ nlohmann::ordered_json ReportJson(const Report& r)
         j[KindKeys[kind]] = list;
     }
 
-    Json actor = Json::object();
-    actor["name"] = r.actorName;
-    actor["character_name"] = r.characterName;
-    Json statList = Json::array();
-    for (const ReportStat& s : r.stats)
-        statList.push_back({{"caption", s.caption}, {"value", s.value}});
-    actor["stats"] = statList;
-    Json equipment = Json::object();
-    Json equipmentNames = Json::object();
-    for (size_t s = 0; s < EquipCount; ++s) {
-        equipment[SlotKeys[s]] = r.equipment[s];
-        equipmentNames[SlotKeys[s]] = r.equipmentNames[s];
-    }
-    actor["equipment"] = equipment;
-    actor["exp_table"] = r.expTable;
-    Json skills = Json::array();
-    Json skillNames = Json::array();
-    for (const ReportEntry& e : r.skills) {
-        skills.push_back(e.id);
-        skillNames.push_back(e.name);
-    }
-    actor["skills"] = skills;
-    actor["name_line"] = r.nameLine;
-    actor["equipment_names"] = equipmentNames;
-    actor["skill_names"] = skillNames;
-    j["actor"] = actor;
+    Json actors = Json::array();
+    for (const ReportActor& a : r.actors)
+        actors.push_back(ActorJson(a));
+    j["actor"] = actors.empty() ? Json() : actors.front();
+    j["actors"] = actors;
 
     Json switches = Json::array();
     for (const ReportSwitch& s : r.switches)
         switches.push_back({{"number", s.number}, {"name", s.name}, {"value", SwitchValueName(s.value)}});
     j["switches"] = switches;
     j["switches_end"] = r.switchesEnd.empty() ? Json() : Json(r.switchesEnd);
+    Json variables = Json::array();
+    for (const ReportVariable& v : r.variables) {
+        // the number for a whole number; nil and every other kind give null, told apart by the type
+        const Json value = v.row.kind == VariableKind::Fixnum ? Json(v.row.value) : Json();
+        variables.push_back({{"number", v.number}, {"name", v.name}, {"value", value},
+                             {"type", DisplayText(VariableTypeName(v.row))}, {"text", DisplayText(VariableValueText(v.row))}});
+    }
+    j["variables"] = variables;
+    j["variables_end"] = r.variablesEnd.empty() ? Json() : Json(r.variablesEnd);
     j["system"] = {{"save_disabled", FlagJson(r.system.saveDisabled)},
                    {"menu_disabled", FlagJson(r.system.menuDisabled)},
                    {"encounter_disabled", FlagJson(r.system.encounterDisabled)},
@@ -196,22 +233,24 @@ std::string ReportText(const Report& r)
             out << "  " << e.id << "\t" << e.amount << "\t" << e.name << "\n";
     }
 
-    out << "\nActor: " << r.nameLine << "\n";
-    for (const ReportStat& s : r.stats)
-        out << "  " << s.caption << ": " << s.value << "\n";
-    out << "\nEquipment:\n";
-    for (size_t s = 0; s < EquipCount; ++s) {
-        out << "  " << SlotTitles[s] << ": " << r.equipment[s];
-        if (!r.equipmentNames[s].empty())
-            out << "\t" << r.equipmentNames[s];
-        out << "\n";
+    for (const ReportActor& a : r.actors) {
+        out << "\nActor " << a.id << ": " << a.nameLine << "\n";
+        for (const ReportStat& s : a.stats)
+            out << "  " << s.caption << ": " << s.value << "\n";
+        out << "\nEquipment:\n";
+        for (size_t s = 0; s < EquipCount; ++s) {
+            out << "  " << SlotTitles[s] << ": " << a.equipment[s];
+            if (!a.equipmentNames[s].empty())
+                out << "\t" << a.equipmentNames[s];
+            out << "\n";
+        }
+        out << "\nExperience table (" << a.expTable.size() << "):";
+        for (size_t i = 0; i < a.expTable.size(); ++i)
+            out << (i % 10 == 0 ? "\n  " : " ") << a.expTable[i];
+        out << "\n\nSkills (" << a.skills.size() << "):\n";
+        for (const ReportEntry& e : a.skills)
+            out << "  " << e.id << "\t" << e.name << "\n";
     }
-    out << "\nExperience table (" << r.expTable.size() << "):";
-    for (size_t i = 0; i < r.expTable.size(); ++i)
-        out << (i % 10 == 0 ? "\n  " : " ") << r.expTable[i];
-    out << "\n\nSkills (" << r.skills.size() << "):\n";
-    for (const ReportEntry& e : r.skills)
-        out << "  " << e.id << "\t" << e.name << "\n";
 
     out << "\nSwitches (" << r.switches.size() << "):\n";
     for (const ReportSwitch& s : r.switches) {
@@ -222,6 +261,17 @@ std::string ReportText(const Report& r)
     }
     if (!r.switchesEnd.empty())
         out << "  " << r.switchesEnd << "\n";
+
+    out << "\nVariables (" << r.variables.size() << "):\n";
+    for (const ReportVariable& v : r.variables) {
+        out << "  " << SwitchNumberText(v.number) << "\t" << DisplayText(VariableTypeName(v.row)) << "\t"
+            << DisplayText(VariableValueText(v.row));
+        if (!v.name.empty())
+            out << "\t" << v.name;
+        out << "\n";
+    }
+    if (!r.variablesEnd.empty())
+        out << "  " << r.variablesEnd << "\n";
 
     auto yesNo = [](FlagValue v) { return v == FlagValue::Other ? "another value" : v == FlagValue::True ? "on" : "off"; };
     out << "\nGame System:\n";

@@ -4,6 +4,7 @@
 #include "SaveIndex.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
+#include "VariableEditor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,25 @@ struct ReportStat {
     int64_t value = 0;
 };
 
+// One actor stored in Game_Actors, as the Player page shows it.
+struct ReportActor {
+    int64_t id = 0; // the element of Game_Actors' @data
+    std::string name;
+    std::string characterName;
+    std::string nameLine;
+    std::array<ReportStat, StatCount> stats;
+    std::array<int64_t, EquipCount> equipment{};
+    std::array<std::string, EquipCount> equipmentNames; // empty for an empty slot
+    std::vector<int64_t> expTable;
+    std::vector<ReportEntry> skills; // amount unused
+};
+
+struct ReportVariable {
+    int64_t number = 0;
+    std::string name; // empty when the settings name none
+    VariableRow row;
+};
+
 struct ReportSwitch {
     int64_t number = 0;
     std::string name; // empty when the settings name none
@@ -44,16 +64,11 @@ struct Report {
     SaveIndex index{};
     int64_t gold = 0;
     std::array<std::vector<ReportEntry>, 3> inventories; // armors, weapons, items
-    std::string actorName;
-    std::string characterName;
-    std::string nameLine;
-    std::array<ReportStat, StatCount> stats;
-    std::array<int64_t, EquipCount> equipment{};
-    std::array<std::string, EquipCount> equipmentNames; // empty for an empty slot
-    std::vector<int64_t> expTable;
-    std::vector<ReportEntry> skills; // amount unused
+    std::vector<ReportActor> actors; // every actor stored, in id order; the first is the one shown first
     std::vector<ReportSwitch> switches; // element 0 first; the number is the element index
     std::string switchesEnd; // where and why the list stops short of the array; empty when it does not
+    std::vector<ReportVariable> variables; // element 0 first; the number is the element index
+    std::string variablesEnd; // why the list stops short of the array or is empty; empty when it does not
     SystemState system;
 };
 

@@ -200,6 +200,8 @@ bool VariableEditor::Fill(SaveDocument& doc)
     const int32_t slot = doc.Slot(PosVariables);
     if (slot == 0) {
         endText_ = doc.VariablesProblem();
+        if (endText_.ends_with(' ')) // a line of the page, not a message
+            endText_.pop_back();
         return true;
     }
     const std::span<const uint8_t> bytes = doc.Image().bytes();
