@@ -37,13 +37,16 @@ TEST(ParseEdit, ReadsEveryForm)
         {"equip:Accessory=88", EditKind::Equip, 4, 88, 0},
         {"switch:1=on", EditKind::Switch, 0, 1, 0},
         {"switch:0=on", EditKind::Switch, 0, 0, 0}, // element 0 is listed and can be set
+        {"variable:1=-1073741824", EditKind::Variable, 0, 1, -1073741824},
+        {"Variable:4999=1073741823", EditKind::Variable, 0, 4999, 1073741823},
+        {"variable:0=-0", EditKind::Variable, 0, 0, 0},
         {"flag:encounter=off", EditKind::Flag, 0, 0, 0},
         {"reset-saves", EditKind::ResetSaves, 0, 0, 0},
     };
     for (const EditSyntax& c : cases) {
         SCOPED_TRACE(c.text);
         const ParsedEdit parsed = ParseEdit(c.text);
-        if (c.value < 0) {
+        if (c.kind != EditKind::Variable && c.value < 0) {
             EXPECT_FALSE(parsed.edit);
             continue;
         }
@@ -65,7 +68,9 @@ TEST(ParseEdit, RefusesMalformedEdits)
                              "gold:1=5", "armor=5", "armor:x=5", "armor:-1=5", "armor:2147483648=1", "item:1=",
                              "skill+", "skill+-1", "skill 5", "stat:=5", "stat:level=1", "stat:exp=-1",
                              "equip:weapon=", "equip:ring=1", "switch:1=", "switch:a=on", "switch:-1=on",
-                             "flag:battle=on", "flag:save=1", "reset-saves=1", "reset"}) {
+                             "flag:battle=on", "flag:save=1", "reset-saves=1", "reset", "variable:1=1073741824",
+                             "variable:1=-1073741825", "variable:1=--1", "variable:1=-", "variable:-1=5", "variable:1=1.5",
+                             "variable=5"}) {
         SCOPED_TRACE(text);
         const ParsedEdit parsed = ParseEdit(text);
         EXPECT_FALSE(parsed.edit);
@@ -94,6 +99,11 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
         {{"set", "a.rxbak", "gold=1"}, "-o OUT"},
         {{"set", "a.sav", "gold=1"}, "-o OUT"},
         {{"set", "a.rxdata", "gold=1", "bad", "stat:luck=1"}, "\"stat:luck=1\""},
+        {{"set", "a.rxdata", "--actor", "x", "stat:hp=1"}, "--actor takes an actor id"},
+        {{"set", "a.rxdata", "--actor=-1", "stat:hp=1"}, "--actor takes an actor id"},
+        {{"set", "a.rxdata", "--actor", "1", "--actor=2", "stat:hp=1"}, "twice"},
+        {{"set", "a.rxdata", "stat:hp=1", "--actor"}, "needs an actor id"},
+        {{"show", "a.rxdata", "--actor", "1"}, "unknown option \"--actor\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -107,13 +117,15 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
 TEST(ParseArguments, OptionsMayComeAnywhere)
 {
     const ParsedOptions parsed =
-        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3"});
+        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3",
+                        "--actor=8"});
     ASSERT_TRUE(parsed.options) << parsed.failure.message;
     EXPECT_EQ(parsed.options->save, "a.RXDATA");
     EXPECT_TRUE(parsed.options->noBackup);
     EXPECT_EQ(parsed.options->output, "out.rxdata");
     EXPECT_EQ(parsed.options->settings, "x.ini");
     EXPECT_EQ(parsed.options->edits.size(), 2u);
+    EXPECT_EQ(parsed.options->actor, 8);
 
     // a backup can be edited when the target is named
     EXPECT_TRUE(ParseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).options);

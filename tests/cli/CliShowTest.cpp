@@ -33,16 +33,24 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
         }
     }
 
-    const json& actor = shown["actor"];
-    EXPECT_EQ(actor["name"], truth["actor"]["name"]);
-    EXPECT_EQ(actor["character_name"], truth["actor"]["character_name"]);
-    ASSERT_EQ(actor["stats"].size(), 10u);
-    for (size_t r = 0; r < 10; ++r)
-        EXPECT_EQ(actor["stats"][r]["value"], truth["actor"]["stats"][r]) << r;
-    EXPECT_EQ(actor["equipment"], truth["actor"]["equipment"]);
-    EXPECT_EQ(actor["exp_table"], truth["actor"]["exp_table"]);
-    EXPECT_EQ(actor["skills"], truth["actor"]["skills"]);
-    EXPECT_EQ(actor["skill_names"].size(), actor["skills"].size());
+    // every actor stored, in id order; "actor" is the first of them
+    ASSERT_EQ(shown["actors"].size(), truth["actors"].size());
+    EXPECT_EQ(shown["actor"], shown["actors"][0]);
+    for (size_t a = 0; a < truth["actors"].size(); ++a) {
+        const json& actor = shown["actors"][a];
+        const json& want = truth["actors"][a];
+        SCOPED_TRACE("actor " + want["id"].dump());
+        EXPECT_EQ(actor["id"], want["id"]);
+        EXPECT_EQ(actor["name"], want["name"]);
+        EXPECT_EQ(actor["character_name"], want["character_name"]);
+        ASSERT_EQ(actor["stats"].size(), 10u);
+        for (size_t r = 0; r < 10; ++r)
+            EXPECT_EQ(actor["stats"][r]["value"], want["stats"][r]) << r;
+        EXPECT_EQ(actor["equipment"], want["equipment"]);
+        EXPECT_EQ(actor["exp_table"], want["exp_table"]);
+        EXPECT_EQ(actor["skills"], want["skills"]);
+        EXPECT_EQ(actor["skill_names"].size(), actor["skills"].size());
+    }
 
     // the ground truth lists @data per element from element 0; the number is the element index
     ASSERT_EQ(shown["switches"].size(), truth["switches"].size());
@@ -50,6 +58,19 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
     for (size_t k = 0; k < truth["switches"].size(); ++k) {
         EXPECT_EQ(shown["switches"][k]["number"], k);
         EXPECT_EQ(shown["switches"][k]["value"], truth["switches"][k]) << k;
+    }
+
+    ASSERT_EQ(shown["variables"].size(), truth["variables"].size());
+    EXPECT_TRUE(shown["variables_end"].is_null());
+    for (size_t k = 0; k < truth["variables"].size(); ++k) {
+        const json& variable = shown["variables"][k];
+        const json& want = truth["variables"][k];
+        EXPECT_EQ(variable["number"], k);
+        EXPECT_EQ(variable["type"], want["type"]) << k;
+        EXPECT_EQ(variable["value"], want["value"]) << k;
+        if (want.contains("text")) {
+            EXPECT_EQ(variable["text"], want["text"]) << k;
+        }
     }
 
     // the menu shows a flag the game left nil as unchecked
@@ -61,7 +82,7 @@ TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
 INSTANTIATE_TEST_SUITE_P(Fixtures, ShowJson,
                          ::testing::Values("xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
                                            "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata",
-                                           "xp_decoy.rxdata", "vx_decoy.rvdata"),
+                                           "xp_decoy.rxdata", "vx_decoy.rvdata", "xp_mixed.rxdata", "vx_mixed.rvdata"),
                          [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
@@ -70,7 +91,7 @@ TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
     const auto ini = dir.file("game.ini");
     // single-byte settings text, as users write them
     WriteText(ini, "[Armors]\r\n1=Buckler\r\n13=Dragon Scale\r\n[Weapons]\r\n5=Caf\xe9 Club\r\n"
-                   "[Skills]\r\n2=Heal\r\n[Switches]\r\n3=Door \xabopen\xbb\r\n");
+                   "[Skills]\r\n2=Heal\r\n[Switches]\r\n3=Door \xabopen\xbb\r\n[Variables]\r\n2=Coins \xbd\r\n");
     const CliRun run = RunCli({"show", FixturePath("xp_basic.rxdata").string(), "--settings", ini.string(), "--json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const json shown = json::parse(run.out);
@@ -85,6 +106,8 @@ TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
     // key 3 names the element the game calls switch 3
     EXPECT_EQ(shown["switches"][3]["name"], "Door \u00abopen\u00bb");
     EXPECT_EQ(shown["switches"][2]["name"], "");
+    EXPECT_EQ(shown["variables"][2]["name"], "Coins \u00bd");
+    EXPECT_EQ(shown["variables"][3]["name"], "");
 }
 
 TEST(Show, SaysWhereTheSwitchListStopsAndWhy)
@@ -109,10 +132,17 @@ TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
 {
     const CliRun xp = RunCli({"show", FixturePath("xp_basic.rxdata").string()});
     ASSERT_EQ(xp.code, 0) << xp.err;
-    for (const char* line : {"Gold: 100\n", "Actor: Corvin \"Hero_Corvin\"\n", "  Strength Plus: 3\n",
+    for (const char* line : {"Gold: 100\n", "Actor 1: Corvin \"Hero_Corvin\"\n", "Actor 3: Brandt \"Hero_Brandt\"\n",
+                             "  Strength Plus: 3\n", "Variables (51):\n", "  #0000\tnil\t\n", "  #0001\tFixnum\t122\n",
                              "  Dextery Plus: 0\n", "  Shield: 1\tWooden Buckler\n", "  #0000\tNone\n", "  #0002\tTrue\n",
                              "  Save count: 5\n", "  1\t1\tWooden Buckler\n"})
         EXPECT_NE(xp.out.find(line), std::string::npos) << line;
+
+    const CliRun mixed = RunCli({"show", FixturePath("xp_mixed.rxdata").string()});
+    ASSERT_EQ(mixed.code, 0) << mixed.err;
+    for (const char* line : {"Actor 8: Mira \"Hero_Mira\"\n", "  #0012\tFixnum\t-1073741824\n",
+                             "  #0014\tBignum\t-1180591620717411303424\n", "  #0016\tString\t\"Hello\"\n"})
+        EXPECT_NE(mixed.out.find(line), std::string::npos) << line;
 
     const CliRun vx = RunCli({"show", FixturePath("vx_edge.rvdata").string()});
     ASSERT_EQ(vx.code, 0) << vx.err;
