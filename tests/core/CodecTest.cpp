@@ -1,4 +1,5 @@
 #include "MiniSave.h"
+#include "Oracle.h"
 #include "QuarloError.h"
 #include "SaveDocument.h"
 #include "SaveFileOps.h"
@@ -362,4 +363,100 @@ TEST(Codec, UndoAndRedoWholeActions)
     EXPECT_FALSE(doc.CanRedo()) << "a new edit drops the redo";
     EXPECT_EQ(doc.CheckBeforeWrite(), "");
     EXPECT_TRUE(save.messages.empty());
+}
+
+// Every Fixnum Ruby's Marshal wrote in marshal_values.bin (each form, both signs, both ends of
+// the game's range): the encoder writes the same bytes for its value.
+TEST(Codec, RubyFormIsWhatRubyWrites)
+{
+    const Bytes bytes = ReadFile(FixturePath("marshal_values.bin"));
+    const nlohmann::json values = GroundTruth("marshal_values.bin");
+    int checked = 0;
+    for (const nlohmann::json& dump : values["dumps"]) {
+        for (const nlohmann::json& node : dump["nodes"]) {
+            if (node[0] != "i")
+                continue;
+            const auto start = node[1].get<size_t>() + 1;
+            const Bytes body(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + node[2].get<std::ptrdiff_t>());
+            const std::optional<FixnumBody> decoded = DecodeFixnum(bytes, start);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(EncodeRubyFixnumBody(decoded->value), body) << decoded->value;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 246) << "the one-byte forms and every longer one";
+}
+
+// A variable holding nil or a Fixnum takes any whole number the game keeps; the save stays
+// whole, everything behind moves, and Undo gives the bytes back.
+TEST(Codec, WholeNumberOverNilOrAFixnum)
+{
+    struct Case {
+        const char* name;
+        std::string element;
+        int64_t value;
+        Bytes written;
+    };
+    const Case cases[] = {
+        {"nil to a short form", "0", 5, {'i', 0x0A}},
+        {"nil to the lowest", "0", -1073741824, {'i', 0xFC, 0x00, 0x00, 0x00, 0xC0}},
+        {"short form to the highest", std::string("i\x0A"), 1073741823, {'i', 0x04, 0xFF, 0xFF, 0xFF, 0x3F}},
+        {"four bytes to -124", std::string("i\x04\xFF\xFF\xFF\x3F", 6), -124, {'i', 0xFF, 0x84}},
+        {"negative to 0", std::string("i\xFF\x84", 3), 0, {'i', 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniSaveOptions options;
+        options.variablesData = VariablesArray({"0", c.element, "T"});
+        OpenSave save(options);
+        SaveDocument& doc = save.doc;
+        const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
+        const int32_t pos = doc.Slot(PosVariables) + 2; // behind the count and element 0
+        const int32_t gold = doc.Slot(PosGold);
+        const int32_t delta = static_cast<int32_t>(c.written.size() - c.element.size());
+
+        EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), delta);
+        Bytes followed = c.written;
+        followed.push_back('T'); // the next element
+        EXPECT_EQ(save.bytesAt(pos, followed.size()), followed);
+        EXPECT_EQ(doc.Slot(PosGold), gold + delta);
+        EXPECT_EQ(doc.StoredFixnum(doc.Slot(PosGold)), 100);
+        EXPECT_EQ(doc.CheckBeforeWrite(), "");
+        EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), 0) << "the value is there: nothing written";
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
+        EXPECT_EQ(doc.Slot(PosGold), gold);
+        EXPECT_FALSE(doc.CanUndo());
+        EXPECT_TRUE(save.messages.empty());
+    }
+}
+
+TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
+{
+    MiniSaveOptions options;
+    options.variablesData = VariablesArray({"0", "T", std::string("\"\x09text", 6)});
+    OpenSave save(options);
+    SaveDocument& doc = save.doc;
+    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const int32_t nil = doc.Slot(PosVariables) + 1;
+    const struct {
+        int32_t pos;
+        int64_t value;
+        std::string message;
+    } cases[] = {
+        {nil, 1073741824, TooLargeMessage(1073741824)},
+        {nil, -1073741825,
+         "The value -1073741825 is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. "},
+        {nil + 1, 1, "This value is neither nil nor a whole number (a script put it there); it is left as it is. "},
+        {nil + 2, 1, "This value is neither nil nor a whole number (a script put it there); it is left as it is. "},
+    };
+    for (const auto& c : cases) {
+        save.messages.clear();
+        EXPECT_FALSE(doc.WriteWholeNumber(c.pos, c.value));
+        EXPECT_EQ(save.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(save.closedByError);
+    }
+    EXPECT_TRUE(doc.Loaded());
+    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
+    EXPECT_FALSE(doc.CanUndo());
 }

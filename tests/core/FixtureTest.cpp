@@ -15,7 +15,7 @@ namespace {
 
 const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
                                 "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata",
-                                "xp_decoy.rxdata", "vx_decoy.rvdata"};
+                                "xp_decoy.rxdata", "vx_decoy.rvdata", "xp_mixed.rxdata", "vx_mixed.rvdata"};
 
 // Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
 int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
@@ -65,7 +65,8 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
             {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
             {PosSaveDisabled, "PosSaveDisabled"}, {PosMenuDisabled, "PosMenuDisabled"},
             {PosEncounterDisabled, "PosEncounterDisabled"}, {PosSaveCount, "PosSaveCount"},
-            {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}, {PosSwitches, "PosSwitches"}};
+            {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}, {PosSwitches, "PosSwitches"},
+            {PosVariables, "PosVariables"}};
         for (auto [slot, key] : named)
             EXPECT_EQ(doc.Slot(slot), index[key].get<int32_t>()) << key;
         for (int r = 0; r < StatCount; ++r)
@@ -76,6 +77,31 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
         EXPECT_EQ(doc.ReadString(doc.Slot(PosActorName)), truth["actor"]["name"].get<std::string>());
         EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosStats)), truth["actor"]["stats"][0].get<int64_t>());
         EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosGold)), truth["gold"].get<int64_t>());
+        EXPECT_EQ(doc.VariablesProblem(), "");
+
+        // every stored actor, and its fields once selected
+        const nlohmann::json& actors = truth["actors"];
+        ASSERT_EQ(doc.Actors().size(), actors.size());
+        for (size_t a = 0; a < actors.size(); ++a) {
+            SCOPED_TRACE("actor " + actors[a]["id"].dump());
+            const nlohmann::json& at = actors[a]["index"];
+            EXPECT_EQ(doc.Actors()[a].id, actors[a]["id"].get<int64_t>());
+            EXPECT_EQ(doc.Actors()[a].actorId, actors[a]["actor_id"].get<int64_t>());
+            EXPECT_EQ(doc.Actors()[a].name, actors[a]["name"].get<std::string>());
+            ASSERT_TRUE(doc.SelectActor(a));
+            EXPECT_EQ(doc.SelectedActor(), a);
+            EXPECT_EQ(doc.FindActor(doc.Actors()[a].id), a);
+            const std::pair<Slot, const char*> fields[] = {
+                {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
+                {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}};
+            for (auto [slot, key] : fields)
+                EXPECT_EQ(doc.Slot(slot), at[key].get<int32_t>()) << key;
+            for (int r = 0; r < StatCount; ++r)
+                EXPECT_EQ(doc.Slot(PosStats + r), at["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+            for (int e = 0; e < EquipCount; ++e)
+                EXPECT_EQ(doc.Slot(PosEquip + e), at["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+        }
+        EXPECT_FALSE(doc.SelectActor(actors.size()));
     }
 }
 

@@ -20,6 +20,8 @@ struct MiniSaveOptions {
     char encounterDisabled = '0';
     std::string switches = "0TF"; // the array's element bytes
     std::optional<int64_t> switchCount; // the count written, when not the bytes' length
+    // Game_Variables' @data value as bytes ("[", count, elements); no Game_Variables without it
+    std::optional<std::string> variablesData;
     int64_t gold = 100;
     std::vector<std::pair<int64_t, int64_t>> armors{{1, 2}, {19, 1}};
     std::vector<std::pair<int64_t, int64_t>> weapons{{2, 1}};
@@ -65,6 +67,11 @@ inline ByteBuilder MakeMiniSave(const MiniSaveOptions& o = {})
     object("Game_Switches", 1);
     symbol("@data").text("[").mark("PosSwitches").fixnum(static_cast<int64_t>(o.switchCount.value_or(o.switches.size())));
     b.mark("SwitchElements").text(o.switches);
+    if (o.variablesData) {
+        b.raw({0x04, 0x08});
+        object("Game_Variables", 1);
+        symbol("@data").mark("VariablesData").text(*o.variablesData);
+    }
 
     b.raw({0x04, 0x08});
     object("Game_Actors", 1);
@@ -117,6 +124,16 @@ inline ByteBuilder MakeMiniSave(const MiniSaveOptions& o = {})
     b.fixnum(length);
     b.data.resize(b.data.size() + static_cast<size_t>(length), 'x');
     return b;
+}
+
+// Game_Variables' @data for MiniSaveOptions::variablesData: elements given as their bytes.
+inline std::string VariablesArray(const std::vector<std::string>& elements)
+{
+    ByteBuilder b;
+    b.text("[").fixnum(static_cast<int64_t>(elements.size()));
+    for (const std::string& e : elements)
+        b.text(e);
+    return {b.data.begin(), b.data.end()};
 }
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
