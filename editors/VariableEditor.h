@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SaveDocument.h"
+#include "SwitchEditor.h" // GotoText, StepGotoText, the number text
 
 #include <cstdint>
 #include <optional>

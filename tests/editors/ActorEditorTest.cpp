@@ -1,6 +1,7 @@
 #include "ActorEditor.h"
 #include "EditorFixture.h"
 #include "Oracle.h"
+#include "SaveFileOps.h"
 
 using namespace quarlo;
 using namespace quarlo::test;
@@ -353,4 +354,118 @@ TEST(Actor, ActorIdComesFromTheIndexedActor)
     ASSERT_TRUE(a.Fill(mini.doc, mini.settings));
     EXPECT_FALSE(a.ActorId()) << "a save without @actor_id";
     EXPECT_EQ(a.LabelText(), a.NameLine());
+}
+
+namespace {
+
+// Every slot of every stored actor as a fresh open of the image finds it: what positions kept
+// through edits, undo and redo must come to.
+void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
+{
+    WriteFile(dir.file("now.rxdata"), {doc.Image().bytes().begin(), doc.Image().bytes().end()});
+    SaveDocument fresh;
+    ASSERT_EQ(fresh.Open(dir.file("now.rxdata")), "");
+    ASSERT_EQ(fresh.Actors().size(), doc.Actors().size());
+    const size_t selected = doc.SelectedActor();
+    for (size_t a = 0; a < doc.Actors().size(); ++a) {
+        ASSERT_TRUE(doc.SelectActor(a) && fresh.SelectActor(a));
+        for (int slot = 0; slot < SearchedSlotCount; ++slot)
+            EXPECT_EQ(doc.Slot(slot), fresh.Slot(slot)) << "actor " << doc.Actors()[a].id << " slot " << slot;
+    }
+    doc.SelectActor(selected);
+}
+
+} // namespace
+
+// Actors 1, 3 and 8 with nil between: each is shown and takes the Player page's edits.
+TEST(Actor, EveryStoredActorIsShown)
+{
+    for (const char* fixture : {"xp_mixed.rxdata", "vx_mixed.rvdata"}) {
+        SCOPED_TRACE(fixture);
+        const nlohmann::json truth = GroundTruth(fixture)["actors"];
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(FixturePath(fixture)), "");
+        const Settings settings = ParseSettings(Names);
+        ActorEditor a;
+        ASSERT_TRUE(a.Fill(doc, settings));
+        EXPECT_EQ(a.ActorIndex(), 0u) << "the first at open";
+        for (size_t k = 0; k < truth.size(); ++k) {
+            ASSERT_TRUE(a.FillActor(doc, settings, k));
+            EXPECT_EQ(a.ActorIndex(), k);
+            EXPECT_EQ(a.ActorId(), truth[k]["actor_id"].get<int64_t>());
+            EXPECT_TRUE(a.NameLine().starts_with(truth[k]["name"].get<std::string>())) << a.NameLine();
+            for (int r = 0; r < StatCount; ++r)
+                EXPECT_EQ(a.Stored(r), truth[k]["stats"][static_cast<size_t>(r)].get<int64_t>()) << r;
+            EXPECT_EQ(a.ExpTable(), truth[k]["exp_table"].get<std::vector<int64_t>>());
+            EXPECT_EQ(a.SkillIds(), truth[k]["skills"].get<std::vector<int64_t>>());
+        }
+        EXPECT_FALSE(a.FillActor(doc, settings, truth.size()));
+        EXPECT_EQ(a.ActorIndex(), truth.size() - 1) << "a refused choice changes nothing";
+    }
+}
+
+// Edits to two actors, then Undo and Redo while the other is selected: each actor's bytes
+// come back, every actor's positions stay those a fresh open finds, and Ruby reads the file.
+TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
+{
+    TempDir dir;
+    const auto path = dir.file("vx_mixed.rvdata");
+    WriteFile(path, ReadFile(FixturePath("vx_mixed.rvdata")));
+    const OracleResult before = RunOracle(path);
+    ASSERT_TRUE(before.ok);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(path), "");
+    const Settings settings = ParseSettings(Names);
+    ActorEditor a;
+
+    ASSERT_TRUE(a.FillActor(doc, settings, 0)); // actor 1
+    a.SetPending(4, 9999); // Health Plus: 0 grows to three bytes
+    a.Change(doc);
+    ASSERT_TRUE(a.AddSkill(doc, settings, 0)); // Fire, 67
+    ASSERT_TRUE(a.FillActor(doc, settings, 2)); // actor 8, behind actor 1
+    a.SetPending(4, 500);
+    a.Change(doc);
+    a.ChooseEquipment(doc, settings, 0, 1); // Wooden Staff, 2
+    ExpectPositionsAsOpened(doc, dir);
+
+    ASSERT_TRUE(a.FillActor(doc, settings, 1)); // actor 3 selected from here on
+    ASSERT_TRUE(doc.Undo()); // actor 8's weapon
+    ASSERT_TRUE(doc.Undo()); // actor 8's Health Plus
+    ASSERT_TRUE(doc.Undo()); // actor 1's skill
+    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(doc.Redo()); // actor 1's skill again
+    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(a.Fill(doc, settings));
+    a.SetPending(2, 1); // actor 3's health, behind actor 1's longer skill list
+    a.Change(doc);
+    ExpectPositionsAsOpened(doc, dir);
+
+    ASSERT_EQ(SaveTo(doc, path), "");
+    const OracleResult after = RunOracle(path);
+    ASSERT_TRUE(after.ok) << after.lines.front();
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[9].@data[1].@maxhp_plus = 0", "dump[9].@data[1].@skills : Array(3)",
+                                                      "dump[9].@data[3].@hp = 410"}));
+    EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[9].@data[1].@maxhp_plus = 9999", "dump[9].@data[1].@skills : Array(4)",
+                                                    "dump[9].@data[1].@skills[3] = 67", "dump[9].@data[3].@hp = 1"}));
+}
+
+// The editor writes to the actor it was filled with; once another is selected, nothing.
+TEST(Actor, AnEditorForAnotherActorWritesNothing)
+{
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")), "");
+    const Settings settings = ParseSettings(Names);
+    ActorEditor a;
+    ASSERT_TRUE(a.Fill(doc, settings));
+    ASSERT_FALSE(a.SkillOffer().empty());
+    const std::vector<uint8_t> original(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    ASSERT_TRUE(doc.SelectActor(2));
+    a.SetPending(2, 1);
+    a.Change(doc);
+    a.ChooseEquipment(doc, settings, 0, 2);
+    EXPECT_FALSE(a.AddSkill(doc, settings, 0));
+    EXPECT_EQ(std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.Loaded());
 }

@@ -1,0 +1,211 @@
+#include "EditorFixture.h"
+#include "Oracle.h"
+#include "SaveFileOps.h"
+#include "VariableEditor.h"
+
+using namespace quarlo;
+using namespace quarlo::test;
+
+namespace {
+
+// An editor that followed every edit holds what a fresh walk of the save finds.
+void ExpectRowsAsWalked(const VariableEditor& editor, SaveDocument& doc)
+{
+    VariableEditor fresh;
+    ASSERT_TRUE(fresh.Fill(doc));
+    ASSERT_EQ(editor.Count(), fresh.Count());
+    for (size_t r = 0; r < fresh.Count(); ++r) {
+        const VariableRow& got = editor.Rows()[r];
+        const VariableRow& want = fresh.Rows()[r];
+        EXPECT_EQ(got.pos, want.pos) << "row " << r;
+        EXPECT_EQ(VariableTypeName(got), VariableTypeName(want)) << "row " << r;
+        EXPECT_EQ(VariableValueText(got), VariableValueText(want)) << "row " << r;
+    }
+}
+
+std::vector<uint8_t> ImageOf(const SaveDocument& doc)
+{
+    return {doc.Image().bytes().begin(), doc.Image().bytes().end()};
+}
+
+} // namespace
+
+// The row number is the element index; each row's type and value are what Ruby loads.
+TEST(Variables, RowsShowWhatRubyStored)
+{
+    for (const char* fixture : {"xp_basic.rxdata", "xp_decoy.rxdata", "xp_mixed.rxdata", "vx_mixed.rvdata"}) {
+        SCOPED_TRACE(fixture);
+        const nlohmann::json truth = GroundTruth(fixture)["variables"];
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(FixturePath(fixture)), "");
+        VariableEditor v;
+        ASSERT_TRUE(v.Fill(doc));
+        EXPECT_EQ(v.EndText(), "");
+        ASSERT_EQ(v.Count(), truth.size());
+        EXPECT_EQ(v.ElementCount(), static_cast<int64_t>(truth.size()));
+        for (size_t r = 0; r < truth.size(); ++r) {
+            const VariableRow& row = v.Rows()[r];
+            EXPECT_EQ(VariableTypeName(row), truth[r]["type"].get<std::string>()) << r;
+            EXPECT_EQ(v.Editable(r), truth[r]["type"] == "nil" || truth[r]["type"] == "Fixnum") << r;
+            if (row.kind == VariableKind::Fixnum) {
+                EXPECT_EQ(row.value, truth[r]["value"].get<int64_t>()) << r;
+            }
+            if (truth[r].contains("text")) {
+                EXPECT_EQ(VariableValueText(row), truth[r]["text"].get<std::string>()) << r;
+            }
+        }
+    }
+
+    // what the value column shows for what scripts leave behind (xp_mixed)
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")), "");
+    VariableEditor v;
+    ASSERT_TRUE(v.Fill(doc));
+    const std::pair<size_t, const char*> shown[] = {
+        {1, ""}, {12, "-1073741824"}, {15, "1.5"}, {16, "\"Hello\""}, {17, "2 elements"}, {18, "3 pairs"},
+        {19, ":quest_done"}, {20, "true"}, {23, "\"shared text\""}, // a link to the string before
+        {24, "\"Gr\xC3\xBC\xC3\x9F" "e aus dem Nebelwald, wo die alten ...\""}, // cut before a whole character
+        {25, "#<RPG::AudioFile>"}, {26, "#<Tone>"}, {27, ":quest_done"}};   // a symbol link
+    for (auto [row, text] : shown)
+        EXPECT_EQ(VariableValueText(v.Rows()[row]), text) << row;
+}
+
+// Writes that grow and shrink the array move every row behind and the fields of later dumps;
+// after Undo and Redo the editor walks again before it writes. Ruby reads the result.
+TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
+{
+    TempDir dir;
+    const auto path = dir.file("xp_mixed.rxdata");
+    WriteFile(path, ReadFile(FixturePath("xp_mixed.rxdata")));
+    const OracleResult before = RunOracle(path);
+    ASSERT_TRUE(before.ok);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(path), "");
+    const int64_t gold = GroundTruth("xp_mixed.rxdata")["gold"].get<int64_t>();
+    VariableEditor v;
+    ASSERT_TRUE(v.Fill(doc));
+
+    const std::pair<size_t, int64_t> writes[] = {
+        {1, -1073741824},  // nil, 1 byte, grows to 6
+        {12, 1073741823},  // 6 bytes stay 6
+        {11, 0},           // shrinks to 2
+        {29, 123},         // the short form's last value grows to 3 bytes
+        {35, -124},        // -300 (4 bytes) shrinks to 3
+    };
+    for (auto [row, value] : writes) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(v.SetValue(doc, row, value));
+        EXPECT_EQ(v.Rows()[row].value, value);
+        EXPECT_TRUE(v.Current(doc));
+        ExpectRowsAsWalked(v, doc);
+        EXPECT_EQ(doc.StoredFixnum(doc.Slot(PosGold)), gold) << "a later dump's field";
+    }
+
+    ASSERT_TRUE(doc.Undo()); // row 35 back to -300
+    ASSERT_TRUE(doc.Undo()); // row 29 back to 122
+    EXPECT_FALSE(v.Current(doc));
+    ASSERT_TRUE(v.SetValue(doc, 40, -7));
+    ExpectRowsAsWalked(v, doc);
+    EXPECT_EQ(VariableValueText(v.Rows()[29]), "122");
+    EXPECT_EQ(VariableValueText(v.Rows()[35]), "-300");
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Redo()); // -7 again
+    // an edit before the array moves it too
+    ASSERT_EQ(doc.WriteFixnum(70000, doc.Slot(PosSaveCount), false), 3);
+    ASSERT_TRUE(v.SetValue(doc, 2, 1));
+    ExpectRowsAsWalked(v, doc);
+
+    ASSERT_EQ(SaveTo(doc, path), "");
+    const OracleResult after = RunOracle(path);
+    ASSERT_TRUE(after.ok) << after.lines.front();
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[2].@save_count = 12", "dump[4].@data[11] = 1073741823",
+                                                      "dump[4].@data[12] = -1073741824", "dump[4].@data[1] = nil",
+                                                      "dump[4].@data[2] = 0", "dump[4].@data[40] = 4000"}));
+    EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[2].@save_count = 70000", "dump[4].@data[11] = 0",
+                                                    "dump[4].@data[12] = 1073741823", "dump[4].@data[1] = -1073741824",
+                                                    "dump[4].@data[2] = 1", "dump[4].@data[40] = -7"}));
+}
+
+TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
+{
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")), "");
+    std::vector<std::string> messages;
+    doc.SetErrorHandler([&](const std::string& message, bool) { messages.push_back(message); });
+    VariableEditor v;
+    ASSERT_TRUE(v.Fill(doc));
+    const auto original = ImageOf(doc);
+    const struct {
+        size_t row;
+        int64_t value;
+        const char* message; // "" when refused without a word: the page offers no such edit
+    } cases[] = {
+        {3, 1073741824, "The value 1073741824 is too large"},
+        {3, -1073741825, "The value -1073741825 is too small"},
+        {13, 1, ""}, // a Bignum
+        {16, 1, ""}, // a String
+        {68, 1, ""}, // no such row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        messages.clear();
+        EXPECT_FALSE(v.SetValue(doc, c.row, c.value));
+        if (*c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+    EXPECT_TRUE(doc.Loaded());
+    EXPECT_EQ(ImageOf(doc), original);
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+// No Game_Variables, or an @data that is no array: the other pages work, this one says why.
+TEST(Variables, ASaveWithoutReadableVariablesListsNone)
+{
+    const std::pair<std::optional<std::string>, const char*> cases[] = {
+        {std::nullopt, "The save holds no Game_Variables object, so it has no variables to show."},
+        {std::string("\"\x09text", 6),
+         "Game_Variables' @data holds a value of the kind String, not an array, so no variables are shown."},
+        {std::string("{\x06i\x06i\x07", 6),
+         "Game_Variables' @data holds a value of the kind Hash, not an array, so no variables are shown."},
+    };
+    for (const auto& [data, why] : cases) {
+        SCOPED_TRACE(why);
+        MiniSaveOptions options;
+        options.variablesData = data;
+        OpenMini save(options);
+        EXPECT_EQ(save.doc.Slot(PosVariables), 0);
+        VariableEditor v;
+        ASSERT_TRUE(v.Fill(save.doc));
+        EXPECT_EQ(v.Count(), 0u);
+        EXPECT_EQ(v.EndText(), why);
+        EXPECT_FALSE(v.SetValue(save.doc, 1, 5));
+        EXPECT_TRUE(save.doc.Loaded());
+        EXPECT_TRUE(save.messages.empty());
+    }
+}
+
+TEST(Variables, CaptionsAndFind)
+{
+    MiniSaveOptions options;
+    options.variablesData = VariablesArray({"0", "0", "i\x06", std::string("i\x04\xFF\xFF\xFF\x3F", 6)});
+    OpenMini save(options, "[Variables]\n1=Gold found\n3=Coins left\n0002=never shown\n");
+    VariableEditor v;
+    ASSERT_TRUE(v.Fill(save.doc));
+    const std::vector<std::string> captions = VariableCaptions(v, save.settings);
+    EXPECT_EQ(captions, (std::vector<std::string>{"#0000", "#0001 - Gold found", "#0002", "#0003 - Coins left"}));
+
+    const struct {
+        const char* text;
+        size_t first;
+        std::optional<size_t> found;
+    } finds[] = {{"gold", 0, 1}, {"COINS", 0, 3}, {"#0002", 0, 2}, {"gold", 2, std::nullopt},
+                 {"", 0, std::nullopt}, {"#000", 1, 1}, {"never", 0, std::nullopt}};
+    for (const auto& f : finds)
+        EXPECT_EQ(FindCaption(captions, f.text, f.first), f.found) << f.text << " from " << f.first;
+    EXPECT_EQ(GotoText("9", v.Count()), "3") << "Go to works on any row count";
+}
