@@ -1,7 +1,8 @@
 // A save image followed by a 64-byte edit script: the save is opened, every page is read,
 // then the script's edits run as a user would make them, one page at a time.
 //
-// Script: 16 steps of 4 bytes [op, x, a, b]; V = a >= 0xE0 ? Interesting[a - 0xE0] : a * 256 + b.
+// Script: 16 steps of 4 bytes [op, x, a, b]; V = a >= 0xE0 ? Interesting[a - 0xE0] : a * 256 + b,
+// negated when op >= 0x80 (variables take negative numbers).
 // A raw save can be replayed by appending 64 bytes (zeros only show the Armors page).
 //
 // Whatever the input, the program must not crash or hang, a failed open must leave nothing
@@ -14,6 +15,7 @@
 #include "Settings.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
+#include "VariableEditor.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -71,7 +73,7 @@ const Settings& DefaultSettings()
     return settings;
 }
 
-enum class Page { None, Inventory, Actor, Switches, System };
+enum class Page { None, Inventory, Actor, Switches, Variables, System };
 
 // The window: one page shown at a time, filled when shown, the inventory hooked while shown.
 struct Session {
@@ -82,6 +84,7 @@ struct Session {
     InventoryEditor inventory;
     ActorEditor actor;
     SwitchEditor switches;
+    VariableEditor variables;
     Page page = Page::None;
 
     void Show(Page p)
@@ -94,6 +97,7 @@ struct Session {
         case Page::Inventory: inventory.Fill(doc, settings); break;
         case Page::Actor: actor.Fill(doc, settings); break;
         case Page::Switches: switches.Fill(doc); break;
+        case Page::Variables: variables.Fill(doc); break;
         case Page::System: ReadSystemState(doc); break;
         case Page::None: break;
         }
@@ -110,8 +114,9 @@ struct Session {
 
     void Step(uint8_t op, uint8_t x, uint8_t a, uint8_t b)
     {
-        const int64_t v = a >= 0xE0 ? Interesting[a - 0xE0] : int64_t{a} * 256 + b;
-        switch (op % 16) {
+        const int64_t magnitude = a >= 0xE0 ? Interesting[a - 0xE0] : int64_t{a} * 256 + b;
+        const int64_t v = op >= 0x80 && magnitude != std::numeric_limits<int64_t>::min() ? -magnitude : magnitude;
+        switch (op % 18) {
         case 0: ShowKind(x & 3, x & 4, x & 8); break;
         case 1: Show(Page::Inventory); inventory.SetGold(doc, v); break;
         case 2: Show(Page::Inventory); inventory.AddItem(doc, x, v); break;
@@ -155,6 +160,19 @@ struct Session {
             break;
         }
         case 15: Check(); break;
+        case 16:
+            // the page's rows are kept through its own writes; anything else is walked again
+            Show(Page::Variables);
+            if (variables.Count() > 0)
+                variables.SetValue(doc, x % variables.Count(), v);
+            break;
+        case 17:
+            // the actor chooser: the page fills for the new actor, unless x says the window
+            // forgot to, when the old editor must write nothing
+            Show(Page::Actor);
+            if (!doc.Actors().empty() && doc.SelectActor(x % (doc.Actors().size() + 1)) && !(x & 0x80))
+                actor.Fill(doc, settings);
+            break;
         }
     }
 
@@ -166,6 +184,17 @@ struct Session {
         for (int slot = 0; slot < SearchedSlotCount; ++slot) {
             if (doc.Slot(slot) < 0 || doc.Slot(slot) > doc.Image().size())
                 Fail("a position lies outside the image, slot", std::to_string(slot));
+        }
+        // the variable rows kept through the page's own writes are those a walk finds
+        if (variables.Current(doc)) {
+            VariableEditor walked;
+            walked.Fill(doc);
+            if (walked.Count() != variables.Count())
+                Fail("the variable rows lost count");
+            for (size_t r = 0; r < walked.Count(); ++r) {
+                if (walked.Rows()[r].pos != variables.Rows()[r].pos || walked.Rows()[r].kind != variables.Rows()[r].kind)
+                    Fail("a variable row moved away from its element:", std::to_string(r));
+            }
         }
         const std::string verdict = doc.CheckBeforeWrite();
         if (doc.Damage() && verdict.empty())
@@ -215,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session.ShowKind(kind, false, true);
     session.Show(Page::Actor);
     session.Show(Page::Switches);
+    session.Show(Page::Variables);
     session.Show(Page::System);
     session.Check();
     for (size_t i = 0; i + 4 <= scriptSize; i += 4)

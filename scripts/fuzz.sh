@@ -23,12 +23,13 @@ targets=(save marshal settings)
 limits=(-timeout=10 -rss_limit_mb=2048)
 
 # Seeds: the saves, each followed by the 64-byte edit script fuzz_save reads (see fuzz_save.cpp):
-# Items and Armors pages with adds and sets, gold, stats, experience, equipment, a skill, a
-# switch, a flag, the save counter, then the check before writing.
+# Items page with two adds and a set, gold, variable 1 set to -2^30, stats,
+# experience, equipment, a skill, a switch, a flag, the second actor chosen, then the check
+# before writing.
 script='\x00\x02\x00\x00\x02\x00\x00\x05\x03\x00\x00\x2A\x01\x00\xF1\x00'
-script+='\x00\x00\x00\x00\x02\x01\xE6\x00\x05\x00\x00\x00\x06\x02\x03\xE7'
+script+='\x10\x01\xFB\x00\x02\x01\xE6\x00\x05\x00\x00\x00\x06\x02\x03\xE7'
 script+='\x06\x85\x05\x80\x07\x00\x00\x00\x08\x00\x00\x01\x09\x00\x00\x00'
-script+='\x0B\x02\x00\x05\x0C\x00\x01\x00\x0D\x00\x00\x00\x0F\x00\x00\x00'
+script+='\x0B\x02\x00\x05\x0C\x00\x01\x00\x11\x01\x00\x00\x0F\x00\x00\x00'
 mkdir -p "$work/seeds/save" "$work/seeds/marshal" "$work/seeds/settings"
 for f in tests/fixtures/*.rxdata tests/fixtures/*.rvdata; do
   { cat "$f"; printf "$script"; } >"$work/seeds/save/$(basename "$f")"

@@ -1,0 +1,112 @@
+// The Variables page: reading 5,000 variables, captioning each with its settings name and
+// giving each its value text, against the walk of their dump alone.
+
+#include "BenchSaves.h"
+#include "MarshalReader.h"
+#include "MiniSave.h"
+#include "SaveDocument.h"
+#include "Settings.h"
+#include "VariableEditor.h"
+
+namespace quarlo::bench {
+namespace {
+
+constexpr size_t VariableCount = 5000;
+
+// Mostly whole numbers of every width and nil, as games keep them; now and then a text.
+std::filesystem::path Variables5000Save()
+{
+    static const std::filesystem::path path = [] {
+        std::vector<std::string> elements;
+        const int64_t widths[] = {0, 7, 122, 200, 4000, 70000, 30000000, -1, -300, -1073741824};
+        for (size_t k = 0; k < VariableCount; ++k) {
+            test::ByteBuilder b;
+            if (k % 11 == 0)
+                b.text("0");
+            else if (k % 500 == 7)
+                b.text("\"").fixnum(24).text("Quest note " + std::to_string(100000000000 + static_cast<int64_t>(k)) + "!");
+            else
+                b.text("i").fixnum(widths[k % 10] + static_cast<int64_t>(k));
+            elements.emplace_back(b.data.begin(), b.data.end());
+        }
+        test::MiniSaveOptions options;
+        options.variablesData = test::VariablesArray(elements);
+        options.size = 64000;
+        const std::filesystem::path out = RunFile("variables5000.rxdata");
+        WriteBytes(out, test::MakeMiniSave(options).data);
+        return out;
+    }();
+    return path;
+}
+
+// Every variable named, as a settings file copied from a big game's variable list.
+Settings NamedVariables()
+{
+    std::string text = "[Variables]\r\n";
+    for (size_t k = 0; k < VariableCount; ++k)
+        text += std::to_string(k) + "=Counter " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
+    return ParseSettings(text);
+}
+
+bool OpenVariables(benchmark::State& state, SaveDocument& doc)
+{
+    if (const std::string error = doc.Open(Variables5000Save()); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// What the page's fill does before it makes widget rows: walk the array, caption every row,
+// give every row its value and type text.
+void BM_FillVariables5000Named(benchmark::State& state)
+{
+    const Settings settings = NamedVariables();
+    SaveDocument doc;
+    if (!OpenVariables(state, doc))
+        return;
+    VariableEditor editor;
+    size_t textBytes = 0;
+    for (auto _ : state) {
+        if (!editor.Fill(doc) || editor.Count() != VariableCount) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+        const std::vector<std::string> captions = VariableCaptions(editor, settings);
+        textBytes = 0;
+        for (const VariableRow& row : editor.Rows())
+            textBytes += VariableValueText(row).size() + VariableTypeName(row).size();
+        benchmark::DoNotOptimize(captions.data());
+    }
+    state.counters["rows"] = static_cast<double>(editor.Count());
+    state.counters["text_bytes"] = static_cast<double>(textBytes);
+}
+
+// The floor: the walk of the dump that holds the variables, which any fill starts with.
+void BM_WalkVariablesDump5000(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!OpenVariables(state, doc))
+        return;
+    const std::optional<int32_t> start = doc.DumpStartAt(doc.Slot(PosVariables));
+    if (!start) {
+        state.SkipWithError("no variables");
+        return;
+    }
+    MarshalReadOptions options;
+    options.keepDepth = 3;
+    size_t nodes = 0;
+    for (auto _ : state) {
+        const MarshalStructure s = ReadMarshalDump(doc.Image().bytes(), *start, options);
+        nodes = s.nodes.size();
+        benchmark::DoNotOptimize(s.nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+} // namespace
+
+BENCHMARK(BM_WalkVariablesDump5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_FillVariables5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+
+} // namespace quarlo::bench
