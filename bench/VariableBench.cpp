@@ -82,6 +82,23 @@ void BM_FillVariables5000Named(benchmark::State& state)
     state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
 
+// The rows alone: the walk and a row for each element, no names, no texts.
+void BM_FillVariables5000(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!OpenVariables(state, doc))
+        return;
+    VariableEditor editor;
+    for (auto _ : state) {
+        if (!editor.Fill(doc) || editor.Count() != VariableCount) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+        benchmark::DoNotOptimize(editor.Rows().data());
+    }
+    state.counters["rows"] = static_cast<double>(editor.Count());
+}
+
 // The floor: the walk of the dump that holds the variables, which any fill starts with.
 void BM_WalkVariablesDump5000(benchmark::State& state)
 {
@@ -107,6 +124,7 @@ void BM_WalkVariablesDump5000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WalkVariablesDump5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_FillVariables5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
 BENCHMARK(BM_FillVariables5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
 
 } // namespace quarlo::bench

@@ -267,9 +267,13 @@ bool VariableEditor::SetValue(SaveDocument& doc, size_t row, int64_t value)
 std::string VariableCaption(int64_t number, const Settings& settings)
 {
     std::string caption = SwitchNumberText(number);
-    const std::string name = NameOf(settings.VariableNames, std::to_string(number));
-    if (!name.empty())
-        caption += " - " + name;
+    // the name is appended where it lies: a page captions thousands of rows
+    const NameTable& names = settings.VariableNames;
+    if (const std::optional<size_t> entry = names.find(std::to_string(number)); entry && !names.value(*entry).empty()) {
+        caption.reserve(caption.size() + 3 + names.value(*entry).size());
+        caption += " - ";
+        caption += names.value(*entry);
+    }
     return caption;
 }
 
