@@ -40,17 +40,17 @@ inline constexpr int EquipCount = 5;
 // at another stored actor.
 inline constexpr int ActorSlotCount = 2 + StatCount + EquipCount + 2;
 inline constexpr std::array<int, ActorSlotCount> ActorSlots = [] {
-    std::array<int, ActorSlotCount> slots{};
+    std::array<int, ActorSlotCount> list{};
     size_t k = 0;
-    slots[k++] = PosActorName;
-    slots[k++] = PosCharacterName;
+    list[k++] = PosActorName;
+    list[k++] = PosCharacterName;
     for (int r = 0; r < StatCount; ++r)
-        slots[k++] = PosStats + r;
+        list[k++] = PosStats + r;
     for (int e = 0; e < EquipCount; ++e)
-        slots[k++] = PosEquip + e;
-    slots[k++] = PosExpList;
-    slots[k++] = PosSkills;
-    return slots;
+        list[k++] = PosEquip + e;
+    list[k++] = PosExpList;
+    list[k++] = PosSkills;
+    return list;
 }();
 
 using SaveIndex = std::array<int32_t, SaveIndexSize>;
