@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
+#include "VariableEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
     TempDir dir;
     const auto path = dir.file("damaged.rxdata");
     int opened = 0;
-    for (const char* name : {"xp_basic.rxdata", "xp_edge.rxdata", "vx_edge.rvdata", "vx_reordered.rvdata"}) {
+    for (const char* name : {"xp_basic.rxdata", "xp_edge.rxdata", "vx_edge.rvdata", "vx_reordered.rvdata", "xp_mixed.rxdata"}) {
         const std::vector<uint8_t> original = ReadFile(FixturePath(name));
         for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> bytes = original;
@@ -33,7 +34,8 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             SaveDocument probe;
             WriteFile(path, bytes);
             ASSERT_EQ(probe.Open(path), "");
-            const int32_t from = probe.Slot(PosActorName) - 200;
+            // the variables come before the actors in both generations
+            const int32_t from = (probe.Slot(PosVariables) > 0 ? probe.Slot(PosVariables) : probe.Slot(PosActorName)) - 200;
             const int32_t to = std::min<int32_t>(probe.Image().size(), probe.Slot(PosItems) + 400);
             std::uniform_int_distribution<int32_t> where(std::max(from, 8), to - 1);
             std::uniform_int_distribution<int> what(0, 255);
@@ -62,8 +64,13 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             }
             inventory.SetGold(doc, 1234567);
             doc.SetPageHook(nullptr);
+            VariableEditor variables;
+            if (variables.Fill(doc) && variables.Count() > 2) {
+                variables.SetValue(doc, 1, -1073741824);
+                variables.SetValue(doc, variables.Count() - 1, 5);
+            }
             ActorEditor actor;
-            if (actor.Fill(doc, settings)) {
+            if (actor.FillActor(doc, settings, doc.Actors().size() - 1)) {
                 actor.SetPending(2, 999);
                 actor.Change(doc);
                 if (!actor.SkillOffer().empty())

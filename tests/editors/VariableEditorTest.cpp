@@ -209,3 +209,22 @@ TEST(Variables, CaptionsAndFind)
         EXPECT_EQ(FindCaption(captions, f.text, f.first), f.found) << f.text << " from " << f.first;
     EXPECT_EQ(GotoText("9", v.Count()), "3") << "Go to works on any row count";
 }
+
+// A count the file cannot hold is damage: the save opens only as far as it reads, and here
+// the actors lie behind it.
+TEST(Variables, AnAbsurdCountIsDamageNamedAtOpen)
+{
+    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_mixed.rxdata"));
+    const auto count = static_cast<size_t>(GroundTruth("xp_mixed.rxdata")["index"]["PosVariables"].get<int32_t>());
+    ASSERT_EQ(bytes[count], 68 + 5);
+    bytes[count] = 0x04; // 1,073,741,823 elements in a file of 25 KiB
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(count) + 1, {0xFF, 0xFF, 0xFF, 0x3F});
+    TempDir dir;
+    WriteFile(dir.file("absurd.rxdata"), bytes);
+    SaveDocument doc;
+    const std::string error = doc.Open(dir.file("absurd.rxdata"));
+    EXPECT_TRUE(error.starts_with("Cannot find string. \"absurd.rxdata\" is damaged: dump 5 of the file breaks off"))
+        << error;
+    EXPECT_TRUE(error.ends_with("(the data ends early). ")) << error;
+    EXPECT_FALSE(doc.Loaded());
+}
