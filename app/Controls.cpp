@@ -37,8 +37,9 @@ void ReportList::setColumns(const QStringList& captions, const QList<int>& width
     header()->setVisible(showHeader);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // the first column takes what a grown list gains
     for (int i = 0; i < captions.size(); ++i) {
-        header()->setSectionResizeMode(i, QHeaderView::Fixed);
+        header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths.value(i) == 0)
             setColumnHidden(i, true);
         else

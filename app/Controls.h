@@ -20,6 +20,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// The item data role that holds the row, id or index a list line stands for.
+inline constexpr int RowRole = Qt::UserRole + 1;
+
 // A report-style list: whole rows, no editing, one selection, fixed columns.
 class ReportList : public QTreeWidget {
     Q_OBJECT
@@ -56,6 +59,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 };
+
+// The size the pages are drawn at: the smallest they get, the window's designed size.
+inline constexpr QSize PageDesignedSize{555, 336};
 
 // A settings name (raw bytes) as the window shows it.
 QString DisplayName(const std::string& raw);

@@ -1,12 +1,31 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QRect>
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
 class QWidget;
 
 namespace quarlo {
+
+// The libraries below speak UTF-8 std::string; the window speaks QString.
+inline QString FromStd(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+inline std::string ToStd(const QString& s)
+{
+    return s.toStdString();
+}
+
+inline QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
 
 // Where a window of the given size goes to be centred over the reference rectangle.
 // Halves truncate towards zero; the result is not limited to the screen.
