@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QLocale>
+
 #include "Settings.h"
 
 #include <QHeaderView>
@@ -16,6 +18,11 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit doubleClicked();
     QLabel::mouseDoubleClickEvent(event);
+}
+
+QString FormatNumber(int64_t value)
+{
+    return QLocale().toString(static_cast<qlonglong>(value));
 }
 
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)

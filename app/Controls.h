@@ -63,6 +63,9 @@ protected:
 // The size the pages are drawn at: the smallest they get, the window's designed size.
 inline constexpr QSize PageDesignedSize{555, 336};
 
+// A number as the user's locale writes it, for the status bar.
+QString FormatNumber(int64_t value);
+
 // A settings name (raw bytes) as the window shows it.
 QString DisplayName(const std::string& raw);
 

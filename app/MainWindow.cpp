@@ -534,8 +534,13 @@ void MainWindow::toggleSystemFlag(QAction* item)
                             : item == menuDisabledAction_ ? SystemFlag::MenuDisabled
                                                 : SystemFlag::EncounterDisabled;
     // a refused write leaves the menu showing what the file holds
-    if (!WriteSystemFlag(doc_, flag, item->isChecked()) && doc_.Loaded())
-        showSystemMenu();
+    if (!WriteSystemFlag(doc_, flag, item->isChecked())) {
+        if (doc_.Loaded())
+            showSystemMenu();
+        return;
+    }
+    showStatus(QStringLiteral("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
+                                             item->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
 }
 
 void MainWindow::resetSaveCount()
@@ -545,6 +550,8 @@ void MainWindow::resetSaveCount()
     setUiEnabled(false);
     try {
         const bool zero = quarlo::ResetSaveCount(doc_);
+        if (zero)
+            showStatus(QStringLiteral("Save count reset to 0."));
         if (doc_.Loaded() && zero) {
             resetSeparator_->setVisible(false);
             resetSavesAction_->setEnabled(false);

@@ -80,6 +80,7 @@ void MainWindow::openSave()
             closeSave();
         else
             setCaption(false);
+        showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
         showError(FromStd(error));
         return;
     }
@@ -103,6 +104,7 @@ void MainWindow::closeSave()
     hideSnapshotWindow();
     setWindowTitle(titleBase_);
     setFileState(false);
+    showStatus(QStringLiteral("No save is open."));
 }
 
 bool MainWindow::save()

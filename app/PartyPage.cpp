@@ -26,13 +26,12 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     pictureGroup_ = Place<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
     picture_ = Place<PictureBox>(pictureGroup_, "ImgBox", 3, 10, 128, 239);
     picture_->setAlignment(Qt::AlignCenter);
-    picture_->setToolTip(AboutText());
 
     goldGroup_ = Place<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
     goldEdit_ = Place<KeyEdit>(goldGroup_, "GoldEdit", 8, 16, 70, 24);
     goldEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     goldEdit_->setMaxLength(7);
-    goldSetButton_ = Place<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set Gold"));
+    goldSetButton_ = Place<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set G&old"));
     countLabel_ = Place<QLabel>(goldGroup_, "CountLabel", 160, 16, 64, 24);
     countLabel_->setAlignment(Qt::AlignCenter);
     countFrame_ = Place<QFrame>(goldGroup_, "CountBevel", 160, 16, 64, 24);
@@ -54,8 +53,8 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     addAmountStepper_->setRange(1, 99);
     addAmountStepper_->setBuddy(addAmountEdit_);
     addAmountStepper_->setPosition(1);
-    addMinMaxButton_ = Place<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Min/Max"));
-    addItemButton_ = Place<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("Add Item"));
+    addMinMaxButton_ = Place<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Mi&n/Max"));
+    addItemButton_ = Place<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("&Add Item"));
 
     setGroup_ = Place<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
     setItemLabel_ = Place<QLabel>(setGroup_, "ItemText", 8, 17, 252, 22);
@@ -69,8 +68,8 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     setAmountStepper_ = Place<UpDown>(setGroup_, "SetUD", 40, 46, 22, 22);
     setAmountStepper_->setRange(0, 99);
     setAmountStepper_->setBuddy(setAmountEdit_);
-    setMinMaxButton_ = Place<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Max"));
-    setItemButton_ = Place<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set Item"));
+    setMinMaxButton_ = Place<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Ma&x"));
+    setItemButton_ = Place<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set &Item"));
 
     // the list and the picture grow with the window; the add and set boxes stay at the bottom
     auto* page = new AnchorLayout(this, PageDesignedSize);
@@ -83,6 +82,12 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     auto* goldArea = new AnchorLayout(goldGroup_, goldGroup_->size());
     goldArea->anchor(inventoryBox_, Qt::RightEdge | Qt::TopEdge);
     goldArea->anchor(itemList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+
+    // short captions say more on hover
+    addMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to add between 1 and 99"));
+    setMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to set between 0 and 99"));
+    countLabel_->setToolTip(QStringLiteral("Entries in the list"));
+    picture_->setToolTip(AboutText());
 
     inventoryBox_->addItems({QStringLiteral("Armors"), QStringLiteral("Weapons"), QStringLiteral("Items")});
 
@@ -225,6 +230,7 @@ void PartyPage::showRows(int selectRow, bool pump)
     }
     itemList_->addTopLevelItems(items);
     showCount();
+    host_.showStatus(QStringLiteral("%1: %2 in the list.").arg(inventoryBox_->currentText(), FormatNumber(items.size())));
     if (selectRow >= 0) {
         itemList_->selectRow(selectRow);
     }
@@ -318,9 +324,13 @@ void PartyPage::setGold()
         return;
     bool ok = false;
     const qlonglong typed = goldEdit_->text().toLongLong(&ok);
-    editor_.SetGold(host_.document(), ok ? typed : 0);
-    if (loaded())
-        goldEdit_->setText(QString::number(editor_.Gold()));
+    const int64_t wanted = ok ? typed : 0;
+    editor_.SetGold(host_.document(), wanted);
+    if (!loaded())
+        return;
+    goldEdit_->setText(QString::number(editor_.Gold()));
+    if (editor_.Gold() == wanted)
+        host_.showStatus(QStringLiteral("Gold set to %1.").arg(FormatNumber(wanted)));
 }
 
 void PartyPage::addItemClicked(QObject* sender)
@@ -337,9 +347,11 @@ void PartyPage::addItemClicked(QObject* sender)
     if (chosen < 0)
         return;
     int next = -1;
+    const QString name = addItemBox_->currentText();
     const auto row = editor_.AddItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
     if (!row || !loaded())
         return;
+    host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(FormatNumber(amount), name));
     showRows(static_cast<int>(*row));
     {
         const QSignalBlocker block(addItemBox_);
@@ -366,7 +378,10 @@ void PartyPage::setItemClicked(QObject* sender)
     if (row < 0)
         return;
     const int n = std::clamp(setAmountStepper_->position(), 0, 99);
+    const QString name = itemList_->topLevelItem(row)->text(0);
     const auto moved = editor_.SetItem(host_.document(), static_cast<size_t>(row), n);
+    if (moved && loaded())
+        host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, FormatNumber(n)));
     if (!loaded())
         return;
     showRows(moved ? static_cast<int>(*moved) : row);

@@ -41,7 +41,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     skillList_->setColumns({QStringLiteral("Skill")}, {236}, true);
     skillList_->setFocusPolicy(Qt::ClickFocus);
     skillBox_ = Place<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
-    skillAddButton_ = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add Skill"));
+    skillAddButton_ = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
 
     statisticsList_ = Place<ReportList>(this, "ActorList", 298, 12, 220, 250);
     // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
@@ -66,8 +66,8 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     adjustEdit_->setRange(0, 99);
     adjustEdit_->setKeyboardTracking(false);
     adjustEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    discardButton_ = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("Discard"));
-    changeButton_ = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("Change"));
+    discardButton_ = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
+    changeButton_ = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
     auto* page = new AnchorLayout(this, PageDesignedSize);
     page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
@@ -76,6 +76,8 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     page->anchor(adjustBar_, Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
     for (QWidget* w : std::initializer_list<QWidget*>{adjustEdit_, discardButton_, changeButton_})
         page->anchor(w, Qt::RightEdge | Qt::BottomEdge);
+    adjustBar_->setToolTip(QStringLiteral("The chosen statistic's new value; hold an arrow to step faster"));
+    adjustEdit_->setToolTip(QStringLiteral("The chosen statistic's new value, typed"));
     releaseTimer_ = new QTimer(this);
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(HeldKeyGap);
@@ -294,6 +296,7 @@ void PlayerPage::changeClicked(QObject* sender)
         }
         if (!loaded())
             return;
+        host_.showStatus(QStringLiteral("Statistics written."));
     } else if (sender == discardButton_) {
         editor_.Discard();
         // the next arrow press steps from the value shown, not from the one dropped
@@ -312,6 +315,11 @@ void PlayerPage::equipmentChosen(int slot, int entry)
     if (!loaded())
         return;
     editor_.ChooseEquipment(host_.document(), host_.settings(), slot, entry);
+    if (loaded() && editor_.EquipChoice(slot) == entry) {
+        const QString item = equipmentBoxes_[static_cast<size_t>(slot)]->currentText();
+        host_.showStatus(QStringLiteral("%1 %2").arg(equipmentLabels_[static_cast<size_t>(slot)]->text(),
+                                                     item.isEmpty() ? QStringLiteral("nothing.") : item + '.'));
+    }
     if (loaded() && editor_.EquipChoice(slot) != equipmentBoxes_[static_cast<size_t>(slot)]->currentIndex()) {
         const QSignalBlocker block(equipmentBoxes_[static_cast<size_t>(slot)]);
         equipmentBoxes_[static_cast<size_t>(slot)]->setCurrentIndex(editor_.EquipChoice(slot));
@@ -328,6 +336,7 @@ void PlayerPage::addSkill()
     if (!row || !loaded())
         return;
     auto* item = new QTreeWidgetItem({DisplayName(editor_.SkillRows()[*row])});
+    host_.showStatus(QStringLiteral("Skill %1 added.").arg(item->text(0)));
     skillList_->addTopLevelItem(item);
     skillList_->selectRow(skillList_->indexOfTopLevelItem(item));
     {

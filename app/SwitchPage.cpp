@@ -25,11 +25,11 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     gotoEdit_ = Place<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoButton_ = Place<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go to..."));
+    gotoButton_ = Place<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
     snapshotButton_ = Place<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
     findEdit_ = Place<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
-    findButton_ = Place<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Find"));
-    findNextButton_ = Place<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Next"));
+    findButton_ = Place<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
+    findNextButton_ = Place<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
     switchList_ = Place<ReportList>(this, "SwitchList", 12, 46, 530, 278);
     switchList_->setColumns({QString()}, {494}, false);
     switchList_->setIconSize(QSize(16, 16));
@@ -37,6 +37,9 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     // shown under a shortened list when the array holds more than the list can show
     listEndLabel_ = Place<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
     listEndLabel_->hide();
+    snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
+    gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
+    findEdit_->setToolTip(QStringLiteral("Text to find in the switch names"));
     layout_ = new AnchorLayout(this, PageDesignedSize);
     layout_->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     layout_->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
@@ -201,6 +204,7 @@ void SwitchPage::fill()
     }
     switchList_->addTopLevelItems(items);
     showListEnd(QString::fromStdString(SwitchListEndText(editor_)));
+    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(FormatNumber(rowCount())));
     if (rowCount() == 0)
         return;
 
@@ -297,8 +301,12 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded())
+    if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
         switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
+        host_.showStatus(QStringLiteral("Switch %1 set to %2.")
+                             .arg(QStringLiteral("#%1").arg(row, 4, 10, QLatin1Char('0')),
+                                  QString::fromLatin1(SwitchValueName(value))));
+    }
 }
 
 void SwitchPage::cycleRow(int row)
@@ -338,6 +346,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
     if (item == menus_.create) {
         clearSnapshot();
         snapshot_ = editor_.Values();
+        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(FormatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
     } else if (item == menus_.remove) {
@@ -360,6 +369,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
                 list->addTopLevelItem(line);
             }
         }
+        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(FormatNumber(list->topLevelItemCount())));
         if (list->topLevelItemCount() == 0)
             host_.ui().showMessage(host_.window(), QStringLiteral("Nothing has changed... "));
         else

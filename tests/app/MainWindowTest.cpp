@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QStatusBar>
+#include <QFileInfo>
+#include <QLocale>
 #include <QtTest>
 
 #include <QDeadlineTimer>
@@ -103,6 +105,7 @@ private slots:
     void changedOnDiskIsAskedAbout();
     void refusedSaveOffersWhatCanBeDone();
     void undoAndRedoAcrossPages();
+    void statusBarAnswersEveryCommand();
     void failedSaveKeepsTheEdits();
     void gameSystemMenu();
     void flagHoldingAnotherValueIsLeftAlone();
@@ -541,6 +544,45 @@ void MainWindowTest::undoAndRedoAcrossPages()
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 }
 
+// The status bar says what each command did, in the user's own number format.
+void MainWindowTest::statusBarAnswersEveryCommand()
+{
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    auto status = [&] { return w.statusBar()->currentMessage(); };
+    auto number = [](qlonglong n) { return QLocale().toString(n); };
+
+    win.open(path);
+    QCOMPARE(status(), QStringLiteral("Opened xp_basic.rxdata: RPGXP save, %1 bytes.")
+                           .arg(number(QFileInfo(path).size())));
+    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(Child<ReportList>(&w, "ItemList")->topLevelItemCount()));
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
+    Child<QPushButton>(&w, "GoldSet")->click();
+    QCOMPARE(status(), QStringLiteral("Gold set to %1.").arg(number(50000)));
+    Child<QAction>(&w, "MnSysMenu")->trigger();
+    QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(Child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
+    Child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
+    QCOMPARE(status(), QStringLiteral("Switch #0003 set to False."));
+    Child<QAction>(&w, "MnUndo")->trigger();
+    QCOMPARE(status(), QStringLiteral("Undone."));
+    Child<QAction>(&w, "MnSave")->trigger();
+    QCOMPARE(status(), QStringLiteral("Saved %1; the old file is kept as %2.")
+                           .arg(path, QString(path).replace(QStringLiteral(".rxdata"), QStringLiteral(".rxbak"))));
+    Child<QAction>(&w, "MnClose")->trigger();
+    QCOMPARE(status(), QStringLiteral("No save is open."));
+
+    // a save cut short says so in the status bar as well as in its message
+    const std::vector<uint8_t> whole = ReadFile(path.toStdString());
+    WriteFile(dir.file("cut.rxdata"), std::vector<uint8_t>(whole.begin(), whole.end() - 40));
+    win.open(QString::fromStdString(dir.file("cut.rxdata").string()));
+    QVERIFY2(status().endsWith(QStringLiteral("Damaged: it cannot be saved.")), qPrintable(status()));
+}
+
 void MainWindowTest::failedSaveKeepsTheEdits()
 {
     TempDir dir;
@@ -866,22 +908,28 @@ void MainWindowTest::dropCases()
 void MainWindowTest::aboutBox()
 {
     Window win;
-    QSize client;
     QPoint centre;
     QString okText;
+    bool textClear = false;
     win.host.onDialog = [&](QDialog* box) {
-        client = box->size();
         centre = box->frameGeometry().center();
-        okText = box->findChild<QPushButton*>(QStringLiteral("OkButton"))->text();
+        okText = Child<QPushButton>(box, "OkButton")->text();
+        // the whole text fits its label, and the label stays off the picture
+        const QLabel* text = Child<QLabel>(box, "AboutText");
+        const QWidget* picture = Child<QWidget>(box, "AboutPicture");
+        textClear = text->size().expandedTo(text->sizeHint()) == text->size() &&
+                    !text->geometry().intersects(picture->geometry()) && picture->size() == QSize(280, 140);
     };
     Child<QAction>(&win.w, "MnAbout")->trigger();
     QCOMPARE(win.host.dialogs, 1);
-    QCOMPARE(client, QSize(280, 140));
+    QVERIFY(textClear);
     QCOMPARE(okText, QStringLiteral("ok"));
     QVERIFY((centre - win.w.frameGeometry().center()).manhattanLength() <= 2);
     emit Child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
     QCOMPARE(win.host.dialogs, 2);
     QCOMPARE(Child<PictureBox>(&win.w, "ImgBox")->toolTip().split('\n').last().size(), 20);
+    Child<QAction>(&win.w, "MnKeys")->trigger(); // Help lists the keys
+    QVERIFY(win.host.messages.last().contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y\tRedo")));
 }
 
 void MainWindowTest::secondStartRaisesTheFirst()
