@@ -12,7 +12,7 @@
 
 namespace quarlo {
 
-QString AboutText()
+QString aboutText()
 {
     return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
         .arg(QStringLiteral("0.1"));
@@ -58,7 +58,7 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(new AboutPicture(picture, icon, this));
-    auto* text = new QLabel(AboutText(), this);
+    auto* text = new QLabel(aboutText(), this);
     text->setObjectName(QStringLiteral("AboutText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setContentsMargins(16, 8, 16, 0);
@@ -73,7 +73,7 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (owner) {
         adjustSize();
-        CentreWindow(this, owner);
+        centreWindow(this, owner);
     }
 }
 

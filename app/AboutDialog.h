@@ -7,7 +7,7 @@
 namespace quarlo {
 
 // The text of the About box, also the hint of the Party page's picture.
-QString AboutText();
+QString aboutText();
 
 // The About box: the picture with the icon, the text below it, and "ok".
 class AboutDialog : public QDialog {

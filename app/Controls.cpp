@@ -9,7 +9,7 @@
 
 namespace quarlo {
 
-QString DisplayName(const std::string& raw)
+QString displayName(const std::string& raw)
 {
     return QString::fromStdString(DisplayText(raw));
 }
@@ -20,7 +20,7 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
     QLabel::mouseDoubleClickEvent(event);
 }
 
-QString FormatNumber(int64_t value)
+QString formatNumber(int64_t value)
 {
     return QLocale().toString(static_cast<qlonglong>(value));
 }

@@ -64,14 +64,14 @@ protected:
 inline constexpr QSize PageDesignedSize{555, 336};
 
 // A number as the user's locale writes it, for the status bar.
-QString FormatNumber(int64_t value);
+QString formatNumber(int64_t value);
 
 // A settings name (raw bytes) as the window shows it.
-QString DisplayName(const std::string& raw);
+QString displayName(const std::string& raw);
 
 // Builds a child at its designed rectangle and gives it its name.
 template <typename W, typename... Args>
-W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
+W* placeControl(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
 {
     auto* widget = new W(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromLatin1(name));

@@ -49,7 +49,7 @@ constexpr int ClientWidth = 579;
 constexpr int ClientHeight = 389;
 
 // Help > Keyboard Shortcuts: every key of the window in one place.
-QString KeysText()
+QString keysText()
 {
     return QStringLiteral(
         "Ctrl+O\tOpen a save\n"
@@ -132,10 +132,10 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
             LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
         if (loaded.ok) {
             settingsDialog_.fileName = settingsPath;
-            titleBase_ = DisplayName(settings_.TitleBase);
+            titleBase_ = displayName(settings_.TitleBase);
             playerPage_->setEquipmentBoxes();
         } else {
-            showError(FromStd(loaded.error));
+            showError(fromStd(loaded.error));
         }
 
         {
@@ -145,7 +145,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         setFileState(false);
         setWindowTitle(titleBase_);
     } catch (const std::exception& e) {
-        showError(FromStd(ErrorMessage(e)));
+        showError(fromStd(ErrorMessage(e)));
         initFailed_ = true;
     }
     qApp->installEventFilter(this);
@@ -312,7 +312,7 @@ void MainWindow::buildMenus()
         if (doc_.Loaded())
             resetSaveCount();
     });
-    onTriggered(keysAction_, [this] { ui_.showMessage(this, KeysText()); });
+    onTriggered(keysAction_, [this] { ui_.showMessage(this, keysText()); });
     onTriggered(aboutAction_, [this] { showAboutDialog(); });
 
     switchMenu_ = new QMenu(this);
@@ -358,7 +358,7 @@ void MainWindow::showAtStart()
     restoreGeometryFromSettings();
     show();
     snapshotWindow_ = new SnapshotWindow(this);
-    CentreWindow(snapshotWindow_, this);
+    centreWindow(snapshotWindow_, this);
     switchPage_->setSnapshotWindow(snapshotWindow_);
 }
 
@@ -367,13 +367,13 @@ void MainWindow::restoreGeometryFromSettings()
     // where the window was last time, as long as that is still on a screen; else centred
     const QByteArray saved = QSettings().value(QString::fromLatin1(GeometryKey)).toByteArray();
     if (saved.isEmpty() || !restoreGeometry(saved)) {
-        CentreWindow(this, nullptr);
+        centreWindow(this, nullptr);
         return;
     }
     const QScreen* screen = QGuiApplication::screenAt(geometry().center());
     if (!screen || !screen->availableGeometry().contains(geometry())) {
         resize(minimumSize());
-        CentreWindow(this, nullptr);
+        centreWindow(this, nullptr);
     }
 }
 
@@ -391,7 +391,7 @@ void MainWindow::onCodecError(const std::string& message, bool closed)
 {
     if (closed)
         closeSave();
-    showError(FromStd(message));
+    showError(fromStd(message));
 }
 
 void MainWindow::setCaption(bool withFile)
@@ -412,6 +412,8 @@ void MainWindow::setFileState(bool loaded)
     updateUndoItems();
     for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
         a->setEnabled(loaded);
+    if (!loaded)
+        statusFile_->clear();
     partyPage_->reset(loaded);
     playerPage_->reset(loaded);
     switchPage_->reset();
@@ -476,7 +478,7 @@ void MainWindow::onTriggered(QAction* action, std::function<void()> handler)
         try {
             handler();
         } catch (const std::exception& e) {
-            showError(FromStd(ErrorMessage(e)));
+            showError(fromStd(ErrorMessage(e)));
         }
     });
 }
@@ -561,7 +563,7 @@ void MainWindow::resetSaveCount()
     } catch (const std::exception& e) {
         setUiEnabled(true);
         closeSave();
-        showError(FromStd(ErrorMessage(e)));
+        showError(fromStd(ErrorMessage(e)));
     }
 }
 
@@ -595,7 +597,7 @@ int MainWindow::repeatStep() const
 
 void MainWindow::bringForward()
 {
-    CentreWindow(this, nullptr);
+    centreWindow(this, nullptr);
     showNormal();
     raise();
     activateWindow();

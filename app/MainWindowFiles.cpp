@@ -44,36 +44,36 @@ void MainWindow::openFromDialog(FileDialogState& dialog)
     if (&dialog != &settingsDialog_)
         return;
     try {
-        dialog.initialDir = FolderOf(dialog.fileName);
+        dialog.initialDir = folderOf(dialog.fileName);
         const SettingsLoadResult result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result.ok) {
-            showError(FromStd(result.error));
+            showError(fromStd(result.error));
             return;
         }
-        titleBase_ = DisplayName(settings_.TitleBase);
+        titleBase_ = displayName(settings_.TitleBase);
         playerPage_->setEquipmentBoxes();
         setCaption(doc_.Loaded());
         showCurrentPage();
         showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
     } catch (const std::exception& e) {
-        showError(FromStd(ErrorMessage(e)));
+        showError(fromStd(ErrorMessage(e)));
     }
 }
 
 void MainWindow::openSave()
 {
     const QString path = openSaveDialog_.fileName;
-    openSaveDialog_.initialDir = FolderOf(path);
+    openSaveDialog_.initialDir = folderOf(path);
     if (doc_.Loaded())
         setFileState(false);
-    const GameVariant byName = ExtensionVariant(ToStd(path), doc_.Variant());
-    const std::string error = doc_.Open(ToStd(path));
+    const GameVariant byName = ExtensionVariant(toStd(path), doc_.Variant());
+    const std::string error = doc_.Open(toStd(path));
     // a damaged file whose fields are missing says so after the usual message
     const bool notFound = error.starts_with(msg::CannotFindString);
     if (error.empty() || error == msg::IncorrectData || notFound) {
         const SaveFilter filter = SaveAsFilterFor(byName);
-        saveAsDialog_.filter = FromStd(filter.filter);
-        saveAsDialog_.defaultExt = FromStd(filter.defaultExtension);
+        saveAsDialog_.filter = fromStd(filter.filter);
+        saveAsDialog_.defaultExt = fromStd(filter.defaultExtension);
     }
     if (!error.empty()) {
         if (notFound)
@@ -81,10 +81,10 @@ void MainWindow::openSave()
         else
             setCaption(false);
         showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(FromStd(error));
+        showError(fromStd(error));
         return;
     }
-    fileIdentity_ = IdentityOf(ToStd(path));
+    fileIdentity_ = IdentityOf(toStd(path));
     setCaption(true);
     setFileState(true);
     playerPage_->setStatCaptions(doc_.StatCaptions());
@@ -93,7 +93,7 @@ void MainWindow::openSave()
         showSystemMenu();
     showOpenedStatus();
     if (doc_.Loaded() && doc_.Damage())
-        showError(FromStd(doc_.DamageText() + "Its pages show what could be read; it cannot be saved. "));
+        showError(fromStd(doc_.DamageText() + "Its pages show what could be read; it cannot be saved. "));
 }
 
 void MainWindow::closeSave()
@@ -109,13 +109,13 @@ void MainWindow::closeSave()
 
 bool MainWindow::save()
 {
-    switch (DecideSave(doc_.Loaded(), ToStd(openSaveDialog_.fileName))) {
+    switch (DecideSave(doc_.Loaded(), toStd(openSaveDialog_.fileName))) {
     case SaveAction::Nothing:
         return false;
     case SaveAction::InPlace: {
         const QString path = openSaveDialog_.fileName;
         // the game may have saved to the file since: never overwrite that without a word
-        if (IdentityOf(ToStd(path)) != fileIdentity_) {
+        if (IdentityOf(toStd(path)) != fileIdentity_) {
             const int answer = ui_.choose(
                 this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
                 QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
@@ -136,11 +136,11 @@ bool MainWindow::save()
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
 {
     if (const std::string refused = doc_.CheckBeforeWrite(); !refused.empty()) {
-        showError(FromStd(refused));
+        showError(fromStd(refused));
         return false;
     }
     SaveOptions options;
-    SaveResult result = WriteSave(doc_, ToStd(path), options);
+    SaveResult result = WriteSave(doc_, toStd(path), options);
     if (!result.error.empty()) {
         QStringList answers;
         if (result.backupFailed)
@@ -148,27 +148,27 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
         if (offerSaveAs)
             answers << QStringLiteral("Save &as...");
         if (answers.isEmpty()) {
-            showError(FromStd(result.error));
+            showError(fromStd(result.error));
             return false;
         }
         answers << QStringLiteral("Cancel");
-        const int answer = ui_.choose(this, FromStd(result.error), QStringLiteral("Nothing was written."), answers);
+        const int answer = ui_.choose(this, fromStd(result.error), QStringLiteral("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
         if (!result.backupFailed || answer == 1)
             return saveAs();
         options.backup = false;
-        result = WriteSave(doc_, ToStd(path), options);
+        result = WriteSave(doc_, toStd(path), options);
         if (!result.error.empty()) {
-            showError(FromStd(result.error));
+            showError(fromStd(result.error));
             return false;
         }
     }
     doc_.MarkSaved();
     showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
-                                    .arg(path, QFile::decodeName(BackupPathFor(ToStd(path), doc_.Variant()).c_str()))
+                                    .arg(path, QFile::decodeName(BackupPathFor(toStd(path), doc_.Variant()).c_str()))
                               : QStringLiteral("Saved %1 without a backup.").arg(path));
-    fileIdentity_ = IdentityOf(ToStd(path));
+    fileIdentity_ = IdentityOf(toStd(path));
     setWindowModified(false);
     return true;
 }
@@ -200,12 +200,12 @@ bool MainWindow::saveAs()
 {
     if (!doc_.Loaded())
         return false;
-    const SaveAsProposal proposal = ProposeSaveAs(ToStd(openSaveDialog_.fileName), doc_.Variant());
+    const SaveAsProposal proposal = ProposeSaveAs(toStd(openSaveDialog_.fileName), doc_.Variant());
     if (proposal.replaceFilter) {
-        saveAsDialog_.filter = FromStd(proposal.filter.filter);
-        saveAsDialog_.defaultExt = FromStd(proposal.filter.defaultExtension);
+        saveAsDialog_.filter = fromStd(proposal.filter.filter);
+        saveAsDialog_.defaultExt = fromStd(proposal.filter.defaultExtension);
     }
-    saveAsDialog_.fileName = FromStd(proposal.fileName);
+    saveAsDialog_.fileName = fromStd(proposal.fileName);
     saveAsDialog_.initialDir = openSaveDialog_.initialDir;
     FileDialogRequest request{true, QStringLiteral("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
                         saveAsDialog_.filter, saveAsDialog_.defaultExt};
@@ -216,7 +216,7 @@ bool MainWindow::saveAs()
         return false;
     // from now on the window works on the file it wrote: title, F5 and the next Save
     openSaveDialog_.fileName = *chosen;
-    openSaveDialog_.initialDir = FolderOf(*chosen);
+    openSaveDialog_.initialDir = folderOf(*chosen);
     setCaption(true);
     setWindowModified(false);
     return true;
@@ -244,7 +244,7 @@ bool MainWindow::openDroppedFile(const QString& path)
     switchPage_->remember(switchMemo_);
     if (target == &openSaveDialog_ && doc_.Loaded())
         closeSave();
-    target->initialDir = FolderOf(path);
+    target->initialDir = folderOf(path);
     target->fileName = path;
     openFromDialog(*target);
     return true;
@@ -287,7 +287,7 @@ bool MainWindow::changedOnDisk() const
     // a file that is gone cannot be read again, so the open image is all there is
     if (!doc_.Loaded() || openSaveDialog_.fileName.isEmpty())
         return false;
-    const std::optional<FileIdentity> now = IdentityOf(ToStd(openSaveDialog_.fileName));
+    const std::optional<FileIdentity> now = IdentityOf(toStd(openSaveDialog_.fileName));
     return now && now != fileIdentity_;
 }
 
@@ -302,6 +302,9 @@ void MainWindow::showOpenedStatus()
     if (doc_.Damage())
         text += QStringLiteral(" Damaged: it cannot be saved.");
     showStatus(text);
+    statusFile_->setText(QStringLiteral("%1, %2 bytes%3")
+                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.Image().size())),
+                                  doc_.Damage() ? QStringLiteral(", damaged") : QString()));
 }
 
 } // namespace quarlo

@@ -103,7 +103,7 @@ std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
 namespace {
 
 // A control the user types text into: the clipboard and undo keys are its own there.
-bool TakesText(const QObject* widget)
+bool takesText(const QObject* widget)
 {
     if (auto* line = qobject_cast<const QLineEdit*>(widget))
         return !line->isReadOnly();
@@ -121,9 +121,9 @@ bool MainWindow::menuShortcut(QObject* focus, QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool redoKey = (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Z) ||
                          (mods == Qt::ControlModifier && event->key() == Qt::Key_Y);
-    if (redoKey && TakesText(focus))
+    if (redoKey && takesText(focus))
         return false;
-    if (mods == Qt::ControlModifier && TakesText(focus)) {
+    if (mods == Qt::ControlModifier && takesText(focus)) {
         switch (event->key()) {
         case Qt::Key_C:
         case Qt::Key_X:

@@ -23,53 +23,53 @@ namespace quarlo {
 
 PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    pictureGroup_ = Place<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
-    picture_ = Place<PictureBox>(pictureGroup_, "ImgBox", 3, 10, 128, 239);
+    pictureGroup_ = placeControl<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
+    picture_ = placeControl<PictureBox>(pictureGroup_, "ImgBox", 3, 10, 128, 239);
     picture_->setAlignment(Qt::AlignCenter);
 
-    goldGroup_ = Place<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
-    goldEdit_ = Place<KeyEdit>(goldGroup_, "GoldEdit", 8, 16, 70, 24);
+    goldGroup_ = placeControl<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
+    goldEdit_ = placeControl<KeyEdit>(goldGroup_, "GoldEdit", 8, 16, 70, 24);
     goldEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     goldEdit_->setMaxLength(7);
-    goldSetButton_ = Place<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set G&old"));
-    countLabel_ = Place<QLabel>(goldGroup_, "CountLabel", 160, 16, 64, 24);
+    goldSetButton_ = placeControl<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set G&old"));
+    countLabel_ = placeControl<QLabel>(goldGroup_, "CountLabel", 160, 16, 64, 24);
     countLabel_->setAlignment(Qt::AlignCenter);
-    countFrame_ = Place<QFrame>(goldGroup_, "CountBevel", 160, 16, 64, 24);
+    countFrame_ = placeControl<QFrame>(goldGroup_, "CountBevel", 160, 16, 64, 24);
     countFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     countFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inventoryBox_ = Place<QComboBox>(goldGroup_, "SelectBox", 230, 16, 164, 24);
-    itemList_ = Place<ReportList>(goldGroup_, "ItemList", 8, 47, 386, 196);
+    inventoryBox_ = placeControl<QComboBox>(goldGroup_, "SelectBox", 230, 16, 164, 24);
+    itemList_ = placeControl<ReportList>(goldGroup_, "ItemList", 8, 47, 386, 196);
     itemList_->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
     itemList_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     itemList_->header()->setSectionsClickable(true);
     itemList_->setEnabled(false);
 
-    addGroup_ = Place<QGroupBox>(this, "GrpBoxAdd", 4, 254, 268, 78);
-    addItemBox_ = Place<QComboBox>(addGroup_, "ItemBox", 8, 16, 252, 24);
-    addAmountEdit_ = Place<KeyEdit>(addGroup_, "AddNum", 8, 46, 32, 22);
+    addGroup_ = placeControl<QGroupBox>(this, "GrpBoxAdd", 4, 254, 268, 78);
+    addItemBox_ = placeControl<QComboBox>(addGroup_, "ItemBox", 8, 16, 252, 24);
+    addAmountEdit_ = placeControl<KeyEdit>(addGroup_, "AddNum", 8, 46, 32, 22);
     addAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addAmountEdit_->setMaxLength(2);
-    addAmountStepper_ = Place<UpDown>(addGroup_, "AddUD", 40, 46, 22, 22);
+    addAmountStepper_ = placeControl<UpDown>(addGroup_, "AddUD", 40, 46, 22, 22);
     addAmountStepper_->setRange(1, 99);
     addAmountStepper_->setBuddy(addAmountEdit_);
     addAmountStepper_->setPosition(1);
-    addMinMaxButton_ = Place<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Mi&n/Max"));
-    addItemButton_ = Place<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("&Add Item"));
+    addMinMaxButton_ = placeControl<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Mi&n/Max"));
+    addItemButton_ = placeControl<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("&Add Item"));
 
-    setGroup_ = Place<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
-    setItemLabel_ = Place<QLabel>(setGroup_, "ItemText", 8, 17, 252, 22);
+    setGroup_ = placeControl<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
+    setItemLabel_ = placeControl<QLabel>(setGroup_, "ItemText", 8, 17, 252, 22);
     setItemLabel_->setFrameStyle(QFrame::Box | QFrame::Plain);
     setItemLabel_->setBackgroundRole(QPalette::Base);
     setItemLabel_->setAutoFillBackground(true);
     setItemLabel_->setTextFormat(Qt::PlainText);
-    setAmountEdit_ = Place<KeyEdit>(setGroup_, "SetNum", 8, 46, 32, 22);
+    setAmountEdit_ = placeControl<KeyEdit>(setGroup_, "SetNum", 8, 46, 32, 22);
     setAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAmountEdit_->setMaxLength(2);
-    setAmountStepper_ = Place<UpDown>(setGroup_, "SetUD", 40, 46, 22, 22);
+    setAmountStepper_ = placeControl<UpDown>(setGroup_, "SetUD", 40, 46, 22, 22);
     setAmountStepper_->setRange(0, 99);
     setAmountStepper_->setBuddy(setAmountEdit_);
-    setMinMaxButton_ = Place<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Ma&x"));
-    setItemButton_ = Place<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set &Item"));
+    setMinMaxButton_ = placeControl<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Ma&x"));
+    setItemButton_ = placeControl<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set &Item"));
 
     // the list and the picture grow with the window; the add and set boxes stay at the bottom
     auto* page = new AnchorLayout(this, PageDesignedSize);
@@ -87,7 +87,7 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     addMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to add between 1 and 99"));
     setMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to set between 0 and 99"));
     countLabel_->setToolTip(QStringLiteral("Entries in the list"));
-    picture_->setToolTip(AboutText());
+    picture_->setToolTip(aboutText());
 
     inventoryBox_->addItems({QStringLiteral("Armors"), QStringLiteral("Weapons"), QStringLiteral("Items")});
 
@@ -192,7 +192,7 @@ void PartyPage::fill()
 
     showRows(-1, true);
     for (const std::string& name : editor_.Offer()) {
-        addItemBox_->addItem(DisplayName(name));
+        addItemBox_->addItem(displayName(name));
         host_.pumpEvents();
         if (!loaded())
             return;
@@ -221,7 +221,7 @@ void PartyPage::showRows(int selectRow, bool pump)
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(editor_.Rows().size()));
     for (const InventoryRow& row : editor_.Rows()) {
-        auto* item = new QTreeWidgetItem({DisplayName(row.caption), QString::number(row.amount)});
+        auto* item = new QTreeWidgetItem({displayName(row.caption), QString::number(row.amount)});
         item->setTextAlignment(1, Qt::AlignCenter);
         items.append(item);
         // only a fill, with the window locked, may let other events run
@@ -230,7 +230,7 @@ void PartyPage::showRows(int selectRow, bool pump)
     }
     itemList_->addTopLevelItems(items);
     showCount();
-    host_.showStatus(QStringLiteral("%1: %2 in the list.").arg(inventoryBox_->currentText(), FormatNumber(items.size())));
+    host_.showStatus(QStringLiteral("%1: %2 in the list.").arg(inventoryBox_->currentText(), formatNumber(items.size())));
     if (selectRow >= 0) {
         itemList_->selectRow(selectRow);
     }
@@ -275,7 +275,7 @@ void PartyPage::rowSelected()
     const int row = itemList_->selectedRow();
     if (row >= 0 && static_cast<size_t>(row) < editor_.Rows().size()) {
         const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
-        setItemLabel_->setText(DisplayName(r.caption));
+        setItemLabel_->setText(displayName(r.caption));
         setAmountStepper_->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
         setItemButton_->setEnabled(false);
         for (QWidget* w : std::initializer_list<QWidget*>{setMinMaxButton_, setAmountStepper_, setAmountEdit_})
@@ -330,7 +330,7 @@ void PartyPage::setGold()
         return;
     goldEdit_->setText(QString::number(editor_.Gold()));
     if (editor_.Gold() == wanted)
-        host_.showStatus(QStringLiteral("Gold set to %1.").arg(FormatNumber(wanted)));
+        host_.showStatus(QStringLiteral("Gold set to %1.").arg(formatNumber(wanted)));
 }
 
 void PartyPage::addItemClicked(QObject* sender)
@@ -351,7 +351,7 @@ void PartyPage::addItemClicked(QObject* sender)
     const auto row = editor_.AddItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
     if (!row || !loaded())
         return;
-    host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(FormatNumber(amount), name));
+    host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(formatNumber(amount), name));
     showRows(static_cast<int>(*row));
     {
         const QSignalBlocker block(addItemBox_);
@@ -381,7 +381,7 @@ void PartyPage::setItemClicked(QObject* sender)
     const QString name = itemList_->topLevelItem(row)->text(0);
     const auto moved = editor_.SetItem(host_.document(), static_cast<size_t>(row), n);
     if (moved && loaded())
-        host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, FormatNumber(n)));
+        host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, formatNumber(n)));
     if (!loaded())
         return;
     showRows(moved ? static_cast<int>(*moved) : row);
@@ -432,8 +432,8 @@ void PartyPage::traceItemPositions(int row)
     if (row < 0 || static_cast<size_t>(row) >= editor_.Rows().size())
         return;
     const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
-    DebugTraceSigned(r.keyPos);
-    DebugTraceUnsigned(r.valuePos);
+    debugTraceSigned(r.keyPos);
+    debugTraceUnsigned(r.valuePos);
 }
 
 } // namespace quarlo

@@ -21,10 +21,10 @@ namespace quarlo {
 
 PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    nameLabel_ = Place<QLabel>(this, "NameLabel", 12, 12, 270, 24);
+    nameLabel_ = placeControl<QLabel>(this, "NameLabel", 12, 12, 270, 24);
     nameLabel_->setAlignment(Qt::AlignCenter);
     nameLabel_->setTextFormat(Qt::PlainText);
-    nameFrame_ = Place<QFrame>(this, "NameBevel", 12, 12, 270, 24);
+    nameFrame_ = placeControl<QFrame>(this, "NameBevel", 12, 12, 270, 24);
     nameFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     nameFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -33,17 +33,17 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     const char* boxNames[] = {"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4"};
     for (int i = 0; i < 5; ++i) {
         const int y = 42 + 30 * i;
-        equipmentLabels_[static_cast<size_t>(i)] = Place<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
+        equipmentLabels_[static_cast<size_t>(i)] = placeControl<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
         equipmentLabels_[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        equipmentBoxes_[static_cast<size_t>(i)] = Place<QComboBox>(this, boxNames[i], 84, y, 198, 24);
+        equipmentBoxes_[static_cast<size_t>(i)] = placeControl<QComboBox>(this, boxNames[i], 84, y, 198, 24);
     }
-    skillList_ = Place<ReportList>(this, "SkillList", 12, 200, 270, 94);
+    skillList_ = placeControl<ReportList>(this, "SkillList", 12, 200, 270, 94);
     skillList_->setColumns({QStringLiteral("Skill")}, {236}, true);
     skillList_->setFocusPolicy(Qt::ClickFocus);
-    skillBox_ = Place<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
-    skillAddButton_ = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
+    skillBox_ = placeControl<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
+    skillAddButton_ = placeControl<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
 
-    statisticsList_ = Place<ReportList>(this, "ActorList", 298, 12, 220, 250);
+    statisticsList_ = placeControl<ReportList>(this, "ActorList", 298, 12, 220, 250);
     // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
     statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
     QPalette palette = statisticsList_->palette();
@@ -57,17 +57,17 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         statisticsList_->addTopLevelItem(item);
     }
 
-    adjustBar_ = Place<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
+    adjustBar_ = placeControl<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
     adjustBar_->setRange(0, 99);
     adjustBar_->setTickPosition(QSlider::NoTicks);
     adjustBar_->setInvertedAppearance(false);
     // experience runs to millions: a value the bar can only reach in thousands of steps is typed
-    adjustEdit_ = Place<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
+    adjustEdit_ = placeControl<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
     adjustEdit_->setRange(0, 99);
     adjustEdit_->setKeyboardTracking(false);
     adjustEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    discardButton_ = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
-    changeButton_ = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
+    discardButton_ = placeControl<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
+    changeButton_ = placeControl<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
     auto* page = new AnchorLayout(this, PageDesignedSize);
     page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
@@ -137,7 +137,7 @@ void PlayerPage::showEquipmentBoxes(bool fromEditor)
         const QSignalBlocker block(box);
         box->clear();
         for (const BoxEntry& entry : entries)
-            box->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
+            box->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
         box->setCurrentIndex(fromEditor ? editor_.EquipChoice(static_cast<int>(i)) : 0);
     }
 }
@@ -197,7 +197,7 @@ void PlayerPage::fill()
     const bool filled = editor_.Fill(doc, host_.settings());
     if (!loaded())
         return;
-    nameLabel_->setText(DisplayName(editor_.LabelText()));
+    nameLabel_->setText(displayName(editor_.LabelText()));
     showEquipmentBoxes(true);
     showValues();
     // the pending values are the file's again: so is the bar
@@ -208,12 +208,12 @@ void PlayerPage::fill()
     if (!filled || !editor_.SkillsListed())
         return;
     for (const std::string& row : editor_.SkillRows()) {
-        skillList_->addTopLevelItem(new QTreeWidgetItem({DisplayName(row)}));
+        skillList_->addTopLevelItem(new QTreeWidgetItem({displayName(row)}));
         host_.pumpEvents();
     }
     const QSignalBlocker block(skillBox_);
     for (const BoxEntry& entry : editor_.SkillOffer())
-        skillBox_->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
+        skillBox_->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
     if (skillBox_->count() > 0) {
         skillBox_->setCurrentIndex(0);
         skillBox_->setEnabled(editor_.CanAddSkill());
@@ -335,7 +335,7 @@ void PlayerPage::addSkill()
     const auto row = editor_.AddSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
     if (!row || !loaded())
         return;
-    auto* item = new QTreeWidgetItem({DisplayName(editor_.SkillRows()[*row])});
+    auto* item = new QTreeWidgetItem({displayName(editor_.SkillRows()[*row])});
     host_.showStatus(QStringLiteral("Skill %1 added.").arg(item->text(0)));
     skillList_->addTopLevelItem(item);
     skillList_->selectRow(skillList_->indexOfTopLevelItem(item));

@@ -15,7 +15,7 @@ SnapshotWindow::SnapshotWindow(QWidget* owner)
     setObjectName(QStringLiteral("SnapWindow"));
     setWindowTitle(QStringLiteral("Changed switches"));
     setFixedSize(204, 225);
-    changeList_ = Place<ReportList>(this, "ChangeList", 8, 8, 188, 210);
+    changeList_ = placeControl<ReportList>(this, "ChangeList", 8, 8, 188, 210);
     changeList_->setColumns({QString()}, {156}, false);
     changeList_->setIconSize(QSize(16, 16));
     hide();
@@ -25,7 +25,7 @@ void SnapshotWindow::showEvent(QShowEvent* event)
 {
     // the main window may have moved since the last time; a restore by the system keeps its place
     if (!event->spontaneous())
-        CentreWindow(this, parentWidget());
+        centreWindow(this, parentWidget());
     QWidget::showEvent(event);
 }
 

@@ -22,20 +22,20 @@ namespace quarlo {
 
 SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    gotoEdit_ = Place<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
+    gotoEdit_ = placeControl<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoButton_ = Place<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
-    snapshotButton_ = Place<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
-    findEdit_ = Place<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
-    findButton_ = Place<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = Place<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    switchList_ = Place<ReportList>(this, "SwitchList", 12, 46, 530, 278);
+    gotoButton_ = placeControl<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
+    snapshotButton_ = placeControl<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
+    findEdit_ = placeControl<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
+    findButton_ = placeControl<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
+    findNextButton_ = placeControl<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
+    switchList_ = placeControl<ReportList>(this, "SwitchList", 12, 46, 530, 278);
     switchList_->setColumns({QString()}, {494}, false);
     switchList_->setIconSize(QSize(16, 16));
     switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
-    listEndLabel_ = Place<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
+    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
     listEndLabel_->hide();
     snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
     gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
@@ -193,7 +193,7 @@ void SwitchPage::fill()
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(captions.size()));
     for (size_t r = 0; r < captions.size(); ++r) {
-        auto* item = new QTreeWidgetItem({DisplayName(captions[r])});
+        auto* item = new QTreeWidgetItem({displayName(captions[r])});
         item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.Values()[r])]);
         items.append(item);
         host_.pumpEvents();
@@ -204,7 +204,7 @@ void SwitchPage::fill()
     }
     switchList_->addTopLevelItems(items);
     showListEnd(QString::fromStdString(SwitchListEndText(editor_)));
-    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(FormatNumber(rowCount())));
+    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
 
@@ -346,7 +346,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
     if (item == menus_.create) {
         clearSnapshot();
         snapshot_ = editor_.Values();
-        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(FormatNumber(static_cast<int64_t>(snapshot_.size()))));
+        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
     } else if (item == menus_.remove) {
@@ -369,7 +369,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
                 list->addTopLevelItem(line);
             }
         }
-        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(FormatNumber(list->topLevelItemCount())));
+        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
         if (list->topLevelItemCount() == 0)
             host_.ui().showMessage(host_.window(), QStringLiteral("Nothing has changed... "));
         else

@@ -52,6 +52,6 @@ public:
 };
 
 // "Desc (*.a;*.b)|*.a;*.b|..." as Qt's "Desc (*.a *.A *.b *.B);;..." (patterns match either case).
-QString QtFilterOf(const QString& filter);
+QString qtFilterOf(const QString& filter);
 
 } // namespace quarlo

@@ -22,8 +22,8 @@ int main(int argc, char** argv)
         // QApplication has taken its own options out of argv.
         const QString file = argc > 1 ? QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath() : QString();
         // without a private place for the socket every start is a first one
-        const QString name = quarlo::SingleInstance::DefaultName();
-        if (!name.isEmpty() && quarlo::SingleInstance::RunningInstanceCheck(name, file))
+        const QString name = quarlo::SingleInstance::defaultName();
+        if (!name.isEmpty() && quarlo::SingleInstance::runningInstanceCheck(name, file))
             return 0;
         quarlo::MainWindow window(host);
         if (window.initFailed())

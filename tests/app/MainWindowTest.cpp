@@ -557,6 +557,7 @@ void MainWindowTest::statusBarAnswersEveryCommand()
     win.open(path);
     QCOMPARE(status(), QStringLiteral("Opened xp_basic.rxdata: RPGXP save, %1 bytes.")
                            .arg(number(QFileInfo(path).size())));
+    QCOMPARE(Child<QLabel>(&w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(number(QFileInfo(path).size())));
     Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(Child<ReportList>(&w, "ItemList")->topLevelItemCount()));
     Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
@@ -575,6 +576,7 @@ void MainWindowTest::statusBarAnswersEveryCommand()
                            .arg(path, QString(path).replace(QStringLiteral(".rxdata"), QStringLiteral(".rxbak"))));
     Child<QAction>(&w, "MnClose")->trigger();
     QCOMPARE(status(), QStringLiteral("No save is open."));
+    QVERIFY(Child<QLabel>(&w, "StatusFile")->text().isEmpty());
 
     // a save cut short says so in the status bar as well as in its message
     const std::vector<uint8_t> whole = ReadFile(path.toStdString());
@@ -988,13 +990,13 @@ void MainWindowTest::secondStartRaisesTheFirst()
 
 void MainWindowTest::placementArithmetic()
 {
-    QCOMPARE(CentredPosition(QRect(0, 0, 200, 100), QSize(101, 10)).x(), 50);
-    QCOMPARE(CentredPosition(QRect(0, 0, 201, 100), QSize(101, 10)).x(), 51);
-    QCOMPARE(ResizedRect(QRect(10, 10, 100, 100), 51, 51, true).topLeft(), QPoint(34, 34));
-    QCOMPARE(ResizedRect(QRect(10, 10, 100, 100), 51, 51, false).topLeft(), QPoint(10, 10));
-    QCOMPARE(FormatTraceSigned(-1), std::string("0xffffffffffffffff: -1"));
-    QCOMPARE(FormatTraceUnsigned(-1), std::string("0xffffffffffffffff: 18446744073709551615"));
-    QCOMPARE(FormatTraceSigned(300), std::string("0x000000000000012c: 300"));
+    QCOMPARE(centredPosition(QRect(0, 0, 200, 100), QSize(101, 10)).x(), 50);
+    QCOMPARE(centredPosition(QRect(0, 0, 201, 100), QSize(101, 10)).x(), 51);
+    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, true).topLeft(), QPoint(34, 34));
+    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, false).topLeft(), QPoint(10, 10));
+    QCOMPARE(formatTraceSigned(-1), std::string("0xffffffffffffffff: -1"));
+    QCOMPARE(formatTraceUnsigned(-1), std::string("0xffffffffffffffff: 18446744073709551615"));
+    QCOMPARE(formatTraceSigned(300), std::string("0x000000000000012c: 300"));
 }
 
 void MainWindowTest::screenshots()
@@ -1181,7 +1183,7 @@ void MainWindowTest::secondStartWithAFileHandsItOver()
 
     // a name too long to send is not sent: the start only raises the running copy
     const QString tooLong = QLatin1Char('/') + QString(SingleInstance::MaxRequest, QLatin1Char('x'));
-    QVERIFY(SingleInstance::OpenRequest(tooLong).isEmpty());
+    QVERIFY(SingleInstance::openRequest(tooLong).isEmpty());
 }
 
 void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
@@ -1196,7 +1198,7 @@ void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
     const pid_t server = StartAsStranger(StrangerServer, path.c_str());
     QTRY_VERIFY(std::filesystem::exists(path)
                 && std::filesystem::status(path).permissions() == std::filesystem::perms::all);
-    QVERIFY(!SingleInstance::RunningInstanceCheck(QString::fromStdString(path)));
+    QVERIFY(!SingleInstance::runningInstanceCheck(QString::fromStdString(path)));
     QCOMPARE(WaitForStranger(server), 0);
     std::filesystem::remove(path);
 
@@ -1261,7 +1263,7 @@ void MainWindowTest::socketLivesInAPrivateFolder()
         QVERIFY2(c.setUp(), c.name);
         const EnvScope tmp("TMPDIR", QByteArray(base.c_str()));
         const EnvScope xdg("XDG_RUNTIME_DIR", c.session ? std::optional(QByteArray(runtime.c_str())) : std::nullopt);
-        const QString socket = SingleInstance::PrivateSocketPath();
+        const QString socket = SingleInstance::privateSocketPath();
         if (c.expected.empty()) {
             QVERIFY2(socket.isEmpty(), c.name);
             continue;
@@ -1278,7 +1280,7 @@ void MainWindowTest::socketLivesInAPrivateFolder()
     const EnvScope xdg("XDG_RUNTIME_DIR", std::nullopt);
     const EnvScope test("QUARLO_INSTANCE_NAME", std::nullopt);
     fs::remove_all(own);
-    SingleInstance first(SingleInstance::DefaultName());
+    SingleInstance first(SingleInstance::defaultName());
     QVERIFY(first.listen());
     QCOMPARE(first.serverPath(), QString::fromStdString((own / "quarlo-instance").string()));
 }

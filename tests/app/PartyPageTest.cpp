@@ -274,8 +274,8 @@ void PartyPageTest::shiftDeleteTracesPositions()
     const std::vector<uint8_t> bytes = ReadFile(log);
     const QStringList lines = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
                                   .split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{QString::fromStdString(FormatTraceSigned(row.keyPos)),
-                                 QString::fromStdString(FormatTraceUnsigned(row.valuePos))}));
+    QCOMPARE(lines, (QStringList{QString::fromStdString(formatTraceSigned(row.keyPos)),
+                                 QString::fromStdString(formatTraceUnsigned(row.valuePos))}));
     QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 3);
 }
 
