@@ -17,6 +17,8 @@ struct FileDialogRequest {
     QString fileName;
     QString filter;
     QString defaultSuffix;
+    // Asks for a folder instead of a file (filter and suffix unused).
+    bool chooseFolder = false;
 };
 
 enum class SaveChoice { Save, Discard, Cancel };
