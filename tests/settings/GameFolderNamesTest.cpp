@@ -88,8 +88,12 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
         }
         // nothing beyond the game's names, every key the decimal id
         EXPECT_EQ(table->count(), named);
-        for (size_t i = 0; i < table->count(); ++i)
-            EXPECT_TRUE(expected.contains(std::stoll(std::string(table->name(i))))) << table->entry(i);
+        for (size_t i = 0; i < table->count(); ++i) {
+            const std::string key(table->name(i));
+            const bool decimal = !key.empty() && key.size() < 10 && key[0] != '0' &&
+                                 key.find_first_not_of("0123456789") == std::string::npos;
+            EXPECT_TRUE(decimal && expected.contains(std::stoll(key))) << table->entry(i);
+        }
     }
     const std::map<int64_t, std::string> variables = Names(truth["variables"]);
     const NameTable variableNames(ini.readSection("Variables"));
