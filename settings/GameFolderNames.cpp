@@ -113,7 +113,10 @@ class DataFile {
 public:
     explicit DataFile(fs::path path) : path_(std::move(path)), bytes_(ReadWhole(path_, MaxDataFileSize))
     {
-        s_ = ReadMarshalStream(bytes_);
+        // Game data runs to about one value for every two or three bytes.
+        MarshalReadOptions options;
+        options.reserveNodes = bytes_.size() / 2;
+        s_ = ReadMarshalStream(bytes_, options);
     }
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
@@ -576,27 +579,26 @@ GameFolderNames Read(const fs::path& gameDir)
     const GameVariant variant = *chosen;
     result.variant = variant;
 
-    // Every file is read and checked before anything is written.
-    std::array<std::unique_ptr<DataFile>, DataFiles.size()> files;
-    for (size_t i = 0; i < DataFiles.size(); ++i) {
+    // One file at a time, each let go before the next, as a walk keeps a node for every value;
+    // all of them are read and checked before the caller writes anything.
+    const auto open = [&](size_t i) {
         const fs::path path = EntryIn(dataDir, std::string(DataFiles[i]) + Extension(variant));
         try {
-            files[i] = std::make_unique<DataFile>(path);
+            return std::make_unique<DataFile>(path);
         } catch (const QuarloError& e) {
             throw QuarloError(e.message() + (archive && !Exists(path) ? PackedHint(*archive) : std::string()));
         }
-    }
-
-    const SystemData system = ReadSystem(*files[0], notes);
+    };
+    const SystemData system = ReadSystem(*open(0), notes);
     std::array<std::vector<int64_t>, DataFiles.size()> withoutName;
-    const std::vector<Entry> items = ReadTable(*files[1], "RPG::Item", false, withoutName[1]);
-    const std::vector<Entry> weapons = ReadTable(*files[2], "RPG::Weapon", false, withoutName[2]);
-    const std::vector<Entry> armors = ReadTable(*files[3], "RPG::Armor", true, withoutName[3]);
-    const std::vector<Entry> skills = ReadTable(*files[4], "RPG::Skill", false, withoutName[4]);
+    const std::vector<Entry> items = ReadTable(*open(1), "RPG::Item", false, withoutName[1]);
+    const std::vector<Entry> weapons = ReadTable(*open(2), "RPG::Weapon", false, withoutName[2]);
+    const std::vector<Entry> armors = ReadTable(*open(3), "RPG::Armor", true, withoutName[3]);
+    const std::vector<Entry> skills = ReadTable(*open(4), "RPG::Skill", false, withoutName[4]);
     // Actors and Classes name nothing the settings hold; they are read so that a broken set of
     // files is refused as a whole.
-    ReadTable(*files[5], "RPG::Actor", false, withoutName[5]);
-    ReadTable(*files[6], "RPG::Class", false, withoutName[6]);
+    ReadTable(*open(5), "RPG::Actor", false, withoutName[5]);
+    ReadTable(*open(6), "RPG::Class", false, withoutName[6]);
     NoteWithoutName("Items", withoutName[1], notes);
     NoteWithoutName("Weapons", withoutName[2], notes);
     NoteWithoutName("Armors", withoutName[3], notes);
