@@ -4,6 +4,7 @@
 #include "BenchSaves.h"
 #include "GameFolderNames.h"
 #include "MarshalReader.h"
+#include "Settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,26 @@ void BM_ReadGameFolderNames(benchmark::State& state)
     state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
 
+// The window loading what names wrote: 2,000 names a table and armor filters of about 500
+// ids each, which must not bring back the quadratic filter tests.
+void BM_LoadNamesSettings(benchmark::State& state)
+{
+    const GameFolderNames names = ReadGameFolderNames(GameFolder(state.range(0) != 0));
+    if (!names.ok()) {
+        state.SkipWithError(names.error.c_str());
+        return;
+    }
+    size_t offered = 0;
+    for (auto _ : state) {
+        const Settings settings = ParseSettings(names.settingsText);
+        const auto boxes = EquipmentBoxContents(settings);
+        offered = boxes[SlotShield].size() + boxes[SlotHelmet].size() + boxes[SlotArmor].size() +
+                  boxes[SlotAccessory].size();
+        benchmark::DoNotOptimize(boxes.data());
+    }
+    state.counters["armors_offered"] = static_cast<double>(offered);
+}
+
 void Variants(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"vx"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -130,6 +151,7 @@ void Variants(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_NamesReadFilesOnly)->Apply(Variants);
 BENCHMARK(BM_NamesWalkFiles)->Apply(Variants);
 BENCHMARK(BM_ReadGameFolderNames)->Apply(Variants);
+BENCHMARK(BM_LoadNamesSettings)->Apply(Variants);
 
 } // namespace
 } // namespace quarlo::bench

@@ -256,6 +256,46 @@ TEST_F(GameFolderTest, ChoosesTheGenerationTheGameRuns)
     EXPECT_EQ(names.settingsText, ReadGameFolderNames(Folders().folder("vx")).settingsText);
 }
 
+// A filter is searched as text, so an armor id of four digits also lets in ids of three that
+// are of another kind; each filter that does so is noted.
+TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
+{
+    ASSERT_TRUE(test::MakeGameFolders(dir_.path(), 1010));
+    const nlohmann::json truth = nlohmann::json::parse(std::ifstream(dir_.file("xp.json")));
+    const GameFolderNames names = ReadGameFolderNames(dir_.file("xp"));
+    ASSERT_TRUE(names.ok()) << names.error;
+    const Settings s = ParseSettings(names.settingsText);
+
+    std::map<std::string, int> kindOf;
+    const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
+    for (int k = 0; k < 4; ++k) {
+        for (const nlohmann::json& id : truth["armor_kinds"][kinds[k]])
+            kindOf[std::to_string(id.get<int64_t>())] = k;
+    }
+    std::vector<std::string_view> ids;
+    for (const auto& [id, kind] : kindOf)
+        ids.push_back(id);
+    const char* keys[] = {"Shield", "Helmet", "Armor", "Accessory"};
+    bool anyNoted = false;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(keys[k]);
+        const std::vector<bool> allowed = FilterAllowsEach(s.SlotFilters[SlotShield + static_cast<size_t>(k)], ids);
+        bool others = false;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int kind = kindOf[std::string(ids[i])];
+            if (kind == k) {
+                EXPECT_TRUE(allowed[i]) << ids[i];
+            }
+            others = others || (allowed[i] && kind != k);
+        }
+        const std::string note = std::string("[Player] ") + keys[k] + " also allows the armors ";
+        EXPECT_EQ(others, std::any_of(names.notes.begin(), names.notes.end(),
+                                      [&](const std::string& n) { return n.starts_with(note); }));
+        anyNoted = anyNoted || others;
+    }
+    EXPECT_TRUE(anyNoted);
+}
+
 // XP's System has no title: Game.ini's is used, and without one the name is left empty.
 TEST_F(GameFolderTest, TitleFallsBackToGameIniThenNothing)
 {

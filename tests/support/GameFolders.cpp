@@ -32,11 +32,9 @@ GameFolders::GameFolders()
         return;
     }
     root_ = tmpl;
-    const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_game_folders.rb";
-    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) + " " + Quoted(root_.string());
-    ok_ = std::system(command.c_str()) == 0;
+    ok_ = MakeGameFolders(root_);
     if (!ok_)
-        failure_ = "the generator failed: " + command;
+        failure_ = "tools/fixtures/make_game_folders.rb failed";
 }
 
 GameFolders::~GameFolders()
@@ -50,6 +48,15 @@ nlohmann::json GameFolders::truth(const std::string& variant) const
 {
     std::ifstream in(root_ / (variant + ".json"));
     return nlohmann::json::parse(in);
+}
+
+bool MakeGameFolders(const std::filesystem::path& out, int entries)
+{
+    const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_game_folders.rb";
+    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) +
+                                (entries ? " --entries " + std::to_string(entries) : std::string()) + " " +
+                                Quoted(out.string());
+    return std::system(command.c_str()) == 0;
 }
 
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to)

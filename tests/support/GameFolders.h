@@ -28,6 +28,9 @@ private:
     std::string failure_;
 };
 
+// Runs the generator into out, with entries per table when not 0; false when it failed.
+bool MakeGameFolders(const std::filesystem::path& out, int entries = 0);
+
 // A copy of a whole folder tree.
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
