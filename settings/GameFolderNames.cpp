@@ -605,15 +605,17 @@ GameFolderNames Read(const fs::path& gameDir)
     NoteWithoutName("Skills", withoutName[4], notes);
 
     // The title: System's when it has one, else Game.ini's (what XP's window shows).
-    std::string title = system.title ? LineValue(*system.title) : std::string();
-    if (title.empty())
-        title = LineValue(ini.title);
+    const std::string rawTitle = system.title && !LineValue(*system.title).empty() ? *system.title : ini.title;
+    const std::string title = LineValue(rawTitle);
     if (title.empty())
         notes.push_back(std::string("No title found: ") +
                         (system.title ? "RPG::System's @game_title is empty" : "RPG::System has no @game_title") +
                         (ini.present ? " and Game.ini has no Title" : " and there is no Game.ini") +
                         "; [Game] Name is left empty. ");
-    else if (!IsUtf8(title))
+    else if (title != rawTitle)
+        notes.push_back("[Game] Name: the title " + Shown(rawTitle) + " is written as " + Shown(title) +
+                        ": a settings line holds no line break and no spaces at its ends. ");
+    if (!IsUtf8(title))
         notes.push_back("The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
     result.title = title;
 
