@@ -2,62 +2,79 @@
 
 #include "Utility.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quarlo {
 
-QString AboutText()
+QString aboutText()
 {
     return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
         .arg(QStringLiteral("0.1"));
 }
 
+namespace {
+
+// The picture with the program's icon on it; the text goes below it, where no font size can
+// make the two overlap.
+class AboutPicture : public QWidget {
+public:
+    AboutPicture(const QImage& picture, const QPixmap& icon, QWidget* parent)
+        : QWidget(parent), picture_(picture), icon_(icon)
+    {
+        setObjectName(QStringLiteral("AboutPicture"));
+        setFixedSize(std::max(picture_.width(), 280), std::max(picture_.height(), 140));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), picture_.isNull() ? QColor(Qt::black) : picture_.pixelColor(0, 0));
+        painter.drawImage(0, 0, picture_);
+        painter.drawPixmap(16, 24, 64, 64, icon_);
+    }
+
+private:
+    QImage picture_;
+    QPixmap icon_;
+};
+
+} // namespace
+
 AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      picture_(picture), icon_(icon)
+                         Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About..."));
-    if (owner) {
-        setWindowIcon(owner->windowIcon());
-        setFont(owner->font());
-    }
-    const int w = std::max(picture_.width(), 280);
-    const int h = std::max(picture_.height(), 140);
-    setFixedSize(w, h);
-    // the button is placed from the outer size, as the box was designed
-    const int outerW = w + FrameWidth;
-    const int outerH = h + FrameHeight;
-    auto* ok = new QPushButton(QStringLiteral("ok"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setGeometry(outerW - 88, outerH - 70, 72, 24);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     if (owner)
-        CentreWindow(this, owner);
-}
-
-void AboutDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
-    painter.setFont(font());
-    const QStringList lines = AboutText().split('\n');
-    const int lineHeight = fontMetrics().height();
-    for (int pass = 0; pass < 2; ++pass) {
-        painter.setPen(pass == 0 ? Qt::black : Qt::white);
-        const int x = pass == 0 ? 81 : 80;
-        int y = pass == 0 ? 25 : 24;
-        for (const QString& line : lines) {
-            painter.drawText(QRect(x, y, width(), lineHeight), Qt::AlignLeft | Qt::AlignTop, line);
-            y += lineHeight;
-        }
+        setWindowIcon(owner->windowIcon());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(new AboutPicture(picture, icon, this));
+    auto* text = new QLabel(aboutText(), this);
+    text->setObjectName(QStringLiteral("AboutText"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setContentsMargins(16, 8, 16, 0);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);
+    buttons->setContentsMargins(8, 0, 8, 0);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (owner) {
+        adjustSize();
+        centreWindow(this, owner);
     }
-    painter.drawPixmap(16, 24, 64, 64, icon_);
 }
 
 } // namespace quarlo

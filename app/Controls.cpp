@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QLocale>
+
 #include "Settings.h"
 
 #include <QHeaderView>
@@ -7,7 +9,7 @@
 
 namespace quarlo {
 
-QString DisplayName(const std::string& raw)
+QString displayName(const std::string& raw)
 {
     return QString::fromStdString(DisplayText(raw));
 }
@@ -16,6 +18,11 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit doubleClicked();
     QLabel::mouseDoubleClickEvent(event);
+}
+
+QString formatNumber(int64_t value)
+{
+    return QLocale().toString(static_cast<qlonglong>(value));
 }
 
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
@@ -37,8 +44,9 @@ void ReportList::setColumns(const QStringList& captions, const QList<int>& width
     header()->setVisible(showHeader);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // the first column takes what a grown list gains
     for (int i = 0; i < captions.size(); ++i) {
-        header()->setSectionResizeMode(i, QHeaderView::Fixed);
+        header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths.value(i) == 0)
             setColumnHidden(i, true);
         else

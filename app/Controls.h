@@ -20,6 +20,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// The item data role that holds the row, id or index a list line stands for.
+inline constexpr int RowRole = Qt::UserRole + 1;
+
 // A report-style list: whole rows, no editing, one selection, fixed columns.
 class ReportList : public QTreeWidget {
     Q_OBJECT
@@ -57,12 +60,18 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
+// The size the pages are drawn at: the smallest they get, the window's designed size.
+inline constexpr QSize PageDesignedSize{555, 336};
+
+// A number as the user's locale writes it, for the status bar.
+QString formatNumber(int64_t value);
+
 // A settings name (raw bytes) as the window shows it.
-QString DisplayName(const std::string& raw);
+QString displayName(const std::string& raw);
 
 // Builds a child at its designed rectangle and gives it its name.
 template <typename W, typename... Args>
-W* Place(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
+W* placeControl(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
 {
     auto* widget = new W(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromLatin1(name));

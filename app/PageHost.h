@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace quarlo {
@@ -17,16 +18,18 @@ public:
     virtual const Settings& settings() const = 0;
     virtual UiHost& ui() = 0;
     virtual QWidget* window() = 0;
-    virtual void SetUiEnabled(bool enabled) = 0;
+    virtual void setUiEnabled(bool enabled) = 0;
     // Lets pending window events run now and then during a long fill.
-    virtual void PumpEvents() = 0;
-    virtual void HideSnapshotWindow() = 0;
-    virtual bool AllowEventItems() const = 0;
-    virtual bool HideUnnamed() const = 0;
-    virtual void ShowAboutDialog() = 0;
+    virtual void pumpEvents() = 0;
+    virtual void hideSnapshotWindow() = 0;
+    virtual bool allowEventItems() const = 0;
+    virtual bool hideUnnamed() const = 0;
+    virtual void showAboutDialog() = 0;
     // The shared hold-to-speed-up timer of the up-down buttons and the track bar.
-    virtual void RepeatPress(QWidget* target, bool leftButton) = 0;
-    virtual void RepeatRelease(QWidget* target) = 0;
+    virtual void repeatPress(QWidget* target, bool leftButton) = 0;
+    virtual void repeatRelease(QWidget* target) = 0;
+    // A line in the status bar saying what a command did.
+    virtual void showStatus(const QString& text) = 0;
     // The Switch page's inputs kept across a reopen.
     virtual SwitchPageMemo& memo() = 0;
 };
@@ -34,7 +37,7 @@ public:
 // Locks the window for the length of a fill, and unlocks it on every way out.
 class UiLock {
 public:
-    explicit UiLock(PageHost& host) : host_(host) { host_.SetUiEnabled(false); }
+    explicit UiLock(PageHost& host) : host_(host) { host_.setUiEnabled(false); }
     ~UiLock() { release(); }
     UiLock(const UiLock&) = delete;
     UiLock& operator=(const UiLock&) = delete;
@@ -42,7 +45,7 @@ public:
     void release()
     {
         if (locked_)
-            host_.SetUiEnabled(true);
+            host_.setUiEnabled(true);
         locked_ = false;
     }
 

@@ -1,5 +1,7 @@
 #include "PartyPage.h"
 
+#include "AboutDialog.h"
+#include "AnchorLayout.h"
 #include "Controls.h"
 #include "NumericInput.h"
 #include "PageHost.h"
@@ -21,269 +23,288 @@ namespace quarlo {
 
 PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    GrpBoxImg = Place<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
-    ImgBox = Place<PictureBox>(GrpBoxImg, "ImgBox", 3, 10, 128, 239);
-    ImgBox->setAlignment(Qt::AlignCenter);
+    pictureGroup_ = placeControl<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
+    picture_ = placeControl<PictureBox>(pictureGroup_, "ImgBox", 3, 10, 128, 239);
+    picture_->setAlignment(Qt::AlignCenter);
 
-    GrpBox = Place<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
-    GoldEdit = Place<KeyEdit>(GrpBox, "GoldEdit", 8, 16, 70, 24);
-    GoldEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    GoldEdit->setMaxLength(7);
-    GoldSet = Place<QPushButton>(GrpBox, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set Gold"));
-    CountLabel = Place<QLabel>(GrpBox, "CountLabel", 160, 16, 64, 24);
-    CountLabel->setAlignment(Qt::AlignCenter);
-    CountBevel = Place<QFrame>(GrpBox, "CountBevel", 160, 16, 64, 24);
-    CountBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    CountBevel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    SelectBox = Place<QComboBox>(GrpBox, "SelectBox", 230, 16, 164, 24);
-    ItemList = Place<ReportList>(GrpBox, "ItemList", 8, 47, 386, 196);
-    ItemList->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
-    ItemList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    ItemList->header()->setSectionsClickable(true);
-    ItemList->setEnabled(false);
+    goldGroup_ = placeControl<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
+    goldEdit_ = placeControl<KeyEdit>(goldGroup_, "GoldEdit", 8, 16, 70, 24);
+    goldEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    goldEdit_->setMaxLength(7);
+    goldSetButton_ = placeControl<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set G&old"));
+    countLabel_ = placeControl<QLabel>(goldGroup_, "CountLabel", 160, 16, 64, 24);
+    countLabel_->setAlignment(Qt::AlignCenter);
+    countFrame_ = placeControl<QFrame>(goldGroup_, "CountBevel", 160, 16, 64, 24);
+    countFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    countFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inventoryBox_ = placeControl<QComboBox>(goldGroup_, "SelectBox", 230, 16, 164, 24);
+    itemList_ = placeControl<ReportList>(goldGroup_, "ItemList", 8, 47, 386, 196);
+    itemList_->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
+    itemList_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    itemList_->header()->setSectionsClickable(true);
+    itemList_->setEnabled(false);
 
-    GrpBoxAdd = Place<QGroupBox>(this, "GrpBoxAdd", 4, 254, 268, 78);
-    ItemBox = Place<QComboBox>(GrpBoxAdd, "ItemBox", 8, 16, 252, 24);
-    AddNum = Place<KeyEdit>(GrpBoxAdd, "AddNum", 8, 46, 32, 22);
-    AddNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    AddNum->setMaxLength(2);
-    AddUD = Place<UpDown>(GrpBoxAdd, "AddUD", 40, 46, 22, 22);
-    AddUD->setRange(1, 99);
-    AddUD->setBuddy(AddNum);
-    AddUD->setPosition(1);
-    AddMM = Place<QPushButton>(GrpBoxAdd, "AddMM", 70, 45, 70, 25, QStringLiteral("Min/Max"));
-    AddItem = Place<QPushButton>(GrpBoxAdd, "AddItem", 190, 45, 70, 25, QStringLiteral("Add Item"));
+    addGroup_ = placeControl<QGroupBox>(this, "GrpBoxAdd", 4, 254, 268, 78);
+    addItemBox_ = placeControl<QComboBox>(addGroup_, "ItemBox", 8, 16, 252, 24);
+    addAmountEdit_ = placeControl<KeyEdit>(addGroup_, "AddNum", 8, 46, 32, 22);
+    addAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addAmountEdit_->setMaxLength(2);
+    addAmountStepper_ = placeControl<UpDown>(addGroup_, "AddUD", 40, 46, 22, 22);
+    addAmountStepper_->setRange(1, 99);
+    addAmountStepper_->setBuddy(addAmountEdit_);
+    addAmountStepper_->setPosition(1);
+    addMinMaxButton_ = placeControl<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Mi&n/Max"));
+    addItemButton_ = placeControl<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("&Add Item"));
 
-    GrpBoxSet = Place<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
-    ItemText = Place<QLabel>(GrpBoxSet, "ItemText", 8, 17, 252, 22);
-    ItemText->setFrameStyle(QFrame::Box | QFrame::Plain);
-    ItemText->setBackgroundRole(QPalette::Base);
-    ItemText->setAutoFillBackground(true);
-    ItemText->setTextFormat(Qt::PlainText);
-    SetNum = Place<KeyEdit>(GrpBoxSet, "SetNum", 8, 46, 32, 22);
-    SetNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetNum->setMaxLength(2);
-    SetUD = Place<UpDown>(GrpBoxSet, "SetUD", 40, 46, 22, 22);
-    SetUD->setRange(0, 99);
-    SetUD->setBuddy(SetNum);
-    SetMM = Place<QPushButton>(GrpBoxSet, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Max"));
-    SetItem = Place<QPushButton>(GrpBoxSet, "SetItem", 190, 45, 70, 25, QStringLiteral("Set Item"));
+    setGroup_ = placeControl<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
+    setItemLabel_ = placeControl<QLabel>(setGroup_, "ItemText", 8, 17, 252, 22);
+    setItemLabel_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    setItemLabel_->setBackgroundRole(QPalette::Base);
+    setItemLabel_->setAutoFillBackground(true);
+    setItemLabel_->setTextFormat(Qt::PlainText);
+    setAmountEdit_ = placeControl<KeyEdit>(setGroup_, "SetNum", 8, 46, 32, 22);
+    setAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setAmountEdit_->setMaxLength(2);
+    setAmountStepper_ = placeControl<UpDown>(setGroup_, "SetUD", 40, 46, 22, 22);
+    setAmountStepper_->setRange(0, 99);
+    setAmountStepper_->setBuddy(setAmountEdit_);
+    setMinMaxButton_ = placeControl<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Ma&x"));
+    setItemButton_ = placeControl<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set &Item"));
 
-    SelectBox->addItems({QStringLiteral("Armors"), QStringLiteral("Weapons"), QStringLiteral("Items")});
+    // the list and the picture grow with the window; the add and set boxes stay at the bottom
+    auto* page = new AnchorLayout(this, PageDesignedSize);
+    page->anchor(pictureGroup_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    page->anchor(goldGroup_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    page->anchor(addGroup_, Qt::LeftEdge | Qt::BottomEdge);
+    page->anchor(setGroup_, Qt::RightEdge | Qt::BottomEdge);
+    auto* pictureArea = new AnchorLayout(pictureGroup_, pictureGroup_->size());
+    pictureArea->anchor(picture_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    auto* goldArea = new AnchorLayout(goldGroup_, goldGroup_->size());
+    goldArea->anchor(inventoryBox_, Qt::RightEdge | Qt::TopEdge);
+    goldArea->anchor(itemList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
-    connect(ImgBox, &PictureBox::doubleClicked, this, [this] { host_.ShowAboutDialog(); });
-    connect(GoldSet, &QPushButton::clicked, this, &PartyPage::GoldSetClick);
-    connect(AddMM, &QPushButton::clicked, this, [this] { AddItemClick(AddMM); });
-    connect(AddItem, &QPushButton::clicked, this, [this] { AddItemClick(AddItem); });
-    connect(SetMM, &QPushButton::clicked, this, [this] { SetItemClick(SetMM); });
-    connect(SetItem, &QPushButton::clicked, this, [this] { SetItemClick(SetItem); });
-    connect(SelectBox, &QComboBox::currentIndexChanged, this, [this] { SelectBoxChange(); });
-    connect(ItemBox, &QComboBox::currentIndexChanged, this, [this] { ItemBoxChange(); });
-    connect(ItemList, &QTreeWidget::itemSelectionChanged, this, [this] { AnyListSelectItem(); });
-    connect(ItemList->header(), &QHeaderView::sectionClicked, this, &PartyPage::ItemListColumnClick);
-    connect(ItemList, &ReportList::keyPressed, this, &PartyPage::ItemListKeyDown);
-    connect(ItemList, &ReportList::keyReleased, this, &PartyPage::ItemListKeyUp);
-    connect(SetUD, &UpDown::changing, this, &PartyPage::SetUDChangingEx);
-    for (KeyEdit* edit : {GoldEdit, AddNum, SetNum})
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { AnyEditChange(edit); });
-    connect(GoldEdit, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && GoldSet->isEnabled())
-            GoldSetClick();
+    // short captions say more on hover
+    addMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to add between 1 and 99"));
+    setMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to set between 0 and 99"));
+    countLabel_->setToolTip(QStringLiteral("Entries in the list"));
+    picture_->setToolTip(aboutText());
+
+    inventoryBox_->addItems({QStringLiteral("Armors"), QStringLiteral("Weapons"), QStringLiteral("Items")});
+
+    connect(picture_, &PictureBox::doubleClicked, this, [this] { host_.showAboutDialog(); });
+    connect(goldSetButton_, &QPushButton::clicked, this, &PartyPage::setGold);
+    connect(addMinMaxButton_, &QPushButton::clicked, this, [this] { addItemClicked(addMinMaxButton_); });
+    connect(addItemButton_, &QPushButton::clicked, this, [this] { addItemClicked(addItemButton_); });
+    connect(setMinMaxButton_, &QPushButton::clicked, this, [this] { setItemClicked(setMinMaxButton_); });
+    connect(setItemButton_, &QPushButton::clicked, this, [this] { setItemClicked(setItemButton_); });
+    connect(inventoryBox_, &QComboBox::currentIndexChanged, this, [this] { inventoryChosen(); });
+    connect(addItemBox_, &QComboBox::currentIndexChanged, this, [this] { addItemChosen(); });
+    connect(itemList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(itemList_->header(), &QHeaderView::sectionClicked, this, &PartyPage::sortByColumn);
+    connect(itemList_, &ReportList::keyPressed, this, &PartyPage::itemListKeyDown);
+    connect(itemList_, &ReportList::keyReleased, this, &PartyPage::itemListKeyUp);
+    connect(setAmountStepper_, &UpDown::changing, this, &PartyPage::setAmountStepping);
+    for (KeyEdit* edit : {goldEdit_, addAmountEdit_, setAmountEdit_})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { amountEdited(edit); });
+    connect(goldEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && goldSetButton_->isEnabled())
+            setGold();
     });
-    connect(SetNum, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SetItem->isEnabled())
-            SetItemClick(SetItem);
+    connect(setAmountEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && setItemButton_->isEnabled())
+            setItemClicked(setItemButton_);
     });
-    for (UpDown* ud : {AddUD, SetUD}) {
-        connect(ud, &UpDown::pressed, this, [this, ud](Qt::MouseButton b) { host_.RepeatPress(ud, b == Qt::LeftButton); });
-        connect(ud, &UpDown::released, this, [this, ud] { host_.RepeatRelease(ud); });
+    for (UpDown* ud : {addAmountStepper_, setAmountStepper_}) {
+        connect(ud, &UpDown::pressed, this, [this, ud](Qt::MouseButton b) { host_.repeatPress(ud, b == Qt::LeftButton); });
+        connect(ud, &UpDown::released, this, [this, ud] { host_.repeatRelease(ud); });
     }
     // the page from top to bottom, left to right
-    QWidget* const tabOrder[] = {GoldEdit, GoldSet, SelectBox, ItemList, ItemBox, AddNum,
-                                 AddMM,    AddItem, SetNum,    SetMM,    SetItem};
+    QWidget* const tabOrder[] = {goldEdit_, goldSetButton_, inventoryBox_, itemList_, addItemBox_, addAmountEdit_,
+                                 addMinMaxButton_,    addItemButton_, setAmountEdit_,    setMinMaxButton_,    setItemButton_};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-bool PartyPage::Loaded() const
+bool PartyPage::loaded() const
 {
     return host_.document().Loaded();
 }
 
-void PartyPage::SetPicture(const QPixmap& picture)
+void PartyPage::setPicture(const QPixmap& picture)
 {
-    ImgBox->setPixmap(picture);
+    picture_->setPixmap(picture);
 }
 
-void PartyPage::ResetPage(bool loaded)
+void PartyPage::reset(bool loaded)
 {
-    const QSignalBlocker blockSelect(SelectBox);
-    const QSignalBlocker blockItems(ItemBox);
-    const QSignalBlocker blockList(ItemList);
+    const QSignalBlocker blockSelect(inventoryBox_);
+    const QSignalBlocker blockItems(addItemBox_);
+    const QSignalBlocker blockList(itemList_);
     editor_.Reset();
-    GoldEdit->clear();
-    ItemBox->clear();
-    ItemList->clear();
-    ItemText->clear();
-    CountLabel->clear();
-    SetUD->setPosition(0);
-    SelectBox->setCurrentIndex(0);
+    goldEdit_->clear();
+    addItemBox_->clear();
+    itemList_->clear();
+    setItemLabel_->clear();
+    countLabel_->clear();
+    setAmountStepper_->setPosition(0);
+    inventoryBox_->setCurrentIndex(0);
     editor_.SetKind(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{ItemList, SetItem, SetMM, SetUD, SetNum, AddItem, AddMM, AddUD, AddNum, ItemBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{itemList_, setItemButton_, setMinMaxButton_, setAmountStepper_, setAmountEdit_, addItemButton_, addMinMaxButton_, addAmountStepper_, addAmountEdit_, addItemBox_})
         w->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{SelectBox, GoldEdit, GoldSet})
+    for (QWidget* w : std::initializer_list<QWidget*>{inventoryBox_, goldEdit_, goldSetButton_})
         w->setEnabled(loaded);
 }
 
-void PartyPage::SetLocked(bool locked)
+void PartyPage::setLocked(bool locked)
 {
-    GoldSet->setEnabled(!locked);
-    SelectBox->setEnabled(!locked);
-    ItemList->setEnabled(!locked);
+    goldSetButton_->setEnabled(!locked);
+    inventoryBox_->setEnabled(!locked);
+    itemList_->setEnabled(!locked);
 }
 
-void PartyPage::FillPartyPage()
+void PartyPage::fill()
 {
-    host_.HideSnapshotWindow();
-    if (!Loaded())
+    host_.hideSnapshotWindow();
+    if (!loaded())
         return;
-    const QSignalBlocker blockItems(ItemBox);
-    GoldEdit->clear();
-    ItemBox->clear();
+    const QSignalBlocker blockItems(addItemBox_);
+    goldEdit_->clear();
+    addItemBox_->clear();
     {
-        const QSignalBlocker blockList(ItemList);
-        ItemList->clear();
+        const QSignalBlocker blockList(itemList_);
+        itemList_->clear();
     }
     UiLock lock(host_);
 
-    if (SelectBox->currentIndex() < 0 || SelectBox->currentIndex() > 2) {
-        const QSignalBlocker block(SelectBox);
-        SelectBox->setCurrentIndex(0);
+    if (inventoryBox_->currentIndex() < 0 || inventoryBox_->currentIndex() > 2) {
+        const QSignalBlocker block(inventoryBox_);
+        inventoryBox_->setCurrentIndex(0);
     }
-    editor_.SetKind(SelectBox->currentIndex());
-    editor_.hideUnnamed = host_.HideUnnamed();
-    editor_.allowEventItems = host_.AllowEventItems();
+    editor_.SetKind(inventoryBox_->currentIndex());
+    editor_.hideUnnamed = host_.hideUnnamed();
+    editor_.allowEventItems = host_.allowEventItems();
     SaveDocument& doc = host_.document();
     doc.SetPageHook(&editor_);
-    if (!editor_.Fill(doc, host_.settings()) || !Loaded())
+    if (!editor_.Fill(doc, host_.settings()) || !loaded())
         return;
-    if (GoldEdit->isEnabledTo(this))
-        GoldEdit->setText(QString::number(editor_.Gold()));
+    if (goldEdit_->isEnabledTo(this))
+        goldEdit_->setText(QString::number(editor_.Gold()));
 
-    ShowRows(-1, true);
+    showRows(-1, true);
     for (const std::string& name : editor_.Offer()) {
-        ItemBox->addItem(DisplayName(name));
-        host_.PumpEvents();
-        if (!Loaded())
+        addItemBox_->addItem(displayName(name));
+        host_.pumpEvents();
+        if (!loaded())
             return;
     }
-    if (ItemBox->count() > 0) {
-        ItemBox->setCurrentIndex(0);
-        ItemBox->setEnabled(editor_.CanAdd());
-        ItemBoxChange();
+    if (addItemBox_->count() > 0) {
+        addItemBox_->setCurrentIndex(0);
+        addItemBox_->setEnabled(editor_.CanAdd());
+        addItemChosen();
     } else {
-        ItemBox->setEnabled(false);
-        EnableAddControls(false);
+        addItemBox_->setEnabled(false);
+        enableAddControls(false);
     }
     // unlock before selecting, so the list can take the focus
     lock.release();
-    if (ItemList->topLevelItemCount() > 0) {
-        ItemList->selectRow(0);
-        ItemList->focusIfPossible();
+    if (itemList_->topLevelItemCount() > 0) {
+        itemList_->selectRow(0);
+        itemList_->focusIfPossible();
     }
 }
 
 // Shows the editor's rows in display order; the editor keeps each row's positions.
-void PartyPage::ShowRows(int selectRow, bool pump)
+void PartyPage::showRows(int selectRow, bool pump)
 {
-    const QSignalBlocker block(ItemList);
-    ItemList->clear();
+    const QSignalBlocker block(itemList_);
+    itemList_->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(editor_.Rows().size()));
     for (const InventoryRow& row : editor_.Rows()) {
-        auto* item = new QTreeWidgetItem({DisplayName(row.caption), QString::number(row.amount)});
+        auto* item = new QTreeWidgetItem({displayName(row.caption), QString::number(row.amount)});
         item->setTextAlignment(1, Qt::AlignCenter);
         items.append(item);
         // only a fill, with the window locked, may let other events run
         if (pump)
-            host_.PumpEvents();
+            host_.pumpEvents();
     }
-    ItemList->addTopLevelItems(items);
-    CountItems();
+    itemList_->addTopLevelItems(items);
+    showCount();
+    host_.showStatus(QStringLiteral("%1: %2 in the list.").arg(inventoryBox_->currentText(), formatNumber(items.size())));
     if (selectRow >= 0) {
-        ItemList->selectRow(selectRow);
+        itemList_->selectRow(selectRow);
     }
-    AnyListSelectItem();
+    rowSelected();
 }
 
-void PartyPage::CountItems()
+void PartyPage::showCount()
 {
-    const int n = ItemList->topLevelItemCount();
-    CountLabel->setText(n > 0 ? QString::number(n) : QString());
+    const int n = itemList_->topLevelItemCount();
+    countLabel_->setText(n > 0 ? QString::number(n) : QString());
 }
 
-void PartyPage::EnableAddControls(bool enabled)
+void PartyPage::enableAddControls(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{AddUD, AddItem, AddMM, AddNum})
+    for (QWidget* w : std::initializer_list<QWidget*>{addAmountStepper_, addItemButton_, addMinMaxButton_, addAmountEdit_})
         w->setEnabled(enabled);
 }
 
-void PartyPage::ItemBoxChange()
+void PartyPage::addItemChosen()
 {
-    EnableAddControls(ItemBox->currentIndex() >= 0 && ItemBox->count() > 0 && editor_.CanAdd());
+    enableAddControls(addItemBox_->currentIndex() >= 0 && addItemBox_->count() > 0 && editor_.CanAdd());
 }
 
-void PartyPage::SelectBoxChange()
+void PartyPage::inventoryChosen()
 {
     {
-        const QSignalBlocker block(ItemList);
-        ItemList->clear();
+        const QSignalBlocker block(itemList_);
+        itemList_->clear();
     }
-    ItemText->clear();
-    CountLabel->clear();
-    SetUD->setPosition(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{SetItem, SetMM, SetUD, SetNum, AddItem, AddMM, AddUD, AddNum})
+    setItemLabel_->clear();
+    countLabel_->clear();
+    setAmountStepper_->setPosition(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{setItemButton_, setMinMaxButton_, setAmountStepper_, setAmountEdit_, addItemButton_, addMinMaxButton_, addAmountStepper_, addAmountEdit_})
         w->setEnabled(false);
     editor_.Reset();
-    if (Loaded())
-        FillPartyPage();
+    if (loaded())
+        fill();
 }
 
-void PartyPage::AnyListSelectItem()
+void PartyPage::rowSelected()
 {
-    const int row = ItemList->selectedRow();
+    const int row = itemList_->selectedRow();
     if (row >= 0 && static_cast<size_t>(row) < editor_.Rows().size()) {
         const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
-        ItemText->setText(DisplayName(r.caption));
-        SetUD->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
-        SetItem->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{SetMM, SetUD, SetNum})
+        setItemLabel_->setText(displayName(r.caption));
+        setAmountStepper_->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
+        setItemButton_->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{setMinMaxButton_, setAmountStepper_, setAmountEdit_})
             w->setEnabled(true);
     } else {
-        ItemText->clear();
-        SetUD->setPosition(0);
-        SetItem->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{SetMM, SetUD, SetNum})
+        setItemLabel_->clear();
+        setAmountStepper_->setPosition(0);
+        setItemButton_->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{setMinMaxButton_, setAmountStepper_, setAmountEdit_})
             w->setEnabled(false);
     }
 }
 
-void PartyPage::SetUDChangingEx(int newPosition)
+void PartyPage::setAmountStepping(int newPosition)
 {
-    const int row = ItemList->selectedRow();
+    const int row = itemList_->selectedRow();
     if (row < 0 || static_cast<size_t>(row) >= editor_.Rows().size()) {
-        SetItem->setEnabled(false);
+        setItemButton_->setEnabled(false);
         return;
     }
     const int64_t amount = std::clamp<int64_t>(editor_.Rows()[static_cast<size_t>(row)].amount, 0, 99);
-    SetItem->setEnabled(std::clamp(newPosition, 0, 99) != amount);
+    setItemButton_->setEnabled(std::clamp(newPosition, 0, 99) != amount);
 }
 
-void PartyPage::AnyEditChange(KeyEdit* edit)
+void PartyPage::amountEdited(KeyEdit* edit)
 {
     int caret = -1;
     const QString text = edit->text();
-    const std::string clean = NumericEditFilter(text.toStdString(), edit == AddNum, &caret);
+    const std::string clean = NumericEditFilter(text.toStdString(), edit == addAmountEdit_, &caret);
     if (QString::fromStdString(clean) != text) {
         const QSignalBlocker block(edit);
         edit->setText(QString::fromStdString(clean));
@@ -293,75 +314,84 @@ void PartyPage::AnyEditChange(KeyEdit* edit)
             edit->setCursorPosition(std::min<int>(caret, static_cast<int>(clean.size())));
     }
     // a typed amount counts as much as one set with the arrows
-    if (edit == SetNum)
-        SetUDChangingEx(SetUD->position());
+    if (edit == setAmountEdit_)
+        setAmountStepping(setAmountStepper_->position());
 }
 
-void PartyPage::GoldSetClick()
+void PartyPage::setGold()
 {
-    if (!Loaded())
+    if (!loaded())
         return;
     bool ok = false;
-    const qlonglong typed = GoldEdit->text().toLongLong(&ok);
-    editor_.SetGold(host_.document(), ok ? typed : 0);
-    if (Loaded())
-        GoldEdit->setText(QString::number(editor_.Gold()));
+    const qlonglong typed = goldEdit_->text().toLongLong(&ok);
+    const int64_t wanted = ok ? typed : 0;
+    editor_.SetGold(host_.document(), wanted);
+    if (!loaded())
+        return;
+    goldEdit_->setText(QString::number(editor_.Gold()));
+    if (editor_.Gold() == wanted)
+        host_.showStatus(QStringLiteral("Gold set to %1.").arg(formatNumber(wanted)));
 }
 
-void PartyPage::AddItemClick(QObject* sender)
+void PartyPage::addItemClicked(QObject* sender)
 {
-    if (sender == AddMM) {
-        const int n = std::clamp(AddUD->position(), 1, 99);
-        AddUD->setPosition(n == 99 ? 1 : 99);
+    if (sender == addMinMaxButton_) {
+        const int n = std::clamp(addAmountStepper_->position(), 1, 99);
+        addAmountStepper_->setPosition(n == 99 ? 1 : 99);
         return;
     }
-    if (sender != AddItem || !Loaded())
+    if (sender != addItemButton_ || !loaded())
         return;
-    const int amount = std::clamp(AddUD->position(), 1, 99);
-    const int chosen = ItemBox->currentIndex();
+    const int amount = std::clamp(addAmountStepper_->position(), 1, 99);
+    const int chosen = addItemBox_->currentIndex();
     if (chosen < 0)
         return;
     int next = -1;
+    const QString name = addItemBox_->currentText();
     const auto row = editor_.AddItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
-    if (!row || !Loaded())
+    if (!row || !loaded())
         return;
-    ShowRows(static_cast<int>(*row));
+    host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(formatNumber(amount), name));
+    showRows(static_cast<int>(*row));
     {
-        const QSignalBlocker block(ItemBox);
-        ItemBox->removeItem(chosen);
-        ItemBox->setCurrentIndex(next);
+        const QSignalBlocker block(addItemBox_);
+        addItemBox_->removeItem(chosen);
+        addItemBox_->setCurrentIndex(next);
     }
-    ItemBoxChange();
-    if (ItemBox->count() == 0) {
-        ItemBox->setEnabled(false);
-        EnableAddControls(false);
+    addItemChosen();
+    if (addItemBox_->count() == 0) {
+        addItemBox_->setEnabled(false);
+        enableAddControls(false);
     }
 }
 
-void PartyPage::SetItemClick(QObject* sender)
+void PartyPage::setItemClicked(QObject* sender)
 {
-    if (sender == SetMM) {
-        const int n = std::clamp(SetUD->position(), 0, 99);
-        SetUD->setPosition(n == 99 ? 0 : 99);
+    if (sender == setMinMaxButton_) {
+        const int n = std::clamp(setAmountStepper_->position(), 0, 99);
+        setAmountStepper_->setPosition(n == 99 ? 0 : 99);
         return;
     }
-    if (sender != SetItem || !Loaded())
+    if (sender != setItemButton_ || !loaded())
         return;
-    const int row = ItemList->selectedRow();
+    const int row = itemList_->selectedRow();
     if (row < 0)
         return;
-    const int n = std::clamp(SetUD->position(), 0, 99);
+    const int n = std::clamp(setAmountStepper_->position(), 0, 99);
+    const QString name = itemList_->topLevelItem(row)->text(0);
     const auto moved = editor_.SetItem(host_.document(), static_cast<size_t>(row), n);
-    if (!Loaded())
+    if (moved && loaded())
+        host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, formatNumber(n)));
+    if (!loaded())
         return;
-    ShowRows(moved ? static_cast<int>(*moved) : row);
+    showRows(moved ? static_cast<int>(*moved) : row);
 }
 
-void PartyPage::ItemListColumnClick(int column)
+void PartyPage::sortByColumn(int column)
 {
     if (column < 0 || column > 1 || editor_.Rows().empty())
         return;
-    const int row = ItemList->selectedRow();
+    const int row = itemList_->selectedRow();
     const int32_t keyPos = row >= 0 ? editor_.Rows()[static_cast<size_t>(row)].keyPos : -1;
     editor_.ColumnClick(column);
     int select = -1;
@@ -369,41 +399,41 @@ void PartyPage::ItemListColumnClick(int column)
         if (editor_.Rows()[i].keyPos == keyPos)
             select = static_cast<int>(i);
     }
-    ShowRows(select);
+    showRows(select);
 }
 
-void PartyPage::ItemListKeyDown(QKeyEvent* event, bool* swallow)
+void PartyPage::itemListKeyDown(QKeyEvent* event, bool* swallow)
 {
     if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier) &&
         (event->modifiers() & Qt::ControlModifier))
         *swallow = true;
 }
 
-void PartyPage::ItemListKeyUp(QKeyEvent* event)
+void PartyPage::itemListKeyUp(QKeyEvent* event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const int row = ItemList->selectedRow();
-    if (!shift || ItemList->topLevelItemCount() == 0 || row < 0)
+    const int row = itemList_->selectedRow();
+    if (!shift || itemList_->topLevelItemCount() == 0 || row < 0)
         return;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     if (event->key() == Qt::Key_Delete) {
-        TraceItemPositions(row);
+        traceItemPositions(row);
     } else if (keypad && event->key() == Qt::Key_Plus) {
-        SetUD->setPosition(99);
-        SetItemClick(SetItem);
+        setAmountStepper_->setPosition(99);
+        setItemClicked(setItemButton_);
     } else if (keypad && event->key() == Qt::Key_Minus) {
-        SetUD->setPosition(0);
-        SetItemClick(SetItem);
+        setAmountStepper_->setPosition(0);
+        setItemClicked(setItemButton_);
     }
 }
 
-void PartyPage::TraceItemPositions(int row)
+void PartyPage::traceItemPositions(int row)
 {
     if (row < 0 || static_cast<size_t>(row) >= editor_.Rows().size())
         return;
     const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
-    DebugTraceSigned(r.keyPos);
-    DebugTraceUnsigned(r.valuePos);
+    debugTraceSigned(r.keyPos);
+    debugTraceUnsigned(r.valuePos);
 }
 
 } // namespace quarlo

@@ -25,56 +25,56 @@ class PartyPage : public QWidget {
 public:
     PartyPage(PageHost& host, QWidget* parent = nullptr);
 
-    void FillPartyPage();
-    // The no-file or open-file state of every control (the window's SetFileState).
-    void ResetPage(bool loaded);
+    void fill();
+    // The no-file or open-file state of every control (the window's setFileState).
+    void reset(bool loaded);
     // The window's lock: these three follow it while the page is shown.
-    void SetLocked(bool locked);
-    void SetPicture(const QPixmap& picture);
+    void setLocked(bool locked);
+    void setPicture(const QPixmap& picture);
 
-    void GoldSetClick();
-    void AddItemClick(QObject* sender);
-    void SetItemClick(QObject* sender);
-    void TraceItemPositions(int row);
+    void setGold();
+    void addItemClicked(QObject* sender);
+    void setItemClicked(QObject* sender);
+    void traceItemPositions(int row);
 
     InventoryEditor& editor() { return editor_; }
     PageShiftHook* shiftHook() { return &editor_; }
 
-    PictureBox* ImgBox;
-    QGroupBox* GrpBoxImg;
-    QGroupBox* GrpBox;
-    KeyEdit* GoldEdit;
-    QPushButton* GoldSet;
-    QLabel* CountLabel;
-    QFrame* CountBevel;
-    QComboBox* SelectBox;
-    ReportList* ItemList;
-    QGroupBox* GrpBoxAdd;
-    QComboBox* ItemBox;
-    KeyEdit* AddNum;
-    UpDown* AddUD;
-    QPushButton* AddMM;
-    QPushButton* AddItem;
-    QGroupBox* GrpBoxSet;
-    QLabel* ItemText;
-    KeyEdit* SetNum;
-    UpDown* SetUD;
-    QPushButton* SetMM;
-    QPushButton* SetItem;
-
 private:
-    void AnyEditChange(KeyEdit* edit);
-    void SelectBoxChange();
-    void ItemBoxChange();
-    void AnyListSelectItem();
-    void SetUDChangingEx(int newPosition);
-    void ItemListColumnClick(int column);
-    void ItemListKeyDown(QKeyEvent* event, bool* swallow);
-    void ItemListKeyUp(QKeyEvent* event);
-    void CountItems();
-    void ShowRows(int selectRow, bool pump = false);
-    void EnableAddControls(bool enabled);
-    bool Loaded() const;
+    PictureBox* picture_;
+    QGroupBox* pictureGroup_;
+    QGroupBox* goldGroup_;
+    KeyEdit* goldEdit_;
+    QPushButton* goldSetButton_;
+    QLabel* countLabel_;
+    QFrame* countFrame_;
+    QComboBox* inventoryBox_;
+    ReportList* itemList_;
+    QGroupBox* addGroup_;
+    QComboBox* addItemBox_;
+    KeyEdit* addAmountEdit_;
+    UpDown* addAmountStepper_;
+    QPushButton* addMinMaxButton_;
+    QPushButton* addItemButton_;
+    QGroupBox* setGroup_;
+    QLabel* setItemLabel_;
+    KeyEdit* setAmountEdit_;
+    UpDown* setAmountStepper_;
+    QPushButton* setMinMaxButton_;
+    QPushButton* setItemButton_;
+
+    void amountEdited(KeyEdit* edit);
+    void inventoryChosen();
+    void addItemChosen();
+    void rowSelected();
+    void setAmountStepping(int newPosition);
+    void sortByColumn(int column);
+    void itemListKeyDown(QKeyEvent* event, bool* swallow);
+    void itemListKeyUp(QKeyEvent* event);
+    void showCount();
+    void showRows(int selectRow, bool pump = false);
+    void enableAddControls(bool enabled);
+    bool loaded() const;
 
     PageHost& host_;
     InventoryEditor editor_;

@@ -1,5 +1,6 @@
 #include "PlayerPage.h"
 
+#include "AnchorLayout.h"
 #include "Controls.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -20,325 +21,342 @@ namespace quarlo {
 
 PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    NameLabel = Place<QLabel>(this, "NameLabel", 12, 12, 270, 24);
-    NameLabel->setAlignment(Qt::AlignCenter);
-    NameLabel->setTextFormat(Qt::PlainText);
-    NameBevel = Place<QFrame>(this, "NameBevel", 12, 12, 270, 24);
-    NameBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    NameBevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameLabel_ = placeControl<QLabel>(this, "NameLabel", 12, 12, 270, 24);
+    nameLabel_->setAlignment(Qt::AlignCenter);
+    nameLabel_->setTextFormat(Qt::PlainText);
+    nameFrame_ = placeControl<QFrame>(this, "NameBevel", 12, 12, 270, 24);
+    nameFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    nameFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const char* labelNames[] = {"LabelA", "LabelB", "LabelC", "LabelD", "LabelE"};
     const char* labelTexts[] = {"Weapon:", "Shield:", "Helmet:", "Armor:", "Accessory:"};
     const char* boxNames[] = {"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4"};
     for (int i = 0; i < 5; ++i) {
         const int y = 42 + 30 * i;
-        EquipLabels[static_cast<size_t>(i)] = Place<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
-        EquipLabels[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        EquipBoxes[static_cast<size_t>(i)] = Place<QComboBox>(this, boxNames[i], 84, y, 198, 24);
+        equipmentLabels_[static_cast<size_t>(i)] = placeControl<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
+        equipmentLabels_[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        equipmentBoxes_[static_cast<size_t>(i)] = placeControl<QComboBox>(this, boxNames[i], 84, y, 198, 24);
     }
-    SkillList = Place<ReportList>(this, "SkillList", 12, 200, 270, 94);
-    SkillList->setColumns({QStringLiteral("Skill")}, {236}, true);
-    SkillList->setFocusPolicy(Qt::ClickFocus);
-    SkillBox = Place<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
-    SkillAdd = Place<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add Skill"));
+    skillList_ = placeControl<ReportList>(this, "SkillList", 12, 200, 270, 94);
+    skillList_->setColumns({QStringLiteral("Skill")}, {236}, true);
+    skillList_->setFocusPolicy(Qt::ClickFocus);
+    skillBox_ = placeControl<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
+    skillAddButton_ = placeControl<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
 
-    ActorList = Place<ReportList>(this, "ActorList", 298, 12, 220, 250);
+    statisticsList_ = placeControl<ReportList>(this, "ActorList", 298, 12, 220, 250);
     // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
-    ActorList->setColumns({QString(), QString()}, {120, 94}, false);
-    QPalette palette = ActorList->palette();
+    statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
+    QPalette palette = statisticsList_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    ActorList->setPalette(palette);
+    statisticsList_->setPalette(palette);
     for (int r = 0; r < StatCount; ++r) {
         auto* item = new QTreeWidgetItem({QString::fromLatin1(StatFields[static_cast<size_t>(r)].xpCaption.data(),
                                                               static_cast<qsizetype>(StatFields[static_cast<size_t>(r)].xpCaption.size())),
                                           QStringLiteral("0")});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        ActorList->addTopLevelItem(item);
+        statisticsList_->addTopLevelItem(item);
     }
 
-    AdjustBar = Place<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
-    AdjustBar->setRange(0, 99);
-    AdjustBar->setTickPosition(QSlider::NoTicks);
-    AdjustBar->setInvertedAppearance(false);
+    adjustBar_ = placeControl<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
+    adjustBar_->setRange(0, 99);
+    adjustBar_->setTickPosition(QSlider::NoTicks);
+    adjustBar_->setInvertedAppearance(false);
     // experience runs to millions: a value the bar can only reach in thousands of steps is typed
-    AdjustEdit = Place<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
-    AdjustEdit->setRange(0, 99);
-    AdjustEdit->setKeyboardTracking(false);
-    AdjustEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Discard = Place<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("Discard"));
-    Change = Place<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("Change"));
+    adjustEdit_ = placeControl<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
+    adjustEdit_->setRange(0, 99);
+    adjustEdit_->setKeyboardTracking(false);
+    adjustEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    discardButton_ = placeControl<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
+    changeButton_ = placeControl<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
+    auto* page = new AnchorLayout(this, PageDesignedSize);
+    page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
+    page->anchor(skillAddButton_, Qt::LeftEdge | Qt::BottomEdge);
+    page->anchor(statisticsList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    page->anchor(adjustBar_, Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
+    for (QWidget* w : std::initializer_list<QWidget*>{adjustEdit_, discardButton_, changeButton_})
+        page->anchor(w, Qt::RightEdge | Qt::BottomEdge);
+    adjustBar_->setToolTip(QStringLiteral("The chosen statistic's new value; hold an arrow to step faster"));
+    adjustEdit_->setToolTip(QStringLiteral("The chosen statistic's new value, typed"));
     releaseTimer_ = new QTimer(this);
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(HeldKeyGap);
 
-    ShowEquipmentBoxes(false);
-    EnableBar(false);
+    showEquipmentBoxes(false);
+    enableBar(false);
     // the page from top to bottom, the left column first
-    QWidget* const tabOrder[] = {EquipBoxes[0], EquipBoxes[1], EquipBoxes[2], EquipBoxes[3], EquipBoxes[4],
-                                 SkillBox,      SkillAdd,      ActorList,     AdjustBar,     AdjustEdit,
-                                 Discard,       Change};
+    QWidget* const tabOrder[] = {equipmentBoxes_[0], equipmentBoxes_[1], equipmentBoxes_[2], equipmentBoxes_[3], equipmentBoxes_[4],
+                                 skillBox_,      skillAddButton_,      statisticsList_,     adjustBar_,     adjustEdit_,
+                                 discardButton_,       changeButton_};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(ActorList, &QTreeWidget::itemSelectionChanged, this, [this] { AnyListSelectItem(); });
-    connect(AdjustBar, &QSlider::valueChanged, this, [this](int value) {
-        const QSignalBlocker block(AdjustEdit);
-        AdjustEdit->setValue(value);
-        AdjustBarChange();
+    connect(statisticsList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(adjustBar_, &QSlider::valueChanged, this, [this](int value) {
+        const QSignalBlocker block(adjustEdit_);
+        adjustEdit_->setValue(value);
+        adjustBarMoved();
     });
-    connect(AdjustEdit, &QSpinBox::valueChanged, AdjustBar, &QSlider::setValue);
+    connect(adjustEdit_, &QSpinBox::valueChanged, adjustBar_, &QSlider::setValue);
     connect(releaseTimer_, &QTimer::timeout, this, [this] {
         releasePending_ = false;
-        host_.RepeatRelease(AdjustBar);
+        host_.repeatRelease(adjustBar_);
     });
-    connect(Change, &QPushButton::clicked, this, [this] { ChangeClick(Change); });
-    connect(Discard, &QPushButton::clicked, this, [this] { ChangeClick(Discard); });
-    connect(SkillAdd, &QPushButton::clicked, this, &PlayerPage::SkillAddClick);
-    connect(SkillBox, &QComboBox::currentIndexChanged, this,
-            [this] { SkillAdd->setEnabled(SkillBox->currentIndex() >= 0 && editor_.CanAddSkill()); });
+    connect(changeButton_, &QPushButton::clicked, this, [this] { changeClicked(changeButton_); });
+    connect(discardButton_, &QPushButton::clicked, this, [this] { changeClicked(discardButton_); });
+    connect(skillAddButton_, &QPushButton::clicked, this, &PlayerPage::addSkill);
+    connect(skillBox_, &QComboBox::currentIndexChanged, this,
+            [this] { skillAddButton_->setEnabled(skillBox_->currentIndex() >= 0 && editor_.CanAddSkill()); });
     for (int i = 0; i < 5; ++i) {
         // only the user's choice writes; the program's choices are made with signals blocked
-        connect(EquipBoxes[static_cast<size_t>(i)], &QComboBox::activated, this,
-                [this, i](int entry) { AnyEquipBoxChange(i, entry); });
+        connect(equipmentBoxes_[static_cast<size_t>(i)], &QComboBox::activated, this,
+                [this, i](int entry) { equipmentChosen(i, entry); });
     }
-    AdjustBar->installEventFilter(this);
+    adjustBar_->installEventFilter(this);
 }
 
-bool PlayerPage::Loaded() const
+bool PlayerPage::loaded() const
 {
     return host_.document().Loaded();
 }
 
-void PlayerPage::SetEquipmentBoxes()
+void PlayerPage::setEquipmentBoxes()
 {
-    ShowEquipmentBoxes(false);
+    showEquipmentBoxes(false);
 }
 
 // The boxes of the last fill (with a stored id the settings do not offer), or those of the
 // settings alone; each entry carries its id.
-void PlayerPage::ShowEquipmentBoxes(bool fromEditor)
+void PlayerPage::showEquipmentBoxes(bool fromEditor)
 {
     const auto fromSettings = fromEditor ? decltype(ActorEditor::EquipmentBoxes(host_.settings())){}
                                          : ActorEditor::EquipmentBoxes(host_.settings());
-    for (size_t i = 0; i < EquipBoxes.size(); ++i) {
-        QComboBox* box = EquipBoxes[i];
+    for (size_t i = 0; i < equipmentBoxes_.size(); ++i) {
+        QComboBox* box = equipmentBoxes_[i];
         const auto& entries = fromEditor ? editor_.EquipBox(static_cast<int>(i)) : fromSettings[i];
         const QSignalBlocker block(box);
         box->clear();
         for (const BoxEntry& entry : entries)
-            box->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
+            box->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
         box->setCurrentIndex(fromEditor ? editor_.EquipChoice(static_cast<int>(i)) : 0);
     }
 }
 
-void PlayerPage::SetStatCaptions(const std::array<std::string, 10>& captions)
+void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 {
     for (int r = 0; r < StatCount; ++r)
-        ActorList->topLevelItem(r)->setText(0, QString::fromStdString(captions[static_cast<size_t>(r)]));
+        statisticsList_->topLevelItem(r)->setText(0, QString::fromStdString(captions[static_cast<size_t>(r)]));
 }
 
-void PlayerPage::ResetPage(bool loaded)
+void PlayerPage::reset(bool loaded)
 {
     editor_.Reset();
-    NameLabel->clear();
-    ShowEquipmentBoxes(false);
-    for (QComboBox* box : EquipBoxes)
+    nameLabel_->clear();
+    showEquipmentBoxes(false);
+    for (QComboBox* box : equipmentBoxes_)
         box->setEnabled(loaded);
     {
-        const QSignalBlocker block(ActorList);
-        ActorList->clearSelection();
-        ActorList->setCurrentItem(nullptr);
+        const QSignalBlocker block(statisticsList_);
+        statisticsList_->clearSelection();
+        statisticsList_->setCurrentItem(nullptr);
     }
-    Change->setEnabled(false);
-    Discard->setEnabled(false);
-    EnableBar(false);
-    ActorList->setEnabled(loaded);
-    for (int r = 0; r < ActorList->topLevelItemCount(); ++r)
-        ActorList->topLevelItem(r)->setText(1, QStringLiteral("0"));
-    SkillList->clear();
-    SkillBox->clear();
-    SkillBox->setEnabled(false);
-    SkillAdd->setEnabled(false);
+    changeButton_->setEnabled(false);
+    discardButton_->setEnabled(false);
+    enableBar(false);
+    statisticsList_->setEnabled(loaded);
+    for (int r = 0; r < statisticsList_->topLevelItemCount(); ++r)
+        statisticsList_->topLevelItem(r)->setText(1, QStringLiteral("0"));
+    skillList_->clear();
+    skillBox_->clear();
+    skillBox_->setEnabled(false);
+    skillAddButton_->setEnabled(false);
 }
 
-void PlayerPage::FillPlayerPage()
+void PlayerPage::fill()
 {
-    host_.HideSnapshotWindow();
-    if (!Loaded())
+    host_.hideSnapshotWindow();
+    if (!loaded())
         return;
-    SkillList->clear();
+    skillList_->clear();
     {
-        const QSignalBlocker block(SkillBox);
-        SkillBox->clear();
+        const QSignalBlocker block(skillBox_);
+        skillBox_->clear();
     }
-    NameLabel->clear();
-    Change->setEnabled(false);
-    Discard->setEnabled(false);
-    SkillAdd->setEnabled(false);
+    nameLabel_->clear();
+    changeButton_->setEnabled(false);
+    discardButton_->setEnabled(false);
+    skillAddButton_->setEnabled(false);
     UiLock lock(host_);
 
-    for (QComboBox* box : EquipBoxes) {
+    for (QComboBox* box : equipmentBoxes_) {
         const QSignalBlocker block(box);
         box->setCurrentIndex(0);
     }
-    editor_.hideUnnamed = host_.HideUnnamed();
+    editor_.hideUnnamed = host_.hideUnnamed();
     SaveDocument& doc = host_.document();
     const bool filled = editor_.Fill(doc, host_.settings());
-    if (!Loaded())
+    if (!loaded())
         return;
-    NameLabel->setText(DisplayName(editor_.LabelText()));
-    ShowEquipmentBoxes(true);
-    ShowValues();
+    nameLabel_->setText(displayName(editor_.LabelText()));
+    showEquipmentBoxes(true);
+    showValues();
     // the pending values are the file's again: so is the bar
-    if (const int row = ActorList->selectedRow(); row >= 0) {
-        PlaceBar(row);
-        EnableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+    if (const int row = statisticsList_->selectedRow(); row >= 0) {
+        placeBar(row);
+        enableBar(row >= 1 && editor_.RangeFor(row).adjustable);
     }
     if (!filled || !editor_.SkillsListed())
         return;
     for (const std::string& row : editor_.SkillRows()) {
-        SkillList->addTopLevelItem(new QTreeWidgetItem({DisplayName(row)}));
-        host_.PumpEvents();
+        skillList_->addTopLevelItem(new QTreeWidgetItem({displayName(row)}));
+        host_.pumpEvents();
     }
-    const QSignalBlocker block(SkillBox);
+    const QSignalBlocker block(skillBox_);
     for (const BoxEntry& entry : editor_.SkillOffer())
-        SkillBox->addItem(DisplayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
-    if (SkillBox->count() > 0) {
-        SkillBox->setCurrentIndex(0);
-        SkillBox->setEnabled(editor_.CanAddSkill());
-        SkillAdd->setEnabled(editor_.CanAddSkill());
+        skillBox_->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
+    if (skillBox_->count() > 0) {
+        skillBox_->setCurrentIndex(0);
+        skillBox_->setEnabled(editor_.CanAddSkill());
+        skillAddButton_->setEnabled(editor_.CanAddSkill());
     } else {
-        SkillBox->setEnabled(false);
+        skillBox_->setEnabled(false);
     }
 }
 
-void PlayerPage::ShowValues()
+void PlayerPage::showValues()
 {
     for (int r = 0; r < StatCount; ++r)
-        ActorList->topLevelItem(r)->setText(1, QString::number(editor_.Pending(r)));
+        statisticsList_->topLevelItem(r)->setText(1, QString::number(editor_.Pending(r)));
 }
 
-void PlayerPage::AnyListSelectItem()
+void PlayerPage::rowSelected()
 {
-    const int row = ActorList->selectedRow();
+    const int row = statisticsList_->selectedRow();
     if (row < 0) {
-        EnableBar(false);
+        enableBar(false);
         return;
     }
-    const int before = AdjustBar->value();
-    const bool clamped = PlaceBar(row);
-    host_.RepeatRelease(AdjustBar);
+    const int before = adjustBar_->value();
+    const bool clamped = placeBar(row);
+    host_.repeatRelease(adjustBar_);
     // a position the range moved counts as a move by the user
-    if (AdjustBar->value() != before || clamped)
-        AdjustBarChange();
-    EnableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+    if (adjustBar_->value() != before || clamped)
+        adjustBarMoved();
+    enableBar(row >= 1 && editor_.RangeFor(row).adjustable);
 }
 
-bool PlayerPage::PlaceBar(int row)
+bool PlayerPage::placeBar(int row)
 {
     const StatRange range = editor_.RangeFor(row);
     const int minimum = static_cast<int>(std::clamp<int64_t>(range.minimum, 0, INT32_MAX));
     const int maximum = static_cast<int>(std::clamp<int64_t>(range.maximum, minimum, INT32_MAX));
     const int wanted = static_cast<int>(std::clamp<int64_t>(editor_.Pending(row), minimum, maximum));
-    const QSignalBlocker block(AdjustBar);
-    const QSignalBlocker blockEdit(AdjustEdit);
-    AdjustBar->setRange(minimum, maximum);
-    AdjustBar->setValue(wanted);
-    AdjustBar->setPageStep(std::max(1, maximum / 100));
-    AdjustEdit->setRange(minimum, maximum);
-    AdjustEdit->setValue(wanted);
+    const QSignalBlocker block(adjustBar_);
+    const QSignalBlocker blockEdit(adjustEdit_);
+    adjustBar_->setRange(minimum, maximum);
+    adjustBar_->setValue(wanted);
+    adjustBar_->setPageStep(std::max(1, maximum / 100));
+    adjustEdit_->setRange(minimum, maximum);
+    adjustEdit_->setValue(wanted);
     return wanted != editor_.Pending(row);
 }
 
-void PlayerPage::EnableBar(bool enabled)
+void PlayerPage::enableBar(bool enabled)
 {
-    AdjustBar->setEnabled(enabled);
-    AdjustEdit->setEnabled(enabled);
+    adjustBar_->setEnabled(enabled);
+    adjustEdit_->setEnabled(enabled);
 }
 
-void PlayerPage::AdjustBarChange()
+void PlayerPage::adjustBarMoved()
 {
-    if (!Loaded())
+    if (!loaded())
         return;
-    const int row = ActorList->selectedRow();
+    const int row = statisticsList_->selectedRow();
     if (row < 0) {
-        Change->setEnabled(false);
-        Discard->setEnabled(false);
+        changeButton_->setEnabled(false);
+        discardButton_->setEnabled(false);
         return;
     }
     if (row == ActorEditor::LevelRow)
         return;
-    const bool pending = editor_.SetPending(row, AdjustBar->value());
-    ShowValues();
-    Change->setEnabled(pending);
-    Discard->setEnabled(pending);
+    const bool pending = editor_.SetPending(row, adjustBar_->value());
+    showValues();
+    changeButton_->setEnabled(pending);
+    discardButton_->setEnabled(pending);
 }
 
-void PlayerPage::ChangeClick(QObject* sender)
+void PlayerPage::changeClicked(QObject* sender)
 {
-    if (!Loaded())
+    if (!loaded())
         return;
-    if (sender == Change) {
+    if (sender == changeButton_) {
         {
             UiLock lock(host_);
             editor_.Change(host_.document());
         }
-        if (!Loaded())
+        if (!loaded())
             return;
-    } else if (sender == Discard) {
+        host_.showStatus(QStringLiteral("Statistics written."));
+    } else if (sender == discardButton_) {
         editor_.Discard();
         // the next arrow press steps from the value shown, not from the one dropped
-        if (const int row = ActorList->selectedRow(); row >= 0)
-            PlaceBar(row);
+        if (const int row = statisticsList_->selectedRow(); row >= 0)
+            placeBar(row);
     } else {
         return;
     }
-    ShowValues();
-    Change->setEnabled(false);
-    Discard->setEnabled(false);
+    showValues();
+    changeButton_->setEnabled(false);
+    discardButton_->setEnabled(false);
 }
 
-void PlayerPage::AnyEquipBoxChange(int slot, int entry)
+void PlayerPage::equipmentChosen(int slot, int entry)
 {
-    if (!Loaded())
+    if (!loaded())
         return;
     editor_.ChooseEquipment(host_.document(), host_.settings(), slot, entry);
-    if (Loaded() && editor_.EquipChoice(slot) != EquipBoxes[static_cast<size_t>(slot)]->currentIndex()) {
-        const QSignalBlocker block(EquipBoxes[static_cast<size_t>(slot)]);
-        EquipBoxes[static_cast<size_t>(slot)]->setCurrentIndex(editor_.EquipChoice(slot));
+    if (loaded() && editor_.EquipChoice(slot) == entry) {
+        const QString item = equipmentBoxes_[static_cast<size_t>(slot)]->currentText();
+        host_.showStatus(QStringLiteral("%1 %2").arg(equipmentLabels_[static_cast<size_t>(slot)]->text(),
+                                                     item.isEmpty() ? QStringLiteral("nothing.") : item + '.'));
+    }
+    if (loaded() && editor_.EquipChoice(slot) != equipmentBoxes_[static_cast<size_t>(slot)]->currentIndex()) {
+        const QSignalBlocker block(equipmentBoxes_[static_cast<size_t>(slot)]);
+        equipmentBoxes_[static_cast<size_t>(slot)]->setCurrentIndex(editor_.EquipChoice(slot));
     }
 }
 
-void PlayerPage::SkillAddClick()
+void PlayerPage::addSkill()
 {
-    const int chosen = SkillBox->currentIndex();
-    if (!Loaded() || SkillBox->count() == 0 || chosen < 0)
+    const int chosen = skillBox_->currentIndex();
+    if (!loaded() || skillBox_->count() == 0 || chosen < 0)
         return;
     int next = -1;
     const auto row = editor_.AddSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
-    if (!row || !Loaded())
+    if (!row || !loaded())
         return;
-    auto* item = new QTreeWidgetItem({DisplayName(editor_.SkillRows()[*row])});
-    SkillList->addTopLevelItem(item);
-    SkillList->selectRow(SkillList->indexOfTopLevelItem(item));
+    auto* item = new QTreeWidgetItem({displayName(editor_.SkillRows()[*row])});
+    host_.showStatus(QStringLiteral("Skill %1 added.").arg(item->text(0)));
+    skillList_->addTopLevelItem(item);
+    skillList_->selectRow(skillList_->indexOfTopLevelItem(item));
     {
-        const QSignalBlocker block(SkillBox);
-        SkillBox->removeItem(chosen);
-        SkillBox->setCurrentIndex(next);
+        const QSignalBlocker block(skillBox_);
+        skillBox_->removeItem(chosen);
+        skillBox_->setCurrentIndex(next);
     }
-    SkillAdd->setEnabled(next >= 0);
-    if (SkillBox->count() == 0) {
-        SkillBox->setEnabled(false);
-        SkillAdd->setEnabled(false);
+    skillAddButton_->setEnabled(next >= 0);
+    if (skillBox_->count() == 0) {
+        skillBox_->setEnabled(false);
+        skillAddButton_->setEnabled(false);
     }
 }
 
 bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AdjustBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == adjustBar_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
-            ArrowKey(key);
+            arrowKey(key);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -346,7 +364,7 @@ bool PlayerPage::eventFilter(QObject* watched, QEvent* event)
 // Holding an arrow climbs through the steps; letting go starts again at 1. A held key is told
 // from a new press by the time between a release and the next press, not by the events'
 // repeat flag, which X servers leave unset on the release/press pairs of a held key.
-void PlayerPage::ArrowKey(QKeyEvent* event)
+void PlayerPage::arrowKey(QKeyEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const bool held = releasePending_ && event->timestamp() - releaseTime_ <= static_cast<quint64>(HeldKeyGap);
@@ -354,8 +372,8 @@ void PlayerPage::ArrowKey(QKeyEvent* event)
         releaseTimer_->stop();
         releasePending_ = false;
         if (released)
-            host_.RepeatRelease(AdjustBar);
-        host_.RepeatPress(AdjustBar, true);
+            host_.repeatRelease(adjustBar_);
+        host_.repeatPress(adjustBar_, true);
     } else if (!event->isAutoRepeat()) {
         releasePending_ = true;
         releaseTime_ = event->timestamp();

@@ -28,54 +28,56 @@ class PlayerPage : public QWidget {
 public:
     PlayerPage(PageHost& host, QWidget* parent = nullptr);
 
-    void FillPlayerPage();
-    void ResetPage(bool loaded);
+    void fill();
+    void reset(bool loaded);
     // The five equipment boxes as a settings load leaves them: the empty entry, then names.
     // The names alone cannot tell two ids apart, so the boxes are built from the settings
     // with each entry's id; the argument is not used.
-    void SetEquipmentBoxes();
+    void setEquipmentBoxes();
     // The captions the index found for the generation of the open save.
-    void SetStatCaptions(const std::array<std::string, 10>& captions);
-
-    QFrame* NameBevel;
-    QLabel* NameLabel;
-    std::array<QLabel*, 5> EquipLabels;       // LabelA .. LabelE
-    std::array<QComboBox*, 5> EquipBoxes;      // BoxWeapon, BoxArmor1 .. BoxArmor4
-    ReportList* SkillList;
-    QComboBox* SkillBox;
-    QPushButton* SkillAdd;
-    ReportList* ActorList;
-    QSlider* AdjustBar;
-    QSpinBox* AdjustEdit; // the bar's value, typed
-    QPushButton* Discard;
-    QPushButton* Change;
+    void setStatCaptions(const std::array<std::string, 10>& captions);
 
     ActorEditor& editor() { return editor_; }
-    void ChangeClick(QObject* sender);
-    void SkillAddClick();
+    void changeClicked(QObject* sender);
+    void addSkill();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AnyListSelectItem();
+    QFrame* nameFrame_;
+    QLabel* nameLabel_;
+    std::array<QLabel*, 5> equipmentLabels_;       // LabelA .. LabelE
+    std::array<QComboBox*, 5> equipmentBoxes_;      // BoxWeapon, BoxArmor1 .. BoxArmor4
+    ReportList* skillList_;
+    QComboBox* skillBox_;
+    QPushButton* skillAddButton_;
+    ReportList* statisticsList_;
+    QSlider* adjustBar_;
+    QSpinBox* adjustEdit_; // the bar's value, typed
+    QPushButton* discardButton_;
+    QPushButton* changeButton_;
+
+    void rowSelected();
     // Range and position of the bar for the row's pending value, without counting as a move;
     // true when the value had to be moved into the range.
-    bool PlaceBar(int row);
-    void EnableBar(bool enabled);
-    void AdjustBarChange();
-    void AnyEquipBoxChange(int slot, int entry);
-    void ShowEquipmentBoxes(bool fromEditor);
-    void ShowValues();
-    void ArrowKey(QKeyEvent* event);
-    bool Loaded() const;
+    bool placeBar(int row);
+    void enableBar(bool enabled);
+    void adjustBarMoved();
+    void equipmentChosen(int slot, int entry);
+    void showEquipmentBoxes(bool fromEditor);
+    void showValues();
+    void arrowKey(QKeyEvent* event);
+    bool loaded() const;
 
     PageHost& host_;
     ActorEditor editor_;
+
     // A held key comes as release/press pairs on X: a release takes effect only when no press
     // follows it within HeldKeyGap milliseconds.
     static constexpr int HeldKeyGap = 40;
     QTimer* releaseTimer_;
+
     bool releasePending_ = false;
     quint64 releaseTime_ = 0;
 };

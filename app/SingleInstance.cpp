@@ -61,7 +61,7 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The path of a well-formed open request: only what OpenRequest writes, naming an absolute path.
+// The path of a well-formed open request: only what openRequest writes, naming an absolute path.
 std::optional<QString> OpenPathOf(const QByteArray& line)
 {
     if (!line.startsWith(OpenPrefix) || !line.endsWith('\n'))
@@ -86,15 +86,15 @@ std::optional<QString> OpenPathOf(const QByteArray& line)
 
 } // namespace
 
-QString SingleInstance::DefaultName()
+QString SingleInstance::defaultName()
 {
     const QString overridden = qEnvironmentVariable("QUARLO_INSTANCE_NAME");
     if (!overridden.isEmpty())
         return overridden;
-    return PrivateSocketPath();
+    return privateSocketPath();
 }
 
-QString SingleInstance::PrivateSocketPath()
+QString SingleInstance::privateSocketPath()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && runtime.startsWith('/') && IsPrivateFolder(runtime, false))
@@ -110,16 +110,16 @@ QString SingleInstance::PrivateSocketPath()
     return own + '/' + SocketName;
 }
 
-QByteArray SingleInstance::OpenRequest(const QString& path)
+QByteArray SingleInstance::openRequest(const QString& path)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const QByteArray line = OpenPrefix + name.toPercentEncoding("/") + '\n';
     return line.size() <= MaxRequest ? line : QByteArray();
 }
 
-bool SingleInstance::RunningInstanceCheck(const QString& name, const QString& file, int timeoutMs)
+bool SingleInstance::runningInstanceCheck(const QString& name, const QString& file, int timeoutMs)
 {
-    QByteArray request = file.isEmpty() ? QByteArray() : OpenRequest(file);
+    QByteArray request = file.isEmpty() ? QByteArray() : openRequest(file);
     if (request.isEmpty())
         request = RaiseRequest;
     QLocalSocket socket;

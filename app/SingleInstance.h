@@ -14,23 +14,23 @@ namespace quarlo {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket for this user: QUARLO_INSTANCE_NAME when set (tests), else PrivateSocketPath().
+    // The socket for this user: QUARLO_INSTANCE_NAME when set (tests), else privateSocketPath().
     // Empty when there is no safe place for it.
-    static QString DefaultName();
+    static QString defaultName();
     // The full socket path in the user's private runtime folder: $XDG_RUNTIME_DIR when it is a
     // folder of this user with mode 0700, else <temp>/quarlo-<uid>, made with mode 0700 when
     // missing. Empty when neither is safe (someone else's folder, a symlink).
-    static QString PrivateSocketPath();
+    static QString privateSocketPath();
 
     // The request line asking the running copy to open path (made absolute; percent-encoded so
     // that no byte of the name can end the line). Empty when it would exceed MaxRequest.
-    static QByteArray OpenRequest(const QString& path);
+    static QByteArray openRequest(const QString& path);
     // Longest request accepted: a percent-encoded name of the system's longest path, and more.
     static constexpr qint64 MaxRequest = 16 * 1024;
 
     // True when another copy of this user answered: it was asked to open file, or to come
     // forward when file is empty (or too long to send).
-    static bool RunningInstanceCheck(const QString& name, const QString& file = {}, int timeoutMs = 1500);
+    static bool runningInstanceCheck(const QString& name, const QString& file = {}, int timeoutMs = 1500);
 
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     // Starts listening; a socket left by a crashed copy is removed first.

@@ -1,11 +1,12 @@
 #include "SwitchPage.h"
 
+#include "AnchorLayout.h"
 #include "Controls.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
-#include "TSnapF.h"
+#include "SnapshotWindow.h"
 #include "UiHost.h"
 
 #include <QAction>
@@ -21,355 +22,372 @@ namespace quarlo {
 
 SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    GotoEdit = Place<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
-    GotoEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    GotoEdit->setMaxLength(4);
-    SwGoto = Place<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go to..."));
-    SwSnap = Place<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
-    FindEdit = Place<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
-    SwFind = Place<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Find"));
-    SwNext = Place<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Next"));
-    SwitchList = Place<ReportList>(this, "SwitchList", 12, 46, 530, 278);
-    SwitchList->setColumns({QString()}, {494}, false);
-    SwitchList->setIconSize(QSize(16, 16));
-    SwitchList->setContextMenuPolicy(Qt::CustomContextMenu);
+    gotoEdit_ = placeControl<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
+    gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gotoEdit_->setMaxLength(4);
+    gotoButton_ = placeControl<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
+    snapshotButton_ = placeControl<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
+    findEdit_ = placeControl<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
+    findButton_ = placeControl<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
+    findNextButton_ = placeControl<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
+    switchList_ = placeControl<ReportList>(this, "SwitchList", 12, 46, 530, 278);
+    switchList_->setColumns({QString()}, {494}, false);
+    switchList_->setIconSize(QSize(16, 16));
+    switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
-    SwitchEnd = Place<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
-    SwitchEnd->hide();
+    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
+    listEndLabel_->hide();
+    snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
+    gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
+    findEdit_->setToolTip(QStringLiteral("Text to find in the switch names"));
+    layout_ = new AnchorLayout(this, PageDesignedSize);
+    layout_->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    layout_->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
+    layout_->anchor(findNextButton_, Qt::RightEdge | Qt::TopEdge);
+    layout_->anchor(switchList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    layout_->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
 
-    connect(GotoEdit, &QLineEdit::textChanged, this, [this] { GotoEditChange(); });
-    connect(FindEdit, &QLineEdit::textChanged, this, [this] { FindEditChange(); });
-    connect(SwGoto, &QPushButton::clicked, this, &SwitchPage::SwGotoClick);
-    connect(SwFind, &QPushButton::clicked, this, [this] { FindSwitch(SwFind); });
-    connect(SwNext, &QPushButton::clicked, this, [this] { FindSwitch(SwNext); });
-    connect(SwSnap, &QPushButton::clicked, this, &SwitchPage::SwSnapClick);
-    connect(GotoEdit, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && RowCount() > 0) {
-            const std::string next = StepGotoText(GotoEdit->text().toStdString(), e->key() == Qt::Key_Up ? +1 : -1,
-                                                  static_cast<size_t>(RowCount()));
-            GotoEdit->selectAll();
-            GotoEdit->insert(QString::fromStdString(next));
+    connect(gotoEdit_, &QLineEdit::textChanged, this, [this] { gotoEdited(); });
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { findEdited(); });
+    connect(gotoButton_, &QPushButton::clicked, this, &SwitchPage::goToRow);
+    connect(findButton_, &QPushButton::clicked, this, [this] { findSwitch(findButton_); });
+    connect(findNextButton_, &QPushButton::clicked, this, [this] { findSwitch(findNextButton_); });
+    connect(snapshotButton_, &QPushButton::clicked, this, &SwitchPage::showSnapshotMenu);
+    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && rowCount() > 0) {
+            const std::string next = StepGotoText(gotoEdit_->text().toStdString(), e->key() == Qt::Key_Up ? +1 : -1,
+                                                  static_cast<size_t>(rowCount()));
+            gotoEdit_->selectAll();
+            gotoEdit_->insert(QString::fromStdString(next));
         }
     });
-    connect(GotoEdit, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SwGoto->isEnabled())
-            SwGotoClick();
+    connect(gotoEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
+            goToRow();
     });
-    connect(FindEdit, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && SwFind->isEnabled())
-            FindSwitch(SwFind);
+    connect(findEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && findButton_->isEnabled())
+            findSwitch(findButton_);
     });
     // Space cycles once per press. A held key repeats: Qt flags the repeats, and an X server may
     // send release/press pairs that share one timestamp.
-    connect(SwitchList, &ReportList::keyPressed, this, [this](QKeyEvent* e, bool*) {
+    connect(switchList_, &ReportList::keyPressed, this, [this](QKeyEvent* e, bool*) {
         if (e->key() != Qt::Key_Space)
             return;
         const bool repeat = e->isAutoRepeat() || (e->timestamp() != 0 && e->timestamp() == spaceReleasedAt_);
-        if (!repeat && SwitchList->selectedRow() >= 0)
-            CycleRow(SwitchList->selectedRow());
+        if (!repeat && switchList_->selectedRow() >= 0)
+            cycleRow(switchList_->selectedRow());
     });
-    connect(SwitchList, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
+    connect(switchList_, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Space)
             spaceReleasedAt_ = e->timestamp();
     });
-    connect(SwitchList, &ReportList::mouseDoubleClicked, this, [this](QMouseEvent* e) {
+    connect(switchList_, &ReportList::mouseDoubleClicked, this, [this](QMouseEvent* e) {
         if (e->button() != Qt::LeftButton)
             return;
-        if (QTreeWidgetItem* item = SwitchList->itemAt(e->position().toPoint()))
-            CycleRow(SwitchList->indexOfTopLevelItem(item));
+        if (QTreeWidgetItem* item = switchList_->itemAt(e->position().toPoint()))
+            cycleRow(switchList_->indexOfTopLevelItem(item));
     });
     // the page from top to bottom, left to right
-    QWidget* const tabOrder[] = {GotoEdit, SwGoto, SwSnap, FindEdit, SwFind, SwNext, SwitchList};
+    QWidget* const tabOrder[] = {gotoEdit_, gotoButton_, snapshotButton_, findEdit_, findButton_, findNextButton_, switchList_};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-void SwitchPage::Attach(const SwitchPageMenus& menus)
+void SwitchPage::attach(const SwitchPageMenus& menus)
 {
     menus_ = menus;
-    connect(SwitchList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    // these keys act while the switch list has the focus
+    switchList_->addActions({menus_.none, menus_.falseItem, menus_.trueItem});
+    connect(switchList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // no menu where no row lies under the pointer
-        if (SwitchList->itemAt(pos) && menus_.switchMenu)
-            menus_.switchMenu->popup(SwitchList->viewport()->mapToGlobal(pos));
+        if (switchList_->itemAt(pos) && menus_.switchMenu)
+            menus_.switchMenu->popup(switchList_->viewport()->mapToGlobal(pos));
     });
     const std::pair<QAction*, SwitchValue> values[] = {
         {menus_.none, SwitchValue::None}, {menus_.falseItem, SwitchValue::False}, {menus_.trueItem, SwitchValue::True}};
     for (auto [action, value] : values) {
         connect(action, &QAction::triggered, this, [this, value] {
-            if (SwitchList->selectedRow() >= 0)
-                SetSwitchValue(SwitchList->selectedRow(), value);
+            if (switchList_->selectedRow() >= 0)
+                setSwitchValue(switchList_->selectedRow(), value);
         });
     }
     for (QAction* item : {menus_.create, menus_.remove, menus_.search})
-        connect(item, &QAction::triggered, this, [this, item] { SnapMenuClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { runSnapshotItem(item); });
 }
 
-void SwitchPage::SetSnapWindow(TSnapF* window)
+void SwitchPage::setSnapshotWindow(SnapshotWindow* window)
 {
-    snapWindow_ = window;
-    connect(snapWindow_->ChangeList, &QTreeWidget::itemSelectionChanged, this, [this] { ChangeListSelectItem(); });
-    snapWindow_->keepShown = [this] { return isVisible() && SwCount() > 0; };
+    snapshotWindow_ = window;
+    connect(snapshotWindow_->changeList(), &QTreeWidget::itemSelectionChanged, this, [this] { changeSelected(); });
 }
 
-bool SwitchPage::Loaded() const
+bool SwitchPage::loaded() const
 {
     return host_.document().Loaded();
 }
 
-int SwitchPage::RowCount() const
+int SwitchPage::rowCount() const
 {
-    return SwitchList->topLevelItemCount();
+    return switchList_->topLevelItemCount();
 }
 
-void SwitchPage::ShowListEnd(const QString& text)
+void SwitchPage::showListEnd(const QString& text)
 {
-    SwitchEnd->setText(text);
-    SwitchEnd->setVisible(!text.isEmpty());
-    SwitchList->resize(SwitchList->width(), text.isEmpty() ? FullListHeight : ShortListHeight);
+    listEndLabel_->setText(text);
+    listEndLabel_->setVisible(!text.isEmpty());
+    layout_->redesign(switchList_, QRect(12, 46, 530, text.isEmpty() ? FullListHeight : ShortListHeight));
 }
 
-void SwitchPage::ResetPage()
+void SwitchPage::reset()
 {
-    SwitchList->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{SwGoto, SwFind, SwNext, GotoEdit, FindEdit, SwSnap})
+    switchList_->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, findButton_, findNextButton_, gotoEdit_, findEdit_, snapshotButton_})
         w->setEnabled(false);
     {
-        const QSignalBlocker blockGoto(GotoEdit);
-        const QSignalBlocker blockFind(FindEdit);
-        GotoEdit->clear();
-        FindEdit->clear();
+        const QSignalBlocker blockGoto(gotoEdit_);
+        const QSignalBlocker blockFind(findEdit_);
+        gotoEdit_->clear();
+        findEdit_->clear();
     }
     editor_.Reset();
-    ShowListEnd({});
-    LastFoundRow = 0;
+    showListEnd({});
+    lastFoundRow_ = 0;
 }
 
-void SwitchPage::Remember(SwitchPageMemo& memo) const
+void SwitchPage::remember(SwitchPageMemo& memo) const
 {
-    memo.GotoText = GotoEdit->text();
-    memo.FindText = FindEdit->text();
-    memo.Pending = true;
-    if (const int row = SwitchList->selectedRow(); row >= 0)
-        memo.SelectedIndex = row;
+    memo.gotoText = gotoEdit_->text();
+    memo.findText = findEdit_->text();
+    memo.pending = true;
+    if (const int row = switchList_->selectedRow(); row >= 0)
+        memo.selectedIndex = row;
 }
 
-void SwitchPage::FillSwitchPage()
+void SwitchPage::fill()
 {
-    host_.HideSnapshotWindow();
-    if (!Loaded())
+    host_.hideSnapshotWindow();
+    if (!loaded())
         return;
-    for (QWidget* w : std::initializer_list<QWidget*>{SwGoto, SwFind, SwNext, GotoEdit, FindEdit})
+    for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, findButton_, findNextButton_, gotoEdit_, findEdit_})
         w->setEnabled(false);
     UiLock lock(host_);
 
     // after a reopen the memo already holds what the page showed; otherwise take it now
     SwitchPageMemo& memo = host_.memo();
-    if (!memo.Pending)
-        Remember(memo);
-    memo.Pending = false;
+    if (!memo.pending)
+        remember(memo);
+    memo.pending = false;
     {
-        const QSignalBlocker blockGoto(GotoEdit);
-        const QSignalBlocker blockFind(FindEdit);
-        GotoEdit->clear();
-        FindEdit->clear();
+        const QSignalBlocker blockGoto(gotoEdit_);
+        const QSignalBlocker blockFind(findEdit_);
+        gotoEdit_->clear();
+        findEdit_->clear();
     }
-    SwitchList->clear();
-    ShowListEnd({});
+    switchList_->clear();
+    showListEnd({});
 
-    if (!editor_.Fill(host_.document()) || !Loaded())
+    if (!editor_.Fill(host_.document()) || !loaded())
         return;
     const std::vector<std::string> captions = SwitchCaptions(editor_, host_.settings());
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(captions.size()));
     for (size_t r = 0; r < captions.size(); ++r) {
-        auto* item = new QTreeWidgetItem({DisplayName(captions[r])});
+        auto* item = new QTreeWidgetItem({displayName(captions[r])});
         item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.Values()[r])]);
         items.append(item);
-        host_.PumpEvents();
-        if (!Loaded()) {
+        host_.pumpEvents();
+        if (!loaded()) {
             qDeleteAll(items);
             return;
         }
     }
-    SwitchList->addTopLevelItems(items);
-    ShowListEnd(QString::fromStdString(SwitchListEndText(editor_)));
-    if (RowCount() == 0)
+    switchList_->addTopLevelItems(items);
+    showListEnd(QString::fromStdString(SwitchListEndText(editor_)));
+    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
+    if (rowCount() == 0)
         return;
 
-    GotoEdit->setEnabled(true);
-    FindEdit->setEnabled(true);
-    SwSnap->setEnabled(true);
+    gotoEdit_->setEnabled(true);
+    findEdit_->setEnabled(true);
+    snapshotButton_->setEnabled(true);
     if (menus_.remove) {
-        menus_.remove->setEnabled(SwCount() > 0);
-        menus_.search->setEnabled(SwCount() > 0);
+        menus_.remove->setEnabled(snapshotSize() > 0);
+        menus_.search->setEnabled(snapshotSize() > 0);
     }
     // room for the last row's number, however many switches there are
-    GotoEdit->setMaxLength(std::max<int>(4, static_cast<int>(QString::number(RowCount() - 1).size())));
+    gotoEdit_->setMaxLength(std::max<int>(4, static_cast<int>(QString::number(rowCount() - 1).size())));
     // with nothing remembered, the game's first switch
-    GotoEdit->setText(memo.GotoText.isEmpty() ? QStringLiteral("1") : memo.GotoText);
-    GotoEditChange();
-    FindEdit->setText(memo.FindText);
-    FindEditChange();
-    if (memo.SelectedIndex < 0 || memo.SelectedIndex >= RowCount())
-        memo.SelectedIndex = 0;
-    SwitchList->selectRow(memo.SelectedIndex);
+    gotoEdit_->setText(memo.gotoText.isEmpty() ? QStringLiteral("1") : memo.gotoText);
+    gotoEdited();
+    findEdit_->setText(memo.findText);
+    findEdited();
+    if (memo.selectedIndex < 0 || memo.selectedIndex >= rowCount())
+        memo.selectedIndex = 0;
+    switchList_->selectRow(memo.selectedIndex);
 
     lock.release(); // before the focus: a locked page cannot take it
-    SwitchList->focusIfPossible();
+    switchList_->focusIfPossible();
 }
 
-void SwitchPage::GotoEditChange()
+void SwitchPage::gotoEdited()
 {
-    const QString text = GotoEdit->text();
-    if (RowCount() == 0) {
-        SwGoto->setEnabled(false);
+    const QString text = gotoEdit_->text();
+    if (rowCount() == 0) {
+        gotoButton_->setEnabled(false);
         return;
     }
     // a cleared box stays empty, so that what is typed next replaces it
     QString clean;
     if (!text.isEmpty()) {
         clean = QString::fromStdString(NumericEditFilter(text.toStdString(), false));
-        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(RowCount())));
+        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(rowCount())));
     }
-    SwGoto->setEnabled(!clean.isEmpty());
+    gotoButton_->setEnabled(!clean.isEmpty());
     if (clean != text) {
-        const QSignalBlocker block(GotoEdit);
-        GotoEdit->setText(clean);
+        const QSignalBlocker block(gotoEdit_);
+        gotoEdit_->setText(clean);
     }
 }
 
-void SwitchPage::FindEditChange()
+void SwitchPage::findEdited()
 {
-    if (RowCount() > 0) {
-        SwNext->setEnabled(false);
-        LastFoundRow = 0;
-        SwFind->setEnabled(!FindEdit->text().isEmpty());
+    if (rowCount() > 0) {
+        findNextButton_->setEnabled(false);
+        lastFoundRow_ = 0;
+        findButton_->setEnabled(!findEdit_->text().isEmpty());
     } else {
-        SwFind->setEnabled(false);
+        findButton_->setEnabled(false);
     }
 }
 
-void SwitchPage::SwGotoClick()
+void SwitchPage::goToRow()
 {
     // the number is the row: #0000 is element 0
     bool ok = false;
-    const int row = GotoEdit->text().toInt(&ok);
-    if (!ok || row < 0 || row >= RowCount())
+    const int row = gotoEdit_->text().toInt(&ok);
+    if (!ok || row < 0 || row >= rowCount())
         return;
-    SwitchList->selectRow(row);
-    SwitchList->focusIfPossible();
+    switchList_->selectRow(row);
+    switchList_->focusIfPossible();
 }
 
-void SwitchPage::FindSwitch(QObject* button)
+void SwitchPage::findSwitch(QObject* button)
 {
-    if (button != SwFind && button != SwNext)
+    if (button != findButton_ && button != findNextButton_)
         return;
-    const int first = button == SwNext ? LastFoundRow + 1 : 0;
-    const QString text = FindEdit->text().toLower();
-    if (text.isEmpty() || RowCount() == 0)
+    const int first = button == findNextButton_ ? lastFoundRow_ + 1 : 0;
+    const QString text = findEdit_->text().toLower();
+    if (text.isEmpty() || rowCount() == 0)
         return;
-    if (first >= RowCount())
+    if (first >= rowCount())
         return; // the last match was the last row: nothing, and Next stays
-    for (int r = first; r < RowCount(); ++r) {
-        const QString caption = SwitchList->topLevelItem(r)->text(0).toLower();
+    for (int r = first; r < rowCount(); ++r) {
+        const QString caption = switchList_->topLevelItem(r)->text(0).toLower();
         if (!caption.isEmpty() && caption.contains(text)) {
-            LastFoundRow = r;
-            SwitchList->selectRow(r);
-            SwNext->setEnabled(true);
-            SwitchList->focusIfPossible();
+            lastFoundRow_ = r;
+            switchList_->selectRow(r);
+            findNextButton_->setEnabled(true);
+            switchList_->focusIfPossible();
             return;
         }
     }
-    SwitchList->focusIfPossible();
-    SwNext->setEnabled(false);
-    LastFoundRow = 0;
+    switchList_->focusIfPossible();
+    findNextButton_->setEnabled(false);
+    lastFoundRow_ = 0;
 }
 
-void SwitchPage::SetSwitchValue(int row, SwitchValue value)
+void SwitchPage::setSwitchValue(int row, SwitchValue value)
 {
-    if (row < 0 || row >= RowCount())
+    if (row < 0 || row >= rowCount())
         return;
-    if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && Loaded())
-        SwitchList->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
+    if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
+        switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
+        host_.showStatus(QStringLiteral("Switch %1 set to %2.")
+                             .arg(QStringLiteral("#%1").arg(row, 4, 10, QLatin1Char('0')),
+                                  QString::fromLatin1(SwitchValueName(value))));
+    }
 }
 
-void SwitchPage::CycleRow(int row)
+void SwitchPage::cycleRow(int row)
 {
     if (row < 0 || static_cast<size_t>(row) >= editor_.Count())
         return;
-    SetSwitchValue(row, NextSwitchValue(editor_.Values()[static_cast<size_t>(row)]));
+    setSwitchValue(row, NextSwitchValue(editor_.Values()[static_cast<size_t>(row)]));
 }
 
-void SwitchPage::SwSnapClick()
+void SwitchPage::showSnapshotMenu()
 {
-    if (!SwSnap->isEnabled())
+    if (!snapshotButton_->isEnabled())
         return;
-    if (RowCount() > 0 && menus_.snapMenu)
+    if (rowCount() > 0 && menus_.snapMenu)
         menus_.snapMenu->popup(QCursor::pos());
     else
-        SwSnap->setEnabled(false);
+        snapshotButton_->setEnabled(false);
 }
 
-void SwitchPage::ClearSnapshot()
+void SwitchPage::clearSnapshot()
 {
     snapshot_.clear();
-    host_.HideSnapshotWindow();
-    if (snapWindow_)
-        snapWindow_->ChangeList->clear();
+    host_.hideSnapshotWindow();
+    if (snapshotWindow_)
+        snapshotWindow_->changeList()->clear();
     menus_.remove->setEnabled(false);
     menus_.search->setEnabled(false);
 }
 
-void SwitchPage::SnapMenuClick(QAction* item)
+void SwitchPage::runSnapshotItem(QAction* item)
 {
-    if (RowCount() == 0 || !SwSnap->isEnabledTo(this)) {
-        SwSnap->setEnabled(false);
-        ClearSnapshot();
+    if (rowCount() == 0 || !snapshotButton_->isEnabledTo(this)) {
+        snapshotButton_->setEnabled(false);
+        clearSnapshot();
         return;
     }
     if (item == menus_.create) {
-        ClearSnapshot();
+        clearSnapshot();
         snapshot_ = editor_.Values();
+        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
     } else if (item == menus_.remove) {
-        ClearSnapshot();
+        clearSnapshot();
     } else if (item == menus_.search) {
         if (snapshot_.empty()) {
-            ClearSnapshot();
+            clearSnapshot();
             return;
         }
-        if (!snapWindow_)
+        if (!snapshotWindow_)
             return;
-        ReportList* list = snapWindow_->ChangeList;
+        ReportList* list = snapshotWindow_->changeList();
         {
             const QSignalBlocker block(list);
             list->clear();
             for (const SwitchChange& change : CompareWithSnapshot(snapshot_, editor_.Values())) {
-                auto* line = new QTreeWidgetItem({QString::fromStdString(SwitchChangeText(change)),
-                                                  QString::number(change.row)});
+                auto* line = new QTreeWidgetItem({QString::fromStdString(SwitchChangeText(change))});
+                line->setData(0, RowRole, static_cast<int>(change.row));
                 line->setIcon(0, menus_.pictures[static_cast<size_t>(change.old)]);
                 list->addTopLevelItem(line);
             }
         }
+        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
         if (list->topLevelItemCount() == 0)
             host_.ui().showMessage(host_.window(), QStringLiteral("Nothing has changed... "));
         else
-            snapWindow_->show();
+            snapshotWindow_->show();
     }
 }
 
-void SwitchPage::ChangeListSelectItem()
+void SwitchPage::changeSelected()
 {
-    if (!snapWindow_)
+    if (!snapshotWindow_)
         return;
-    const int line = snapWindow_->ChangeList->selectedRow();
-    if (line < 0 || RowCount() == 0)
+    const int line = snapshotWindow_->changeList()->selectedRow();
+    if (line < 0 || rowCount() == 0)
         return;
-    const int row = snapWindow_->ChangeList->topLevelItem(line)->text(1).toInt();
-    if (row < 0 || row >= RowCount())
+    const int row = snapshotWindow_->changeList()->topLevelItem(line)->data(0, RowRole).toInt();
+    if (row < 0 || row >= rowCount())
         return;
-    SwitchList->selectRow(row);
+    switchList_->selectRow(row);
 }
 
 } // namespace quarlo

@@ -3,6 +3,7 @@
 #include "SwitchEditor.h"
 
 #include <QIcon>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -15,17 +16,18 @@ class QPushButton;
 
 namespace quarlo {
 
+class AnchorLayout;
 class KeyEdit;
 class PageHost;
 class ReportList;
-class TSnapF;
+class SnapshotWindow;
 
 // What the Switch page's inputs were before a refill or a reopen.
 struct SwitchPageMemo {
-    QString GotoText;
-    QString FindText;
-    int SelectedIndex = 0;
-    bool Pending = false;
+    QString gotoText;
+    QString findText;
+    int selectedIndex = 0;
+    bool pending = false;
 };
 
 // The menus and pictures the page uses, owned by the main window.
@@ -46,49 +48,53 @@ class SwitchPage : public QWidget {
     Q_OBJECT
 public:
     SwitchPage(PageHost& host, QWidget* parent = nullptr);
-    void Attach(const SwitchPageMenus& menus);
-    void SetSnapWindow(TSnapF* window);
+    void attach(const SwitchPageMenus& menus);
+    void setSnapshotWindow(SnapshotWindow* window);
 
-    void FillSwitchPage();
-    void ResetPage();
+    void fill();
+    void reset();
     // Records the page's inputs for the fill after a reopen.
-    void Remember(SwitchPageMemo& memo) const;
+    void remember(SwitchPageMemo& memo) const;
 
-    void SetSwitchValue(int row, SwitchValue value);
-    void SwGotoClick();
-    void FindSwitch(QObject* button);
-    void SwSnapClick();
-    void SnapMenuClick(QAction* item);
+    void setSwitchValue(int row, SwitchValue value);
+    void goToRow();
+    void findSwitch(QObject* button);
+    void showSnapshotMenu();
+    void runSnapshotItem(QAction* item);
+    // The snapshot button is usable: a save with switches is shown.
+    bool snapshotsAvailable() const { return snapshotButton_->isEnabledTo(this); }
     // Entries of the snapshot: one value per row when it was taken.
-    size_t SwCount() const { return snapshot_.size(); }
-
-    KeyEdit* GotoEdit;
-    QPushButton* SwGoto;
-    QPushButton* SwSnap;
-    KeyEdit* FindEdit;
-    QPushButton* SwFind;
-    QPushButton* SwNext;
-    ReportList* SwitchList;
-    QLabel* SwitchEnd; // where and why the list stops short of the array
-    int LastFoundRow = 0;
+    size_t snapshotSize() const { return snapshot_.size(); }
 
 private:
-    void GotoEditChange();
-    void FindEditChange();
-    void CycleRow(int row);
-    void ClearSnapshot();
-    void ChangeListSelectItem();
-    bool Loaded() const;
-    int RowCount() const;
-    void ShowListEnd(const QString& text);
+    KeyEdit* gotoEdit_;
+    QPushButton* gotoButton_;
+    QPushButton* snapshotButton_;
+    KeyEdit* findEdit_;
+    QPushButton* findButton_;
+    QPushButton* findNextButton_;
+    ReportList* switchList_;
+    QLabel* listEndLabel_; // where and why the list stops short of the array
+
+    int lastFoundRow_ = 0;
+
+    void gotoEdited();
+    void findEdited();
+    void cycleRow(int row);
+    void clearSnapshot();
+    void changeSelected();
+    bool loaded() const;
+    int rowCount() const;
+    void showListEnd(const QString& text);
 
     static constexpr int FullListHeight = 278;
     static constexpr int ShortListHeight = 258;
 
     PageHost& host_;
     SwitchEditor editor_;
+    AnchorLayout* layout_ = nullptr;
     SwitchPageMenus menus_;
-    TSnapF* snapWindow_ = nullptr;
+    SnapshotWindow* snapshotWindow_ = nullptr;
     std::vector<SwitchValue> snapshot_;
     quint64 spaceReleasedAt_ = 0;
 };

@@ -9,7 +9,7 @@
 
 namespace quarlo {
 
-QString QtFilterOf(const QString& filter)
+QString qtFilterOf(const QString& filter)
 {
     const QStringList parts = filter.split('|');
     QStringList entries;
@@ -40,11 +40,16 @@ void QtUiHost::showMessage(QWidget* parent, const QString& message)
 std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
-    dialog.setNameFilter(QtFilterOf(request.filter));
+    if (!request.chooseFolder)
+        dialog.setNameFilter(qtFilterOf(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (request.save) {
+    if (request.chooseFolder) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

@@ -17,6 +17,8 @@ struct FileDialogRequest {
     QString fileName;
     QString filter;
     QString defaultSuffix;
+    // Asks for a folder instead of a file (filter and suffix unused).
+    bool chooseFolder = false;
 };
 
 enum class SaveChoice { Save, Discard, Cancel };
@@ -52,6 +54,6 @@ public:
 };
 
 // "Desc (*.a;*.b)|*.a;*.b|..." as Qt's "Desc (*.a *.A *.b *.B);;..." (patterns match either case).
-QString QtFilterOf(const QString& filter);
+QString qtFilterOf(const QString& filter);
 
 } // namespace quarlo

@@ -9,14 +9,14 @@
 
 namespace quarlo {
 
-QPoint CentredPosition(const QRect& reference, const QSize& window)
+QPoint centredPosition(const QRect& reference, const QSize& window)
 {
     const int right = reference.x() + reference.width();
     const int bottom = reference.y() + reference.height();
     return {right - reference.width() / 2 - window.width() / 2, bottom - reference.height() / 2 - window.height() / 2};
 }
 
-QRect ResizedRect(const QRect& old, int width, int height, bool keepCentre)
+QRect resizedRect(const QRect& old, int width, int height, bool keepCentre)
 {
     QPoint topLeft = old.topLeft();
     if (keepCentre) {
@@ -26,7 +26,7 @@ QRect ResizedRect(const QRect& old, int width, int height, bool keepCentre)
     return {topLeft, QSize(width, height)};
 }
 
-bool CentreWindow(QWidget* window, QWidget* reference)
+bool centreWindow(QWidget* window, QWidget* reference)
 {
     if (!window)
         return false;
@@ -43,11 +43,11 @@ bool CentreWindow(QWidget* window, QWidget* reference)
     }
     if (!area.isValid())
         return false;
-    window->move(CentredPosition(area, window->frameGeometry().size()));
+    window->move(centredPosition(area, window->frameGeometry().size()));
     return true;
 }
 
-bool ResizeWindow(QWidget* window, int width, int height, bool keepCentre)
+bool resizeWindow(QWidget* window, int width, int height, bool keepCentre)
 {
     if (!window)
         return false;
@@ -55,35 +55,35 @@ bool ResizeWindow(QWidget* window, int width, int height, bool keepCentre)
         window->resize(width, height);
         return true;
     }
-    const QRect target = ResizedRect(window->frameGeometry(), width, height, keepCentre);
+    const QRect target = resizedRect(window->frameGeometry(), width, height, keepCentre);
     window->move(target.topLeft());
     window->resize(width - (window->frameGeometry().width() - window->width()),
                    height - (window->frameGeometry().height() - window->height()));
     return true;
 }
 
-std::string FormatTraceSigned(int64_t value)
+std::string formatTraceSigned(int64_t value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "0x%016" PRIx64 ": %" PRId64, static_cast<uint64_t>(value), value);
     return text;
 }
 
-std::string FormatTraceUnsigned(int64_t value)
+std::string formatTraceUnsigned(int64_t value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "0x%016" PRIx64 ": %" PRIu64, static_cast<uint64_t>(value), static_cast<uint64_t>(value));
     return text;
 }
 
-void DebugTraceSigned(int64_t value)
+void debugTraceSigned(int64_t value)
 {
-    std::fprintf(stderr, "%s\n", FormatTraceSigned(value).c_str());
+    std::fprintf(stderr, "%s\n", formatTraceSigned(value).c_str());
 }
 
-void DebugTraceUnsigned(int64_t value)
+void debugTraceUnsigned(int64_t value)
 {
-    std::fprintf(stderr, "%s\n", FormatTraceUnsigned(value).c_str());
+    std::fprintf(stderr, "%s\n", formatTraceUnsigned(value).c_str());
 }
 
 } // namespace quarlo

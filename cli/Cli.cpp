@@ -4,6 +4,7 @@
 #include "CliEdits.h"
 #include "CliReport.h"
 #include "CliSession.h"
+#include "GameFolderNames.h"
 #include "QuarloError.h"
 #include "SaveFileOps.h"
 
@@ -51,6 +52,23 @@ int Set(const Options& o)
     return ExitOk;
 }
 
+int Names(const Options& o, std::ostream& out, std::ostream& err)
+{
+    const GameFolderNames names = ReadGameFolderNames(o.gameDir);
+    if (!names.ok())
+        throw CliError(ExitDataError, names.error);
+    for (const std::string& note : names.notes)
+        PrintError(err, "note: " + note);
+    if (!o.output) {
+        out << names.settingsText;
+        return ExitOk;
+    }
+    const std::string failed = WriteSettingsFile(*o.output, names.settingsText);
+    if (!failed.empty())
+        throw CliError(ExitDataError, failed);
+    return ExitOk;
+}
+
 } // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -64,12 +82,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         switch (o.command) {
         case Command::Help:
-            out << (o.helpTopic == "show" ? ShowHelpText() : o.helpTopic == "set" ? SetHelpText() : UsageText());
+            out << (o.helpTopic == "show"    ? ShowHelpText()
+                    : o.helpTopic == "set"   ? SetHelpText()
+                    : o.helpTopic == "names" ? NamesHelpText()
+                                             : UsageText());
             return ExitOk;
         case Command::Show:
             return Show(o, out);
         case Command::Set:
             return Set(o);
+        case Command::Names:
+            return Names(o, out, err);
         }
     } catch (const CliError& e) {
         PrintError(err, e.what());

@@ -253,6 +253,47 @@ Failure Usage(const std::string& message)
     return {ExitUsage, message};
 }
 
+// names GAMEDIR [-o FILE]
+ParsedOptions ParseNames(const std::vector<std::string>& args)
+{
+    Options o;
+    o.command = Command::Names;
+    bool optionsEnded = false;
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help" || a == "-h") {
+            o.command = Command::Help;
+            o.helpTopic = "names";
+            return {o, {}};
+        } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
+            if (o.output)
+                return {std::nullopt, Usage("-o given twice.")};
+            if (a.starts_with("--output=")) {
+                o.output = a.substr(9);
+            } else {
+                if (++i == args.size())
+                    return {std::nullopt, Usage(a + " needs a file.")};
+                o.output = args[i];
+            }
+            if (o.output->empty())
+                return {std::nullopt, Usage("-o needs a file.")};
+        } else {
+            return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + NamesHelpText())};
+        }
+    }
+    if (positional.empty())
+        return {std::nullopt, Usage("no game folder given.\n\n" + NamesHelpText())};
+    if (positional.size() > 1)
+        return {std::nullopt, Usage("names takes one game folder; unexpected \"" + positional[1] + "\".")};
+    o.gameDir = positional[0];
+    return {o, {}};
+}
+
 } // namespace
 
 ParsedOptions ParseArguments(const std::vector<std::string>& args)
@@ -265,10 +306,12 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
         o.command = Command::Help;
         if (command == "help" && args.size() > 1)
             o.helpTopic = args[1];
-        if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set")
+        if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names")
             return {std::nullopt, Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText())};
         return {o, {}};
     }
+    if (command == "names")
+        return ParseNames(args);
     if (command == "show")
         o.command = Command::Show;
     else if (command == "set")
@@ -377,6 +420,7 @@ std::string UsageText()
            "  show SAVE [--settings INI] [--json]       what the editor shows for a save\n"
            "  set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
            "                                            edit a save and write it\n"
+           "  names GAMEDIR [-o FILE]                   a settings file from a game's own data\n"
            "\n"
            "\"quarlo-cli COMMAND --help\" describes a command.\n"
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
@@ -392,6 +436,25 @@ std::string ShowHelpText()
            "\n"
            "  --settings INI  names and filters from this settings file (default: built-in)\n"
            "  --json          one JSON document instead of text\n";
+}
+
+std::string NamesHelpText()
+{
+    return "Usage: quarlo-cli names GAMEDIR [-o FILE]\n"
+           "\n"
+           "Makes a settings file from an unpacked game folder: the title, the names of the\n"
+           "armors, weapons, items, skills, switches and variables, and the equipment slot\n"
+           "filters from the armors' kinds (every weapon and skill allowed), read from\n"
+           "Data/System, Items, Weapons, Armors, Skills, Actors and Classes (.rxdata or\n"
+           ".rvdata) and Game.ini. [Event] is left empty.\n"
+           "\n"
+           "A folder where one of these files is missing or unreadable, such as a game\n"
+           "packed into Game.rgssad or Game.rgss2a, is refused (exit 1) and nothing is\n"
+           "written. Names a settings line cannot carry as they are (a line break, spaces\n"
+           "at the ends) are cleaned, with a note on standard error.\n"
+           "\n"
+           "  -o, --output FILE  write the settings to FILE (replaced whole, or not at all)\n"
+           "                     instead of standard output\n";
 }
 
 std::string SetHelpText()

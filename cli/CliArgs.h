@@ -44,12 +44,13 @@ ParsedEdit ParseEdit(std::string_view text);
 // name is unknown. Level (row 0) is never returned: it follows the experience.
 std::optional<int> StatRowOf(std::string_view name);
 
-enum class Command { Help, Show, Set };
+enum class Command { Help, Show, Set, Names };
 
 struct Options {
     Command command = Command::Help;
-    std::string helpTopic;   // "", "show" or "set" for Command::Help
+    std::string helpTopic;   // "", "show", "set" or "names" for Command::Help
     std::string save;
+    std::string gameDir;     // names: the game folder
     std::string settings;    // empty: the built-in defaults
     std::optional<std::string> output;
     bool noBackup = false;   // set: the old file is not copied to its backup
@@ -69,5 +70,6 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args);
 std::string UsageText();
 std::string ShowHelpText();
 std::string SetHelpText();
+std::string NamesHelpText();
 
 } // namespace quarlo::cli

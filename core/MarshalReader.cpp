@@ -2,6 +2,7 @@
 
 #include "ValueCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -106,7 +107,7 @@ public:
     {
         out_.bytes_ = bytes;
         if (options.keepDepth >= 0)
-            out_.nodes.reserve(4096);
+            out_.nodes.reserve(std::max<size_t>(4096, std::min(options.reserveNodes, options.maxNodes)));
         stack_.reserve(64);
         objects_.reserve(1024);
     }

@@ -46,6 +46,9 @@ struct MarshalReadOptions {
     int keepDepth = 1 << 30;
     // Past this many kept nodes the walk goes on without keeping more.
     size_t maxNodes = size_t{1} << 22;
+    // Room for this many nodes is reserved up front (at most maxNodes), so that a caller who can
+    // guess the count spares the copies of a growing list; untouched room costs no memory.
+    size_t reserveNodes = 0;
 };
 
 // What a walk over an image found. Symbol texts point into the walked bytes.

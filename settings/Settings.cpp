@@ -157,46 +157,48 @@ SettingsLoadResult LoadStartupSettings(const std::filesystem::path& path, Settin
     return LoadSettings(path, settings);
 }
 
+bool IsUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string DisplayText(std::string_view raw)
 {
-    const auto validUtf8 = [](std::string_view s) {
-        size_t i = 0;
-        while (i < s.size()) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            size_t len = 0;
-            uint32_t cp = 0;
-            if (b < 0x80) {
-                ++i;
-                continue;
-            } else if (b >= 0xC2 && b <= 0xDF) {
-                len = 2;
-                cp = b & 0x1F;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                len = 3;
-                cp = b & 0x0F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                len = 4;
-                cp = b & 0x07;
-            } else {
-                return false;
-            }
-            if (i + len > s.size())
-                return false;
-            for (size_t k = 1; k < len; ++k) {
-                const auto c = static_cast<unsigned char>(s[i + k]);
-                if ((c & 0xC0) != 0x80)
-                    return false;
-                cp = (cp << 6) | (c & 0x3F);
-            }
-            // No overlong forms, no surrogates, nothing past U+10FFFF.
-            if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF
-                || (cp >= 0xD800 && cp <= 0xDFFF))
-                return false;
-            i += len;
-        }
-        return true;
-    };
-    if (validUtf8(raw))
+    if (IsUtf8(raw))
         return std::string(raw);
 
     // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 controls, as Windows does.

@@ -6,8 +6,8 @@
 #include "PlayerPage.h"
 #include "SingleInstance.h"
 #include "SwitchPage.h"
-#include "TMainF.h"
-#include "TSnapF.h"
+#include "MainWindow.h"
+#include "SnapshotWindow.h"
 #include "TestUiHost.h"
 #include "Utility.h"
 
@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QStatusBar>
+#include <QFileInfo>
+#include <QLocale>
 #include <QtTest>
 
 #include <QDeadlineTimer>
@@ -46,15 +49,15 @@ namespace {
 
 // A window with the built-in settings, shown and active, with the test's dialog answers.
 struct Window {
-    explicit Window(const TMainF::Options& options = defaults()) : w(host, options)
+    explicit Window(const MainWindow::Options& options = defaults()) : w(host, options)
     {
-        w.FormCreate();
+        w.showAtStart();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
     }
-    static TMainF::Options defaults()
+    static MainWindow::Options defaults()
     {
-        TMainF::Options o;
+        MainWindow::Options o;
         o.settingsPath = QString(); // the built-in settings, whatever the working folder holds
         return o;
     }
@@ -62,10 +65,10 @@ struct Window {
     void open(const QString& path)
     {
         host.answers << path;
-        w.MnOpen->trigger();
+        Child<QAction>(&w, "MnOpen")->trigger();
     }
     TestUiHost host;
-    TMainF w;
+    MainWindow w;
 };
 
 QString CopyFixture(const TempDir& dir, const QString& name, const QString& as = {})
@@ -102,6 +105,7 @@ private slots:
     void changedOnDiskIsAskedAbout();
     void refusedSaveOffersWhatCanBeDone();
     void undoAndRedoAcrossPages();
+    void statusBarAnswersEveryCommand();
     void failedSaveKeepsTheEdits();
     void gameSystemMenu();
     void flagHoldingAnotherValueIsLeftAlone();
@@ -115,6 +119,7 @@ private slots:
     void secondStartRaisesTheFirst();
     void placementArithmetic();
     void screenshots();
+    void resizingGrowsTheLists();
     void secondStartWithAFileHandsItOver();
     void strangersAreNeitherAnsweredNorHeard();
     void socketLivesInAPrivateFolder();
@@ -137,7 +142,7 @@ void MainWindowTest::constructionFailures()
     QFETCH(bool, damaged);
     QFETCH(QList<int>, expectTried);
     QList<int> tried;
-    TMainF::Options options = Window::defaults();
+    MainWindow::Options options = Window::defaults();
     options.resources = [&](int id, std::vector<uint8_t>& bytes) {
         tried << id;
         if (id != brokenId)
@@ -148,42 +153,44 @@ void MainWindowTest::constructionFailures()
         return true;
     };
     TestUiHost host;
-    TMainF w(host, options);
-    QVERIFY(w.InitFailed());
+    MainWindow w(host, options);
+    QVERIFY(w.initFailed());
     QCOMPARE(host.errors, QStringList{QStringLiteral("Initialization error. ")});
     QCOMPARE(tried, expectTried);
-    w.FormCreate();
+    w.showAtStart();
     QVERIFY(!w.isVisible());
 }
 
 void MainWindowTest::noFileState()
 {
     Window win;
-    TMainF& w = win.w;
-    QVERIFY(!w.InitFailed());
+    MainWindow& w = win.w;
+    QVERIFY(!w.initFailed());
     QVERIFY(win.host.errors.isEmpty());
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Quarlo - ")));
-    QVERIFY(w.MnOpen->isEnabled());
-    QVERIFY(!w.MnSave->isEnabled());
-    QVERIFY(!w.MnSaveAs->isEnabled());
-    QVERIFY(!w.MnClose->isEnabled());
-    QVERIFY(w.MnExit->isEnabled());
-    QVERIFY(!w.MnSystem->menuAction()->isVisible());
-    QVERIFY(w.MnAllItems->isEnabled());
-    QVERIFY(w.MnHideUnnamed->isEnabled());
-    QCOMPARE(w.SelectPage->currentIndex(), 0);
-    PartyPage* p = w.PartySheet;
-    const QList<QWidget*> controls{p->SelectBox, p->GoldEdit, p->GoldSet, p->ItemList, p->ItemBox,
-                                                       p->AddItem, p->SetItem, w.ActorSheet->ActorList,
-                                                       w.ActorSheet->EquipBoxes[0], w.SwitchSheet->SwGoto,
-                                                       w.SwitchSheet->GotoEdit};
+    QVERIFY(Child<QAction>(&w, "MnOpen")->isEnabled());
+    QVERIFY(!Child<QAction>(&w, "MnSave")->isEnabled());
+    QVERIFY(!Child<QAction>(&w, "MnSaveAs")->isEnabled());
+    QVERIFY(!Child<QAction>(&w, "MnClose")->isEnabled());
+    QVERIFY(Child<QAction>(&w, "MnExit")->isEnabled());
+    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QVERIFY(Child<QAction>(&w, "MnAllItems")->isEnabled());
+    QVERIFY(Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
+    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
+    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
+    const QList<QWidget*> controls{Child<QComboBox>(p, "SelectBox"), Child<KeyEdit>(p, "GoldEdit"), Child<QPushButton>(p, "GoldSet"), Child<ReportList>(p, "ItemList"), Child<QComboBox>(p, "ItemBox"),
+                                                       Child<QPushButton>(p, "AddItem"), Child<QPushButton>(p, "SetItem"), Child<ReportList>(&w, "ActorList"),
+                                                       Child<QComboBox>(&w, "BoxWeapon"), Child<QPushButton>(&w, "SwGoto"),
+                                                       Child<KeyEdit>(&w, "GotoEdit")};
     for (QWidget* c : controls)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    QCOMPARE(w.ActorSheet->ActorList->topLevelItemCount(), 10);
-    QCOMPARE(w.ActorSheet->ActorList->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
-    QCOMPARE(w.ActorSheet->EquipBoxes[1]->count(), 10);
-    QCOMPARE(w.size(), QSize(579, 389 + w.menuBar()->sizeHint().height()));
-    QVERIFY(!w.SnapWindow->isVisible());
+    QCOMPARE(Child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
+    QCOMPARE(Child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
+    QCOMPARE(Child<QComboBox>(&w, "BoxArmor1")->count(), 10);
+    // the designed size, with the status bar below it, is the default and the smallest
+    QCOMPARE(w.size(), w.minimumSize());
+    QCOMPARE(w.minimumSize(), QSize(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height()));
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
@@ -191,37 +198,37 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     TempDir dir;
     const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(path);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / xp_basic.rxdata[*]"));
-    QVERIFY(w.MnSave->isEnabled());
-    QVERIFY(w.MnSystem->menuAction()->isVisible());
-    PartyPage* p = w.PartySheet;
-    QCOMPARE(p->GoldEdit->text(), QStringLiteral("100"));
-    QCOMPARE(p->ItemList->topLevelItemCount(), 3);
-    QVERIFY(p->ItemList->isEnabled());
-    QCOMPARE(w.OpenSaveDialog.initialDir, QFileInfo(path).absolutePath());
+    QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / xp_basic.rxdata[*]"));
+    QVERIFY(Child<QAction>(&w, "MnSave")->isEnabled());
+    QVERIFY(Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
+    QCOMPARE(Child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
+    QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), 3);
+    QVERIFY(Child<ReportList>(p, "ItemList")->isEnabled());
+    QCOMPARE(w.openSaveDialog().initialDir, QFileInfo(path).absolutePath());
 
     // an edit, then F5 and Discard: the file is read again and the edit is gone
-    p->GoldEdit->setText(QStringLiteral("4321"));
-    p->GoldSet->click();
+    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("4321"));
+    Child<QPushButton>(p, "GoldSet")->click();
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 4321);
-    w.SwitchSheet->FindEdit->setText(QStringLiteral("door"));
+    Child<KeyEdit>(&w, "FindEdit")->setText(QStringLiteral("door"));
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(p->ItemList, Qt::Key_F5);
+    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_F5);
     QCOMPARE(win.host.saveQuestions.size(), 1);
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 100);
-    QCOMPARE(p->GoldEdit->text(), QStringLiteral("100"));
-    QCOMPARE(w.Memo.FindText, QStringLiteral("door"));
-    QVERIFY(w.Memo.Pending);
+    QCOMPARE(Child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
+    QCOMPARE(w.memo().findText, QStringLiteral("door"));
+    QVERIFY(w.memo().pending);
 
-    w.MnClose->trigger();
+    Child<QAction>(&w, "MnClose")->trigger();
     QVERIFY(!w.document().Loaded());
-    QCOMPARE(w.windowTitle(), w.TitleBase());
-    QVERIFY(w.OpenSaveDialog.fileName.isEmpty());
-    QVERIFY(!w.MnSystem->menuAction()->isVisible());
-    QCOMPARE(p->ItemList->topLevelItemCount(), 0);
+    QCOMPARE(w.windowTitle(), w.titleBase());
+    QVERIFY(w.openSaveDialog().fileName.isEmpty());
+    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), 0);
     QTest::keyClick(p, Qt::Key_F5); // no save open: nothing
     QVERIFY(!w.document().Loaded());
 }
@@ -237,14 +244,14 @@ void MainWindowTest::rejectedOpenLeavesNoFileOpen()
     win.open(QString::fromStdString(dir.file("bad.rvdata").string()));
     QCOMPARE(win.host.errors, QStringList{QStringLiteral("Incorrect data. ")});
     QVERIFY(!win.w.document().Loaded());
-    QCOMPARE(win.w.windowTitle(), win.w.TitleBase());
-    QVERIFY(!win.w.MnSave->isEnabled());
-    QCOMPARE(win.w.PartySheet->ItemList->topLevelItemCount(), 0);
+    QCOMPARE(win.w.windowTitle(), win.w.titleBase());
+    QVERIFY(!Child<QAction>(&win.w, "MnSave")->isEnabled());
+    QCOMPARE(Child<ReportList>(&win.w, "ItemList")->topLevelItemCount(), 0);
 
     // cancelling the dialog leaves an open save as it was
     win.open(good);
     win.host.answers << std::nullopt;
-    win.w.MnOpen->trigger();
+    Child<QAction>(&win.w, "MnOpen")->trigger();
     QVERIFY(win.w.document().Loaded());
 }
 
@@ -255,9 +262,9 @@ void MainWindowTest::saveInPlaceKeepsABackup()
     const auto original = ReadFile(path.toStdString());
     Window win;
     win.open(path);
-    win.w.PartySheet->GoldEdit->setText(QStringLiteral("777"));
-    win.w.PartySheet->GoldSet->click();
-    win.w.MnSave->trigger();
+    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("777"));
+    Child<QPushButton>(&win.w, "GoldSet")->click();
+    Child<QAction>(&win.w, "MnSave")->trigger();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(win.host.asked.size() == 1);
     QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
@@ -275,7 +282,7 @@ void MainWindowTest::saveOfABackupBecomesSaveAs()
     Window win;
     win.open(backup);
     win.host.answers << data;
-    win.w.MnSave->trigger();
+    Child<QAction>(&win.w, "MnSave")->trigger();
     QCOMPARE(win.host.asked.size(), 2);
     const FileDialogRequest request = win.host.asked.at(1);
     QVERIFY(request.save);
@@ -294,23 +301,23 @@ void MainWindowTest::saveAsMovesTheWindowToTheCopy()
     const QString copy = QString::fromStdString(dir.file("copy.rxdata").string());
     Window win;
     win.open(path);
-    win.w.PartySheet->GoldEdit->setText(QStringLiteral("55555"));
-    win.w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("55555"));
+    Child<QPushButton>(&win.w, "GoldSet")->click();
     QVERIFY(win.w.isWindowModified());
     win.host.answers << copy;
-    win.w.MnSaveAs->trigger();
+    Child<QAction>(&win.w, "MnSaveAs")->trigger();
     QVERIFY(QFileInfo::exists(copy));
     QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
-    QCOMPARE(win.w.windowTitle(), win.w.TitleBase() + QStringLiteral(" / copy.rxdata[*]"));
+    QCOMPARE(win.w.windowTitle(), win.w.titleBase() + QStringLiteral(" / copy.rxdata[*]"));
     QVERIFY(!win.w.isWindowModified());
     QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
 
     // the next Save and F5 work on the copy; the opened file stays as it was
-    win.w.PartySheet->GoldEdit->setText(QStringLiteral("66"));
-    win.w.PartySheet->GoldSet->click();
-    win.w.MnSave->trigger();
-    QTest::keyClick(win.w.PartySheet->ItemList, Qt::Key_F5);
-    QCOMPARE(win.w.PartySheet->GoldEdit->text(), QStringLiteral("66"));
+    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("66"));
+    Child<QPushButton>(&win.w, "GoldSet")->click();
+    Child<QAction>(&win.w, "MnSave")->trigger();
+    QTest::keyClick(Child<ReportList>(&win.w, "ItemList"), Qt::Key_F5);
+    QCOMPARE(Child<KeyEdit>(&win.w, "GoldEdit")->text(), QStringLiteral("66"));
     QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
     QVERIFY(QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
     QVERIFY(win.host.errors.isEmpty());
@@ -339,26 +346,26 @@ void MainWindowTest::unsavedEditsAreAskedAbout()
     const QString other = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
     const auto original = ReadFile(path.toStdString());
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(path);
     QVERIFY(!w.isWindowModified());
-    w.MnClose->trigger(); // nothing to ask about yet
+    Child<QAction>(&w, "MnClose")->trigger(); // nothing to ask about yet
     QVERIFY(win.host.saveQuestions.isEmpty());
     win.open(path);
-    w.PartySheet->GoldEdit->setText(QStringLiteral("4242"));
-    w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("4242"));
+    Child<QPushButton>(&w, "GoldSet")->click();
     QVERIFY(w.isWindowModified());
 
     win.host.saveAnswers << SaveChoice(answer);
     if (way == QStringLiteral("close")) {
-        w.MnClose->trigger();
+        Child<QAction>(&w, "MnClose")->trigger();
     } else if (way == QStringLiteral("open")) {
         win.host.answers << other;
-        w.MnOpen->trigger();
+        Child<QAction>(&w, "MnOpen")->trigger();
     } else if (way == QStringLiteral("reload")) {
-        QTest::keyClick(w.PartySheet->ItemList, Qt::Key_F5);
+        QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_F5);
     } else if (way == QStringLiteral("drop")) {
-        w.OpenFromOutside(other);
+        w.openFromOutside(other);
     } else {
         w.close();
     }
@@ -385,9 +392,9 @@ void MainWindowTest::filesDroppedOnTextBoxesAreOpened()
     const QString first = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     const QString second = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(first);
-    QLineEdit* boxes[] = {w.PartySheet->GoldEdit, w.SwitchSheet->FindEdit, w.SwitchSheet->GotoEdit};
+    QLineEdit* boxes[] = {Child<KeyEdit>(&w, "GoldEdit"), Child<KeyEdit>(&w, "FindEdit"), Child<KeyEdit>(&w, "GotoEdit")};
     const QString files[] = {second, first, second};
     for (int i = 0; i < 3; ++i) {
         QLineEdit* box = boxes[i];
@@ -421,15 +428,15 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
     TempDir dir;
     const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(path);
-    w.PartySheet->GoldEdit->setText(QStringLiteral("777"));
-    w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
+    Child<QPushButton>(&w, "GoldSet")->click();
     const auto newer = ReadFile(FixturePath("xp_reordered.rxdata"));
     WriteFile(path.toStdString(), newer);
 
     win.host.choiceAnswers << answer;
-    w.MnSave->trigger();
+    Child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY(win.host.questions.front().contains(QStringLiteral("changed on disk")));
     SaveDocument onDisk;
@@ -438,12 +445,12 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
         QCOMPARE(onDisk.ReadFixnum(onDisk.Slot(PosGold)), 777);
         QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), newer);
         QVERIFY(!w.isWindowModified());
-        w.MnSave->trigger(); // the file is as saved now: no second question
+        Child<QAction>(&w, "MnSave")->trigger(); // the file is as saved now: no second question
         QCOMPARE(win.host.questions.size(), 1);
     } else {
         QCOMPARE(ReadFile(path.toStdString()), newer);
         QVERIFY(!std::filesystem::exists(dir.file("xp_basic.rxbak")));
-        const int64_t shown = w.PartySheet->GoldEdit->text().toLongLong();
+        const int64_t shown = Child<KeyEdit>(&w, "GoldEdit")->text().toLongLong();
         QCOMPARE(shown, answer == 1 ? int64_t{250} : int64_t{777});
         QCOMPARE(w.isWindowModified(), answer == 2);
     }
@@ -458,18 +465,18 @@ void MainWindowTest::refusedSaveOffersWhatCanBeDone()
     const auto original = ReadFile(path.toStdString());
     std::filesystem::create_directory(dir.file("xp_basic.rxbak"));
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(path);
-    w.PartySheet->GoldEdit->setText(QStringLiteral("31"));
-    w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("31"));
+    Child<QPushButton>(&w, "GoldSet")->click();
 
     // the backup's place holds a folder: cancel, then save without a backup
-    w.MnSave->trigger();
+    Child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY2(win.host.questions.back().contains(QStringLiteral("xp_basic.rxbak")), qPrintable(win.host.questions.back()));
     QCOMPARE(ReadFile(path.toStdString()), original);
     win.host.choiceAnswers << 0;
-    w.MnSave->trigger();
+    Child<QAction>(&w, "MnSave")->trigger();
     QVERIFY(ReadFile(path.toStdString()) != original);
     QVERIFY(std::filesystem::is_directory(dir.file("xp_basic.rxbak")));
     QVERIFY(!w.isWindowModified());
@@ -477,16 +484,16 @@ void MainWindowTest::refusedSaveOffersWhatCanBeDone()
     // a read-only file: Save As is offered and writes elsewhere
     std::filesystem::permissions(path.toStdString(), std::filesystem::perms::owner_read);
     const auto readOnly = ReadFile(path.toStdString());
-    w.PartySheet->GoldEdit->setText(QStringLiteral("32"));
-    w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("32"));
+    Child<QPushButton>(&w, "GoldSet")->click();
     win.host.choiceAnswers << 0;
     win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
-    w.MnSave->trigger();
+    Child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 3);
     QVERIFY2(win.host.questions.back().contains(QStringLiteral("read-only")), qPrintable(win.host.questions.back()));
     QCOMPARE(ReadFile(path.toStdString()), readOnly);
     QVERIFY(std::filesystem::exists(dir.file("copy.rxdata")));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / copy.rxdata[*]"));
+    QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / copy.rxdata[*]"));
     QVERIFY(win.host.errors.isEmpty());
 }
 
@@ -499,24 +506,24 @@ void MainWindowTest::undoAndRedoAcrossPages()
     const OracleResult original = RunOracle(path.toStdString());
     QVERIFY(original.ok);
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(path);
-    QVERIFY(!w.MnUndo->isEnabled() && !w.MnRedo->isEnabled());
+    QVERIFY(!Child<QAction>(&w, "MnUndo")->isEnabled() && !Child<QAction>(&w, "MnRedo")->isEnabled());
 
-    w.PartySheet->GoldEdit->setText(QStringLiteral("70000"));
-    w.PartySheet->GoldSet->click();                      // 1: gold
-    w.MnSysMenu->trigger();                              // 2: a flag
-    w.SelectPage->setCurrentIndex(2);
-    w.SwitchSheet->SetSwitchValue(3, SwitchValue::False); // 3: switch 3, true before
-    w.SelectPage->setCurrentIndex(0);
-    w.MnSysReset->trigger();                             // 4: the save counter
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("70000"));
+    Child<QPushButton>(&w, "GoldSet")->click();                      // 1: gold
+    Child<QAction>(&w, "MnSysMenu")->trigger();                              // 2: a flag
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    Child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False); // 3: switch 3, true before
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+    Child<QAction>(&w, "MnSysReset")->trigger();                             // 4: the save counter
     QVERIFY(w.isWindowModified());
 
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Z, Qt::ControlModifier);
-    w.MnUndo->trigger(); // the counter and the switch are back
-    QVERIFY(w.MnRedo->isEnabled());
-    QVERIFY(w.MnSysReset->isVisible()); // the menu shows the counter again
-    w.MnSave->trigger();
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
+    Child<QAction>(&w, "MnUndo")->trigger(); // the counter and the switch are back
+    QVERIFY(Child<QAction>(&w, "MnRedo")->isEnabled());
+    QVERIFY(Child<QAction>(&w, "MnSysReset")->isVisible()); // the menu shows the counter again
+    Child<QAction>(&w, "MnSave")->trigger();
     QVERIFY(!w.isWindowModified());
     const OracleResult saved = RunOracle(path.toStdString());
     QVERIFY(saved.ok);
@@ -525,16 +532,57 @@ void MainWindowTest::undoAndRedoAcrossPages()
     QCOMPARE(diff.added, (std::vector<std::string>{"dump[2].@menu_disabled = true", "dump[8].@gold = 70000"}));
 
     // redo and undo around the saved state: the mark follows
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(w.isWindowModified());
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!w.isWindowModified());
-    w.MnUndo->trigger();
-    w.MnUndo->trigger();
-    QVERIFY(!w.MnUndo->isEnabled());
-    QCOMPARE(w.PartySheet->GoldEdit->text(), QStringLiteral("100")); // the page shows the image again
+    Child<QAction>(&w, "MnUndo")->trigger();
+    Child<QAction>(&w, "MnUndo")->trigger();
+    QVERIFY(!Child<QAction>(&w, "MnUndo")->isEnabled());
+    QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100")); // the page shows the image again
     QVERIFY(w.isWindowModified()); // the file holds the saved edits
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+}
+
+// The status bar says what each command did, in the user's own number format.
+void MainWindowTest::statusBarAnswersEveryCommand()
+{
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    auto status = [&] { return w.statusBar()->currentMessage(); };
+    auto number = [](qlonglong n) { return QLocale().toString(n); };
+
+    win.open(path);
+    QCOMPARE(status(), QStringLiteral("Opened xp_basic.rxdata: RPGXP save, %1 bytes.")
+                           .arg(number(QFileInfo(path).size())));
+    QCOMPARE(Child<QLabel>(&w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(number(QFileInfo(path).size())));
+    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(Child<ReportList>(&w, "ItemList")->topLevelItemCount()));
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
+    Child<QPushButton>(&w, "GoldSet")->click();
+    QCOMPARE(status(), QStringLiteral("Gold set to %1.").arg(number(50000)));
+    Child<QAction>(&w, "MnSysMenu")->trigger();
+    QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(Child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
+    Child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
+    QCOMPARE(status(), QStringLiteral("Switch #0003 set to False."));
+    Child<QAction>(&w, "MnUndo")->trigger();
+    QCOMPARE(status(), QStringLiteral("Undone."));
+    Child<QAction>(&w, "MnSave")->trigger();
+    QCOMPARE(status(), QStringLiteral("Saved %1; the old file is kept as %2.")
+                           .arg(path, QString(path).replace(QStringLiteral(".rxdata"), QStringLiteral(".rxbak"))));
+    Child<QAction>(&w, "MnClose")->trigger();
+    QCOMPARE(status(), QStringLiteral("No save is open."));
+    QVERIFY(Child<QLabel>(&w, "StatusFile")->text().isEmpty());
+
+    // a save cut short says so in the status bar as well as in its message
+    const std::vector<uint8_t> whole = ReadFile(path.toStdString());
+    WriteFile(dir.file("cut.rxdata"), std::vector<uint8_t>(whole.begin(), whole.end() - 40));
+    win.open(QString::fromStdString(dir.file("cut.rxdata").string()));
+    QVERIFY2(status().endsWith(QStringLiteral("Damaged: it cannot be saved.")), qPrintable(status()));
 }
 
 void MainWindowTest::failedSaveKeepsTheEdits()
@@ -543,10 +591,10 @@ void MainWindowTest::failedSaveKeepsTheEdits()
     const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     win.open(path);
-    win.w.PartySheet->GoldEdit->setText(QStringLiteral("31"));
-    win.w.PartySheet->GoldSet->click();
+    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("31"));
+    Child<QPushButton>(&win.w, "GoldSet")->click();
     win.host.answers << QStringLiteral("/proc/self/nope.rxdata");
-    win.w.MnSaveAs->trigger();
+    Child<QAction>(&win.w, "MnSaveAs")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY(win.w.document().Loaded());
     QCOMPARE(win.w.document().ReadFixnum(win.w.document().Slot(PosGold)), 31);
@@ -556,40 +604,40 @@ void MainWindowTest::gameSystemMenu()
 {
     TempDir dir;
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     // counter 0: no reset item
     win.open(CopyFixture(dir, QStringLiteral("xp_edge.rxdata")));
-    QVERIFY(!w.MnSysReset->isVisible());
-    QVERIFY(!w.N4->isVisible());
-    QVERIFY(!w.MnSysSave->isChecked());
-    QVERIFY(w.MnSysMenu->isChecked());
+    QVERIFY(!Child<QAction>(&w, "MnSysReset")->isVisible());
+    QVERIFY(!Child<QAction>(&w, "N4")->isVisible());
+    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
+    QVERIFY(Child<QAction>(&w, "MnSysMenu")->isChecked());
 
     // counter 300: the reset shortens the image and hides the item
     win.open(CopyFixture(dir, QStringLiteral("xp_reordered.rxdata")));
-    QVERIFY(w.MnSysReset->isVisible() && w.MnSysReset->isEnabled() && w.N4->isVisible());
-    QVERIFY(w.MnSysSave->isChecked());
+    QVERIFY(Child<QAction>(&w, "MnSysReset")->isVisible() && Child<QAction>(&w, "MnSysReset")->isEnabled() && Child<QAction>(&w, "N4")->isVisible());
+    QVERIFY(Child<QAction>(&w, "MnSysSave")->isChecked());
     const int32_t size = w.document().Image().size();
     const int32_t gold = w.document().Slot(PosGold);
-    w.MnSysReset->trigger();
+    Child<QAction>(&w, "MnSysReset")->trigger();
     QCOMPARE(w.document().Image().size(), size - 2);
     QCOMPARE(w.document().Slot(PosGold), gold - 2);
-    QVERIFY(!w.MnSysReset->isVisible());
+    QVERIFY(!Child<QAction>(&w, "MnSysReset")->isVisible());
     QVERIFY(!w.uiLocked());
 
     // toggles are written at once; twice gives the byte back
     const int32_t flag = w.document().Slot(PosSaveDisabled);
-    w.MnSysSave->trigger();
-    QVERIFY(!w.MnSysSave->isChecked());
+    Child<QAction>(&w, "MnSysSave")->trigger();
+    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
     QCOMPARE(char(w.document().Image().bytes()[static_cast<size_t>(flag)]), 'F');
-    w.MnSysSave->trigger();
+    Child<QAction>(&w, "MnSysSave")->trigger();
     QCOMPARE(char(w.document().Image().bytes()[static_cast<size_t>(flag)]), 'T');
     QCOMPARE(w.document().Image().size(), size - 2);
     QVERIFY(win.host.errors.isEmpty());
 
     win.host.saveAnswers << SaveChoice::Discard;
-    w.MnClose->trigger();
-    QVERIFY(!w.MnSystem->menuAction()->isVisible());
-    QVERIFY(!w.MnSysSave->isChecked());
+    Child<QAction>(&w, "MnClose")->trigger();
+    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
 }
 
 void MainWindowTest::flagHoldingAnotherValueIsLeftAlone()
@@ -602,18 +650,18 @@ void MainWindowTest::flagHoldingAnotherValueIsLeftAlone()
     TempDir dir;
     WriteFile(dir.file("flag.rxdata"), save.data);
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(QString::fromStdString(dir.file("flag.rxdata").string()));
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QVERIFY(w.MnSysBattle->text().endsWith(QStringLiteral("(holds another value)")));
-    QVERIFY(!w.MnSysBattle->isChecked());
-    QVERIFY(!w.MnSysMenu->text().contains(QStringLiteral("another")));
+    QVERIFY(Child<QAction>(&w, "MnSysBattle")->text().endsWith(QStringLiteral("(holds another value)")));
+    QVERIFY(!Child<QAction>(&w, "MnSysBattle")->isChecked());
+    QVERIFY(!Child<QAction>(&w, "MnSysMenu")->text().contains(QStringLiteral("another")));
 
     const std::vector<uint8_t> before(w.document().Image().bytes().begin(), w.document().Image().bytes().end());
-    w.MnSysBattle->trigger();
+    Child<QAction>(&w, "MnSysBattle")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY(win.host.errors.front().contains(QStringLiteral("other than true, false or nil")));
-    QVERIFY(!w.MnSysBattle->isChecked());
+    QVERIFY(!Child<QAction>(&w, "MnSysBattle")->isChecked());
     QVERIFY(w.document().Loaded());
     QVERIFY(std::equal(before.begin(), before.end(), w.document().Image().bytes().begin(), w.document().Image().bytes().end()));
 }
@@ -627,21 +675,21 @@ void MainWindowTest::damagedSaveOpensButIsNeverSaved()
     const auto path = dir.file("cut.rxdata");
     WriteFile(path, bytes);
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     win.open(QString::fromStdString(path.string()));
     QVERIFY(w.document().Loaded());
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY2(win.host.errors.front().startsWith(QStringLiteral(
                  "\"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000 (the data ends early).")),
              qPrintable(win.host.errors.front()));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / cut.rxdata[*] [damaged]"));
-    QCOMPARE(w.PartySheet->GoldEdit->text(), QStringLiteral("100"));
+    QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / cut.rxdata[*] [damaged]"));
+    QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100"));
 
-    w.PartySheet->GoldEdit->setText(QStringLiteral("5"));
-    w.PartySheet->GoldSet->click();
-    w.MnSave->trigger();
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("5"));
+    Child<QPushButton>(&w, "GoldSet")->click();
+    Child<QAction>(&w, "MnSave")->trigger();
     win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
-    w.MnSaveAs->trigger();
+    Child<QAction>(&w, "MnSaveAs")->trigger();
     QCOMPARE(win.host.errors.size(), 3);
     QVERIFY(win.host.errors.at(1).contains(QStringLiteral("Saving it is refused")));
     QVERIFY(win.host.errors.at(2).contains(QStringLiteral("Saving it is refused")));
@@ -655,16 +703,16 @@ void MainWindowTest::textsNamingFieldsAreNotTakenForThem()
 {
     TempDir dir;
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     for (const char* name : {"xp_decoy.rxdata", "vx_decoy.rvdata"}) {
         const nlohmann::json truth = GroundTruth(name);
         win.open(CopyFixture(dir, QString::fromLatin1(name)));
         QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-        QCOMPARE(w.PartySheet->GoldEdit->text(), QString::number(truth["gold"].get<int64_t>()));
-        w.SelectPage->setCurrentIndex(1);
-        const QString nameLine = w.ActorSheet->NameLabel->text();
+        QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QString::number(truth["gold"].get<int64_t>()));
+        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
+        const QString nameLine = Child<QLabel>(&w, "NameLabel")->text();
         QVERIFY2(nameLine.startsWith(QString::fromStdString(truth["actor"]["name"].get<std::string>())), qPrintable(nameLine));
-        w.SelectPage->setCurrentIndex(0);
+        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
     }
 }
 
@@ -673,15 +721,15 @@ void MainWindowTest::shortcutGuards()
     TempDir dir;
     const QString path = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
 
-    QTest::keyClick(w.PartySheet, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(win.host.asked.isEmpty());
 
     win.open(path);
     QVERIFY(w.document().Loaded());
     // in a text box the clipboard and undo keys are the box's own
-    QLineEdit* gold = w.PartySheet->GoldEdit;
+    QLineEdit* gold = Child<KeyEdit>(&w, "GoldEdit");
     gold->setFocus();
     gold->setText(QStringLiteral("1234"));
     QTest::keyClick(gold, Qt::Key_A, Qt::ControlModifier);
@@ -699,7 +747,7 @@ void MainWindowTest::shortcutGuards()
     QVERIFY(w.isVisible());
 
     // elsewhere the menu keys act, the Linux ones too
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(win.host.asked.size(), 2);
     QVERIFY(win.host.asked.last().save);
     QTest::keyClick(gold, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -708,56 +756,56 @@ void MainWindowTest::shortcutGuards()
     QTest::keyClick(gold, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(!w.document().Loaded());
     win.open(path);
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!w.document().Loaded());
     // the menus show the Linux keys
-    QCOMPARE(w.MnClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-    QCOMPARE(w.MnExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(w.MnSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(Child<QAction>(&w, "MnClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(Child<QAction>(&w, "MnExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(Child<QAction>(&w, "MnSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     win.open(path);
 
     // while the window is locked, the File heading blocks Ctrl+O and F5 waits
     const auto asked = win.host.asked.size();
-    w.SetUiEnabled(false);
-    QTest::keyClick(w.PartySheet, Qt::Key_O, Qt::ControlModifier);
+    w.setUiEnabled(false);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(win.host.asked.size(), asked);
-    w.PartySheet->GoldEdit->setText(QStringLiteral("9"));
-    w.SetUiEnabled(true);
-    w.PartySheet->GoldSet->click();
-    w.SetUiEnabled(false);
-    QTest::keyClick(w.PartySheet, Qt::Key_F5);
+    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("9"));
+    w.setUiEnabled(true);
+    Child<QPushButton>(&w, "GoldSet")->click();
+    w.setUiEnabled(false);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5);
     QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 9);
-    w.SetUiEnabled(true);
+    w.setUiEnabled(true);
     QVERIFY(win.host.errors.isEmpty());
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(w.PartySheet->ItemList, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w.isVisible());
 }
 
 void MainWindowTest::acceleratorsSwitchPages()
 {
     Window win;
-    TMainF& w = win.w;
-    QTest::keyClick(w.PartySheet, Qt::Key_2, Qt::ControlModifier);
-    QCOMPARE(w.SelectPage->currentIndex(), 1);
-    QVERIFY(!w.MnAllItems->isEnabled());
-    QVERIFY(w.MnHideUnnamed->isEnabled());
-    QTest::keyClick(w.ActorSheet, Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(w.SelectPage->currentIndex(), 2);
-    QVERIFY(!w.MnHideUnnamed->isEnabled());
+    MainWindow& w = win.w;
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
+    QVERIFY(!Child<QAction>(&w, "MnAllItems")->isEnabled());
+    QVERIFY(Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
+    QTest::keyClick(Child<PlayerPage>(&w, "ActorSheet"), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
+    QVERIFY(!Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
     // a page key while locked waits for the fill to end, then shows and fills the page
-    w.SetUiEnabled(false);
-    QTest::keyClick(w.SwitchSheet, Qt::Key_1, Qt::ControlModifier);
-    QCOMPARE(w.SelectPage->currentIndex(), 2);
-    w.SetUiEnabled(true);
-    QTRY_COMPARE(w.SelectPage->currentIndex(), 0);
-    QVERIFY(w.MnAllItems->isEnabled());
+    w.setUiEnabled(false);
+    QTest::keyClick(Child<SwitchPage>(&w, "SwitchSheet"), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
+    w.setUiEnabled(true);
+    QTRY_COMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
+    QVERIFY(Child<QAction>(&w, "MnAllItems")->isEnabled());
     // Esc hides the snapshot window
-    w.SnapWindow->show();
+    Child<SnapshotWindow>(&w, "SnapWindow")->show();
     w.activateWindow(); // keys go to the active window
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(w.PartySheet, Qt::Key_Escape);
-    QVERIFY(!w.SnapWindow->isVisible());
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_Escape);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 void MainWindowTest::settingsLoadAndReload()
@@ -768,31 +816,31 @@ void MainWindowTest::settingsLoadAndReload()
     WriteFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
     const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
-    TMainF& w = win.w;
-    QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier); // no settings file named: nothing
+    MainWindow& w = win.w;
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier); // no settings file named: nothing
     QVERIFY(win.host.errors.isEmpty());
     win.open(save);
-    w.PartySheet->SelectBox->setCurrentIndex(2);
+    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     win.host.answers << QString::fromStdString(ini.string());
-    QTest::keyClick(w.PartySheet, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Test Game / xp_basic.rxdata[*]"));
-    QCOMPARE(w.PartySheet->ItemList->topLevelItem(0)->text(0), QStringLiteral("Herb"));
-    QCOMPARE(w.ActorSheet->EquipBoxes[0]->count(), 1);
+    QCOMPARE(Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("Herb"));
+    QCOMPARE(Child<QComboBox>(&w, "BoxWeapon")->count(), 1);
 
     // Ctrl+F5 reads the file again
     const std::string changed = "[Game]\r\nName=Other\r\n";
     WriteFile(ini, std::vector<uint8_t>(changed.begin(), changed.end()));
-    QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
 
     // a failed load keeps everything as it was; a vanished file is told, not swapped for the defaults
     std::filesystem::remove(ini);
     std::filesystem::create_directory(ini);
-    QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 1);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
     std::filesystem::remove(ini);
-    QTest::keyClick(w.PartySheet, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 2);
     QCOMPARE(win.host.errors.last(), QStringLiteral("Cannot read the settings file \"%1\": No such file or directory. ")
                                          .arg(QString::fromStdString(ini.string())));
@@ -805,7 +853,7 @@ void MainWindowTest::settingsLoadAndReload()
         bytes.insert(bytes.end(), {uint8_t(c.unicode() >> 8), uint8_t(c.unicode() & 0xFF)});
     WriteFile(utf16, bytes);
     win.host.answers << QString::fromStdString(utf16.string());
-    QTest::keyClick(w.PartySheet, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 2);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - \u00C9t\u00E9 / xp_basic.rxdata[*]"));
 }
@@ -820,7 +868,7 @@ void MainWindowTest::dropCases()
     WriteFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
     WriteFile(dir.file("notes.txt"), {'x'});
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
 
     auto drop = [&](const QStringList& paths) {
         QMimeData data;
@@ -838,7 +886,7 @@ void MainWindowTest::dropCases()
     QVERIFY(!w.document().Loaded());
     drop({first, second});
     QVERIFY2(w.document().Loaded(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(w.windowTitle(), w.TitleBase() + QStringLiteral(" / first.RXDATA[*]"));
+    QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / first.RXDATA[*]"));
     drop({QString::fromStdString(ini.string())});
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / first.RXDATA[*]"));
     drop({second});
@@ -852,32 +900,38 @@ void MainWindowTest::dropCases()
     QCOMPARE(win.host.errors, QStringList{QStringLiteral("File is empty. ")});
 
     // nothing is taken while the window is locked
-    w.SetUiEnabled(false);
+    w.setUiEnabled(false);
     QVERIFY(!w.acceptDrops());
     drop({first});
     QVERIFY(!w.document().Loaded());
-    w.SetUiEnabled(true);
+    w.setUiEnabled(true);
 }
 
 void MainWindowTest::aboutBox()
 {
     Window win;
-    QSize client;
     QPoint centre;
     QString okText;
+    bool textClear = false;
     win.host.onDialog = [&](QDialog* box) {
-        client = box->size();
         centre = box->frameGeometry().center();
-        okText = box->findChild<QPushButton*>(QStringLiteral("OkButton"))->text();
+        okText = Child<QPushButton>(box, "OkButton")->text();
+        // the whole text fits its label, and the label stays off the picture
+        const QLabel* text = Child<QLabel>(box, "AboutText");
+        const QWidget* picture = Child<QWidget>(box, "AboutPicture");
+        textClear = text->size().expandedTo(text->sizeHint()) == text->size() &&
+                    !text->geometry().intersects(picture->geometry()) && picture->size() == QSize(280, 140);
     };
-    win.w.MnAbout->trigger();
+    Child<QAction>(&win.w, "MnAbout")->trigger();
     QCOMPARE(win.host.dialogs, 1);
-    QCOMPARE(client, QSize(280, 140));
+    QVERIFY(textClear);
     QCOMPARE(okText, QStringLiteral("ok"));
     QVERIFY((centre - win.w.frameGeometry().center()).manhattanLength() <= 2);
-    emit win.w.PartySheet->ImgBox->doubleClicked();
+    emit Child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
     QCOMPARE(win.host.dialogs, 2);
-    QCOMPARE(win.w.PartySheet->ImgBox->toolTip().split('\n').last().size(), 20);
+    QCOMPARE(Child<PictureBox>(&win.w, "ImgBox")->toolTip().split('\n').last().size(), 20);
+    Child<QAction>(&win.w, "MnKeys")->trigger(); // Help lists the keys
+    QVERIFY(win.host.messages.last().contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y\tRedo")));
 }
 
 void MainWindowTest::secondStartRaisesTheFirst()
@@ -936,35 +990,78 @@ void MainWindowTest::secondStartRaisesTheFirst()
 
 void MainWindowTest::placementArithmetic()
 {
-    QCOMPARE(CentredPosition(QRect(0, 0, 200, 100), QSize(101, 10)).x(), 50);
-    QCOMPARE(CentredPosition(QRect(0, 0, 201, 100), QSize(101, 10)).x(), 51);
-    QCOMPARE(ResizedRect(QRect(10, 10, 100, 100), 51, 51, true).topLeft(), QPoint(34, 34));
-    QCOMPARE(ResizedRect(QRect(10, 10, 100, 100), 51, 51, false).topLeft(), QPoint(10, 10));
-    QCOMPARE(FormatTraceSigned(-1), std::string("0xffffffffffffffff: -1"));
-    QCOMPARE(FormatTraceUnsigned(-1), std::string("0xffffffffffffffff: 18446744073709551615"));
-    QCOMPARE(FormatTraceSigned(300), std::string("0x000000000000012c: 300"));
+    QCOMPARE(centredPosition(QRect(0, 0, 200, 100), QSize(101, 10)).x(), 50);
+    QCOMPARE(centredPosition(QRect(0, 0, 201, 100), QSize(101, 10)).x(), 51);
+    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, true).topLeft(), QPoint(34, 34));
+    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, false).topLeft(), QPoint(10, 10));
+    QCOMPARE(formatTraceSigned(-1), std::string("0xffffffffffffffff: -1"));
+    QCOMPARE(formatTraceUnsigned(-1), std::string("0xffffffffffffffff: 18446744073709551615"));
+    QCOMPARE(formatTraceSigned(300), std::string("0x000000000000012c: 300"));
 }
 
 void MainWindowTest::screenshots()
 {
     TempDir dir;
     Window win;
-    TMainF& w = win.w;
+    MainWindow& w = win.w;
     const char* pages[] = {"party", "player", "switch"};
     for (int i = 0; i < 3; ++i) {
-        w.SelectPage->setCurrentIndex(i);
+        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
         Shot(&w, QStringLiteral("nofile-%1").arg(QLatin1String(pages[i])));
     }
     win.host.onDialog = [](QDialog* box) { Shot(box, QStringLiteral("about")); };
-    w.MnAbout->trigger();
-    w.SelectPage->setCurrentIndex(0);
+    Child<QAction>(&w, "MnAbout")->trigger();
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
     win.open(CopyFixture(dir, QStringLiteral("vx_edge.rvdata")));
-    w.PartySheet->SelectBox->setCurrentIndex(2);
+    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i) {
-        w.SelectPage->setCurrentIndex(i);
+        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
         Shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
     }
+    w.resize(900, 640);
+    for (int i = 0; i < 3; ++i) {
+        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+        Shot(&w, QStringLiteral("grown-%1").arg(QLatin1String(pages[i])));
+    }
     QVERIFY(win.host.errors.isEmpty());
+}
+
+// Lists grow with the window, everything stays inside it, and the size is there next time.
+void MainWindowTest::resizingGrowsTheLists()
+{
+    TempDir dir;
+    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    QSize lists[3];
+    const char* listNames[] = {"ItemList", "ActorList", "SwitchList"};
+    {
+        Window win;
+        MainWindow& w = win.w;
+        win.open(path);
+        for (int i = 0; i < 3; ++i) {
+            Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+            QTest::qWait(1);
+            lists[i] = Child<ReportList>(&w, listNames[i])->size();
+        }
+        w.resize(w.width() + 200, w.height() + 150);
+        for (int i = 0; i < 3; ++i) {
+            Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+            QWidget* page = Child<QTabWidget>(&w, "SelectPage")->currentWidget();
+            QTest::qWait(1);
+            const QSize grown = Child<ReportList>(&w, listNames[i])->size();
+            QVERIFY2(grown.width() > lists[i].width() && grown.height() > lists[i].height(), listNames[i]);
+            for (QWidget* control : page->findChildren<QWidget*>()) {
+                if (!control->isVisible() || control->parentWidget() != page)
+                    continue;
+                QVERIFY2(page->rect().contains(control->geometry()), qPrintable(control->objectName()));
+            }
+        }
+        w.resize(100, 100); // never below the designed size
+        QCOMPARE(w.size(), w.minimumSize());
+        w.resize(w.minimumWidth() + 40, w.minimumHeight() + 30);
+        w.close();
+    }
+    Window again;
+    QCOMPARE(again.w.size(), again.w.minimumSize() + QSize(40, 30));
 }
 
 namespace {
@@ -1059,7 +1156,7 @@ void MainWindowTest::secondStartWithAFileHandsItOver()
     Window win;
     SingleInstance first(name);
     QVERIFY(first.listen());
-    connect(&first, &SingleInstance::openRequested, &win.w, &TMainF::OpenFromOutside);
+    connect(&first, &SingleInstance::openRequested, &win.w, &MainWindow::openFromOutside);
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
     QSignalSpy opened(&first, &SingleInstance::openRequested);
 
@@ -1082,11 +1179,11 @@ void MainWindowTest::secondStartWithAFileHandsItOver()
     QVERIFY2(QDir::isAbsolutePath(handed), qPrintable(handed));
     QCOMPARE(QFileInfo(handed).canonicalFilePath(), QFileInfo(save).canonicalFilePath());
     QVERIFY2(win.w.document().Loaded(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(win.w.OpenSaveDialog.fileName, handed);
+    QCOMPARE(win.w.openSaveDialog().fileName, handed);
 
     // a name too long to send is not sent: the start only raises the running copy
     const QString tooLong = QLatin1Char('/') + QString(SingleInstance::MaxRequest, QLatin1Char('x'));
-    QVERIFY(SingleInstance::OpenRequest(tooLong).isEmpty());
+    QVERIFY(SingleInstance::openRequest(tooLong).isEmpty());
 }
 
 void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
@@ -1101,7 +1198,7 @@ void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
     const pid_t server = StartAsStranger(StrangerServer, path.c_str());
     QTRY_VERIFY(std::filesystem::exists(path)
                 && std::filesystem::status(path).permissions() == std::filesystem::perms::all);
-    QVERIFY(!SingleInstance::RunningInstanceCheck(QString::fromStdString(path)));
+    QVERIFY(!SingleInstance::runningInstanceCheck(QString::fromStdString(path)));
     QCOMPARE(WaitForStranger(server), 0);
     std::filesystem::remove(path);
 
@@ -1166,7 +1263,7 @@ void MainWindowTest::socketLivesInAPrivateFolder()
         QVERIFY2(c.setUp(), c.name);
         const EnvScope tmp("TMPDIR", QByteArray(base.c_str()));
         const EnvScope xdg("XDG_RUNTIME_DIR", c.session ? std::optional(QByteArray(runtime.c_str())) : std::nullopt);
-        const QString socket = SingleInstance::PrivateSocketPath();
+        const QString socket = SingleInstance::privateSocketPath();
         if (c.expected.empty()) {
             QVERIFY2(socket.isEmpty(), c.name);
             continue;
@@ -1183,7 +1280,7 @@ void MainWindowTest::socketLivesInAPrivateFolder()
     const EnvScope xdg("XDG_RUNTIME_DIR", std::nullopt);
     const EnvScope test("QUARLO_INSTANCE_NAME", std::nullopt);
     fs::remove_all(own);
-    SingleInstance first(SingleInstance::DefaultName());
+    SingleInstance first(SingleInstance::defaultName());
     QVERIFY(first.listen());
     QCOMPARE(first.serverPath(), QString::fromStdString((own / "quarlo-instance").string()));
 }

@@ -3,7 +3,7 @@
 #include "Oracle.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
-#include "TMainF.h"
+#include "MainWindow.h"
 #include "TestUiHost.h"
 #include "UpDown.h"
 #include "Utility.h"
@@ -35,27 +35,27 @@ struct PartyWindow : WindowFixture {
     explicit PartyWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 0)
     {
         openSave(MakeMiniSave(save).data);
-        p = w->PartySheet;
+        p = Child<PartyPage>(w, "PartySheet");
     }
     QStringList captions() const
     {
         QStringList out;
-        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i)
-            out << p->ItemList->topLevelItem(i)->text(0);
+        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
+            out << Child<ReportList>(p, "ItemList")->topLevelItem(i)->text(0);
         return out;
     }
     QStringList amounts() const
     {
         QStringList out;
-        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i)
-            out << p->ItemList->topLevelItem(i)->text(1);
+        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
+            out << Child<ReportList>(p, "ItemList")->topLevelItem(i)->text(1);
         return out;
     }
     QStringList offer() const
     {
         QStringList out;
-        for (int i = 0; i < p->ItemBox->count(); ++i)
-            out << p->ItemBox->itemText(i);
+        for (int i = 0; i < Child<QComboBox>(p, "ItemBox")->count(); ++i)
+            out << Child<QComboBox>(p, "ItemBox")->itemText(i);
         return out;
     }
     // Every shown row's positions must still point at its id and amount.
@@ -63,20 +63,20 @@ struct PartyWindow : WindowFixture {
     {
         SaveDocument& doc = w->document();
         const auto& rows = p->editor().Rows();
-        QCOMPARE(p->ItemList->topLevelItemCount(), static_cast<int>(rows.size()));
-        for (int i = 0; i < p->ItemList->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = p->ItemList->topLevelItem(i);
+        QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), static_cast<int>(rows.size()));
+        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = Child<ReportList>(p, "ItemList")->topLevelItem(i);
             const InventoryRow& row = rows[static_cast<size_t>(i)];
             QCOMPARE(doc.ReadFixnum(row.keyPos), row.id);
             QCOMPARE(doc.ReadFixnum(row.valuePos), item->text(1).toLongLong());
         }
     }
-    void chooseKind(int kind) { p->SelectBox->setCurrentIndex(kind); }
+    void chooseKind(int kind) { Child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind); }
     void addByName(const QString& name, int amount)
     {
-        p->ItemBox->setCurrentIndex(p->ItemBox->findText(name));
-        p->AddNum->setText(QString::number(amount));
-        p->AddItem->click();
+        Child<QComboBox>(p, "ItemBox")->setCurrentIndex(Child<QComboBox>(p, "ItemBox")->findText(name));
+        Child<KeyEdit>(p, "AddNum")->setText(QString::number(amount));
+        Child<QPushButton>(p, "AddItem")->click();
     }
 
     PartyPage* p = nullptr;
@@ -109,16 +109,16 @@ void PartyPageTest::fillShowsRowsAndTheOffer()
     PartyWindow win(save);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(!win.w->uiLocked());
-    QVERIFY(win.w->SelectPage->isEnabled());
-    QCOMPARE(win.p->GoldEdit->text(), QStringLiteral("100"));
+    QVERIFY(Child<QTabWidget>(win.w, "SelectPage")->isEnabled());
+    QCOMPARE(Child<KeyEdit>(win.p, "GoldEdit")->text(), QStringLiteral("100"));
     QCOMPARE(win.captions(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
-    QCOMPARE(win.p->CountLabel->text(), QStringLiteral("2"));
-    QVERIFY(win.p->ItemList->currentItem() == win.p->ItemList->topLevelItem(0));
-    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Cloth Cap"));
-    QVERIFY(!win.p->SetItem->isEnabled());
-    QVERIFY(win.p->SetMM->isEnabled());
-    QVERIFY(!win.p->ItemBox->isEnabled());
-    QVERIFY(!win.p->AddItem->isEnabled());
+    QCOMPARE(Child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("2"));
+    QVERIFY(Child<ReportList>(win.p, "ItemList")->currentItem() == Child<ReportList>(win.p, "ItemList")->topLevelItem(0));
+    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Cloth Cap"));
+    QVERIFY(!Child<QPushButton>(win.p, "SetItem")->isEnabled());
+    QVERIFY(Child<QPushButton>(win.p, "SetMM")->isEnabled());
+    QVERIFY(!Child<QComboBox>(win.p, "ItemBox")->isEnabled());
+    QVERIFY(!Child<QPushButton>(win.p, "AddItem")->isEnabled());
 
     win.chooseKind(2);
     QCOMPARE(win.captions(), (QStringList{QStringLiteral("Bread Loaf"), QStringLiteral("Apple"), QStringLiteral("??? - #007"),
@@ -126,7 +126,7 @@ void PartyPageTest::fillShowsRowsAndTheOffer()
     QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
     // Apple is an event item but held; "bread loaf" is listed already under another id
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    QVERIFY(win.p->AddItem->isEnabled());
+    QVERIFY(Child<QPushButton>(win.p, "AddItem")->isEnabled());
     win.checkPositions();
 }
 
@@ -137,17 +137,17 @@ void PartyPageTest::optionsRefreshThePage()
     PartyWindow win(save);
     win.chooseKind(2);
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    win.w->MnAllItems->trigger();
-    QVERIFY(win.w->MnAllItems->isChecked());
+    Child<QAction>(win.w, "MnAllItems")->trigger();
+    QVERIFY(Child<QAction>(win.w, "MnAllItems")->isChecked());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    win.w->MnHideUnnamed->trigger();
+    Child<QAction>(win.w, "MnHideUnnamed")->trigger();
     QCOMPARE(win.captions(), QStringList{QStringLiteral("Bread Loaf")});
-    QCOMPARE(win.p->CountLabel->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("1"));
     // the hidden pair still counts: the count written by Add is 3
     win.addByName(QStringLiteral("Ether"), 2);
     QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 3);
     win.checkPositions();
-    QCOMPARE(win.p->SelectBox->currentIndex(), 2);
+    QCOMPARE(Child<QComboBox>(win.p, "SelectBox")->currentIndex(), 2);
 }
 
 void PartyPageTest::addToAnEmptyHash()
@@ -156,8 +156,8 @@ void PartyPageTest::addToAnEmptyHash()
     save.armors = {};
     PartyWindow win(save);
     SaveDocument& doc = win.w->document();
-    QCOMPARE(win.p->ItemList->topLevelItemCount(), 0);
-    QVERIFY(win.p->CountLabel->text().isEmpty());
+    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 0);
+    QVERIFY(Child<QLabel>(win.p, "CountLabel")->text().isEmpty());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
     const int32_t weapons = doc.Slot(PosWeapons);
     win.addByName(QStringLiteral("Leather Helmet"), 3);
@@ -165,10 +165,10 @@ void PartyPageTest::addToAnEmptyHash()
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosArmors)), 1);
     QCOMPARE(doc.Slot(PosWeapons), weapons + 7);
     QCOMPARE(win.offer(), QStringList{QStringLiteral("Cloth Cap")});
-    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Leather Helmet"));
+    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Leather Helmet"));
     win.addByName(QStringLiteral("Cloth Cap"), 1);
-    QCOMPARE(win.p->ItemBox->count(), 0);
-    for (QWidget* c : std::initializer_list<QWidget*>{win.p->ItemBox, win.p->AddItem, win.p->AddMM, win.p->AddUD, win.p->AddNum})
+    QCOMPARE(Child<QComboBox>(win.p, "ItemBox")->count(), 0);
+    for (QWidget* c : std::initializer_list<QWidget*>{Child<QComboBox>(win.p, "ItemBox"), Child<QPushButton>(win.p, "AddItem"), Child<QPushButton>(win.p, "AddMM"), Child<UpDown>(win.p, "AddUD"), Child<KeyEdit>(win.p, "AddNum")})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     win.checkPositions();
 }
@@ -185,14 +185,14 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     save.size = 12000;
     PartyWindow win(save);
     win.chooseKind(2);
-    QCOMPARE(win.p->ItemList->topLevelItemCount(), 122);
-    win.p->ItemList->header()->sectionClicked(1);
-    win.p->ItemList->header()->sectionClicked(1); // amounts descending
+    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 122);
+    Child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1);
+    Child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
     QStringList before = win.amounts();
     win.addByName(QStringLiteral("Ether"), 99);
     QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 123);
     QCOMPARE(win.amounts().first(), QStringLiteral("99"));
-    QCOMPARE(win.p->ItemText->text(), QStringLiteral("Ether"));
+    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Ether"));
     const QStringList amounts = win.amounts();
     for (int i = 1; i < amounts.size(); ++i)
         QVERIFY(amounts[i - 1].toInt() >= amounts[i].toInt());
@@ -201,7 +201,7 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     // another kind forgets the sort: rows come back in file order
     win.chooseKind(0);
     win.chooseKind(2);
-    QCOMPARE(win.p->ItemList->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
+    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
 }
 
 void PartyPageTest::setItemAndItsKeys()
@@ -214,38 +214,38 @@ void PartyPageTest::setItemAndItsKeys()
     SaveDocument& doc = win.w->document();
 
     // changing the amount enables Set Item; the same amount does not
-    p->SetUD->setPosition(6);
-    QVERIFY(p->SetItem->isEnabled());
-    p->SetUD->setPosition(5);
-    QVERIFY(!p->SetItem->isEnabled());
+    Child<UpDown>(p, "SetUD")->setPosition(6);
+    QVERIFY(Child<QPushButton>(p, "SetItem")->isEnabled());
+    Child<UpDown>(p, "SetUD")->setPosition(5);
+    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
 
-    p->SetUD->setPosition(0);
-    p->SetItem->click();
+    Child<UpDown>(p, "SetUD")->setPosition(0);
+    Child<QPushButton>(p, "SetItem")->click();
     QCOMPARE(win.amounts(), (QStringList{QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("7")}));
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosItems)), 3);
 
     // above 99 counts as 99: Shift + keypad plus writes nothing
-    p->ItemList->selectRow(1);
+    Child<ReportList>(p, "ItemList")->selectRow(1);
     const auto bytes = std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end()), bytes);
     QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
-    QTest::keyClick(p->ItemList, Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(1), QStringLiteral("0"));
 
     // on a freshly selected row, with Set Item still disabled, Shift + keypad plus sets 99
-    p->ItemList->selectRow(2);
-    QVERIFY(!p->SetItem->isEnabled());
-    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    Child<ReportList>(p, "ItemList")->selectRow(2);
+    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
+    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     // Ctrl + keypad plus does nothing
-    QTest::keyClick(p->ItemList, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     win.checkPositions();
 
     // Enter in the gold box presses Set Gold
-    p->GoldEdit->setText(QStringLiteral("123456"));
-    QTest::keyClick(p->GoldEdit, Qt::Key_Return);
+    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("123456"));
+    QTest::keyClick(Child<KeyEdit>(p, "GoldEdit"), Qt::Key_Return);
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 123456);
     win.checkPositions();
     QVERIFY(win.host.errors.isEmpty());
@@ -255,7 +255,7 @@ void PartyPageTest::shiftDeleteTracesPositions()
 {
     PartyWindow win;
     win.chooseKind(2);
-    win.p->ItemList->selectRow(1);
+    Child<ReportList>(win.p, "ItemList")->selectRow(1);
     const InventoryRow row = win.p->editor().Rows()[1];
 
     // the trace goes to standard error: catch it in a file for the length of the key
@@ -265,7 +265,7 @@ void PartyPageTest::shiftDeleteTracesPositions()
     const int saved = ::dup(2);
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 2);
-    QTest::keyClick(win.p->ItemList, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(Child<ReportList>(win.p, "ItemList"), Qt::Key_Delete, Qt::ShiftModifier);
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(fd);
@@ -274,9 +274,9 @@ void PartyPageTest::shiftDeleteTracesPositions()
     const std::vector<uint8_t> bytes = ReadFile(log);
     const QStringList lines = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
                                   .split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{QString::fromStdString(FormatTraceSigned(row.keyPos)),
-                                 QString::fromStdString(FormatTraceUnsigned(row.valuePos))}));
-    QCOMPARE(win.p->ItemList->topLevelItemCount(), 3);
+    QCOMPARE(lines, (QStringList{QString::fromStdString(formatTraceSigned(row.keyPos)),
+                                 QString::fromStdString(formatTraceUnsigned(row.valuePos))}));
+    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 3);
 }
 
 void PartyPageTest::digitFilter_data()
@@ -311,27 +311,27 @@ void PartyPageTest::minMaxAndHoldToSpeedUp()
     PartyWindow win;
     win.chooseKind(2);
     PartyPage* p = win.p;
-    TMainF& w = *win.w;
-    p->AddMM->click();
-    QCOMPARE(p->AddNum->text(), QStringLiteral("99"));
-    p->AddMM->click();
-    QCOMPARE(p->AddNum->text(), QStringLiteral("1"));
-    p->SetMM->click();
-    QCOMPARE(p->SetNum->text(), QStringLiteral("99"));
+    MainWindow& w = *win.w;
+    Child<QPushButton>(p, "AddMM")->click();
+    QCOMPARE(Child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("99"));
+    Child<QPushButton>(p, "AddMM")->click();
+    QCOMPARE(Child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("1"));
+    Child<QPushButton>(p, "SetMM")->click();
+    QCOMPARE(Child<KeyEdit>(p, "SetNum")->text(), QStringLiteral("99"));
 
     // holding the left button: after a tick the step is 5; the release brings back 1
-    QTest::mousePress(p->SetUD->upButton(), Qt::LeftButton);
-    QVERIFY(w.RepeatTimer->isActive());
-    w.SetTimerFunc();
-    QVERIFY(!w.RepeatTimer->isActive());
-    QCOMPARE(p->SetUD->step(), 5);
-    QTest::mouseRelease(p->SetUD->upButton(), Qt::LeftButton);
-    QCOMPARE(p->SetUD->step(), 1);
-    QCOMPARE(w.RepeatStep(), 1);
+    QTest::mousePress(Child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
+    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
+    w.stepUpRepeat();
+    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QCOMPARE(Child<UpDown>(p, "SetUD")->step(), 5);
+    QTest::mouseRelease(Child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
+    QCOMPARE(Child<UpDown>(p, "SetUD")->step(), 1);
+    QCOMPARE(w.repeatStep(), 1);
     // the right button never starts the timer
-    QTest::mousePress(p->AddUD->downButton(), Qt::RightButton);
-    QVERIFY(!w.RepeatTimer->isActive());
-    QTest::mouseRelease(p->AddUD->downButton(), Qt::RightButton);
+    QTest::mousePress(Child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
+    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QTest::mouseRelease(Child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
 }
 
 void PartyPageTest::editsSurviveRuby()
@@ -342,27 +342,27 @@ void PartyPageTest::editsSurviveRuby()
     const OracleResult before = RunOracle(path);
     QVERIFY(before.ok);
     TestUiHost host;
-    TMainF::Options options;
+    MainWindow::Options options;
     options.settingsPath = QString(); // built-in names
-    TMainF w(host, options);
-    w.FormCreate();
+    MainWindow w(host, options);
+    w.showAtStart();
     host.answers << QString::fromStdString(path.string());
-    w.MnOpen->trigger();
-    PartyPage* p = w.PartySheet;
+    Child<QAction>(&w, "MnOpen")->trigger();
+    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
 
-    p->GoldEdit->setText(QStringLiteral("2500"));
-    p->GoldSet->click();
+    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("2500"));
+    Child<QPushButton>(p, "GoldSet")->click();
     for (int kind = 0; kind < 3; ++kind) {
-        p->SelectBox->setCurrentIndex(kind);
-        p->ItemList->selectRow(0);
-        p->SetUD->setPosition(42);
-        p->SetItem->click();
-        p->ItemBox->setCurrentIndex(0);
-        p->AddNum->setText(QStringLiteral("7"));
-        p->AddItem->click();
+        Child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind);
+        Child<ReportList>(p, "ItemList")->selectRow(0);
+        Child<UpDown>(p, "SetUD")->setPosition(42);
+        Child<QPushButton>(p, "SetItem")->click();
+        Child<QComboBox>(p, "ItemBox")->setCurrentIndex(0);
+        Child<KeyEdit>(p, "AddNum")->setText(QStringLiteral("7"));
+        Child<QPushButton>(p, "AddItem")->click();
     }
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('|')));
-    w.MnSave->trigger();
+    Child<QAction>(&w, "MnSave")->trigger();
     const OracleResult after = RunOracle(path);
     QVERIFY(after.ok);
     const LineDiff diff = DiffLines(before.lines, after.lines);
@@ -391,16 +391,16 @@ void PartyPageTest::typedAmountThenEnterSetsTheItem()
     win.chooseKind(2);
     PartyPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    p->SetNum->setFocus();
-    p->SetNum->selectAll();
-    QTest::keyClicks(p->SetNum, QStringLiteral("5"));
-    QVERIFY2(!p->SetItem->isEnabled(), "the amount stored");
-    QTest::keyClicks(p->SetNum, QStringLiteral("2"));
-    QVERIFY(p->SetItem->isEnabled());
-    QTest::keyClick(p->SetNum, Qt::Key_Return);
+    Child<KeyEdit>(p, "SetNum")->setFocus();
+    Child<KeyEdit>(p, "SetNum")->selectAll();
+    QTest::keyClicks(Child<KeyEdit>(p, "SetNum"), QStringLiteral("5"));
+    QVERIFY2(!Child<QPushButton>(p, "SetItem")->isEnabled(), "the amount stored");
+    QTest::keyClicks(Child<KeyEdit>(p, "SetNum"), QStringLiteral("2"));
+    QVERIFY(Child<QPushButton>(p, "SetItem")->isEnabled());
+    QTest::keyClick(Child<KeyEdit>(p, "SetNum"), Qt::Key_Return);
     QCOMPARE(win.amounts().at(0), QStringLiteral("52"));
     QCOMPARE(doc.ReadFixnum(p->editor().Rows()[0].valuePos), 52);
-    QVERIFY(!p->SetItem->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
     win.checkPositions();
 }
 
@@ -409,8 +409,8 @@ void PartyPageTest::tabFollowsThePage()
     PartyWindow win;
     win.chooseKind(2);
     PartyPage* p = win.p;
-    p->SetNum->setText(QStringLiteral("9")); // enables Set Item
-    p->GoldEdit->setFocus();
+    Child<KeyEdit>(p, "SetNum")->setText(QStringLiteral("9")); // enables Set Item
+    Child<KeyEdit>(p, "GoldEdit")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -429,12 +429,12 @@ void PartyPageTest::pageKeysDuringAFillFillThePage()
         save.items.push_back({id, 1});
     save.size = 40000;
     PartyWindow win(save);
-    QVERIFY(win.w->ActorSheet->NameLabel->text().isEmpty());
+    QVERIFY(Child<QLabel>(win.w, "NameLabel")->text().isEmpty());
     QTest::qWait(30); // the fill lets events run at once
     QCoreApplication::postEvent(win.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
     win.chooseKind(2);
-    QTRY_COMPARE(win.w->SelectPage->currentIndex(), 1);
-    QCOMPARE(win.w->ActorSheet->NameLabel->text(), QStringLiteral("Alex \"001-Fighter01\""));
+    QTRY_COMPARE(Child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
+    QCOMPARE(Child<QLabel>(win.w, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
     QVERIFY(!win.w->uiLocked());
 }
 

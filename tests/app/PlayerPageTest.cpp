@@ -2,7 +2,7 @@
 #include "MiniSave.h"
 #include "Oracle.h"
 #include "PlayerPage.h"
-#include "TMainF.h"
+#include "MainWindow.h"
 #include "TestUiHost.h"
 #include "WindowFixture.h"
 
@@ -30,14 +30,14 @@ struct PlayerWindow : WindowFixture {
     explicit PlayerWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 1)
     {
         openSave(MakeMiniSave(save).data);
-        p = w->ActorSheet;
+        p = Child<PlayerPage>(w, "ActorSheet");
     }
     PlayerWindow(const std::string& ini, const std::vector<uint8_t>& bytes) : WindowFixture(ini, 1)
     {
         openSave(bytes);
-        p = w->ActorSheet;
+        p = Child<PlayerPage>(w, "ActorSheet");
     }
-    QString value(int row) const { return p->ActorList->topLevelItem(row)->text(1); }
+    QString value(int row) const { return Child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
     int64_t stored(int row) { return w->document().StoredFixnum(w->document().Slot(PosStats + row)).value_or(-999); }
     std::vector<uint8_t> bytes() { return {w->document().Image().bytes().begin(), w->document().Image().bytes().end()}; }
     // An arrow key event with the time the window system gave it.
@@ -45,7 +45,7 @@ struct PlayerWindow : WindowFixture {
     {
         QKeyEvent event(type, Qt::Key_Up, Qt::NoModifier);
         event.setTimestamp(time);
-        QApplication::sendEvent(p->AdjustBar, &event);
+        QApplication::sendEvent(Child<QSlider>(p, "AdjustBar"), &event);
     }
 
     PlayerPage* p = nullptr;
@@ -85,60 +85,60 @@ void PlayerPageTest::fillShowsTheActor()
     PlayerPage* p = win.p;
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(!win.w->uiLocked());
-    QCOMPARE(p->NameLabel->text(), QStringLiteral("Alex \"001-Fighter01\""));
-    QCOMPARE(p->EquipBoxes[0]->currentText(), QStringLiteral("Wooden Staff"));
-    QCOMPARE(p->EquipBoxes[1]->currentText(), QString());
-    QCOMPARE(p->EquipBoxes[2]->currentText(), QStringLiteral("Leather Helmet"));
-    QCOMPARE(p->ActorList->topLevelItem(6)->text(0), QStringLiteral("Strength Plus"));
+    QCOMPARE(Child<QLabel>(p, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
+    QCOMPARE(Child<QComboBox>(p, "BoxWeapon")->currentText(), QStringLiteral("Wooden Staff"));
+    QCOMPARE(Child<QComboBox>(p, "BoxArmor1")->currentText(), QString());
+    QCOMPARE(Child<QComboBox>(p, "BoxArmor2")->currentText(), QStringLiteral("Leather Helmet"));
+    QCOMPARE(Child<ReportList>(p, "ActorList")->topLevelItem(6)->text(0), QStringLiteral("Strength Plus"));
     QCOMPARE(win.value(2), QStringLiteral("500"));
-    QCOMPARE(p->SkillList->topLevelItemCount(), 1);
-    QCOMPARE(p->SkillBox->count(), 2);
-    QVERIFY(p->SkillAdd->isEnabled());
-    QVERIFY(!p->Change->isEnabled());
+    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 2);
+    QVERIFY(Child<QPushButton>(p, "SkillAdd")->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
 
     // selecting Level sets its range but leaves the bar disabled
-    p->ActorList->selectRow(0);
-    QCOMPARE(p->AdjustBar->minimum(), 1);
-    QCOMPARE(p->AdjustBar->maximum(), 4);
-    QVERIFY(!p->AdjustBar->isEnabled());
-    p->ActorList->selectRow(6);
-    QVERIFY(p->AdjustBar->isEnabled());
-    QCOMPARE(p->AdjustBar->maximum(), 999);
+    Child<ReportList>(p, "ActorList")->selectRow(0);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->minimum(), 1);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 4);
+    QVERIFY(!Child<QSlider>(p, "AdjustBar")->isEnabled());
+    Child<ReportList>(p, "ActorList")->selectRow(6);
+    QVERIFY(Child<QSlider>(p, "AdjustBar")->isEnabled());
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 999);
 }
 
 void PlayerPageTest::experienceMovesTheLevelAndChangeWrites()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    p->ActorList->selectRow(1);
-    QCOMPARE(p->AdjustBar->minimum(), 0);
-    QCOMPARE(p->AdjustBar->maximum(), 120);
-    p->AdjustBar->setValue(120);
+    Child<ReportList>(p, "ActorList")->selectRow(1);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->minimum(), 0);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 120);
+    Child<QSlider>(p, "AdjustBar")->setValue(120);
     QCOMPARE(win.value(0), QStringLiteral("4"));
-    p->AdjustBar->setValue(119);
+    Child<QSlider>(p, "AdjustBar")->setValue(119);
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    QVERIFY(p->Change->isEnabled());
-    p->AdjustBar->setValue(65); // back to the stored value
-    QVERIFY(!p->Change->isEnabled());
-    QVERIFY(!p->Discard->isEnabled());
+    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
+    Child<QSlider>(p, "AdjustBar")->setValue(65); // back to the stored value
+    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "Discard")->isEnabled());
 
-    p->AdjustBar->setValue(25);
-    p->ActorList->selectRow(2);
-    p->AdjustBar->setValue(700);
-    p->Discard->click();
+    Child<QSlider>(p, "AdjustBar")->setValue(25);
+    Child<ReportList>(p, "ActorList")->selectRow(2);
+    Child<QSlider>(p, "AdjustBar")->setValue(700);
+    Child<QPushButton>(p, "Discard")->click();
     QCOMPARE(win.value(2), QStringLiteral("500"));
     QCOMPARE(win.value(0), QStringLiteral("3"));
     QCOMPARE(win.stored(2), 500);
 
-    p->AdjustBar->setValue(701);
-    p->ActorList->selectRow(1);
-    p->AdjustBar->setValue(25);
-    p->Change->click();
+    Child<QSlider>(p, "AdjustBar")->setValue(701);
+    Child<ReportList>(p, "ActorList")->selectRow(1);
+    Child<QSlider>(p, "AdjustBar")->setValue(25);
+    Child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(0), 2);
     QCOMPARE(win.stored(1), 25);
     QCOMPARE(win.stored(2), 701);
     QCOMPARE(win.stored(3), 120);
-    QVERIFY(!p->Change->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
     QVERIFY(!win.w->uiLocked());
 }
 
@@ -150,13 +150,13 @@ void PlayerPageTest::storedValuesOutsideTheRange()
     PlayerPage* p = win.p;
     QCOMPARE(win.value(2), QStringLiteral("0"));
     // a stored Health of 0 meets the minimum of 1 when its row is selected
-    p->ActorList->selectRow(2);
+    Child<ReportList>(p, "ActorList")->selectRow(2);
     QCOMPARE(win.value(2), QStringLiteral("1"));
-    QVERIFY(p->Change->isEnabled());
+    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
     // a stored Mana above 9999 raises the maximum
-    p->ActorList->selectRow(3);
-    QCOMPARE(p->AdjustBar->maximum(), 12000);
-    QCOMPARE(p->AdjustBar->value(), 12000);
+    Child<ReportList>(p, "ActorList")->selectRow(3);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 12000);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 12000);
 }
 
 void PlayerPageTest::equipmentIsWrittenAtOnce()
@@ -164,12 +164,12 @@ void PlayerPageTest::equipmentIsWrittenAtOnce()
     PlayerWindow win;
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    p->EquipBoxes[0]->setCurrentIndex(2); // the program's choice writes nothing
+    Child<QComboBox>(p, "BoxWeapon")->setCurrentIndex(2); // the program's choice writes nothing
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip)), 2);
-    p->EquipBoxes[0]->activated(2); // the user's choice
+    Child<QComboBox>(p, "BoxWeapon")->activated(2); // the user's choice
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip)), 4);
-    p->EquipBoxes[3]->setCurrentIndex(0);
-    p->EquipBoxes[3]->activated(0);
+    Child<QComboBox>(p, "BoxArmor3")->setCurrentIndex(0);
+    Child<QComboBox>(p, "BoxArmor3")->activated(0);
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip + 3)), 0);
     QCOMPARE(win.stored(2), 500);
 }
@@ -181,20 +181,20 @@ void PlayerPageTest::addSkill()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    QCOMPARE(p->SkillBox->count(), 3);
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 3);
     const int32_t gold = doc.Slot(PosGold);
-    p->SkillBox->setCurrentIndex(1);
-    p->SkillAdd->click();
-    QCOMPARE(p->SkillList->topLevelItemCount(), 1);
-    QCOMPARE(p->SkillList->topLevelItem(0)->text(0), QStringLiteral("Ice"));
+    Child<QComboBox>(p, "SkillBox")->setCurrentIndex(1);
+    Child<QPushButton>(p, "SkillAdd")->click();
+    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
+    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItem(0)->text(0), QStringLiteral("Ice"));
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosSkills)), 1);
     QCOMPARE(doc.Slot(PosGold), gold + 4);
-    QCOMPARE(p->SkillBox->currentText(), QStringLiteral("Rain Dance"));
-    p->SkillAdd->click();
-    p->SkillAdd->click();
-    QCOMPARE(p->SkillBox->count(), 0);
-    QVERIFY(!p->SkillBox->isEnabled());
-    QVERIFY(!p->SkillAdd->isEnabled());
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->currentText(), QStringLiteral("Rain Dance"));
+    Child<QPushButton>(p, "SkillAdd")->click();
+    Child<QPushButton>(p, "SkillAdd")->click();
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 0);
+    QVERIFY(!Child<QComboBox>(p, "SkillBox")->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "SkillAdd")->isEnabled());
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosSkills)), 3);
     QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 100);
 }
@@ -205,30 +205,30 @@ void PlayerPageTest::holdingAnArrowSpeedsUp()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    TMainF& w = *win.w;
-    p->ActorList->selectRow(2);
-    p->AdjustBar->setFocus();
+    MainWindow& w = *win.w;
+    Child<ReportList>(p, "ActorList")->selectRow(2);
+    Child<QSlider>(p, "AdjustBar")->setFocus();
     win.arrow(QEvent::KeyPress, 1000);
-    QVERIFY(w.RepeatTimer->isActive());
+    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
     for (ulong t : {1500, 2000, 2500}) {
-        w.SetTimerFunc();
+        w.stepUpRepeat();
         win.arrow(QEvent::KeyRelease, t);
         win.arrow(QEvent::KeyPress, t);
     }
-    QCOMPARE(p->AdjustBar->singleStep(), 100);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 100);
     QCOMPARE(win.value(2), QStringLiteral("616")); // 500 + 1 + 5 + 10 + 100
-    QVERIFY(w.RepeatTimer->isActive());
+    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
 
     // a press well after a release is a new one: the step starts again
     win.arrow(QEvent::KeyRelease, 3000);
     win.arrow(QEvent::KeyPress, 3300);
-    QCOMPARE(p->AdjustBar->singleStep(), 1);
-    w.SetTimerFunc();
-    QCOMPARE(p->AdjustBar->singleStep(), 5);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 1);
+    w.stepUpRepeat();
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 5);
     // a release that no press follows ends the hold
     win.arrow(QEvent::KeyRelease, 3400);
-    QTRY_COMPARE(p->AdjustBar->singleStep(), 1);
-    QVERIFY(!w.RepeatTimer->isActive());
+    QTRY_COMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 1);
+    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
 }
 
 void PlayerPageTest::noExperienceTableWritesNothing()
@@ -239,12 +239,12 @@ void PlayerPageTest::noExperienceTableWritesNothing()
     PlayerPage* p = win.p;
     const auto before = win.bytes();
     for (int row : {1, 0, 1}) {
-        p->ActorList->selectRow(row);
-        QVERIFY(!p->AdjustBar->isEnabled());
-        QVERIFY(!p->Change->isEnabled());
+        Child<ReportList>(p, "ActorList")->selectRow(row);
+        QVERIFY(!Child<QSlider>(p, "AdjustBar")->isEnabled());
+        QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
     }
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    p->ChangeClick(p->Change);
+    p->changeClicked(Child<QPushButton>(p, "Change"));
     QCOMPARE(win.bytes(), before);
 }
 
@@ -270,25 +270,25 @@ void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
     const auto path = win.dir.file("game.rxdata");
     const OracleResult before = RunOracle(path);
     QVERIFY(before.ok);
-    QCOMPARE(p->NameLabel->text(), nameLine);
+    QCOMPARE(Child<QLabel>(p, "NameLabel")->text(), nameLine);
 
-    QComboBox* weapon = p->EquipBoxes[0];
+    QComboBox* weapon = Child<QComboBox>(p, "BoxWeapon");
     QCOMPARE(weapon->itemText(3), QStringLiteral("bronze sword"));
     QCOMPARE(weapon->itemData(3).toLongLong(), 3);
     weapon->setCurrentIndex(3);
     weapon->activated(3);
-    QComboBox* accessory = p->EquipBoxes[4];
+    QComboBox* accessory = Child<QComboBox>(p, "BoxArmor4");
     accessory->setCurrentIndex(1);
     accessory->activated(1);
     // the last "Bolt" of the offer is id 11, whatever else the actor holds
-    const int last = p->SkillBox->count() - 1;
-    QCOMPARE(p->SkillBox->itemText(last), QStringLiteral("Bolt"));
-    QCOMPARE(p->SkillBox->itemData(last).toLongLong(), 11);
-    p->SkillBox->setCurrentIndex(last);
-    p->SkillAdd->click();
+    const int last = Child<QComboBox>(p, "SkillBox")->count() - 1;
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->itemText(last), QStringLiteral("Bolt"));
+    QCOMPARE(Child<QComboBox>(p, "SkillBox")->itemData(last).toLongLong(), 11);
+    Child<QComboBox>(p, "SkillBox")->setCurrentIndex(last);
+    Child<QPushButton>(p, "SkillAdd")->click();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 
-    win.w->MnSave->trigger();
+    Child<QAction>(win.w, "MnSave")->trigger();
     const OracleResult after = RunOracle(path);
     QVERIFY(after.ok);
     const LineDiff diff = DiffLines(before.lines, after.lines);
@@ -307,14 +307,14 @@ void PlayerPageTest::unofferedIdsShowAsTheyAre()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    QComboBox* accessory = p->EquipBoxes[4];
+    QComboBox* accessory = Child<QComboBox>(p, "BoxArmor4");
     QCOMPARE(accessory->currentText(), QStringLiteral("??? - #007"));
     QCOMPARE(accessory->currentData().toLongLong(), 7);
-    QCOMPARE(p->EquipBoxes[3]->findText(QStringLiteral("??? - #007")), -1);
+    QCOMPARE(Child<QComboBox>(p, "BoxArmor3")->findText(QStringLiteral("??? - #007")), -1);
 
     const auto before = win.bytes();
     accessory->activated(accessory->currentIndex());
-    p->EquipBoxes[1]->activated(0); // nothing equipped, the empty entry again
+    Child<QComboBox>(p, "BoxArmor1")->activated(0); // nothing equipped, the empty entry again
     QCOMPARE(win.bytes(), before);
     accessory->setCurrentIndex(0);
     accessory->activated(0);
@@ -329,12 +329,12 @@ void PlayerPageTest::negativeStatisticsShowAsStored()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     QCOMPARE(win.value(3), QStringLiteral("-5"));
-    QVERIFY(!p->Change->isEnabled());
+    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
     // the bar cannot go below 0: selecting the row makes 0 pending, which differs from -5
-    p->ActorList->selectRow(3);
+    Child<ReportList>(p, "ActorList")->selectRow(3);
     QCOMPARE(win.value(3), QStringLiteral("0"));
-    QVERIFY(p->Change->isEnabled());
-    p->Change->click();
+    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
+    Child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(3), 0);
     QCOMPARE(win.stored(2), 500);
 }
@@ -343,21 +343,21 @@ void PlayerPageTest::discardAndLeavingThePageResetTheBar()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    p->ActorList->selectRow(2);
-    p->AdjustBar->setFocus();
-    p->AdjustBar->setValue(700);
-    p->Discard->click();
-    QCOMPARE(p->AdjustBar->value(), 500);
-    QTest::keyClick(p->AdjustBar, Qt::Key_Up);
+    Child<ReportList>(p, "ActorList")->selectRow(2);
+    Child<QSlider>(p, "AdjustBar")->setFocus();
+    Child<QSlider>(p, "AdjustBar")->setValue(700);
+    Child<QPushButton>(p, "Discard")->click();
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 500);
+    QTest::keyClick(Child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
     QCOMPARE(win.value(2), QStringLiteral("501"));
 
-    win.w->SelectPage->setCurrentIndex(0);
-    win.w->SelectPage->setCurrentIndex(1);
+    Child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(0);
+    Child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(1);
     QCOMPARE(win.value(2), QStringLiteral("500"));
-    QCOMPARE(p->AdjustBar->value(), 500);
-    QCOMPARE(p->AdjustEdit->value(), 500);
-    p->AdjustBar->setFocus();
-    QTest::keyClick(p->AdjustBar, Qt::Key_Up);
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 500);
+    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->value(), 500);
+    Child<QSlider>(p, "AdjustBar")->setFocus();
+    QTest::keyClick(Child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
     QCOMPARE(win.value(2), QStringLiteral("501"));
 }
 
@@ -365,28 +365,28 @@ void PlayerPageTest::valuesCanBeTyped()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    QVERIFY(!p->AdjustEdit->isEnabled());
-    p->ActorList->selectRow(1);
-    QVERIFY(p->AdjustEdit->isEnabled());
-    QCOMPARE(p->AdjustEdit->minimum(), p->AdjustBar->minimum());
-    QCOMPARE(p->AdjustEdit->maximum(), p->AdjustBar->maximum());
-    p->AdjustEdit->setFocus();
-    p->AdjustEdit->selectAll();
-    QTest::keyClicks(p->AdjustEdit, QStringLiteral("100"));
+    QVERIFY(!Child<QSpinBox>(p, "AdjustEdit")->isEnabled());
+    Child<ReportList>(p, "ActorList")->selectRow(1);
+    QVERIFY(Child<QSpinBox>(p, "AdjustEdit")->isEnabled());
+    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->minimum(), Child<QSlider>(p, "AdjustBar")->minimum());
+    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->maximum(), Child<QSlider>(p, "AdjustBar")->maximum());
+    Child<QSpinBox>(p, "AdjustEdit")->setFocus();
+    Child<QSpinBox>(p, "AdjustEdit")->selectAll();
+    QTest::keyClicks(Child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("100"));
     QCOMPARE(win.value(1), QStringLiteral("65")); // nothing before Enter
-    QTest::keyClick(p->AdjustEdit, Qt::Key_Return);
+    QTest::keyClick(Child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
     QCOMPARE(win.value(1), QStringLiteral("100"));
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    QCOMPARE(p->AdjustBar->value(), 100);
-    p->Change->click();
+    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 100);
+    Child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(1), 100);
 
     // a value beyond the range is kept inside it
-    p->ActorList->selectRow(2);
-    QCOMPARE(p->AdjustEdit->maximum(), 9999);
-    p->AdjustEdit->selectAll();
-    QTest::keyClicks(p->AdjustEdit, QStringLiteral("123456"));
-    QTest::keyClick(p->AdjustEdit, Qt::Key_Return);
+    Child<ReportList>(p, "ActorList")->selectRow(2);
+    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->maximum(), 9999);
+    Child<QSpinBox>(p, "AdjustEdit")->selectAll();
+    QTest::keyClicks(Child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("123456"));
+    QTest::keyClick(Child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
     QVERIFY(win.value(2).toInt() <= 9999);
 }
 
@@ -394,9 +394,9 @@ void PlayerPageTest::tabFollowsThePage()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    p->ActorList->selectRow(2);
-    p->AdjustBar->setValue(501); // enables Change and Discard
-    p->EquipBoxes[0]->setFocus();
+    Child<ReportList>(p, "ActorList")->selectRow(2);
+    Child<QSlider>(p, "AdjustBar")->setValue(501); // enables Change and Discard
+    Child<QComboBox>(p, "BoxWeapon")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,8 +1,8 @@
 #include "Controls.h"
 #include "MiniSave.h"
 #include "SwitchPage.h"
-#include "TMainF.h"
-#include "TSnapF.h"
+#include "MainWindow.h"
+#include "SnapshotWindow.h"
 #include "TestUiHost.h"
 #include "WindowFixture.h"
 
@@ -29,7 +29,7 @@ struct SwitchWindow : WindowFixture {
         : WindowFixture("[Switches]\r\n1=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n", 2)
     {
         open(switches, count);
-        p = w->SwitchSheet;
+        p = Child<SwitchPage>(w, "SwitchSheet");
     }
     static std::vector<uint8_t> save(const std::string& switches, std::optional<int64_t> count = std::nullopt)
     {
@@ -56,9 +56,9 @@ struct SwitchWindow : WindowFixture {
         event.setTimestamp(timestamp);
         QApplication::sendEvent(target, &event);
     }
-    QString caption(int row) const { return p->SwitchList->topLevelItem(row)->text(0); }
-    qint64 picture(int row) const { return p->SwitchList->topLevelItem(row)->icon(0).cacheKey(); }
-    qint64 image(SwitchValue v) const { return w->SwitchStateImages()[static_cast<size_t>(v)].cacheKey(); }
+    QString caption(int row) const { return Child<ReportList>(p, "SwitchList")->topLevelItem(row)->text(0); }
+    qint64 picture(int row) const { return Child<ReportList>(p, "SwitchList")->topLevelItem(row)->icon(0).cacheKey(); }
+    qint64 image(SwitchValue v) const { return w->switchStateImages()[static_cast<size_t>(v)].cacheKey(); }
     char byte(int row)
     {
         SaveDocument& doc = w->document();
@@ -72,9 +72,9 @@ struct SwitchWindow : WindowFixture {
 // (type, auto-repeat flag, timestamp) per key event, as platforms send them for a held key
 using KeyEvents = QList<std::tuple<QEvent::Type, bool, ulong>>;
 
-QString Line(const TMainF& w, int i)
+QString Line(const MainWindow& w, int i)
 {
-    return w.SnapWindow->ChangeList->topLevelItem(i)->text(0);
+    return Child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItem(i)->text(0);
 }
 
 std::string Switches(size_t n)
@@ -110,20 +110,20 @@ void SwitchPageTest::fillShowsEverySwitch()
 {
     SwitchWindow win("0TF");
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(win.p->SwitchList->topLevelItemCount(), 3);
+    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 3);
     // row = element = the game's switch id; element 0, unused by the game, is listed too
     QCOMPARE(win.caption(0), QStringLiteral("#0000"));
     QCOMPARE(win.caption(1), QStringLiteral("#0001 - Door OPEN"));
     QCOMPARE(win.caption(2), QStringLiteral("#0002"));
-    QVERIFY(!win.p->SwitchEnd->isVisible());
+    QVERIFY(!Child<QLabel>(win.p, "SwitchEnd")->isVisible());
     QCOMPARE(win.picture(0), win.image(SwitchValue::None));
     QCOMPARE(win.picture(1), win.image(SwitchValue::True));
     QCOMPARE(win.picture(2), win.image(SwitchValue::False));
-    QCOMPARE(win.p->GotoEdit->text(), QStringLiteral("1"));
-    QVERIFY(win.p->SwGoto->isEnabled());
-    QVERIFY(!win.p->SwFind->isEnabled());
-    QVERIFY(win.p->SwSnap->isEnabled());
-    QCOMPARE(win.p->SwitchList->selectedRow(), 0);
+    QCOMPARE(Child<KeyEdit>(win.p, "GotoEdit")->text(), QStringLiteral("1"));
+    QVERIFY(Child<QPushButton>(win.p, "SwGoto")->isEnabled());
+    QVERIFY(!Child<QPushButton>(win.p, "SwFind")->isEnabled());
+    QVERIFY(Child<QPushButton>(win.p, "SwSnap")->isEnabled());
+    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->selectedRow(), 0);
     QVERIFY(!win.w->uiLocked());
 }
 
@@ -132,16 +132,16 @@ void SwitchPageTest::settingValues()
     SwitchWindow win("0TF");
     SwitchPage* p = win.p;
     const std::vector<uint8_t> before(win.w->document().Image().bytes().begin(), win.w->document().Image().bytes().end());
-    p->SwitchList->selectRow(2);
-    win.w->MnTrue->trigger();
+    Child<ReportList>(p, "SwitchList")->selectRow(2);
+    Child<QAction>(win.w, "MnTrue")->trigger();
     QCOMPARE(win.byte(2), 'T');
     QCOMPARE(win.picture(2), win.image(SwitchValue::True));
     // Space cycles True -> None
-    QTest::keyClick(p->SwitchList, Qt::Key_Space);
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Space);
     QCOMPARE(win.byte(2), '0');
     // a double click on a row showing None sets False
-    const QRect rect = p->SwitchList->visualItemRect(p->SwitchList->topLevelItem(0));
-    QTest::mouseDClick(p->SwitchList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const QRect rect = Child<ReportList>(p, "SwitchList")->visualItemRect(Child<ReportList>(p, "SwitchList")->topLevelItem(0));
+    QTest::mouseDClick(Child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(win.byte(0), 'F');
     // nothing else in the image changed: rows 1 and 3 are the only bytes that differ
     std::vector<uint8_t> after(win.w->document().Image().bytes().begin(), win.w->document().Image().bytes().end());
@@ -151,7 +151,7 @@ void SwitchPageTest::settingValues()
         differing += after[i] != before[i];
     QCOMPARE(differing, 2);
     // a double click below the last row does nothing
-    QTest::mouseDClick(p->SwitchList->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
+    QTest::mouseDClick(Child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
     QCOMPARE(win.byte(0), 'F');
     QCOMPARE(win.byte(1), 'T');
 }
@@ -177,9 +177,9 @@ void SwitchPageTest::spaceChangesOncePerPress()
     QFETCH(KeyEvents, events);
     QFETCH(int, steps);
     SwitchWindow win("000");
-    win.p->SwitchList->selectRow(1);
+    Child<ReportList>(win.p, "SwitchList")->selectRow(1);
     for (const auto& [type, repeat, time] : events)
-        win.key(win.p->SwitchList, type, repeat, time);
+        win.key(Child<ReportList>(win.p, "SwitchList"), type, repeat, time);
     QCOMPARE(win.byte(1), steps == 1 ? 'F' : 'T');
 }
 
@@ -187,46 +187,46 @@ void SwitchPageTest::gotoAndFind()
 {
     SwitchWindow win(Switches(120)); // #0000 to #0119
     SwitchPage* p = win.p;
-    p->GotoEdit->setText(QStringLiteral("500"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("119"));
-    p->GotoEdit->setText(QStringLiteral("0"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("0"));
-    QTest::keyClick(p->GotoEdit, Qt::Key_Down);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("0"));
-    p->GotoEdit->setText(QStringLiteral("118"));
-    QTest::keyClick(p->GotoEdit, Qt::Key_Up);
-    QTest::keyClick(p->GotoEdit, Qt::Key_Up);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("119"));
-    QTest::keyClick(p->GotoEdit, Qt::Key_Return);
-    QCOMPARE(p->SwitchList->selectedRow(), 119);
+    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("500"));
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
+    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("0"));
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Down);
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
+    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("118"));
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 119);
     // a cleared box stays empty, so that typing replaces what was there
-    p->GotoEdit->setText(QStringLiteral("7"));
-    p->GotoEdit->setFocus();
-    QTest::keyClick(p->GotoEdit, Qt::Key_Backspace);
-    QCOMPARE(p->GotoEdit->text(), QString());
-    QVERIFY(!p->SwGoto->isEnabled());
-    QTest::keyClicks(p->GotoEdit, QStringLiteral("42"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("42"));
-    QTest::keyClick(p->GotoEdit, Qt::Key_Return);
-    QCOMPARE(p->SwitchList->selectedRow(), 42);
+    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("7"));
+    Child<KeyEdit>(p, "GotoEdit")->setFocus();
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Backspace);
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QString());
+    QVERIFY(!Child<QPushButton>(p, "SwGoto")->isEnabled());
+    QTest::keyClicks(Child<KeyEdit>(p, "GotoEdit"), QStringLiteral("42"));
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("42"));
+    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 42);
 
-    p->FindEdit->setText(QStringLiteral("door"));
-    QVERIFY(p->SwFind->isEnabled());
-    p->SwFind->click();
-    QCOMPARE(p->SwitchList->selectedRow(), 1);
-    QVERIFY(p->SwNext->isEnabled());
-    p->SwNext->click();
-    QCOMPARE(p->SwitchList->selectedRow(), 1);
-    QVERIFY(!p->SwNext->isEnabled());
-    p->FindEdit->setText(QStringLiteral("#0012"));
-    QTest::keyClick(p->FindEdit, Qt::Key_Return);
-    QCOMPARE(p->SwitchList->selectedRow(), 12);
+    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
+    QVERIFY(Child<QPushButton>(p, "SwFind")->isEnabled());
+    Child<QPushButton>(p, "SwFind")->click();
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QVERIFY(Child<QPushButton>(p, "SwNext")->isEnabled());
+    Child<QPushButton>(p, "SwNext")->click();
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QVERIFY(!Child<QPushButton>(p, "SwNext")->isEnabled());
+    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#0012"));
+    QTest::keyClick(Child<KeyEdit>(p, "FindEdit"), Qt::Key_Return);
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 12);
     QCOMPARE(win.caption(12), QStringLiteral("#0012 - Key found"));
-    p->FindEdit->setText(QStringLiteral("#000"));
-    p->SwFind->click();
+    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#000"));
+    Child<QPushButton>(p, "SwFind")->click();
     for (int i = 0; i < 8; ++i)
-        p->SwNext->click();
-    QCOMPARE(p->SwitchList->selectedRow(), 8);
+        Child<QPushButton>(p, "SwNext")->click();
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 8);
 }
 
 void SwitchPageTest::gotoReachesEveryRow()
@@ -234,10 +234,10 @@ void SwitchPageTest::gotoReachesEveryRow()
     SwitchWindow win(Switches(12001));
     SwitchPage* p = win.p;
     for (const char* n : {"5000", "9999", "12000"}) {
-        p->GotoEdit->setText(QString::fromLatin1(n));
-        QCOMPARE(p->GotoEdit->text(), QString::fromLatin1(n));
-        p->SwGoto->click();
-        QCOMPARE(p->SwitchList->selectedRow(), QString::fromLatin1(n).toInt());
+        Child<KeyEdit>(p, "GotoEdit")->setText(QString::fromLatin1(n));
+        QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QString::fromLatin1(n));
+        Child<QPushButton>(p, "SwGoto")->click();
+        QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), QString::fromLatin1(n).toInt());
     }
 }
 
@@ -245,26 +245,26 @@ void SwitchPageTest::reopenKeepsTheInputs()
 {
     SwitchWindow win(Switches(300));
     SwitchPage* p = win.p;
-    p->SwitchList->selectRow(249);
-    p->FindEdit->setText(QStringLiteral("key"));
-    p->GotoEdit->setText(QStringLiteral("77"));
-    QTest::keyClick(p->SwitchList, Qt::Key_F5);
-    QCOMPARE(p->SwitchList->selectedRow(), 249);
-    QCOMPARE(p->FindEdit->text(), QStringLiteral("key"));
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("77"));
+    Child<ReportList>(p, "SwitchList")->selectRow(249);
+    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("key"));
+    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("77"));
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F5);
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 249);
+    QCOMPARE(Child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("key"));
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("77"));
     // a remembered row beyond a shorter array selects the first
     win.open(Switches(10));
-    QCOMPARE(p->SwitchList->topLevelItemCount(), 10);
-    QCOMPARE(p->SwitchList->selectedRow(), 0);
-    QCOMPARE(p->GotoEdit->text(), QStringLiteral("9"));
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->topLevelItemCount(), 10);
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 0);
+    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("9"));
 }
 
 void SwitchPageTest::emptyArray()
 {
     SwitchWindow win("");
     SwitchPage* p = win.p;
-    QCOMPARE(p->SwitchList->topLevelItemCount(), 0);
-    for (QWidget* c : std::initializer_list<QWidget*>{p->GotoEdit, p->FindEdit, p->SwSnap, p->SwGoto, p->SwFind, p->SwNext})
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->topLevelItemCount(), 0);
+    for (QWidget* c : std::initializer_list<QWidget*>{Child<KeyEdit>(p, "GotoEdit"), Child<KeyEdit>(p, "FindEdit"), Child<QPushButton>(p, "SwSnap"), Child<QPushButton>(p, "SwGoto"), Child<QPushButton>(p, "SwFind"), Child<QPushButton>(p, "SwNext")})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     QVERIFY(!win.w->uiLocked());
 }
@@ -272,99 +272,99 @@ void SwitchPageTest::emptyArray()
 void SwitchPageTest::listCutShortSaysWhere()
 {
     SwitchWindow win(std::string("0T") + "i\x06" + "F", 4); // nil, true, 1, false
-    QCOMPARE(win.p->SwitchList->topLevelItemCount(), 2);
-    QVERIFY(win.p->SwitchEnd->isVisible());
-    QCOMPARE(win.p->SwitchEnd->text(),
+    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 2);
+    QVERIFY(Child<QLabel>(win.p, "SwitchEnd")->isVisible());
+    QCOMPARE(Child<QLabel>(win.p, "SwitchEnd")->text(),
              QStringLiteral("The list stops at #0002 of #0003: that element is not nil, false or true."));
     win.open("0TF");
-    QVERIFY(!win.p->SwitchEnd->isVisible());
+    QVERIFY(!Child<QLabel>(win.p, "SwitchEnd")->isVisible());
 }
 
 void SwitchPageTest::snapshots()
 {
     SwitchWindow win(Switches(100));
     SwitchPage* p = win.p;
-    TMainF& w = *win.w;
-    QTest::keyClick(p->SwitchList, Qt::Key_F9); // no snapshot: nothing
+    MainWindow& w = *win.w;
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9); // no snapshot: nothing
     QVERIFY(win.host.messages.isEmpty());
-    QTest::keyClick(p->SwitchList, Qt::Key_F8);
-    QVERIFY(w.MnSnapChange->isEnabled());
-    QCOMPARE(p->SwCount(), 100u);
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    QVERIFY(Child<QAction>(&w, "MnSnapChange")->isEnabled());
+    QCOMPARE(p->snapshotSize(), 100u);
 
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.messages, QStringList{QStringLiteral("Nothing has changed... ")});
-    QVERIFY(!w.SnapWindow->isVisible());
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
-    p->SwitchList->selectRow(1); // True
-    w.MnFalse->trigger();
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
-    QVERIFY(w.SnapWindow->isVisible());
-    ReportList* changes = w.SnapWindow->ChangeList;
+    Child<ReportList>(p, "SwitchList")->selectRow(1); // True
+    Child<QAction>(&w, "MnFalse")->trigger();
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    ReportList* changes = Child<SnapshotWindow>(&w, "SnapWindow")->changeList();
     QCOMPARE(changes->topLevelItemCount(), 1);
     QCOMPARE(Line(w, 0), QStringLiteral("#0001 True \u2192 False"));
     QCOMPARE(changes->topLevelItem(0)->icon(0).cacheKey(), win.image(SwitchValue::True));
-    p->SwitchList->selectRow(50);
+    Child<ReportList>(p, "SwitchList")->selectRow(50);
     changes->selectRow(0);
-    QCOMPARE(p->SwitchList->selectedRow(), 1);
-    QTest::keyClick(p->SwitchList, Qt::Key_Escape);
-    QVERIFY(!w.SnapWindow->isVisible());
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
     // a reopened save with more switches: the new ones are listed, compared by position
     win.host.saveAnswers << SaveChoice::Discard;
     win.open(Switches(103));
-    QVERIFY(w.MnSnapChange->isEnabled());
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QVERIFY(Child<QAction>(&w, "MnSnapChange")->isEnabled());
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     // the file still holds #0001 as it was when the snapshot was taken
     QCOMPARE(changes->topLevelItemCount(), 3);
     QCOMPARE(Line(w, 0), QStringLiteral("#0100 new \u2192 True"));
     QCOMPARE(Line(w, 2), QStringLiteral("#0102 new \u2192 None"));
     // the Party page hides the window; coming back does not show it again
-    w.SelectPage->setCurrentIndex(0);
-    QVERIFY(!w.SnapWindow->isVisible());
-    w.SelectPage->setCurrentIndex(2);
-    QVERIFY(!w.SnapWindow->isVisible());
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     // the close box hides it
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
-    QVERIFY(w.SnapWindow->isVisible());
-    w.SnapWindow->close();
-    QVERIFY(!w.SnapWindow->isVisible());
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    Child<SnapshotWindow>(&w, "SnapWindow")->close();
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     // delete
-    w.MnSnapDelete->trigger();
-    QCOMPARE(p->SwCount(), 0u);
-    QVERIFY(!w.MnSnapChange->isEnabled());
+    Child<QAction>(&w, "MnSnapDelete")->trigger();
+    QCOMPARE(p->snapshotSize(), 0u);
+    QVERIFY(!Child<QAction>(&w, "MnSnapChange")->isEnabled());
 }
 
 void SwitchPageTest::snapshotWindowCentredEachTimeAndTakesKeys()
 {
     SwitchWindow win(Switches(30));
-    TMainF& w = *win.w;
+    MainWindow& w = *win.w;
     SwitchPage* p = win.p;
     auto centredOverMain = [&] {
-        const QPoint d = w.SnapWindow->frameGeometry().center() - w.frameGeometry().center();
+        const QPoint d = Child<SnapshotWindow>(&w, "SnapWindow")->frameGeometry().center() - w.frameGeometry().center();
         return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    QTest::keyClick(p->SwitchList, Qt::Key_F8);
-    p->SwitchList->selectRow(2);
-    w.MnTrue->trigger();
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
-    QVERIFY(w.SnapWindow->isVisible());
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    Child<ReportList>(p, "SwitchList")->selectRow(2);
+    Child<QAction>(&w, "MnTrue")->trigger();
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
 
     // the keys act for the window they come to, whichever window is active
-    w.SnapWindow->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.SnapWindow));
-    QTest::keyClick(p->SwitchList, Qt::Key_Escape);
-    QVERIFY(!w.SnapWindow->isVisible());
+    Child<SnapshotWindow>(&w, "SnapWindow")->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Child<SnapshotWindow>(&w, "SnapWindow")));
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     w.move(w.pos() + QPoint(120, 70));
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
-    QVERIFY(w.SnapWindow->isVisible());
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(w.SnapWindow->ChangeList, Qt::Key_Escape);
-    QVERIFY(!w.SnapWindow->isVisible());
-    QTest::keyClick(w.SnapWindow->ChangeList, Qt::Key_F9);
-    QVERIFY(w.SnapWindow->isVisible());
+    QTest::keyClick(Child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_Escape);
+    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(Child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_F9);
+    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 void SwitchPageTest::searchReadsTheFileTheGameSaved_data()
@@ -387,29 +387,29 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
     QFETCH(int, questions);
     QFETCH(QString, firstLine);
     SwitchWindow win("0TF0TF");
-    TMainF& w = *win.w;
+    MainWindow& w = *win.w;
     SwitchPage* p = win.p;
-    QTest::keyClick(p->SwitchList, Qt::Key_F8);
-    p->SwitchList->selectRow(4);
-    p->FindEdit->setText(QStringLiteral("door"));
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    Child<ReportList>(p, "SwitchList")->selectRow(4);
+    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
     if (unsavedEdit)
-        w.MnNull->trigger(); // #0004 True -> None, only in the window
+        Child<QAction>(&w, "MnNull")->trigger(); // #0004 True -> None, only in the window
     win.gameSaves("0TT0TF");
     win.host.saveAnswers = answers;
 
-    QTest::keyClick(p->SwitchList, Qt::Key_F9);
+    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.saveQuestions.size(), questions);
     QVERIFY(win.host.messages.isEmpty());
-    QCOMPARE(w.SnapWindow->isVisible(), !firstLine.isEmpty());
+    QCOMPARE(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible(), !firstLine.isEmpty());
     if (firstLine.isEmpty()) {
         QCOMPARE(win.byte(2), 'F'); // the open image as it was
         return;
     }
-    QCOMPARE(w.SnapWindow->ChangeList->topLevelItemCount(), 1);
+    QCOMPARE(Child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItemCount(), 1);
     QCOMPARE(Line(w, 0), firstLine);
     // the page's inputs survive the reading, as with F5
-    QCOMPARE(p->SwitchList->selectedRow(), 4);
-    QCOMPARE(p->FindEdit->text(), QStringLiteral("door"));
+    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 4);
+    QCOMPARE(Child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("door"));
 }
 
 void SwitchPageTest::tabFollowsThePage()
@@ -417,7 +417,7 @@ void SwitchPageTest::tabFollowsThePage()
     SwitchWindow win(Switches(5));
     const QStringList controls{"GotoEdit", "SwGoto", "SwSnap", "FindEdit", "SwFind", "SwNext", "SwitchList"};
     QStringList order;
-    QWidget* widget = win.p->GotoEdit;
+    QWidget* widget = Child<KeyEdit>(win.p, "GotoEdit");
     for (int i = 0; i < 200 && order.size() < controls.size(); ++i, widget = widget->nextInFocusChain()) {
         if (controls.contains(widget->objectName()) && !order.contains(widget->objectName()))
             order << widget->objectName();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "FindControl.h"
 #include "UiHost.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QSettings>
 #include <QList>
 #include <QStringList>
 
@@ -10,6 +14,14 @@
 #include <optional>
 
 namespace quarlo::test {
+
+// The window's remembered size and place go to a folder of the test run, never the user's.
+inline const bool IsolatedUserSettings = [] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QDir::tempPath() + QStringLiteral("/quarlo-test-settings-") +
+                           QString::number(QCoreApplication::applicationPid()));
+    return true;
+}();
 
 // Records every message and answers file dialogs from a queue; never blocks.
 class TestUiHost : public UiHost {

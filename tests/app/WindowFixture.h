@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MiniSave.h"
-#include "TMainF.h"
+#include "MainWindow.h"
 #include "TestUiHost.h"
 
 #include <QTabWidget>
@@ -27,25 +27,25 @@ struct WindowFixture {
     WindowFixture(const std::string& ini, int page)
     {
         WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
-        TMainF::Options options;
+        MainWindow::Options options;
         options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
-        w = std::make_unique<TMainF>(host, options);
-        w->FormCreate();
+        w = std::make_unique<MainWindow>(host, options);
+        w->showAtStart();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->SelectPage->setCurrentIndex(page);
+        Child<QTabWidget>(w, "SelectPage")->setCurrentIndex(page);
     }
     // Writes the save beside the settings and opens it through File > Open.
     void openSave(const std::vector<uint8_t>& bytes)
     {
         WriteFile(dir.file("game.rxdata"), bytes);
         host.answers << QString::fromStdString(dir.file("game.rxdata").string());
-        w->MnOpen->trigger();
+        Child<QAction>(w, "MnOpen")->trigger();
     }
 
     TempDir dir;
     TestUiHost host;
-    std::unique_ptr<TMainF> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 } // namespace quarlo::test

@@ -59,6 +59,7 @@ TEST(Binary, ExitCodesAndOutput)
         {"set --help", 0, "str_plus, atk_plus"},
         {"", 2, "no command"},
         {"show", 2, "no save file"},
+        {"names", 2, "no game folder"},
         {"set " + Quote(save.string()) + " gold=10000000", 2, "0 to 9999999"},
         {"show " + Quote(dir.file("none.rxdata").string()), 1, "none.rxdata"},
         {"set " + Quote(save.string()) + " armor:99=1", 1, "no name"},

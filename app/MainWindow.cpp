@@ -1,0 +1,606 @@
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "Controls.h"
+#include "NumericInput.h"
+#include "PackedResources.h"
+#include "PartyPage.h"
+#include "PlayerPage.h"
+#include "QuarloError.h"
+#include "RepeatAccelerator.h"
+#include "SaveFileOps.h"
+#include "SystemFlags.h"
+#include "SnapshotWindow.h"
+#include "UpDown.h"
+#include "Utility.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <new>
+
+namespace quarlo {
+
+namespace {
+
+// The designed client area: the window's default and smallest size, less menu and status bar.
+constexpr int ClientWidth = 579;
+constexpr int ClientHeight = 389;
+
+// Help > Keyboard Shortcuts: every key of the window in one place.
+QString keysText()
+{
+    return QStringLiteral(
+        "Ctrl+O\tOpen a save\n"
+        "Ctrl+S\tSave\n"
+        "Ctrl+Shift+S, Ctrl+A\tSave as\n"
+        "Ctrl+W, Ctrl+C\tClose the save\n"
+        "Ctrl+Q, Ctrl+X\tExit\n"
+        "F5\tRead the save from disk again\n"
+        "Ctrl+Z\tUndo\n"
+        "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
+        "Ctrl+L\tLoad settings\n"
+        "Ctrl+F5\tRead the settings file again\n"
+        "Ctrl+1, Ctrl+2, Ctrl+3\tParty, Player and Switch page\n"
+        "Space\tNext value of the chosen switch\n"
+        "Ctrl+N, Ctrl+F, Ctrl+T\tSet the chosen switch to None, False or True\n"
+        "F8\tTake a switch snapshot\n"
+        "F9\tSearch for switches changed since the snapshot\n"
+        "Esc\tHide the changed switches\n"
+        "Up, Down\tStep through a list; in Go to, step the number\n"
+        "Enter\tPress the button beside a number box");
+}
+
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        // shown in the menu; the key itself is handled by the window so that its guards hold
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+    return action;
+}
+
+} // namespace
+
+MainWindow::MainWindow(UiHost& ui) : MainWindow(ui, Options{}) {}
+
+MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(ui)
+{
+    setObjectName(QStringLiteral("TMainF"));
+    pumpClock_.start();
+    try {
+        QFont windowFont = font();
+        windowFont.setPixelSize(13);
+        setFont(windowFont);
+
+        auto* central = new QWidget(this);
+        setCentralWidget(central);
+        buildPages(central);
+        buildMenus();
+        repeat_ = new RepeatAccelerator(this);
+
+        doc_.SetErrorHandler([this](const std::string& message, bool closed) { onCodecError(message, closed); });
+        doc_.SetChangeHandler([this] {
+            setWindowModified(doc_.Modified());
+            updateUndoItems();
+        });
+
+        QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
+        if (start.isEmpty())
+            start = QCoreApplication::applicationDirPath();
+        openSaveDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter) + '|' + QString::fromLatin1(BackupFilter),
+                          QStringLiteral("rxdata")};
+        saveAsDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter), QStringLiteral("rxdata")};
+        settingsDialog_ = {QString(), start, QStringLiteral("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
+
+        loadPictures(options.resources ? options.resources : ResourceLoader([](int id, std::vector<uint8_t>& bytes) {
+            return LoadPackedResource(id, bytes);
+        }));
+        setWindowIcon(QIcon(aboutIcon_));
+        for (int i = 0; i < 3; ++i)
+            (i == 0 ? switchNoneAction_ : i == 1 ? switchFalseAction_ : switchTrueAction_)->setIcon(switchStateImages_[static_cast<size_t>(i)]);
+        attachSwitchPage();
+
+        const QString settingsPath = options.settingsPath.value_or(
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
+        // names go to the file system in its own encoding; a missing file here means the defaults
+        const SettingsLoadResult loaded =
+            LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
+        if (loaded.ok) {
+            settingsDialog_.fileName = settingsPath;
+            titleBase_ = displayName(settings_.TitleBase);
+            playerPage_->setEquipmentBoxes();
+        } else {
+            showError(fromStd(loaded.error));
+        }
+
+        {
+            const QSignalBlocker block(pages_);
+            pages_->setCurrentIndex(0);
+        }
+        setFileState(false);
+        setWindowTitle(titleBase_);
+    } catch (const std::exception& e) {
+        showError(fromStd(ErrorMessage(e)));
+        initFailed_ = true;
+    }
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    doc_.SetPageHook(nullptr);
+    doc_.SetErrorHandler(nullptr);
+    doc_.SetChangeHandler(nullptr);
+}
+
+void MainWindow::buildPages(QWidget* central)
+{
+    pages_ = new QTabWidget(central);
+    pages_->setObjectName(QStringLiteral("SelectPage"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(pages_);
+    partyPage_ = new PartyPage(*this);
+    partyPage_->setObjectName(QStringLiteral("PartySheet"));
+    playerPage_ = new PlayerPage(*this);
+    playerPage_->setObjectName(QStringLiteral("ActorSheet"));
+    switchPage_ = new SwitchPage(*this);
+    switchPage_->setObjectName(QStringLiteral("SwitchSheet"));
+    pages_->addTab(partyPage_, QStringLiteral("&Party"));
+    pages_->addTab(playerPage_, QStringLiteral("P&layer"));
+    pages_->addTab(switchPage_, QStringLiteral("S&witch"));
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { showCurrentPage(); });
+
+    statusFile_ = new QLabel(this);
+    statusFile_->setObjectName(QStringLiteral("StatusFile"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addPermanentWidget(statusFile_);
+}
+
+void MainWindow::loadPictures(const ResourceLoader& resources)
+{
+    std::vector<uint8_t> buffer;
+    auto decode = [&](const char* format) {
+        QImage image;
+        image.loadFromData(buffer.data(), static_cast<int>(buffer.size()), format);
+        buffer.clear();
+        return image;
+    };
+    if (resources(ResPartyPicture, buffer)) {
+        const QImage image = decode("BMP");
+        if (!image.isNull()) {
+            // the bottom-left colour is the background that is not drawn
+            QPixmap picture = QPixmap::fromImage(image);
+            picture.setMask(picture.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+            partyPicture_ = picture;
+            partyPage_->setPicture(picture);
+        }
+    }
+    if (resources(ResAboutPicture, buffer))
+        aboutPicture_ = decode("BMP");
+    if (partyPicture_.isNull() || aboutPicture_.isNull())
+        throw QuarloError(msg::InitializationError);
+
+    const int icons[] = {ResSwitchNone, ResSwitchFalse, ResSwitchTrue, ResAboutIcon};
+    switchImageCount_ = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!resources(icons[i], buffer))
+            break;
+        const QImage image = decode("ICO");
+        if (image.isNull())
+            continue;
+        if (i < 3) {
+            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(image));
+            ++switchImageCount_;
+        } else {
+            aboutIcon_ = QPixmap::fromImage(image);
+        }
+    }
+    if (switchImageCount_ != 3 || aboutIcon_.isNull())
+        throw QuarloError(msg::InitializationError);
+}
+
+void MainWindow::buildMenus()
+{
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_->setObjectName(QStringLiteral("MnFile"));
+    openAction_ = addMenuItem(fileMenu_, "MnOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    fileMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
+    saveAction_ = addMenuItem(fileMenu_, "MnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAsAction_ = addMenuItem(fileMenu_, "MnSaveAs", QStringLiteral("Save &as..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    closeAction_ = addMenuItem(fileMenu_, "MnClose", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    fileMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
+    exitAction_ = addMenuItem(fileMenu_, "MnExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // the keys a Linux user tries first come first, so the menus show them
+    saveAsAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_A)});
+    closeAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_C)});
+    exitAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_X)});
+
+    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu_->setObjectName(QStringLiteral("MnEdit"));
+    undoAction_ = addMenuItem(editMenu_, "MnUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction_ = addMenuItem(editMenu_, "MnRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
+    settingsMenu_ = menuBar()->addMenu(QStringLiteral("&Settings"));
+    settingsMenu_->setObjectName(QStringLiteral("MnSettings"));
+    loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    settingsMenu_->addSeparator()->setObjectName(QStringLiteral("N5"));
+    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", QStringLiteral("&Allow event items"));
+    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", QStringLiteral("&Hide unnamed items"));
+    allowEventItemsAction_->setCheckable(true);
+    hideUnnamedAction_->setCheckable(true);
+
+    systemMenu_ = menuBar()->addMenu(QStringLiteral("&Game System"));
+    systemMenu_->setObjectName(QStringLiteral("MnSystem"));
+    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", QStringLiteral("&Save disabled"));
+    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", QStringLiteral("&Menu disabled"));
+    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", QStringLiteral("&Encounter disabled"));
+    for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
+        a->setCheckable(true);
+    resetSeparator_ = systemMenu_->addSeparator();
+    resetSeparator_->setObjectName(QStringLiteral("N4"));
+    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", QStringLiteral("&Reset Saves"));
+
+    helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu_->setObjectName(QStringLiteral("MnHelp"));
+    keysAction_ = addMenuItem(helpMenu_, "MnKeys", QStringLiteral("&Keyboard Shortcuts"));
+    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", QStringLiteral("&About"));
+
+    reloadAction_ = new QAction(this);
+    reloadAction_->setObjectName(QStringLiteral("MnReload"));
+
+    onTriggered(openAction_, [this] { openSequence(true); });
+    onTriggered(reloadAction_, [this] { openSequence(false); });
+    onTriggered(saveAction_, [this] {
+        if (doc_.Loaded() && !openSaveDialog_.fileName.isEmpty())
+            save();
+    });
+    onTriggered(saveAsAction_, [this] {
+        if (doc_.Loaded())
+            saveAs();
+    });
+    onTriggered(closeAction_, [this] {
+        if (maybeSave())
+            closeSave();
+    });
+    onTriggered(exitAction_, [this] { close(); });
+    onTriggered(undoAction_, [this] { undoOrRedo(true); });
+    onTriggered(redoAction_, [this] { undoOrRedo(false); });
+    onTriggered(loadSettingsAction_, [this] { loadSettingsCommand(); });
+    onTriggered(allowEventItemsAction_, [this] {
+        allowEventItems_ = !allowEventItems_;
+        allowEventItemsAction_->setChecked(allowEventItems_);
+        if (pages_->currentIndex() == 0)
+            showCurrentPage();
+    });
+    onTriggered(hideUnnamedAction_, [this] {
+        hideUnnamed_ = !hideUnnamed_;
+        hideUnnamedAction_->setChecked(hideUnnamed_);
+        if (pages_->currentIndex() == 0 || pages_->currentIndex() == 1)
+            showCurrentPage();
+    });
+    for (QAction* flag : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
+        onTriggered(flag, [this, flag] { toggleSystemFlag(flag); });
+    onTriggered(resetSavesAction_, [this] {
+        if (doc_.Loaded())
+            resetSaveCount();
+    });
+    onTriggered(keysAction_, [this] { ui_.showMessage(this, keysText()); });
+    onTriggered(aboutAction_, [this] { showAboutDialog(); });
+
+    switchMenu_ = new QMenu(this);
+    switchMenu_->setObjectName(QStringLiteral("SwitchMenu"));
+    switchNoneAction_ = addMenuItem(switchMenu_, "MnNull", QStringLiteral("&None"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    switchFalseAction_ = addMenuItem(switchMenu_, "MnFalse", QStringLiteral("&False"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    switchTrueAction_ = addMenuItem(switchMenu_, "MnTrue", QStringLiteral("&True"), QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    snapshotMenu_ = new QMenu(this);
+    snapshotMenu_->setObjectName(QStringLiteral("SnapMenu"));
+    createSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapCreate", QStringLiteral("&Create snapshot"), QKeySequence(Qt::Key_F8));
+    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", QStringLiteral("&Delete snapshot"));
+    snapshotMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
+    searchChangesAction_ = addMenuItem(snapshotMenu_, "MnSnapChange", QStringLiteral("&Search for changes"), QKeySequence(Qt::Key_F9));
+    deleteSnapshotAction_->setEnabled(false);
+    searchChangesAction_->setEnabled(false);
+}
+
+void MainWindow::attachSwitchPage()
+{
+    SwitchPageMenus menus;
+    menus.switchMenu = switchMenu_;
+    menus.none = switchNoneAction_;
+    menus.falseItem = switchFalseAction_;
+    menus.trueItem = switchTrueAction_;
+    menus.snapMenu = snapshotMenu_;
+    menus.create = createSnapshotAction_;
+    menus.remove = deleteSnapshotAction_;
+    menus.search = searchChangesAction_;
+    menus.pictures = switchStateImages_;
+    switchPage_->attach(menus);
+}
+
+void MainWindow::showAtStart()
+{
+    if (initFailed_)
+        return;
+    setWindowTitle(titleBase_);
+    const QSize designed(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    setMinimumSize(designed.expandedTo(minimumSizeHint()));
+    resize(minimumSize());
+    setAcceptDrops(true);
+    restoreGeometryFromSettings();
+    show();
+    snapshotWindow_ = new SnapshotWindow(this);
+    centreWindow(snapshotWindow_, this);
+    switchPage_->setSnapshotWindow(snapshotWindow_);
+}
+
+void MainWindow::restoreGeometryFromSettings()
+{
+    // where the window was last time, as long as that is still on a screen; else centred
+    const QByteArray saved = QSettings().value(QString::fromLatin1(GeometryKey)).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        centreWindow(this, nullptr);
+        return;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen || !screen->availableGeometry().contains(geometry())) {
+        resize(minimumSize());
+        centreWindow(this, nullptr);
+    }
+}
+
+void MainWindow::showStatus(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
+void MainWindow::showError(const QString& message)
+{
+    ui_.showError(this, message);
+}
+
+void MainWindow::onCodecError(const std::string& message, bool closed)
+{
+    if (closed)
+        closeSave();
+    showError(fromStd(message));
+}
+
+void MainWindow::setCaption(bool withFile)
+{
+    if (withFile) {
+        const QString damaged = doc_.Loaded() && doc_.Damage() ? QStringLiteral(" [damaged]") : QString();
+        setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(openSaveDialog_.fileName).fileName() +
+                       QStringLiteral("[*]") + damaged);
+    } else
+        setWindowTitle(titleBase_);
+}
+
+void MainWindow::setFileState(bool loaded)
+{
+    if (!loaded)
+        doc_.Close();
+    setWindowModified(doc_.Modified());
+    updateUndoItems();
+    for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
+        a->setEnabled(loaded);
+    if (!loaded)
+        statusFile_->clear();
+    partyPage_->reset(loaded);
+    playerPage_->reset(loaded);
+    switchPage_->reset();
+    hideSnapshotWindow();
+    systemMenu_->menuAction()->setEnabled(loaded);
+    systemMenu_->menuAction()->setVisible(loaded);
+    for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
+        a->setChecked(false);
+    repeat_->stop();
+}
+
+void MainWindow::setUiEnabled(bool enabled)
+{
+    uiLocked_ = !enabled;
+    for (QMenu* menu : {fileMenu_, editMenu_, settingsMenu_, helpMenu_})
+        menu->menuAction()->setEnabled(enabled);
+    if (systemMenu_->menuAction()->isVisible())
+        systemMenu_->menuAction()->setEnabled(enabled);
+    if (pages_->currentIndex() == 0)
+        partyPage_->setLocked(!enabled);
+    pages_->setEnabled(enabled);
+    setAcceptDrops(enabled);
+}
+
+void MainWindow::pumpEvents()
+{
+    // often enough to repaint, seldom enough that a fill of thousands of rows stays fast
+    if (pumpClock_.elapsed() < 15)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pumpClock_.restart();
+}
+
+void MainWindow::hideSnapshotWindow()
+{
+    if (snapshotWindow_ && snapshotWindow_->isVisible())
+        snapshotWindow_->hide();
+}
+
+void MainWindow::showCurrentPage()
+{
+    hideSnapshotWindow();
+    const int page = pages_->currentIndex();
+    doc_.SetPageHook(page == 0 ? partyPage_->shiftHook() : nullptr);
+    if (pages_->isEnabled()) {
+        switch (page) {
+        case 0: partyPage_->fill(); break;
+        case 1: playerPage_->fill(); break;
+        case 2: switchPage_->fill(); break;
+        default: break;
+        }
+    }
+    allowEventItemsAction_->setEnabled(page == 0);
+    hideUnnamedAction_->setEnabled(page == 0 || page == 1);
+}
+
+void MainWindow::onTriggered(QAction* action, std::function<void()> handler)
+{
+    connect(action, &QAction::triggered, this, [this, action, handler = std::move(handler)] {
+        if (!action->isEnabled())
+            return;
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            showError(fromStd(ErrorMessage(e)));
+        }
+    });
+}
+
+void MainWindow::undoOrRedo(bool undo)
+{
+    if (uiLocked_ || !(undo ? doc_.Undo() : doc_.Redo()))
+        return;
+    showUndoneState();
+    showStatus(undo ? QStringLiteral("Undone.") : QStringLiteral("Redone."));
+}
+
+void MainWindow::showSystemMenu()
+{
+    const SystemState state = ReadSystemState(doc_);
+    if (!doc_.Loaded())
+        return;
+    const bool counted = state.saveCount != 0;
+    resetSeparator_->setVisible(counted);
+    resetSavesAction_->setVisible(counted);
+    resetSavesAction_->setEnabled(counted);
+    showFlag(saveDisabledAction_, state.saveDisabled);
+    showFlag(menuDisabledAction_, state.menuDisabled);
+    showFlag(encounterDisabledAction_, state.encounterDisabled);
+}
+
+void MainWindow::showFlag(QAction* item, FlagValue value)
+{
+    // a script can leave any value in a flag: say so rather than show it as off
+    static const char* const BaseText = "quarloBaseText";
+    if (!item->property(BaseText).isValid())
+        item->setProperty(BaseText, item->text());
+    const QString base = item->property(BaseText).toString();
+    item->setChecked(value == FlagValue::True);
+    item->setText(value == FlagValue::Other ? base + QStringLiteral(" (holds another value)") : base);
+}
+
+void MainWindow::updateUndoItems()
+{
+    undoAction_->setEnabled(doc_.CanUndo());
+    redoAction_->setEnabled(doc_.CanRedo());
+}
+
+void MainWindow::showUndoneState()
+{
+    showCurrentPage();
+    if (doc_.Loaded())
+        showSystemMenu();
+    updateUndoItems();
+}
+
+void MainWindow::toggleSystemFlag(QAction* item)
+{
+    const SystemFlag flag = item == saveDisabledAction_ ? SystemFlag::SaveDisabled
+                            : item == menuDisabledAction_ ? SystemFlag::MenuDisabled
+                                                : SystemFlag::EncounterDisabled;
+    // a refused write leaves the menu showing what the file holds
+    if (!WriteSystemFlag(doc_, flag, item->isChecked())) {
+        if (doc_.Loaded())
+            showSystemMenu();
+        return;
+    }
+    showStatus(QStringLiteral("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
+                                             item->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
+}
+
+void MainWindow::resetSaveCount()
+{
+    if (!doc_.Loaded() || doc_.StoredFixnum(doc_.Slot(PosSaveCount)).value_or(0) == 0)
+        return;
+    setUiEnabled(false);
+    try {
+        const bool zero = quarlo::ResetSaveCount(doc_);
+        if (zero)
+            showStatus(QStringLiteral("Save count reset to 0."));
+        if (doc_.Loaded() && zero) {
+            resetSeparator_->setVisible(false);
+            resetSavesAction_->setEnabled(false);
+            resetSavesAction_->setVisible(false);
+        }
+        setUiEnabled(true);
+    } catch (const std::exception& e) {
+        setUiEnabled(true);
+        closeSave();
+        showError(fromStd(ErrorMessage(e)));
+    }
+}
+
+void MainWindow::showAboutDialog()
+{
+    if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
+        return;
+    AboutDialog box(aboutPicture_, aboutIcon_, this);
+    ui_.runDialog(&box);
+}
+
+void MainWindow::repeatPress(QWidget* target, bool leftButton)
+{
+    repeat_->press(target, leftButton);
+}
+
+void MainWindow::repeatRelease(QWidget* target)
+{
+    repeat_->release(target);
+}
+
+void MainWindow::stepUpRepeat()
+{
+    repeat_->stepUp();
+}
+
+int MainWindow::repeatStep() const
+{
+    return repeat_->step();
+}
+
+void MainWindow::bringForward()
+{
+    centreWindow(this, nullptr);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+} // namespace quarlo

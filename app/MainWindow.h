@@ -1,0 +1,233 @@
+#pragma once
+
+#include "PageHost.h"
+#include "SaveDocument.h"
+#include "SaveFileOps.h"
+#include "Settings.h"
+#include "SwitchPage.h"
+#include "UiHost.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace quarlo {
+
+class PartyPage;
+class PlayerPage;
+class RepeatAccelerator;
+class SnapshotWindow;
+
+// The state of one of the three file dialogs between uses.
+struct FileDialogState {
+    QString fileName;
+    QString initialDir;
+    QString filter;
+    QString defaultExt;
+};
+
+// Where the window's packed pictures come from; tests swap in broken ones.
+using ResourceLoader = std::function<bool(int id, std::vector<uint8_t>& bytes)>;
+
+// The window's keys that are not menu items.
+enum class Command {
+    ShowPartyPage,
+    ShowPlayerPage,
+    ShowSwitchPage,
+    CreateSnapshot,
+    SearchChanges,
+    HideSnapshotWindow,
+    Reload,
+    ReloadSettings,
+};
+
+// The main window: owns the open save, the settings, the dialogs and the pages.
+// MainWindow.cpp builds it and its pages, MainWindowFiles.cpp holds the file commands and
+// MainWindowKeys.cpp the key routing.
+class MainWindow : public QMainWindow, public PageHost {
+    Q_OBJECT
+public:
+    struct Options {
+        ResourceLoader resources;      // default: the packed resources
+        std::optional<QString> settingsPath; // default: the program's name + ".ini" in the working folder
+        QString startDir;              // default: the working folder
+    };
+
+    MainWindow(UiHost& ui, const Options& options);
+    explicit MainWindow(UiHost& ui);
+    ~MainWindow() override;
+
+    bool initFailed() const { return initFailed_; }
+    // Caption, size, place on the screen, showing, the snapshot window.
+    void showAtStart();
+
+    // PageHost
+    SaveDocument& document() override { return doc_; }
+    const Settings& settings() const override { return settings_; }
+    UiHost& ui() override { return ui_; }
+    QWidget* window() override { return this; }
+    void setUiEnabled(bool enabled) override;
+    void pumpEvents() override;
+    void hideSnapshotWindow() override;
+    bool allowEventItems() const override { return allowEventItems_; }
+    bool hideUnnamed() const override { return hideUnnamed_; }
+    void showAboutDialog() override;
+    void repeatPress(QWidget* target, bool leftButton) override;
+    void repeatRelease(QWidget* target) override;
+    SwitchPageMemo& memo() override { return switchMemo_; }
+    void showStatus(const QString& text) override;
+
+    // Runs a key's command; the guards of each are its own.
+    void runCommand(Command command);
+    // The tick of the hold-to-speed-up timer.
+    void stepUpRepeat();
+    // Brings the window forward for a second start.
+    void bringForward();
+    // A file named on the command line or handed over by a second start: opened as a drop is.
+    void openFromOutside(const QString& path);
+
+    const FileDialogState& openSaveDialog() const { return openSaveDialog_; }
+    GameVariant gameVariant() const { return doc_.Variant(); }
+    const QString& titleBase() const { return titleBase_; }
+    bool uiLocked() const { return uiLocked_; }
+    int repeatStep() const;
+    const std::array<QIcon, 3>& switchStateImages() const { return switchStateImages_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // MainWindow.cpp: the window, its menus and pages
+    void buildPages(QWidget* central);
+    void buildMenus();
+    // Each item runs its own handler; a disabled item does nothing and errors become messages.
+    void onTriggered(QAction* action, std::function<void()> handler);
+    void attachSwitchPage();
+    void loadPictures(const ResourceLoader& resources);
+    void setFileState(bool loaded);
+    void showCurrentPage();
+    void showPage(int page);
+    void undoOrRedo(bool undo);
+    // After Undo or Redo: the pages and the menu show the image again.
+    void showUndoneState();
+    void updateUndoItems();
+    void toggleSystemFlag(QAction* item);
+    void resetSaveCount();
+    void showSystemMenu();
+    void showFlag(QAction* item, FlagValue value);
+    void onCodecError(const std::string& message, bool closed);
+    void showError(const QString& message);
+    void setCaption(bool withFile);
+    void restoreGeometryFromSettings();
+
+    // MainWindowFiles.cpp: opening, saving, closing, settings files, drops
+    void openSequence(bool showDialog);
+    // Opens what the dialog names: a save for the save dialog, settings for the settings one.
+    void openFromDialog(FileDialogState& dialog);
+    void openSave();
+    void loadSettingsCommand();
+    void closeSave();
+    // True when the file was written.
+    bool save();
+    bool saveAs();
+    // Asks about unsaved edits before they would be dropped; true when the caller may go on.
+    bool maybeSave();
+    // Writes the image to path, offering what can still be done when that fails; true when
+    // the file was written.
+    bool writeTo(const QString& path, bool offerSaveAs);
+    // Reads the open file again; unsaved edits are dropped.
+    void reloadDroppingEdits();
+    // The open file on disk is no longer the one the image was read from or saved to.
+    bool changedOnDisk() const;
+    void showOpenedStatus();
+    // Hands a dropped file to the open operations; false when it is not taken.
+    bool openDroppedFile(const QString& path);
+
+    // MainWindowKeys.cpp: menu keys, page and snapshot keys, drops over any control
+    bool menuShortcut(QObject* focus, QKeyEvent* event);
+    bool fileDragFilter(QObject* watched, QEvent* event);
+    std::optional<Command> commandOfKey(const QKeyEvent* event) const;
+
+    // where QSettings keeps the window's size and place between runs
+    static constexpr const char* GeometryKey = "window/geometry";
+
+    UiHost& ui_;
+    SaveDocument doc_;
+    Settings settings_;
+    QString titleBase_ = QStringLiteral("Quarlo");
+    bool initFailed_ = false;
+    bool allowEventItems_ = false;
+    bool hideUnnamed_ = false;
+    bool uiLocked_ = false;
+    QImage aboutPicture_;
+    QPixmap aboutIcon_;
+    QPixmap partyPicture_;
+    std::array<QIcon, 3> switchStateImages_;
+    int switchImageCount_ = 0;
+    QElapsedTimer pumpClock_;
+    // the open file as it was on disk when opened or last saved
+    std::optional<FileIdentity> fileIdentity_;
+
+    FileDialogState openSaveDialog_;
+    FileDialogState saveAsDialog_;
+    FileDialogState settingsDialog_;
+    SwitchPageMemo switchMemo_;
+
+    QTabWidget* pages_ = nullptr;
+    PartyPage* partyPage_ = nullptr;
+    PlayerPage* playerPage_ = nullptr;
+    SwitchPage* switchPage_ = nullptr;
+    SnapshotWindow* snapshotWindow_ = nullptr;
+    RepeatAccelerator* repeat_ = nullptr;
+    QLabel* statusFile_ = nullptr;
+
+    QMenu* fileMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
+    QAction* closeAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QAction* loadSettingsAction_ = nullptr;
+    QAction* allowEventItemsAction_ = nullptr;
+    QAction* hideUnnamedAction_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
+    QAction* saveDisabledAction_ = nullptr;
+    QAction* menuDisabledAction_ = nullptr;
+    QAction* encounterDisabledAction_ = nullptr;
+    QAction* resetSeparator_ = nullptr;
+    QAction* resetSavesAction_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* keysAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QAction* reloadAction_ = nullptr;
+    QMenu* switchMenu_ = nullptr;
+    QAction* switchNoneAction_ = nullptr;
+    QAction* switchFalseAction_ = nullptr;
+    QAction* switchTrueAction_ = nullptr;
+    QMenu* snapshotMenu_ = nullptr;
+    QAction* createSnapshotAction_ = nullptr;
+    QAction* deleteSnapshotAction_ = nullptr;
+    QAction* searchChangesAction_ = nullptr;
+};
+
+} // namespace quarlo

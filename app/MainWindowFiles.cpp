@@ -1,0 +1,310 @@
+#include "MainWindow.h"
+
+#include "Controls.h"
+#include "PartyPage.h"
+#include "PlayerPage.h"
+#include "QuarloError.h"
+#include "RepeatAccelerator.h"
+#include "SaveFileOps.h"
+#include "SnapshotWindow.h"
+#include "Utility.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+
+// The file commands: open, reload, save, save as, close, settings files, drops and hand-overs.
+
+namespace quarlo {
+
+void MainWindow::openSequence(bool showDialog)
+{
+    if (!maybeSave())
+        return;
+    if (showDialog) {
+        FileDialogRequest request{false, QStringLiteral("Open"), openSaveDialog_.initialDir, QString(),
+                            openSaveDialog_.filter, openSaveDialog_.defaultExt};
+        const auto chosen = ui_.chooseFile(this, request);
+        if (!chosen || chosen->isEmpty())
+            return;
+        openSaveDialog_.fileName = *chosen;
+    }
+    reloadDroppingEdits();
+}
+
+void MainWindow::openFromDialog(FileDialogState& dialog)
+{
+    if (&dialog == &openSaveDialog_) {
+        openSave();
+        return;
+    }
+    if (&dialog != &settingsDialog_)
+        return;
+    try {
+        dialog.initialDir = folderOf(dialog.fileName);
+        const SettingsLoadResult result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
+        if (!result.ok) {
+            showError(fromStd(result.error));
+            return;
+        }
+        titleBase_ = displayName(settings_.TitleBase);
+        playerPage_->setEquipmentBoxes();
+        setCaption(doc_.Loaded());
+        showCurrentPage();
+        showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
+    } catch (const std::exception& e) {
+        showError(fromStd(ErrorMessage(e)));
+    }
+}
+
+void MainWindow::openSave()
+{
+    const QString path = openSaveDialog_.fileName;
+    openSaveDialog_.initialDir = folderOf(path);
+    if (doc_.Loaded())
+        setFileState(false);
+    const GameVariant byName = ExtensionVariant(toStd(path), doc_.Variant());
+    const std::string error = doc_.Open(toStd(path));
+    // a damaged file whose fields are missing says so after the usual message
+    const bool notFound = error.starts_with(msg::CannotFindString);
+    if (error.empty() || error == msg::IncorrectData || notFound) {
+        const SaveFilter filter = SaveAsFilterFor(byName);
+        saveAsDialog_.filter = fromStd(filter.filter);
+        saveAsDialog_.defaultExt = fromStd(filter.defaultExtension);
+    }
+    if (!error.empty()) {
+        if (notFound)
+            closeSave();
+        else
+            setCaption(false);
+        showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
+        showError(fromStd(error));
+        return;
+    }
+    fileIdentity_ = IdentityOf(toStd(path));
+    setCaption(true);
+    setFileState(true);
+    playerPage_->setStatCaptions(doc_.StatCaptions());
+    showCurrentPage();
+    if (doc_.Loaded())
+        showSystemMenu();
+    showOpenedStatus();
+    if (doc_.Loaded() && doc_.Damage())
+        showError(fromStd(doc_.DamageText() + "Its pages show what could be read; it cannot be saved. "));
+}
+
+void MainWindow::closeSave()
+{
+    doc_.Close();
+    openSaveDialog_.fileName.clear();
+    saveAsDialog_.fileName.clear();
+    hideSnapshotWindow();
+    setWindowTitle(titleBase_);
+    setFileState(false);
+    showStatus(QStringLiteral("No save is open."));
+}
+
+bool MainWindow::save()
+{
+    switch (DecideSave(doc_.Loaded(), toStd(openSaveDialog_.fileName))) {
+    case SaveAction::Nothing:
+        return false;
+    case SaveAction::InPlace: {
+        const QString path = openSaveDialog_.fileName;
+        // the game may have saved to the file since: never overwrite that without a word
+        if (IdentityOf(toStd(path)) != fileIdentity_) {
+            const int answer = ui_.choose(
+                this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
+                QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
+                {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
+            if (answer == 1)
+                reloadDroppingEdits();
+            if (answer != 0)
+                return false;
+        }
+        return writeTo(path, true);
+    }
+    case SaveAction::SaveAs:
+        return saveAs();
+    }
+    return false;
+}
+
+bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
+{
+    if (const std::string refused = doc_.CheckBeforeWrite(); !refused.empty()) {
+        showError(fromStd(refused));
+        return false;
+    }
+    SaveOptions options;
+    SaveResult result = WriteSave(doc_, toStd(path), options);
+    if (!result.error.empty()) {
+        QStringList answers;
+        if (result.backupFailed)
+            answers << QStringLiteral("Save &without a backup");
+        if (offerSaveAs)
+            answers << QStringLiteral("Save &as...");
+        if (answers.isEmpty()) {
+            showError(fromStd(result.error));
+            return false;
+        }
+        answers << QStringLiteral("Cancel");
+        const int answer = ui_.choose(this, fromStd(result.error), QStringLiteral("Nothing was written."), answers);
+        if (answer == answers.size() - 1)
+            return false;
+        if (!result.backupFailed || answer == 1)
+            return saveAs();
+        options.backup = false;
+        result = WriteSave(doc_, toStd(path), options);
+        if (!result.error.empty()) {
+            showError(fromStd(result.error));
+            return false;
+        }
+    }
+    doc_.MarkSaved();
+    showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
+                                    .arg(path, QFile::decodeName(BackupPathFor(toStd(path), doc_.Variant()).c_str()))
+                              : QStringLiteral("Saved %1 without a backup.").arg(path));
+    fileIdentity_ = IdentityOf(toStd(path));
+    setWindowModified(false);
+    return true;
+}
+
+void MainWindow::reloadDroppingEdits()
+{
+    switchPage_->remember(switchMemo_);
+    if (doc_.Loaded()) {
+        setWindowTitle(titleBase_);
+        setFileState(false);
+        saveAsDialog_.fileName.clear();
+    }
+    openFromDialog(openSaveDialog_);
+}
+
+bool MainWindow::maybeSave()
+{
+    if (!doc_.Modified())
+        return true;
+    switch (ui_.askToSave(this, QFileInfo(openSaveDialog_.fileName).fileName())) {
+    case SaveChoice::Save: return save();
+    case SaveChoice::Discard: return true;
+    case SaveChoice::Cancel: return false;
+    }
+    return false;
+}
+
+bool MainWindow::saveAs()
+{
+    if (!doc_.Loaded())
+        return false;
+    const SaveAsProposal proposal = ProposeSaveAs(toStd(openSaveDialog_.fileName), doc_.Variant());
+    if (proposal.replaceFilter) {
+        saveAsDialog_.filter = fromStd(proposal.filter.filter);
+        saveAsDialog_.defaultExt = fromStd(proposal.filter.defaultExtension);
+    }
+    saveAsDialog_.fileName = fromStd(proposal.fileName);
+    saveAsDialog_.initialDir = openSaveDialog_.initialDir;
+    FileDialogRequest request{true, QStringLiteral("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
+                        saveAsDialog_.filter, saveAsDialog_.defaultExt};
+    const auto chosen = ui_.chooseFile(this, request);
+    if (!chosen || chosen->isEmpty() || !doc_.Loaded())
+        return false;
+    if (!writeTo(*chosen, false))
+        return false;
+    // from now on the window works on the file it wrote: title, F5 and the next Save
+    openSaveDialog_.fileName = *chosen;
+    openSaveDialog_.initialDir = folderOf(*chosen);
+    setCaption(true);
+    setWindowModified(false);
+    return true;
+}
+
+bool MainWindow::openDroppedFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf('.');
+    const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
+    FileDialogState* target = nullptr;
+    if (ext == QStringLiteral(".ini"))
+        target = &settingsDialog_;
+    else if (ext == QStringLiteral(".rxdata") || ext == QStringLiteral(".rvdata") || ext == QStringLiteral(".rxbak") ||
+             ext == QStringLiteral(".rvbak"))
+        target = &openSaveDialog_;
+    if (!target)
+        return false;
+    raise();
+    activateWindow();
+    if (target == &openSaveDialog_ && !maybeSave())
+        return true;
+    switchPage_->remember(switchMemo_);
+    if (target == &openSaveDialog_ && doc_.Loaded())
+        closeSave();
+    target->initialDir = folderOf(path);
+    target->fileName = path;
+    openFromDialog(*target);
+    return true;
+}
+
+void MainWindow::openFromOutside(const QString& path)
+{
+    bringForward();
+    if (!uiLocked_ && !QApplication::activeModalWidget())
+        openDroppedFile(path);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    setWindowModified(false);
+    repeat_->stop();
+    QSettings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
+    doc_.SetPageHook(nullptr);
+    doc_.Close();
+    if (snapshotWindow_)
+        snapshotWindow_->hide();
+    event->accept();
+}
+void MainWindow::loadSettingsCommand()
+{
+    FileDialogRequest request{false, QStringLiteral("Load settings"), settingsDialog_.initialDir,
+                              settingsDialog_.fileName, settingsDialog_.filter, settingsDialog_.defaultExt};
+    if (const auto chosen = ui_.chooseFile(this, request); chosen && !chosen->isEmpty()) {
+        settingsDialog_.fileName = *chosen;
+        openFromDialog(settingsDialog_);
+    }
+}
+
+bool MainWindow::changedOnDisk() const
+{
+    // a file that is gone cannot be read again, so the open image is all there is
+    if (!doc_.Loaded() || openSaveDialog_.fileName.isEmpty())
+        return false;
+    const std::optional<FileIdentity> now = IdentityOf(toStd(openSaveDialog_.fileName));
+    return now && now != fileIdentity_;
+}
+
+void MainWindow::showOpenedStatus()
+{
+    if (!doc_.Loaded())
+        return;
+    const QString generation = doc_.Variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
+    QString text = QStringLiteral("Opened %1: %2 save, %3 bytes.")
+                       .arg(QFileInfo(openSaveDialog_.fileName).fileName(), generation,
+                            QLocale().toString(static_cast<qlonglong>(doc_.Image().size())));
+    if (doc_.Damage())
+        text += QStringLiteral(" Damaged: it cannot be saved.");
+    showStatus(text);
+    statusFile_->setText(QStringLiteral("%1, %2 bytes%3")
+                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.Image().size())),
+                                  doc_.Damage() ? QStringLiteral(", damaged") : QString()));
+}
+
+} // namespace quarlo

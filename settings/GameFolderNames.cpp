@@ -1,0 +1,670 @@
+#include "GameFolderNames.h"
+
+#include "IdFilters.h"
+#include "IniDocument.h"
+#include "MarshalReader.h"
+#include "QuarloError.h"
+#include "SaveFileOps.h"
+#include "Settings.h"
+#include "ValueCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace quarlo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The database files, in the order they are read.
+constexpr std::array<std::string_view, 7> DataFiles = {"System", "Items", "Weapons", "Armors", "Skills", "Actors",
+                                                       "Classes"};
+// A real game's database file is far smaller; a larger one is refused unread.
+constexpr std::uintmax_t MaxDataFileSize = std::uintmax_t{64} << 20;
+constexpr std::uintmax_t MaxIniSize = std::uintmax_t{1} << 20;
+// Notes per section before the rest is summed up in one.
+constexpr size_t NotesPerSection = 10;
+
+std::string Quote(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+std::string Extension(GameVariant v)
+{
+    return v == GameVariant::Xp ? ".rxdata" : ".rvdata";
+}
+
+// dir/name, or else the entry of dir that matches name without regard to ASCII case: games
+// come from Windows, where "data/items.rxdata" is the same file.
+fs::path EntryIn(const fs::path& dir, std::string_view name)
+{
+    fs::path exact = dir / std::string(name);
+    std::error_code ec;
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found)
+        return exact;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (EqualsNoCase(it->path().filename().string(), name))
+            return it->path();
+    }
+    return exact;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+// The whole file; throws QuarloError naming it. A pipe or device is refused, so nothing blocks.
+std::vector<uint8_t> ReadWhole(const fs::path& path, std::uintmax_t limit)
+{
+    const auto fail = [&](const std::string& why) {
+        return QuarloError("Cannot read " + Quote(path) + ": " + why + ". ");
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw fail(std::strerror(errno));
+    const FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw fail(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > limit)
+        throw fail("the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                   std::to_string(limit >> 20) + " MiB)");
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw fail(std::strerror(errno));
+        if (n == 0)
+            break; // shrank while being read: take what is there
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// One database file: its bytes and the reader's walk over them. Every failure names the file.
+class DataFile {
+public:
+    explicit DataFile(fs::path path) : path_(std::move(path)), bytes_(ReadWhole(path_, MaxDataFileSize))
+    {
+        // Game data runs to about one value for every two or three bytes.
+        MarshalReadOptions options;
+        options.reserveNodes = bytes_.size() / 2;
+        s_ = ReadMarshalStream(bytes_, options);
+    }
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw QuarloError("Cannot read " + Quote(path_) + ": " + what + ". ");
+    }
+
+    // The first dump's value (the game reads no further), followed through a link.
+    int32_t Root() const
+    {
+        if (bytes_.empty())
+            Fail("the file is empty");
+        if (s_.dumps.empty()) {
+            const MarshalDamage& d = *s_.damage;
+            Fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
+        }
+        if (s_.nodesDropped || s_.dumps[0].root < 0)
+            Fail("it holds too many values");
+        return Resolve(s_.dumps[0].root);
+    }
+
+    const MarshalNode& Node(int32_t k) const { return s_.nodes[static_cast<size_t>(k)]; }
+    std::vector<int32_t> Children(int32_t k) const { return s_.Children(k); }
+    std::string_view ClassOf(int32_t k) const { return s_.NameOf(k); }
+
+    // An object's instance variable, followed through a link; nothing when it has none.
+    std::optional<int32_t> Ivar(int32_t object, std::string_view name) const
+    {
+        const std::optional<int32_t> value = s_.Ivar(object, name);
+        return value ? std::optional<int32_t>(Resolve(*value)) : std::nullopt;
+    }
+
+    // What a link names; any other node is itself.
+    int32_t Resolve(int32_t k) const
+    {
+        if (Node(k).type != '@')
+            return k;
+        const int32_t target = Node(k).link;
+        if (target < 0 || static_cast<size_t>(target) >= s_.nodes.size())
+            Fail("an object link at byte " + std::to_string(Node(k).start) + " names nothing that was read");
+        return target;
+    }
+
+    // The bytes of a String (also inside an encoding wrapper, as a String subclass or through a
+    // link); empty for nil. Anything else fails, described by what.
+    std::string Text(int32_t k, const std::string& what) const
+    {
+        const int32_t start = k;
+        for (int step = 0; step < 4; ++step) {
+            k = Resolve(k);
+            const MarshalNode& n = Node(k);
+            if (n.type == '0')
+                return {};
+            if (n.type == 'I' && n.next > k + 1) {
+                k = k + 1; // the wrapped value comes first
+                continue;
+            }
+            if (n.type == 'C') {
+                const std::vector<int32_t> c = Children(k);
+                if (c.size() < 2)
+                    break;
+                k = c[1];
+                continue;
+            }
+            if (n.type != '"')
+                break;
+            const size_t at = static_cast<size_t>(n.start) + 1;
+            const std::optional<FixnumBody> length = DecodeFixnum(bytes_, at);
+            const size_t from = at + static_cast<size_t>(length ? length->length : 0);
+            if (!length || length->value < 0 || from + static_cast<size_t>(length->value) > static_cast<size_t>(n.end))
+                break; // the walk checked this; never trust it blindly
+            return std::string(reinterpret_cast<const char*>(bytes_.data()) + from, static_cast<size_t>(length->value));
+        }
+        Fail(what + " is " + Describe(start) + ", not a string");
+    }
+
+    // A number, or nothing when the value is not a Fixnum.
+    std::optional<int64_t> Number(int32_t k) const
+    {
+        const MarshalNode& n = Node(k);
+        if (n.type != 'i')
+            return std::nullopt;
+        const std::optional<FixnumBody> body = DecodeFixnum(bytes_, static_cast<size_t>(n.start) + 1);
+        return body ? std::optional<int64_t>(body->value) : std::nullopt;
+    }
+
+    // What a value is, in words, for messages.
+    std::string Describe(int32_t k) const
+    {
+        k = Resolve(k);
+        const MarshalNode& n = Node(k);
+        switch (n.type) {
+        case '0': return "nil";
+        case 'T': return "true";
+        case 'F': return "false";
+        case 'i':
+        case 'l': return "a number";
+        case 'f': return "a float";
+        case '"': return "a string";
+        case ':':
+        case ';': return "a symbol";
+        case '[': return "an array";
+        case '{':
+        case '}': return "a hash";
+        case 'I': return n.next > k + 1 ? Describe(k + 1) : "a damaged value";
+        default: break;
+        }
+        const std::string_view name = ClassOf(k);
+        if (!name.empty())
+            return "an object of class " + std::string(name);
+        return std::string("a value of type '") + n.type + "'";
+    }
+
+private:
+    fs::path path_;
+    std::vector<uint8_t> bytes_;
+    MarshalStructure s_; // points into bytes_
+};
+
+// One named id of a table.
+struct Entry {
+    int64_t id = 0;
+    std::string name;
+    std::optional<int64_t> kind; // armors only
+};
+
+// A database table: an array whose element i is nil or the object of id i (the game looks
+// objects up by index, so the index is the id).
+std::vector<Entry> ReadTable(const DataFile& f, std::string_view className, bool withKind,
+                             std::vector<int64_t>& withoutName)
+{
+    const int32_t root = f.Root();
+    if (f.Node(root).type != '[')
+        f.Fail("the data is " + f.Describe(root) + ", not an array of " + std::string(className) + " objects");
+    std::vector<Entry> entries;
+    const std::vector<int32_t> elements = f.Children(root);
+    entries.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int32_t e = f.Resolve(elements[i]);
+        if (f.Node(e).type == '0')
+            continue;
+        if (f.Node(e).type != 'o' || f.ClassOf(e) != className)
+            f.Fail("element " + std::to_string(i) + " is " + f.Describe(e) + ", not an " + std::string(className));
+        Entry entry;
+        entry.id = static_cast<int64_t>(i);
+        if (const std::optional<int32_t> name = f.Ivar(e, "@name"))
+            entry.name = f.Text(*name, "the @name of element " + std::to_string(i));
+        else
+            withoutName.push_back(entry.id);
+        if (withKind) {
+            if (const std::optional<int32_t> kind = f.Ivar(e, "@kind"))
+                entry.kind = f.Number(*kind);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// @switches or @variables of RPG::System: the name of id i at index i, nil or "" for none.
+std::vector<Entry> ReadNameList(const DataFile& f, int32_t list, const std::string& ivar)
+{
+    if (f.Node(list).type != '[')
+        f.Fail(ivar + " is " + f.Describe(list) + ", not an array of names");
+    std::vector<Entry> entries;
+    const std::vector<int32_t> elements = f.Children(list);
+    entries.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        std::string name = f.Text(elements[i], ivar + " element " + std::to_string(i));
+        if (!name.empty())
+            entries.push_back({static_cast<int64_t>(i), std::move(name), std::nullopt});
+    }
+    return entries;
+}
+
+struct SystemData {
+    std::optional<std::string> title;
+    std::vector<Entry> switches;
+    std::vector<Entry> variables;
+};
+
+SystemData ReadSystem(const DataFile& f, std::vector<std::string>& notes)
+{
+    const int32_t root = f.Root();
+    if (f.Node(root).type != 'o' || f.ClassOf(root) != "RPG::System")
+        f.Fail("the data is " + f.Describe(root) + ", not an RPG::System");
+    SystemData system;
+    // XP's System has no title; VX's has.
+    if (const std::optional<int32_t> title = f.Ivar(root, "@game_title"))
+        system.title = f.Text(*title, "@game_title");
+    for (const std::string ivar : {"@switches", "@variables"}) {
+        std::vector<Entry>& list = ivar == "@switches" ? system.switches : system.variables;
+        if (const std::optional<int32_t> value = f.Ivar(root, ivar))
+            list = ReadNameList(f, *value, ivar);
+        else
+            notes.push_back("RPG::System has no " + ivar + "; [" + (ivar == "@switches" ? "Switches" : "Variables") +
+                            "] is left empty. ");
+    }
+    return system;
+}
+
+struct GameIni {
+    bool present = false;
+    std::string title;
+    std::string library;
+};
+
+GameIni ReadGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
+{
+    GameIni ini;
+    const fs::path path = EntryIn(gameDir, "Game.ini");
+    if (!Exists(path))
+        return ini;
+    try {
+        const std::vector<uint8_t> bytes = ReadWhole(path, MaxIniSize);
+        const IniDocument doc =
+            IniDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        ini.present = true;
+        ini.title = doc.readString("Game", "Title");
+        ini.library = doc.readString("Game", "Library");
+    } catch (const QuarloError& e) {
+        notes.push_back(e.message());
+    }
+    return ini;
+}
+
+// Which generation's files to read (see the header); nothing when Data holds neither's.
+std::optional<GameVariant> ChooseVariant(const fs::path& gameDir, const fs::path& dataDir, const GameIni& ini)
+{
+    std::array<int, 2> present{};
+    for (const GameVariant v : {GameVariant::Xp, GameVariant::Vx}) {
+        for (const std::string_view name : DataFiles)
+            present[static_cast<size_t>(v)] += Exists(EntryIn(dataDir, std::string(name) + Extension(v)));
+    }
+    const int xp = present[static_cast<size_t>(GameVariant::Xp)];
+    const int vx = present[static_cast<size_t>(GameVariant::Vx)];
+    if (xp == 0 && vx == 0)
+        return std::nullopt;
+    if (xp == 0 || vx == 0)
+        return vx > 0 ? GameVariant::Vx : GameVariant::Xp;
+
+    // Both: the player the game starts (RGSS1 is XP's, RGSS2 VX's), else the editor's project.
+    std::string library = ini.library;
+    for (char& c : library)
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (library.starts_with("RGSS1"))
+        return GameVariant::Xp;
+    if (library.starts_with("RGSS2"))
+        return GameVariant::Vx;
+    const bool rxproj = Exists(EntryIn(gameDir, "Game.rxproj"));
+    const bool rvproj = Exists(EntryIn(gameDir, "Game.rvproj"));
+    if (rxproj != rvproj)
+        return rxproj ? GameVariant::Xp : GameVariant::Vx;
+    return xp > vx ? GameVariant::Xp : GameVariant::Vx;
+}
+
+// An archive the game's data may be packed into, when the folder has one.
+std::optional<fs::path> PackedArchive(const fs::path& gameDir)
+{
+    for (const std::string_view name : {"Game.rgssad", "Game.rgss2a", "Game.rgss3a"}) {
+        const fs::path path = EntryIn(gameDir, name);
+        if (Exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::string PackedHint(const fs::path& archive)
+{
+    return "The game's data is packed into " + Quote(archive) +
+           ", which Quarlo does not read; unpack it into the game folder first. ";
+}
+
+// What a settings line gives back as its value: it ends at a line break and loses bytes up to
+// 0x20 at both ends. A line break inside becomes one space.
+std::string LineValue(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    bool inBreak = false;
+    for (const char c : name) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (lineBreak && !inBreak)
+            out += ' ';
+        if (!lineBreak)
+            out += c;
+        inBreak = lineBreak;
+    }
+    return std::string(TrimText(out));
+}
+
+// A name in a note: control bytes written as escapes, so the note stays on one line.
+std::string Shown(std::string_view name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (b < 0x20 || b == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string IdList(const std::vector<int64_t>& ids, size_t shown = 10)
+{
+    std::string out;
+    for (size_t i = 0; i < ids.size() && i < shown; ++i)
+        out += (i ? ", " : "") + std::to_string(ids[i]);
+    if (ids.size() > shown)
+        out += ", ...";
+    return out;
+}
+
+class SettingsText {
+public:
+    void Line(std::string_view line = {})
+    {
+        text_ += line;
+        text_ += "\r\n";
+    }
+
+    // id=name lines for a section, and notes on the names a line cannot carry as they are.
+    void NameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<std::string>& notes)
+    {
+        const std::string tag = "[" + std::string(section) + "]";
+        Line(tag);
+        std::vector<int64_t> cleanedLater;
+        std::vector<int64_t> notUtf8;
+        size_t detailed = 0;
+        for (const Entry& e : entries) {
+            const std::string value = LineValue(e.name);
+            if (value != e.name) {
+                if (detailed < NotesPerSection) {
+                    ++detailed;
+                    notes.push_back(tag + " " + std::to_string(e.id) + ": " + Shown(e.name) +
+                                    (value.empty() ? " is left out, as a settings line would give it back empty. "
+                                                   : " is written as " + Shown(value) +
+                                                         ": a settings line holds no line break and no spaces at "
+                                                         "its ends. "));
+                } else {
+                    cleanedLater.push_back(e.id);
+                }
+            }
+            if (!IsUtf8(value))
+                notUtf8.push_back(e.id);
+            if (value.empty())
+                continue;
+            text_ += std::to_string(e.id);
+            text_ += '=';
+            text_ += value;
+            text_ += "\r\n";
+        }
+        if (!cleanedLater.empty())
+            notes.push_back(tag + " " + std::to_string(cleanedLater.size()) +
+                            " more names were cleaned the same way (ids " + IdList(cleanedLater) + "). ");
+        if (!notUtf8.empty())
+            notes.push_back(tag + " " + std::to_string(notUtf8.size()) + (notUtf8.size() == 1 ? " name is" : " names are") +
+                            " not UTF-8 (ids " + IdList(notUtf8) +
+                            "); the bytes are kept, and Quarlo shows them as Windows-1252. ");
+        Line();
+    }
+
+    std::string Take()
+    {
+        // A byte order mark tells Windows editors the names are UTF-8; the reader skips it.
+        const bool ascii = std::all_of(text_.begin(), text_.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && IsUtf8(text_))
+            text_.insert(0, "\xEF\xBB\xBF");
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+};
+
+constexpr std::array<std::string_view, 4> ArmorSlotKeys = {"Shield", "Helmet", "Armor", "Accessory"};
+
+// The four armor slot filters: the ids of each @kind, padded and joined the settings' way.
+std::array<std::string, 4> ArmorFilters(const std::vector<Entry>& armors, std::vector<std::string>& notes)
+{
+    std::array<std::string, 4> filters;
+    std::vector<int64_t> noSlot;
+    for (const Entry& a : armors) {
+        if (!a.kind || *a.kind < 0 || *a.kind > 3) {
+            noSlot.push_back(a.id);
+            continue;
+        }
+        std::string& f = filters[static_cast<size_t>(*a.kind)];
+        if (!f.empty())
+            f += ';';
+        f += PadId(std::to_string(a.id));
+    }
+    if (!noSlot.empty())
+        notes.push_back("[Armors] " + IdList(noSlot) + (noSlot.size() == 1 ? " has" : " have") +
+                        " no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists " +
+                        (noSlot.size() == 1 ? "it. " : "them. "));
+
+    // A filter is searched as text: a four-digit id such as 1234 also holds 123 and 234.
+    std::vector<std::string> idTexts;
+    idTexts.reserve(armors.size());
+    for (const Entry& a : armors)
+        idTexts.push_back(std::to_string(a.id));
+    const std::vector<std::string_view> ids(idTexts.begin(), idTexts.end());
+    for (size_t k = 0; k < filters.size(); ++k) {
+        const std::vector<bool> allowed = FilterAllowsEach(filters[k], ids);
+        std::vector<int64_t> extra;
+        for (size_t i = 0; i < armors.size(); ++i) {
+            if (allowed[i] && armors[i].kind != static_cast<int64_t>(k))
+                extra.push_back(armors[i].id);
+        }
+        if (!extra.empty())
+            notes.push_back("[Player] " + std::string(ArmorSlotKeys[k]) + " also allows the armors " + IdList(extra) +
+                            " (" + std::to_string(extra.size()) +
+                            " in all): a filter finds an id as text, and an id of four digits holds ids of three. ");
+    }
+    return filters;
+}
+
+void NoteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<std::string>& notes)
+{
+    if (!ids.empty())
+        notes.push_back("[" + std::string(section) + "] " + IdList(ids) + (ids.size() == 1 ? " has" : " have") +
+                        " no @name and " + (ids.size() == 1 ? "is" : "are") + " left out. ");
+}
+
+GameFolderNames Read(const fs::path& gameDir)
+{
+    GameFolderNames result;
+    std::error_code ec;
+    const fs::file_status status = fs::status(gameDir, ec);
+    if (ec || !fs::exists(status))
+        throw QuarloError("Cannot read the game folder " + Quote(gameDir) + ": " +
+                          (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
+    if (!fs::is_directory(status))
+        throw QuarloError(Quote(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
+
+    std::vector<std::string>& notes = result.notes;
+    const GameIni ini = ReadGameIni(gameDir, notes);
+    const fs::path dataDir = EntryIn(gameDir, "Data");
+    const std::optional<fs::path> archive = PackedArchive(gameDir);
+    std::optional<GameVariant> chosen = ChooseVariant(gameDir, dataDir, ini);
+    if (!chosen && !archive)
+        throw QuarloError("Cannot find the game's data: neither " + Quote(EntryIn(dataDir, "System.rxdata")) +
+                          " nor " + Quote(EntryIn(dataDir, "System.rvdata")) + " is there. ");
+    // A packed game: the files its archive stands for are the ones named missing.
+    if (!chosen)
+        chosen = EqualsNoCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
+    const GameVariant variant = *chosen;
+    result.variant = variant;
+
+    // One file at a time, each let go before the next, as a walk keeps a node for every value;
+    // all of them are read and checked before the caller writes anything.
+    const auto open = [&](size_t i) {
+        const fs::path path = EntryIn(dataDir, std::string(DataFiles[i]) + Extension(variant));
+        try {
+            return std::make_unique<DataFile>(path);
+        } catch (const QuarloError& e) {
+            throw QuarloError(e.message() + (archive && !Exists(path) ? PackedHint(*archive) : std::string()));
+        }
+    };
+    const SystemData system = ReadSystem(*open(0), notes);
+    std::array<std::vector<int64_t>, DataFiles.size()> withoutName;
+    const std::vector<Entry> items = ReadTable(*open(1), "RPG::Item", false, withoutName[1]);
+    const std::vector<Entry> weapons = ReadTable(*open(2), "RPG::Weapon", false, withoutName[2]);
+    const std::vector<Entry> armors = ReadTable(*open(3), "RPG::Armor", true, withoutName[3]);
+    const std::vector<Entry> skills = ReadTable(*open(4), "RPG::Skill", false, withoutName[4]);
+    // Actors and Classes name nothing the settings hold; they are read so that a broken set of
+    // files is refused as a whole.
+    ReadTable(*open(5), "RPG::Actor", false, withoutName[5]);
+    ReadTable(*open(6), "RPG::Class", false, withoutName[6]);
+    NoteWithoutName("Items", withoutName[1], notes);
+    NoteWithoutName("Weapons", withoutName[2], notes);
+    NoteWithoutName("Armors", withoutName[3], notes);
+    NoteWithoutName("Skills", withoutName[4], notes);
+
+    // The title: System's when it has one, else Game.ini's (what XP's window shows).
+    const std::string rawTitle = system.title && !LineValue(*system.title).empty() ? *system.title : ini.title;
+    const std::string title = LineValue(rawTitle);
+    if (title.empty())
+        notes.push_back(std::string("No title found: ") +
+                        (system.title ? "RPG::System's @game_title is empty" : "RPG::System has no @game_title") +
+                        (ini.present ? " and Game.ini has no Title" : " and there is no Game.ini") +
+                        "; [Game] Name is left empty. ");
+    else if (title != rawTitle)
+        notes.push_back("[Game] Name: the title " + Shown(rawTitle) + " is written as " + Shown(title) +
+                        ": a settings line holds no line break and no spaces at its ends. ");
+    if (!IsUtf8(title))
+        notes.push_back("The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
+    result.title = title;
+
+    SettingsText text;
+    text.Line(std::string("; Names from the ") + (variant == GameVariant::Xp ? "RPGXP" : "RPGVX") +
+              " game's own data, made by Quarlo");
+    text.Line("[Game]");
+    text.Line("Name=" + title);
+    text.Line();
+    text.Line("[Player]");
+    text.Line("Weapon=???");
+    const std::array<std::string, 4> filters = ArmorFilters(armors, notes);
+    for (size_t k = 0; k < filters.size(); ++k)
+        text.Line(std::string(ArmorSlotKeys[k]) + "=" + filters[k]);
+    text.Line("Skill=???");
+    text.Line();
+    // Nothing in these files tells which items the game's events hand out.
+    text.Line("[Event]");
+    text.Line("Armors=");
+    text.Line("Weapons=");
+    text.Line("Items=");
+    text.Line();
+    text.NameSection("Armors", armors, notes);
+    text.NameSection("Weapons", weapons, notes);
+    text.NameSection("Items", items, notes);
+    text.NameSection("Skills", skills, notes);
+    text.NameSection("Switches", system.switches, notes);
+    text.NameSection("Variables", system.variables, notes);
+    result.settingsText = text.Take();
+    return result;
+}
+
+} // namespace
+
+GameFolderNames ReadGameFolderNames(const fs::path& gameDir)
+{
+    try {
+        return Read(gameDir);
+    } catch (const std::exception& e) {
+        GameFolderNames failed;
+        failed.error = ErrorMessage(e);
+        return failed;
+    }
+}
+
+std::string WriteSettingsFile(const fs::path& path, std::string_view text)
+{
+    return WriteFileAtomically(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+} // namespace quarlo

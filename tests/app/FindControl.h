@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace quarlo::test {
+
+// A control of the window by its object name, as a user finds it by its caption. A missing
+// one ends the test run at once: every later step would only report a null pointer.
+template <typename T>
+T* Child(const QObject* root, const char* name)
+{
+    T* found = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found && root && root->objectName() == QLatin1String(name))
+        found = qobject_cast<T*>(const_cast<QObject*>(root));
+    if (!found) {
+        std::fprintf(stderr, "no control named %s of the expected type\n", name);
+        std::abort();
+    }
+    return found;
+}
+
+template <typename T, typename U>
+T* Child(const std::unique_ptr<U>& root, const char* name)
+{
+    return Child<T>(root.get(), name);
+}
+
+} // namespace quarlo::test

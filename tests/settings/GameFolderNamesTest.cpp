@@ -1,0 +1,329 @@
+#include "GameFolderNames.h"
+
+#include "GameFolders.h"
+#include "IniDocument.h"
+#include "MiniSave.h"
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace quarlo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameFolders;
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// id -> name as the truth file gives them: [id, "text"] or [id, {"hex": "..."}].
+std::map<int64_t, std::string> Names(const nlohmann::json& list)
+{
+    std::map<int64_t, std::string> names;
+    for (const nlohmann::json& entry : list) {
+        const nlohmann::json& name = entry[1];
+        names[entry[0].get<int64_t>()] = name.is_string() ? name.get<std::string>() : FromHex(name["hex"]);
+    }
+    return names;
+}
+
+const GameFolders& Folders()
+{
+    const GameFolders& folders = GameFolders::Get();
+    if (!folders.ok())
+        ADD_FAILURE() << folders.failure();
+    return folders;
+}
+
+struct Generation {
+    const char* folder;
+    GameVariant variant;
+    bool byteOrderMark; // vx holds a name that is not UTF-8, so its text gets none
+};
+
+void PrintTo(const Generation& g, std::ostream* os)
+{
+    *os << g.folder;
+}
+
+class ReadBack : public testing::TestWithParam<Generation> {};
+
+// Every name of the game comes back from the settings reader as the game holds it, or as
+// the generator says a settings line gives it back; the filters allow exactly each kind.
+TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
+{
+    const Generation& g = GetParam();
+    const nlohmann::json truth = Folders().truth(g.folder);
+    const GameFolderNames names = ReadGameFolderNames(Folders().folder(g.folder));
+    ASSERT_TRUE(names.ok()) << names.error;
+    EXPECT_EQ(names.variant, g.variant);
+    EXPECT_EQ(names.title, truth["title"].get<std::string>());
+    EXPECT_EQ(names.settingsText.starts_with("\xEF\xBB\xBF"), g.byteOrderMark);
+
+    const Settings s = ParseSettings(names.settingsText);
+    EXPECT_EQ(s.TitleBase, "Quarlo - " + truth["title"].get<std::string>());
+    const IniDocument ini = IniDocument::parse(names.settingsText);
+    const std::pair<const char*, const NameTable*> tables[] = {
+        {"armors", &s.ArmorNames}, {"weapons", &s.WeaponNames}, {"items", &s.ItemNames},
+        {"skills", &s.SkillNames}, {"switches", &s.SwitchNames}};
+    for (const auto& [key, table] : tables) {
+        SCOPED_TRACE(key);
+        const std::map<int64_t, std::string> expected = Names(truth[key]);
+        size_t named = 0;
+        for (const auto& [id, name] : expected) {
+            EXPECT_EQ(NameOf(*table, std::to_string(id)), name) << "id " << id;
+            named += !name.empty();
+        }
+        // nothing beyond the game's names, every key the decimal id
+        EXPECT_EQ(table->count(), named);
+        for (size_t i = 0; i < table->count(); ++i) {
+            const std::string key(table->name(i));
+            const bool decimal = !key.empty() && key.size() < 10 && key[0] != '0' &&
+                                 key.find_first_not_of("0123456789") == std::string::npos;
+            EXPECT_TRUE(decimal && expected.contains(std::stoll(key))) << table->entry(i);
+        }
+    }
+    const std::map<int64_t, std::string> variables = Names(truth["variables"]);
+    const NameTable variableNames(ini.readSection("Variables"));
+    for (const auto& [id, name] : variables)
+        EXPECT_EQ(NameOf(variableNames, std::to_string(id)), name) << "variable " << id;
+
+    // each armor slot allows its kind's ids and no other armor's; weapons and skills all
+    std::vector<std::string> armorIds;
+    for (const auto& [id, name] : Names(truth["armors"]))
+        armorIds.push_back(std::to_string(id));
+    const std::vector<std::string_view> ids(armorIds.begin(), armorIds.end());
+    const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(kinds[k]);
+        std::set<std::string> ofKind;
+        for (const nlohmann::json& id : truth["armor_kinds"][kinds[k]])
+            ofKind.insert(std::to_string(id.get<int64_t>()));
+        const std::vector<bool> allowed = FilterAllowsEach(s.SlotFilters[SlotShield + k], ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(allowed[i], ofKind.contains(armorIds[i])) << "armor " << armorIds[i];
+    }
+    for (const auto& [id, name] : Names(truth["weapons"]))
+        EXPECT_TRUE(FilterAllows(s.SlotFilters[SlotWeapon], std::to_string(id)));
+    for (const auto& [id, name] : Names(truth["skills"]))
+        EXPECT_TRUE(FilterAllows(s.SkillFilter, std::to_string(id)));
+    for (const std::string& items : s.EventItems)
+        EXPECT_EQ(items, "");
+
+    // every name that could not be written as it is has its note
+    const std::map<std::string, std::string> sections = {{"armors", "[Armors] "}, {"weapons", "[Weapons] "},
+        {"items", "[Items] "}, {"skills", "[Skills] "}, {"switches", "[Switches] "}, {"variables", "[Variables] "}};
+    for (const auto& [key, tag] : sections) {
+        for (const nlohmann::json& id : truth["cleaned"][key]) {
+            const std::string start = tag + std::to_string(id.get<int64_t>()) + ": ";
+            EXPECT_TRUE(std::any_of(names.notes.begin(), names.notes.end(),
+                                    [&](const std::string& n) { return n.starts_with(start); }))
+                << start;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, ReadBack,
+                         testing::Values(Generation{"xp", GameVariant::Xp, true},
+                                         Generation{"vx", GameVariant::Vx, false}),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+// A copy of a generated folder to change.
+class GameFolderTest : public testing::Test {
+protected:
+    fs::path copy(const std::string& variant)
+    {
+        const fs::path to = dir_.file(variant);
+        test::CopyFolder(Folders().folder(variant), to);
+        return to;
+    }
+    test::TempDir dir_;
+};
+
+struct Refusal {
+    const char* name;
+    std::function<void(const fs::path& game)> change;
+    std::vector<std::string> said; // each in the message
+};
+
+void Replace(const fs::path& file, const fs::path& with)
+{
+    fs::copy_file(with, file, fs::copy_options::overwrite_existing);
+}
+
+TEST_F(GameFolderTest, RefusesAFolderWithAMissingOrBadFile)
+{
+    const GameFolders& g = Folders();
+    const Refusal cases[] = {
+        {"missing file", [](const fs::path& d) { fs::remove(d / "Data/Skills.rxdata"); },
+         {"Data/Skills.rxdata\"", "No such file"}},
+        {"packed XP game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::WriteFile(d / "Game.rgssad", {'R', 'G', 'S', 'S'}); },
+         {"Data/System.rxdata\"", "Game.rgssad", "does not read"}},
+        {"packed VX game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::WriteFile(d / "Game.rgss2a", {'R', 'G', 'S', 'S'}); },
+         {"Data/System.rvdata\"", "Game.rgss2a"}},
+        {"no data at all", [](const fs::path& d) { fs::remove_all(d / "Data"); },
+         {"Data/System.rxdata\"", "Data/System.rvdata\""}},
+        {"a folder where a file belongs", [](const fs::path& d) { fs::remove(d / "Data/Items.rxdata"); fs::create_directory(d / "Data/Items.rxdata"); },
+         {"Data/Items.rxdata\"", "Is a directory"}},
+        {"a pipe where a file belongs", [](const fs::path& d) { fs::remove(d / "Data/Items.rxdata"); ::mkfifo((d / "Data/Items.rxdata").c_str(), 0600); },
+         {"Data/Items.rxdata\"", "not a regular file"}},
+        {"empty file", [](const fs::path& d) { test::WriteFile(d / "Data/Actors.rxdata", {}); },
+         {"Data/Actors.rxdata\"", "empty"}},
+        {"a number for a name", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_name_number.rxdata")); },
+         {"Data/Items.rxdata\"", "@name of element 3 is a number, not a string"}},
+        {"a hash for a table", [&](const fs::path& d) { Replace(d / "Data/Armors.rxdata", g.bad("Armors_hash.rxdata")); },
+         {"Data/Armors.rxdata\"", "a hash, not an array"}},
+        {"truncated", [&](const fs::path& d) { Replace(d / "Data/Weapons.rxdata", g.bad("Weapons_truncated.rxdata")); },
+         {"Data/Weapons.rxdata\"", "damaged at byte", "the data ends early"}},
+        {"another table's objects", [&](const fs::path& d) { Replace(d / "Data/Skills.rxdata", g.bad("Skills_wrong_class.rxdata")); },
+         {"Data/Skills.rxdata\"", "element 1 is an object of class RPG::Item, not an RPG::Skill"}},
+        {"a number for the switches", [&](const fs::path& d) { Replace(d / "Data/System.rxdata", g.bad("System_switches_number.rxdata")); },
+         {"Data/System.rxdata\"", "@switches is a number"}},
+        {"an absurd count", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_huge_count.rxdata")); },
+         {"Data/Items.rxdata\"", "damaged"}},
+        {"not Marshal data", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_not_marshal.rxdata")); },
+         {"Data/Items.rxdata\"", "no Marshal 4.8 dump"}},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path game = dir_.file(c.name);
+        test::CopyFolder(g.folder("xp"), game);
+        c.change(game);
+        const GameFolderNames names = ReadGameFolderNames(game);
+        EXPECT_FALSE(names.ok());
+        EXPECT_EQ(names.settingsText, "");
+        EXPECT_TRUE(names.error.ends_with(". ")) << names.error;
+        for (const std::string& part : c.said)
+            EXPECT_NE(names.error.find(part), std::string::npos) << names.error;
+    }
+
+    const GameFolderNames none = ReadGameFolderNames(dir_.file("nowhere"));
+    EXPECT_NE(none.error.find("nowhere\": No such file"), std::string::npos) << none.error;
+    test::WriteFile(dir_.file("Game.ini"), {'x'});
+    const GameFolderNames file = ReadGameFolderNames(dir_.file("Game.ini"));
+    EXPECT_NE(file.error.find("is not a folder"), std::string::npos) << file.error;
+}
+
+// With both generations' files in Data, the game's player decides, then its project file,
+// then the fuller set; names are found in any letter case.
+TEST_F(GameFolderTest, ChoosesTheGenerationTheGameRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& game)> change;
+        GameVariant expected;
+    };
+    const auto ini = [](const char* library) {
+        return [library](const fs::path& d) { std::ofstream(d / "Game.ini") << "[Game]\nLibrary=" << library << "\nTitle=T\n"; };
+    };
+    const Case cases[] = {
+        {"library RGSS1", ini("RGSS102E.dll"), GameVariant::Xp},
+        {"library RGSS2", ini("rgss202j.dll"), GameVariant::Vx},
+        {"XP project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::WriteFile(d / "Game.rxproj", {'1'}); }, GameVariant::Xp},
+        {"VX project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::WriteFile(d / "Game.rvproj", {'1'}); }, GameVariant::Vx},
+        {"more XP files", [](const fs::path& d) { fs::remove(d / "Game.ini"); fs::remove(d / "Data/Actors.rvdata"); }, GameVariant::Xp},
+        {"a tie", [](const fs::path& d) { fs::remove(d / "Game.ini"); }, GameVariant::Vx},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path game = dir_.file(c.name);
+        test::CopyFolder(Folders().folder("xp"), game);
+        for (const auto& entry : fs::directory_iterator(Folders().folder("vx") / "Data"))
+            fs::copy_file(entry.path(), game / "Data" / entry.path().filename());
+        c.change(game);
+        const GameFolderNames names = ReadGameFolderNames(game);
+        ASSERT_TRUE(names.ok()) << names.error;
+        EXPECT_EQ(names.variant, c.expected);
+    }
+
+    const fs::path game = copy("vx");
+    fs::rename(game / "Data", game / "data");
+    fs::rename(game / "data/Items.rvdata", game / "data/ITEMS.RVDATA");
+    const GameFolderNames names = ReadGameFolderNames(game);
+    ASSERT_TRUE(names.ok()) << names.error;
+    EXPECT_EQ(names.settingsText, ReadGameFolderNames(Folders().folder("vx")).settingsText);
+}
+
+// A filter is searched as text, so an armor id of four digits also lets in ids of three that
+// are of another kind; each filter that does so is noted.
+TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
+{
+    ASSERT_TRUE(test::MakeGameFolders(dir_.path(), 1010));
+    const nlohmann::json truth = nlohmann::json::parse(std::ifstream(dir_.file("xp.json")));
+    const GameFolderNames names = ReadGameFolderNames(dir_.file("xp"));
+    ASSERT_TRUE(names.ok()) << names.error;
+    const Settings s = ParseSettings(names.settingsText);
+
+    std::map<std::string, int> kindOf;
+    const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
+    for (int k = 0; k < 4; ++k) {
+        for (const nlohmann::json& id : truth["armor_kinds"][kinds[k]])
+            kindOf[std::to_string(id.get<int64_t>())] = k;
+    }
+    std::vector<std::string_view> ids;
+    for (const auto& [id, kind] : kindOf)
+        ids.push_back(id);
+    const char* keys[] = {"Shield", "Helmet", "Armor", "Accessory"};
+    bool anyNoted = false;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(keys[k]);
+        const std::vector<bool> allowed = FilterAllowsEach(s.SlotFilters[SlotShield + static_cast<size_t>(k)], ids);
+        bool others = false;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int kind = kindOf[std::string(ids[i])];
+            if (kind == k) {
+                EXPECT_TRUE(allowed[i]) << ids[i];
+            }
+            others = others || (allowed[i] && kind != k);
+        }
+        const std::string note = std::string("[Player] ") + keys[k] + " also allows the armors ";
+        EXPECT_EQ(others, std::any_of(names.notes.begin(), names.notes.end(),
+                                      [&](const std::string& n) { return n.starts_with(note); }));
+        anyNoted = anyNoted || others;
+    }
+    EXPECT_TRUE(anyNoted);
+}
+
+// XP's System has no title: Game.ini's is used, and without one the name is left empty.
+TEST_F(GameFolderTest, TitleFallsBackToGameIniThenNothing)
+{
+    const fs::path game = copy("xp");
+    fs::remove(game / "Game.ini");
+    const GameFolderNames names = ReadGameFolderNames(game);
+    ASSERT_TRUE(names.ok()) << names.error;
+    EXPECT_EQ(names.title, "");
+    EXPECT_EQ(ParseSettings(names.settingsText).TitleBase, "Quarlo");
+    EXPECT_TRUE(std::any_of(names.notes.begin(), names.notes.end(),
+                            [](const std::string& n) { return n.starts_with("No title found"); }));
+}
+
+TEST_F(GameFolderTest, WritingReplacesTheFileWholeOrNotAtAll)
+{
+    const fs::path target = dir_.file("game.ini");
+    ASSERT_EQ(WriteSettingsFile(target, "[Game]\r\nName=One\r\n"), "");
+    ASSERT_EQ(WriteSettingsFile(target, "[Game]\r\nName=Two\r\n"), "");
+    const auto written = test::ReadFile(target);
+    EXPECT_EQ(ParseSettings(std::string(written.begin(), written.end())).TitleBase, "Quarlo - Two");
+
+    ::chmod(target.c_str(), 0444);
+    const std::string refused = WriteSettingsFile(target, "[Game]\r\nName=Three\r\n");
+    EXPECT_NE(refused.find("game.ini"), std::string::npos) << refused;
+    const auto bytes = test::ReadFile(target);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[Game]\r\nName=Two\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace quarlo
