@@ -42,4 +42,21 @@ struct OpenMini {
     std::vector<std::string> messages;
 };
 
+// Every slot, for every stored actor, as a fresh open of the image finds it: what positions
+// kept through edits, undo and redo must come to.
+inline void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
+{
+    WriteFile(dir.file("now.rxdata"), {doc.Image().bytes().begin(), doc.Image().bytes().end()});
+    SaveDocument fresh;
+    ASSERT_EQ(fresh.Open(dir.file("now.rxdata")), "");
+    ASSERT_EQ(fresh.Actors().size(), doc.Actors().size());
+    const size_t selected = doc.SelectedActor();
+    for (size_t a = 0; a < doc.Actors().size(); ++a) {
+        ASSERT_TRUE(doc.SelectActor(a) && fresh.SelectActor(a));
+        for (int slot = 0; slot < SearchedSlotCount; ++slot)
+            EXPECT_EQ(doc.Slot(slot), fresh.Slot(slot)) << "actor " << doc.Actors()[a].id << " slot " << slot;
+    }
+    doc.SelectActor(selected);
+}
+
 } // namespace quarlo::test

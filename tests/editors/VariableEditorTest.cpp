@@ -114,6 +114,7 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
     ASSERT_EQ(doc.WriteFixnum(70000, doc.Slot(PosSaveCount), false), 3);
     ASSERT_TRUE(v.SetValue(doc, 2, 1));
     ExpectRowsAsWalked(v, doc);
+    ExpectPositionsAsOpened(doc, dir);
 
     ASSERT_EQ(SaveTo(doc, path), "");
     const OracleResult after = RunOracle(path);
