@@ -251,6 +251,7 @@ void MainWindow::buildMenus()
     settingsMenu_ = menuBar()->addMenu(QStringLiteral("&Settings"));
     settingsMenu_->setObjectName(QStringLiteral("MnSettings"));
     loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", QStringLiteral("&Names from Game Folder..."));
     settingsMenu_->addSeparator()->setObjectName(QStringLiteral("N5"));
     allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", QStringLiteral("&Allow event items"));
     hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", QStringLiteral("&Hide unnamed items"));
@@ -294,6 +295,7 @@ void MainWindow::buildMenus()
     onTriggered(undoAction_, [this] { undoOrRedo(true); });
     onTriggered(redoAction_, [this] { undoOrRedo(false); });
     onTriggered(loadSettingsAction_, [this] { loadSettingsCommand(); });
+    onTriggered(namesFromGameAction_, [this] { namesFromGameFolder(); });
     onTriggered(allowEventItemsAction_, [this] {
         allowEventItems_ = !allowEventItems_;
         allowEventItemsAction_->setChecked(allowEventItems_);

@@ -138,10 +138,14 @@ private:
 
     // MainWindowFiles.cpp: opening, saving, closing, settings files, drops
     void openSequence(bool showDialog);
-    // Opens what the dialog names: a save for the save dialog, settings for the settings one.
-    void openFromDialog(FileDialogState& dialog);
+    // Opens what the dialog names: a save for the save dialog, settings for the settings one;
+    // true when it was read.
+    bool openFromDialog(FileDialogState& dialog);
     void openSave();
     void loadSettingsCommand();
+    // Settings > Names from Game Folder: reads a game's data files, writes a settings file
+    // made from them where the user says, and loads it.
+    void namesFromGameFolder();
     void closeSave();
     // True when the file was written.
     bool save();
@@ -208,6 +212,7 @@ private:
     QAction* redoAction_ = nullptr;
     QMenu* settingsMenu_ = nullptr;
     QAction* loadSettingsAction_ = nullptr;
+    QAction* namesFromGameAction_ = nullptr;
     QAction* allowEventItemsAction_ = nullptr;
     QAction* hideUnnamedAction_ = nullptr;
     QMenu* systemMenu_ = nullptr;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Controls.h"
+#include "GameFolderNames.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
 #include "QuarloError.h"
@@ -35,28 +36,30 @@ void MainWindow::openSequence(bool showDialog)
     reloadDroppingEdits();
 }
 
-void MainWindow::openFromDialog(FileDialogState& dialog)
+bool MainWindow::openFromDialog(FileDialogState& dialog)
 {
     if (&dialog == &openSaveDialog_) {
         openSave();
-        return;
+        return doc_.Loaded();
     }
     if (&dialog != &settingsDialog_)
-        return;
+        return false;
     try {
         dialog.initialDir = folderOf(dialog.fileName);
         const SettingsLoadResult result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result.ok) {
             showError(fromStd(result.error));
-            return;
+            return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
         playerPage_->setEquipmentBoxes();
         setCaption(doc_.Loaded());
         showCurrentPage();
         showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
+        return true;
     } catch (const std::exception& e) {
         showError(fromStd(ErrorMessage(e)));
+        return false;
     }
 }
 
@@ -279,6 +282,67 @@ void MainWindow::loadSettingsCommand()
     if (const auto chosen = ui_.chooseFile(this, request); chosen && !chosen->isEmpty()) {
         settingsDialog_.fileName = *chosen;
         openFromDialog(settingsDialog_);
+    }
+}
+
+namespace {
+
+// A file name made from a game's title: what a file system or a settings dialog would trip on
+// goes, and an empty title gives a plain name.
+QString SettingsFileNameFor(const std::string& title)
+{
+    QString name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())).simplified();
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || refused.contains(c))
+            c = QLatin1Char('_');
+    }
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Game");
+    return name.left(120) + QStringLiteral(".ini");
+}
+
+} // namespace
+
+void MainWindow::namesFromGameFolder()
+{
+    // the game folder is where its saves are, unless the saves were moved
+    const QString start = doc_.Loaded() && !openSaveDialog_.fileName.isEmpty() ? folderOf(openSaveDialog_.fileName)
+                                                                               : openSaveDialog_.initialDir;
+    FileDialogRequest folderRequest;
+    folderRequest.title = QStringLiteral("Names from Game Folder");
+    folderRequest.folder = start;
+    folderRequest.chooseFolder = true;
+    const auto folder = ui_.chooseFile(this, folderRequest);
+    if (!folder || folder->isEmpty())
+        return;
+    const GameFolderNames names = ReadGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
+    if (!names.ok()) {
+        showStatus(QStringLiteral("No names were read."));
+        showError(fromStd(names.error));
+        return;
+    }
+    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, SettingsFileNameFor(names.title),
+                                  settingsDialog_.filter, settingsDialog_.defaultExt};
+    const auto target = ui_.chooseFile(this, fileRequest);
+    if (!target || target->isEmpty())
+        return;
+    if (const std::string error = WriteSettingsFile(QFile::encodeName(*target).toStdString(), names.settingsText);
+        !error.empty()) {
+        showError(fromStd(error));
+        return;
+    }
+    settingsDialog_.fileName = *target;
+    if (openFromDialog(settingsDialog_))
+        showStatus(QStringLiteral("Names of %1 written to %2 and loaded.")
+                       .arg(names.title.empty() ? QStringLiteral("the game") : fromStd(names.title), *target));
+    if (!names.notes.empty()) {
+        QString text = QStringLiteral("Some names could not be kept as they are:\n");
+        for (const std::string& note : names.notes)
+            text += QStringLiteral("\n") + fromStd(note).trimmed();
+        ui_.showMessage(this, text);
     }
 }
 

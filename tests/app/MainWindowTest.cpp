@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "MiniSave.h"
+#include "GameFolders.h"
 #include "Oracle.h"
 #include "PackedResources.h"
 #include "PartyPage.h"
@@ -113,6 +114,7 @@ private slots:
     void textsNamingFieldsAreNotTakenForThem();
     void shortcutGuards();
     void acceleratorsSwitchPages();
+    void namesFromGameFolder();
     void settingsLoadAndReload();
     void dropCases();
     void aboutBox();
@@ -806,6 +808,56 @@ void MainWindowTest::acceleratorsSwitchPages()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_Escape);
     QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+}
+
+// Settings > Names from Game Folder: the game's own names are written where the user says
+// and loaded; a folder that cannot give them writes nothing and keeps the names in use.
+void MainWindowTest::namesFromGameFolder()
+{
+    const GameFolders& folders = GameFolders::Get();
+    QVERIFY2(folders.ok(), folders.failure().c_str());
+    TempDir dir;
+    const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    win.open(save);
+    const QString before = w.windowTitle();
+
+    // a folder without the data files, as a packed game is
+    std::filesystem::create_directories(dir.file("packed"));
+    const QString ini = QString::fromStdString(dir.file("names.ini").string());
+    win.host.answers << QString::fromStdString(dir.file("packed").string()) << ini;
+    Child<QAction>(&w, "MnNamesFromGame")->trigger();
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY2(win.host.errors.last().contains(QStringLiteral("System")), qPrintable(win.host.errors.last()));
+    QVERIFY(!QFileInfo::exists(ini));
+    QCOMPARE(w.windowTitle(), before);
+    QCOMPARE(win.host.asked.last().folder, QFileInfo(save).absolutePath()); // starts at the save's folder
+    QVERIFY(win.host.asked.last().chooseFolder);
+    win.host.answers.clear();
+
+    const nlohmann::json truth = folders.truth("xp");
+    const QString title = QString::fromStdString(truth["title"].get<std::string>());
+    win.host.answers << QString::fromStdString(folders.folder("xp").string()) << ini;
+    Child<QAction>(&w, "MnNamesFromGame")->trigger();
+    QCOMPARE(win.host.errors.size(), 1);
+    QCOMPARE(win.host.asked.last().fileName, title + QStringLiteral(".ini")); // proposed from the title
+    QVERIFY(QFileInfo::exists(ini));
+    QVERIFY2(w.windowTitle().startsWith(QStringLiteral("Quarlo - ") + title), qPrintable(w.windowTitle()));
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("Names of %1 written to %2 and loaded.").arg(title, ini));
+    // the item list shows the game's own name for an id the save holds
+    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    const int64_t firstId = w.document().Loaded() ? Child<PartyPage>(&w, "PartySheet")->editor().Rows().front().id : 0;
+    bool compared = false;
+    for (const nlohmann::json& entry : truth["items"]) {
+        if (entry[0].get<int64_t>() != firstId || !entry[1].is_string())
+            continue;
+        QCOMPARE(Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0),
+                 QString::fromStdString(entry[1].get<std::string>()).trimmed());
+        compared = true;
+    }
+    QVERIFY(compared);
 }
 
 void MainWindowTest::settingsLoadAndReload()
