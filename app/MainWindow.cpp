@@ -10,6 +10,7 @@
 #include "RepeatAccelerator.h"
 #include "SaveFileOps.h"
 #include "SystemFlags.h"
+#include "VariablePage.h"
 #include "SnapshotWindow.h"
 #include "UpDown.h"
 #include "Utility.h"
@@ -62,7 +63,7 @@ QString keysText()
         "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
         "Ctrl+L\tLoad settings\n"
         "Ctrl+F5\tRead the settings file again\n"
-        "Ctrl+1, Ctrl+2, Ctrl+3\tParty, Player and Switch page\n"
+        "Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4\tParty, Player, Switch and Variables page\n"
         "Space\tNext value of the chosen switch\n"
         "Ctrl+N, Ctrl+F, Ctrl+T\tSet the chosen switch to None, False or True\n"
         "F8\tTake a switch snapshot\n"
@@ -175,6 +176,9 @@ void MainWindow::buildPages(QWidget* central)
     pages_->addTab(partyPage_, QStringLiteral("&Party"));
     pages_->addTab(playerPage_, QStringLiteral("P&layer"));
     pages_->addTab(switchPage_, QStringLiteral("S&witch"));
+    variablePage_ = new VariablePage(*this);
+    variablePage_->setObjectName(QStringLiteral("VariableSheet"));
+    pages_->addTab(variablePage_, QStringLiteral("&Variables"));
     connect(pages_, &QTabWidget::currentChanged, this, [this] { showCurrentPage(); });
 
     statusFile_ = new QLabel(this);
@@ -419,6 +423,7 @@ void MainWindow::setFileState(bool loaded)
     partyPage_->reset(loaded);
     playerPage_->reset(loaded);
     switchPage_->reset();
+    variablePage_->reset();
     hideSnapshotWindow();
     systemMenu_->menuAction()->setEnabled(loaded);
     systemMenu_->menuAction()->setVisible(loaded);
@@ -465,6 +470,7 @@ void MainWindow::showCurrentPage()
         case 0: partyPage_->fill(); break;
         case 1: playerPage_->fill(); break;
         case 2: switchPage_->fill(); break;
+        case 3: variablePage_->fill(); break;
         default: break;
         }
     }

@@ -30,6 +30,7 @@ class PartyPage;
 class PlayerPage;
 class RepeatAccelerator;
 class SnapshotWindow;
+class VariablePage;
 
 // The state of one of the three file dialogs between uses.
 struct FileDialogState {
@@ -47,6 +48,7 @@ enum class Command {
     ShowPartyPage,
     ShowPlayerPage,
     ShowSwitchPage,
+    ShowVariablePage,
     CreateSnapshot,
     SearchChanges,
     HideSnapshotWindow,
@@ -197,6 +199,7 @@ private:
     PartyPage* partyPage_ = nullptr;
     PlayerPage* playerPage_ = nullptr;
     SwitchPage* switchPage_ = nullptr;
+    VariablePage* variablePage_ = nullptr;
     SnapshotWindow* snapshotWindow_ = nullptr;
     RepeatAccelerator* repeat_ = nullptr;
     QLabel* statusFile_ = nullptr;

@@ -25,13 +25,14 @@ void MainWindow::runCommand(Command command)
     switch (command) {
     case Command::ShowPartyPage:
     case Command::ShowPlayerPage:
-    case Command::ShowSwitchPage: {
+    case Command::ShowSwitchPage:
+    case Command::ShowVariablePage: {
         // a page switched to in the middle of a fill would never be filled: switch after it
         if (uiLocked_) {
             QTimer::singleShot(20, this, [this, command] { runCommand(command); });
             return;
         }
-        const int page = command == Command::ShowPartyPage ? 0 : command == Command::ShowPlayerPage ? 1 : 2;
+        const int page = static_cast<int>(command) - static_cast<int>(Command::ShowPartyPage);
         if (pages_->currentIndex() != page) {
             {
                 const QSignalBlocker block(pages_);
@@ -85,6 +86,7 @@ std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
         case Qt::Key_1: return Command::ShowPartyPage;
         case Qt::Key_2: return Command::ShowPlayerPage;
         case Qt::Key_3: return Command::ShowSwitchPage;
+        case Qt::Key_4: return Command::ShowVariablePage;
         case Qt::Key_F5: return Command::ReloadSettings;
         default: return std::nullopt;
         }

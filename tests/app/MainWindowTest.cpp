@@ -1056,22 +1056,22 @@ void MainWindowTest::screenshots()
     TempDir dir;
     Window win;
     MainWindow& w = win.w;
-    const char* pages[] = {"party", "player", "switch"};
-    for (int i = 0; i < 3; ++i) {
+    const char* pages[] = {"party", "player", "switch", "variables"};
+    for (int i = 0; i < 4; ++i) {
         Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
         Shot(&w, QStringLiteral("nofile-%1").arg(QLatin1String(pages[i])));
     }
     win.host.onDialog = [](QDialog* box) { Shot(box, QStringLiteral("about")); };
     Child<QAction>(&w, "MnAbout")->trigger();
     Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
-    win.open(CopyFixture(dir, QStringLiteral("vx_edge.rvdata")));
+    win.open(CopyFixture(dir, QStringLiteral("vx_mixed.rvdata")));
     Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
         Shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
     }
     w.resize(900, 640);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
         Shot(&w, QStringLiteral("grown-%1").arg(QLatin1String(pages[i])));
     }
