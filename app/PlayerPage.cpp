@@ -43,7 +43,12 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     skillBox_ = placeControl<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
     skillAddButton_ = placeControl<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
 
-    statisticsList_ = placeControl<ReportList>(this, "ActorList", 298, 12, 220, 250);
+    // the statistics, equipment and skills below are the chosen actor's
+    actorLabel_ = placeControl<QLabel>(this, "ActorLabel", 298, 12, 42, 24, QStringLiteral("&Actor:"));
+    actorBox_ = placeControl<QComboBox>(this, "ActorBox", 342, 12, 208, 24);
+    actorLabel_->setBuddy(actorBox_);
+    actorBox_->setToolTip(QStringLiteral("Every actor the save stores, by id"));
+    statisticsList_ = placeControl<ReportList>(this, "ActorList", 298, 42, 220, 220);
     // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
     statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
     QPalette palette = statisticsList_->palette();
@@ -57,7 +62,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         statisticsList_->addTopLevelItem(item);
     }
 
-    adjustBar_ = placeControl<QSlider>(this, "AdjustBar", 522, 12, 28, 250, Qt::Vertical);
+    adjustBar_ = placeControl<QSlider>(this, "AdjustBar", 522, 42, 28, 220, Qt::Vertical);
     adjustBar_->setRange(0, 99);
     adjustBar_->setTickPosition(QSlider::NoTicks);
     adjustBar_->setInvertedAppearance(false);
@@ -72,6 +77,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
     page->anchor(skillAddButton_, Qt::LeftEdge | Qt::BottomEdge);
+    page->anchor(actorBox_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     page->anchor(statisticsList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     page->anchor(adjustBar_, Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
     for (QWidget* w : std::initializer_list<QWidget*>{adjustEdit_, discardButton_, changeButton_})
@@ -86,7 +92,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     enableBar(false);
     // the page from top to bottom, the left column first
     QWidget* const tabOrder[] = {equipmentBoxes_[0], equipmentBoxes_[1], equipmentBoxes_[2], equipmentBoxes_[3], equipmentBoxes_[4],
-                                 skillBox_,      skillAddButton_,      statisticsList_,     adjustBar_,     adjustEdit_,
+                                 skillBox_,      skillAddButton_,      actorBox_,       statisticsList_,     adjustBar_,     adjustEdit_,
                                  discardButton_,       changeButton_};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -105,6 +111,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     connect(changeButton_, &QPushButton::clicked, this, [this] { changeClicked(changeButton_); });
     connect(discardButton_, &QPushButton::clicked, this, [this] { changeClicked(discardButton_); });
     connect(skillAddButton_, &QPushButton::clicked, this, &PlayerPage::addSkill);
+    connect(actorBox_, &QComboBox::activated, this, &PlayerPage::actorChosen);
     connect(skillBox_, &QComboBox::currentIndexChanged, this,
             [this] { skillAddButton_->setEnabled(skillBox_->currentIndex() >= 0 && editor_.CanAddSkill()); });
     for (int i = 0; i < 5; ++i) {
@@ -151,6 +158,11 @@ void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 void PlayerPage::reset(bool loaded)
 {
     editor_.Reset();
+    {
+        const QSignalBlocker block(actorBox_);
+        actorBox_->clear();
+    }
+    actorBox_->setEnabled(false);
     nameLabel_->clear();
     showEquipmentBoxes(false);
     for (QComboBox* box : equipmentBoxes_)
@@ -197,6 +209,7 @@ void PlayerPage::fill()
     const bool filled = editor_.Fill(doc, host_.settings());
     if (!loaded())
         return;
+    showActors();
     nameLabel_->setText(displayName(editor_.LabelText()));
     showEquipmentBoxes(true);
     showValues();
@@ -308,6 +321,34 @@ void PlayerPage::changeClicked(QObject* sender)
     showValues();
     changeButton_->setEnabled(false);
     discardButton_->setEnabled(false);
+}
+
+void PlayerPage::showActors()
+{
+    const SaveDocument& doc = host_.document();
+    const QSignalBlocker block(actorBox_);
+    actorBox_->clear();
+    for (const ActorEntry& actor : doc.Actors()) {
+        const QString id = QStringLiteral("#%1").arg(actor.id, 3, 10, QLatin1Char('0'));
+        actorBox_->addItem(actor.name.empty() ? id : id + QLatin1Char(' ') + displayName(actor.name),
+                           QVariant::fromValue<qlonglong>(actor.id));
+    }
+    actorBox_->setCurrentIndex(static_cast<int>(doc.SelectedActor()));
+    actorBox_->setEnabled(actorBox_->count() > 0);
+}
+
+void PlayerPage::actorChosen(int which)
+{
+    SaveDocument& doc = host_.document();
+    if (!loaded() || which < 0 || static_cast<size_t>(which) == doc.SelectedActor())
+        return;
+    // values moved on the bar but not changed belong to the actor left, as when leaving the page
+    if (!doc.SelectActor(static_cast<size_t>(which)))
+        return;
+    setStatCaptions(doc.StatCaptions());
+    fill();
+    if (loaded())
+        host_.showStatus(QStringLiteral("Actor %1 chosen.").arg(actorBox_->currentText()));
 }
 
 void PlayerPage::equipmentChosen(int slot, int entry)

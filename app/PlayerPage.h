@@ -22,7 +22,8 @@ namespace quarlo {
 class PageHost;
 class ReportList;
 
-// The Player page: the first actor's name line, equipment, statistics and skills.
+// The Player page: the chosen actor's name line, equipment, statistics and skills; the first
+// actor the save stores is chosen when it opens.
 class PlayerPage : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ private:
     ReportList* skillList_;
     QComboBox* skillBox_;
     QPushButton* skillAddButton_;
+    QLabel* actorLabel_;
+    QComboBox* actorBox_;
     ReportList* statisticsList_;
     QSlider* adjustBar_;
     QSpinBox* adjustEdit_; // the bar's value, typed
@@ -59,6 +62,9 @@ private:
     QPushButton* changeButton_;
 
     void rowSelected();
+    // The actor box from the save's actors, the one shown chosen.
+    void showActors();
+    void actorChosen(int which);
     // Range and position of the bar for the row's pending value, without counting as a move;
     // true when the value had to be moved into the range.
     bool placeBar(int row);

@@ -7,13 +7,19 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 using namespace quarlo;
 using namespace quarlo::test;
@@ -77,6 +83,8 @@ private slots:
     void discardAndLeavingThePageResetTheBar();
     void valuesCanBeTyped();
     void tabFollowsThePage();
+    void chosenActorIsTheOneEdited_data();
+    void chosenActorIsTheOneEdited();
 };
 
 void PlayerPageTest::fillShowsTheActor()
@@ -398,12 +406,72 @@ void PlayerPageTest::tabFollowsThePage()
     Child<QSlider>(p, "AdjustBar")->setValue(501); // enables Change and Discard
     Child<QComboBox>(p, "BoxWeapon")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, (QStringList{"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4", "SkillBox",
-                                 "SkillAdd", "ActorList", "AdjustBar", "AdjustEdit", "Discard", "Change"}));
+                                 "SkillAdd", "ActorBox", "ActorList", "AdjustBar", "AdjustEdit", "Discard", "Change"}));
+}
+
+void PlayerPageTest::chosenActorIsTheOneEdited_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("xp") << QStringLiteral("xp_mixed.rxdata");
+    QTest::newRow("vx") << QStringLiteral("vx_mixed.rvdata");
+}
+
+// The chooser lists every stored actor by id; the page shows and edits the chosen one. An undo
+// of another actor's edit leaves the chosen one right, and Ruby reads exactly the one edit, in
+// Game_Actors (an XP party's own copy of its members stays as it was; the game relinks it).
+void PlayerPageTest::chosenActorIsTheOneEdited()
+{
+    QFETCH(QString, fixture);
+    PlayerWindow win("", ReadFile(FixturePath(fixture.toStdString())));
+    PlayerPage* p = win.p;
+    const std::filesystem::path path = win.dir.file("game.rxdata");
+    const OracleResult before = RunOracle(path);
+    QVERIFY(before.ok);
+    std::string json = fixture.toStdString();
+    json = json.substr(0, json.find('.')) + ".json";
+    const nlohmann::json actors = nlohmann::json::parse(std::ifstream(FixturePath(json)))["actors"];
+    auto name = [&](size_t i) { return QString::fromStdString(actors[i]["name"].get<std::string>()); };
+    auto health = [&](size_t i) { return QString::number(actors[i]["stats"][2].get<int64_t>()); };
+    QComboBox* box = Child<QComboBox>(p, "ActorBox");
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("#001 ") + name(0));
+    QCOMPARE(box->itemText(2), QStringLiteral("#008 ") + name(2));
+    QCOMPARE(box->currentIndex(), 0);
+
+    auto choose = [&](int which) {
+        box->setCurrentIndex(which);
+        emit box->activated(which);
+    };
+    auto setHealth = [&](int value) {
+        Child<ReportList>(p, "ActorList")->selectRow(2);
+        Child<QSpinBox>(p, "AdjustEdit")->setValue(value);
+        Child<QPushButton>(p, "Change")->click();
+    };
+    choose(1);
+    QCOMPARE(win.w->statusBar()->currentMessage(), QStringLiteral("Actor #003 %1 chosen.").arg(name(1)));
+    QVERIFY(Child<QLabel>(p, "NameLabel")->text().startsWith(name(1)));
+    QCOMPARE(win.value(2), health(1));
+    setHealth(250);
+    choose(2);
+    setHealth(1);
+    choose(1);
+    QTest::keyClick(Child<ReportList>(p, "ActorList"), Qt::Key_Z, Qt::ControlModifier); // Mira's edit
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(win.value(2), QStringLiteral("250"));
+
+    Child<QAction>(win.w, "MnSave")->trigger();
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    const OracleResult after = RunOracle(path);
+    QVERIFY(after.ok);
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    QCOMPARE(diff.added.size(), size_t(1));
+    QVERIFY2(diff.added[0].ends_with(".@data[3].@hp = 250"), diff.added[0].c_str());
+    QVERIFY2(diff.removed[0].ends_with(".@data[3].@hp = " + health(1).toStdString()), diff.removed[0].c_str());
 }
 
 QTEST_MAIN(PlayerPageTest)
