@@ -555,7 +555,7 @@ void MainWindow::toggleSystemFlag(QAction* item)
 
 void MainWindow::resetSaveCount()
 {
-    if (!doc_.Loaded() || doc_.StoredFixnum(doc_.Slot(PosSaveCount)).value_or(0) == 0)
+    if (!doc_.Loaded() || doc_.StoredFixnum(doc_.Position(PosSaveCount)).value_or(0) == 0)
         return;
     setUiEnabled(false);
     try {

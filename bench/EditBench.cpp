@@ -39,7 +39,7 @@ void BM_MoveTailOnly(benchmark::State& state)
     SaveDocument doc;
     if (!OpenBig(state, doc))
         return;
-    const auto pos = static_cast<size_t>(doc.Slot(PosSaveCount));
+    const auto pos = static_cast<size_t>(doc.Position(PosSaveCount));
     const size_t tail = static_cast<size_t>(doc.Image().size()) - pos;
     // the image plus room for the two bytes the edit adds
     std::vector<uint8_t> bytes(doc.Image().bytes().begin(), doc.Image().bytes().end());
@@ -61,7 +61,7 @@ void BM_WriteSaveCount(benchmark::State& state)
     SaveDocument doc;
     if (!OpenBig(state, doc))
         return;
-    const int32_t pos = doc.Slot(PosSaveCount);
+    const int32_t pos = doc.Position(PosSaveCount);
     const size_t tail = static_cast<size_t>(doc.Image().size() - pos);
     // The first growth after Open reallocates the whole image (see BM_FirstEditAfterOpen);
     // measure the steady state of a save being edited.
@@ -117,7 +117,7 @@ void BM_FirstEditAfterOpen(benchmark::State& state)
         state.PauseTiming();
         if (!OpenBig(state, doc))
             break;
-        const int32_t pos = doc.Slot(PosSaveCount);
+        const int32_t pos = doc.Position(PosSaveCount);
         state.ResumeTiming();
         doc.WriteFixnum(LongValue, pos, false);
     }

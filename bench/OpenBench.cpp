@@ -55,7 +55,7 @@ void BM_OpenAndIndex(benchmark::State& state)
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(doc.Slot(PosExpList));
+        benchmark::DoNotOptimize(doc.Position(PosExpList));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));

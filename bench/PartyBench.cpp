@@ -121,7 +121,7 @@ void BM_AddItemWarm(benchmark::State& state)
     auto restore = [&] {
         doc.Image().splice(0, doc.Image().size(), pristine);
         for (int slot = 0; slot < SaveIndexSize; ++slot)
-            doc.Slot(slot) = pristineIndex[static_cast<size_t>(slot)];
+            doc.Position(slot) = pristineIndex[static_cast<size_t>(slot)];
         return editor.Fill(doc, settings);
     };
     if (!editor.AddItem(doc, 0, 5) || !restore()) {

@@ -105,7 +105,7 @@ void BM_WalkVariablesDump5000(benchmark::State& state)
     SaveDocument doc;
     if (!OpenVariables(state, doc))
         return;
-    const std::optional<int32_t> start = doc.DumpStartAt(doc.Slot(PosVariables));
+    const std::optional<int32_t> start = doc.DumpStartAt(doc.Position(PosVariables));
     if (!start) {
         state.SkipWithError("no variables");
         return;

@@ -223,7 +223,7 @@ void SetFlag(Session& session, const Edit& edit)
 void ResetSaves(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
-    if (doc.StoredFixnum(doc.Slot(PosSaveCount)).value_or(0) == 0)
+    if (doc.StoredFixnum(doc.Position(PosSaveCount)).value_or(0) == 0)
         return;
     const bool reset = ResetSaveCount(doc);
     session.ThrowIfFailed("\"" + edit.text + "\"");

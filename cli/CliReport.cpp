@@ -106,8 +106,8 @@ Report BuildReport(Session& session)
         Require(session, actor.FillActor(doc, settings, a), what);
         ReportActor& shown = r.actors.emplace_back();
         shown.id = doc.Actors()[a].id;
-        shown.name = DisplayText(doc.ReadString(doc.Slot(PosActorName)));
-        shown.characterName = DisplayText(doc.ReadString(doc.Slot(PosCharacterName)));
+        shown.name = DisplayText(doc.ReadString(doc.Position(PosActorName)));
+        shown.characterName = DisplayText(doc.ReadString(doc.Position(PosCharacterName)));
         shown.nameLine = DisplayText(actor.NameLine());
         session.ThrowIfFailed(what);
         for (int row = 0; row < StatCount; ++row)

@@ -281,11 +281,11 @@ int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view
 }
 
 struct ActorFields {
-    std::array<int32_t, ActorSlotCount> slots{};
+    std::array<int32_t, ActorIndexFieldCount> slots{};
     std::array<bool, StatCount> vxStats{};
 };
 
-// The positions of an actor's fields, in ActorSlots order; nothing when one is missing or
+// The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
 // holds another kind of value.
 std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t actor)
 {
@@ -308,8 +308,8 @@ std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t ac
     whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
     if (!whole)
         return std::nullopt;
-    for (size_t k = 0; k < ActorSlots.size(); ++k)
-        fields.slots[k] = found[static_cast<size_t>(ActorSlots[k])];
+    for (size_t k = 0; k < ActorIndexFields.size(); ++k)
+        fields.slots[k] = found[static_cast<size_t>(ActorIndexFields[k])];
     return fields;
 }
 
@@ -409,8 +409,8 @@ bool SaveDocument::SelectActor(size_t which)
 {
     if (which >= actors_.size())
         return false;
-    for (size_t k = 0; k < ActorSlots.size(); ++k)
-        index_[static_cast<size_t>(ActorSlots[k])] = actorSlots_[which][k];
+    for (size_t k = 0; k < ActorIndexFields.size(); ++k)
+        index_[static_cast<size_t>(ActorIndexFields[k])] = actorSlots_[which][k];
     for (size_t r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[r];
         statCaptions_[r] = std::string(actorVxStats_[which][r] ? field.vxCaption : field.xpCaption);

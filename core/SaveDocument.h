@@ -89,12 +89,12 @@ public:
     SaveImage& Image() { return image_; }
     const SaveImage& Image() const { return image_; }
     const SaveIndex& Index() const { return index_; }
-    int32_t& Slot(int slot) { return index_.at(static_cast<size_t>(slot)); }
-    int32_t Slot(int slot) const { return index_.at(static_cast<size_t>(slot)); }
+    int32_t& Position(int slot) { return index_.at(static_cast<size_t>(slot)); }
+    int32_t Position(int slot) const { return index_.at(static_cast<size_t>(slot)); }
     const std::array<std::string, 10>& StatCaptions() const { return statCaptions_; }
 
     // Every Game_Actor stored in Game_Actors' @data that has every field the Player page
-    // edits, in element order, which is id order. The actor slots of the index (ActorSlots)
+    // edits, in element order, which is id order. The actor slots of the index (ActorIndexFields)
     // point into the selected one; the first is selected at open.
     const std::vector<ActorEntry>& Actors() const { return actors_; }
     size_t SelectedActor() const { return selectedActor_; }
@@ -235,8 +235,8 @@ private:
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
     std::vector<ActorEntry> actors_;
-    // per actor: the positions of ActorSlots, and which statistic rows have the Vx name
-    std::vector<std::array<int32_t, ActorSlotCount>> actorSlots_;
+    // per actor: the positions of ActorIndexFields, and which statistic rows have the Vx name
+    std::vector<std::array<int32_t, ActorIndexFieldCount>> actorSlots_;
     std::vector<std::array<bool, StatCount>> actorVxStats_;
     size_t selectedActor_ = 0;
     std::string variablesProblem_;

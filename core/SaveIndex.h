@@ -8,8 +8,8 @@ namespace quarlo {
 
 enum class GameVariant { Xp, Vx };
 
-// Slots of SaveIndex. 0 in a slot means "not found".
-enum Slot : int {
+// The fields of SaveIndex, each a byte position in the image; 0 means "not found".
+enum IndexField : int {
     PosArmors = 0,
     PosWeapons = 1,
     PosItems = 2,
@@ -32,15 +32,15 @@ enum Slot : int {
 };
 
 inline constexpr int SaveIndexSize = 31;
-inline constexpr int SearchedSlotCount = 29;
+inline constexpr int SearchedFieldCount = 29;
 inline constexpr int StatCount = 10;
 inline constexpr int EquipCount = 5;
 
 // The slots that lie in the actor the Player page shows: SaveDocument::SelectActor points them
 // at another stored actor.
-inline constexpr int ActorSlotCount = 2 + StatCount + EquipCount + 2;
-inline constexpr std::array<int, ActorSlotCount> ActorSlots = [] {
-    std::array<int, ActorSlotCount> list{};
+inline constexpr int ActorIndexFieldCount = 2 + StatCount + EquipCount + 2;
+inline constexpr std::array<int, ActorIndexFieldCount> ActorIndexFields = [] {
+    std::array<int, ActorIndexFieldCount> list{};
     size_t k = 0;
     list[k++] = PosActorName;
     list[k++] = PosCharacterName;

@@ -19,26 +19,26 @@ SystemState ReadSystemState(SaveDocument& doc)
     SystemState state;
     if (!doc.Loaded())
         return state;
-    const int32_t counter = doc.Slot(PosSaveCount);
+    const int32_t counter = doc.Position(PosSaveCount);
     state.saveCount = doc.StoredFixnum(counter).value_or(doc.ReadFixnum(counter));
-    state.saveDisabled = doc.ReadFlagValue(doc.Slot(PosSaveDisabled));
-    state.menuDisabled = doc.ReadFlagValue(doc.Slot(PosMenuDisabled));
-    state.encounterDisabled = doc.ReadFlagValue(doc.Slot(PosEncounterDisabled));
+    state.saveDisabled = doc.ReadFlagValue(doc.Position(PosSaveDisabled));
+    state.menuDisabled = doc.ReadFlagValue(doc.Position(PosMenuDisabled));
+    state.encounterDisabled = doc.ReadFlagValue(doc.Position(PosEncounterDisabled));
     return state;
 }
 
 bool WriteSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
 {
-    return doc.WriteFlag(doc.Slot(SlotOf(flag)), value);
+    return doc.WriteFlag(doc.Position(SlotOf(flag)), value);
 }
 
 bool ResetSaveCount(SaveDocument& doc)
 {
     // a negative counter is reset too: it reads as 0 but is not
-    if (!doc.Loaded() || doc.StoredFixnum(doc.Slot(PosSaveCount)).value_or(0) == 0)
+    if (!doc.Loaded() || doc.StoredFixnum(doc.Position(PosSaveCount)).value_or(0) == 0)
         return false;
-    doc.WriteFixnum(0, doc.Slot(PosSaveCount), false);
-    return doc.Loaded() && doc.StoredFixnum(doc.Slot(PosSaveCount)) == 0;
+    doc.WriteFixnum(0, doc.Position(PosSaveCount), false);
+    return doc.Loaded() && doc.StoredFixnum(doc.Position(PosSaveCount)) == 0;
 }
 
 } // namespace quarlo

@@ -57,9 +57,9 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
     if (!doc.Loaded())
         return false;
     auto requireSlot = [&](int slot) {
-        if (doc.Slot(slot) == 0)
+        if (doc.Position(slot) == 0)
             throw QuarloError(msg::InternalError);
-        return doc.Slot(slot);
+        return doc.Position(slot);
     };
     try {
         const std::string name = doc.ReadString(requireSlot(PosActorName));
@@ -132,7 +132,7 @@ std::string ActorEditor::LabelText() const
 
 bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
 {
-    const int32_t slot = doc.Slot(PosSkills);
+    const int32_t slot = doc.Position(PosSkills);
     if (slot == 0)
         throw QuarloError(msg::InternalError);
     const int64_t count = doc.ReadFixnum(slot);
@@ -158,7 +158,7 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
     }
     skillsListed_ = true;
     skillWalkComplete_ = complete;
-    doc.Slot(PosSkillsEnd) = complete ? image.cursor() : 0;
+    doc.Position(PosSkillsEnd) = complete ? image.cursor() : 0;
 
     if (settings.SkillFilter.empty())
         return true;
@@ -270,12 +270,12 @@ void ActorEditor::Change(SaveDocument& doc)
         const auto row = static_cast<size_t>(r);
         // only what the user set is written
         if (userSet_[row] && pending_[row] != stored_[row])
-            doc.WriteFixnum(pending_[row], doc.Slot(PosStats + r), false);
+            doc.WriteFixnum(pending_[row], doc.Position(PosStats + r), false);
     }
     if (!doc.Loaded())
         return;
     for (int r = 0; r < StatCount; ++r)
-        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Slot(PosStats + r));
+        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Position(PosStats + r));
     pending_ = stored_;
     userSet_.fill(false);
 }
@@ -291,7 +291,7 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, 
     if (entry == equipChoice_[static_cast<size_t>(slot)])
         return;
     const int64_t id = box[static_cast<size_t>(entry)].id;
-    const int32_t pos = doc.Slot(PosEquip + slot);
+    const int32_t pos = doc.Position(PosEquip + slot);
     if (doc.StoredFixnum(pos) != id)
         doc.WriteFixnum(id, pos, false);
     if (doc.Loaded() && doc.StoredFixnum(pos) == id) {
@@ -305,20 +305,20 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, 
 {
     if (!ShowsSelected(doc) || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
         return std::nullopt;
-    if (doc.Slot(PosSkills) == 0 || doc.Slot(PosSkillsEnd) == 0) {
+    if (doc.Position(PosSkills) == 0 || doc.Position(PosSkillsEnd) == 0) {
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
     }
     const int64_t id = skillOffer_[offerIndex].id;
     const std::string caption = skillOffer_[offerIndex].name;
 
-    const std::optional<int64_t> stored = doc.StoredFixnum(doc.Slot(PosSkills));
+    const std::optional<int64_t> stored = doc.StoredFixnum(doc.Position(PosSkills));
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
     const SaveDocument::EditGroup group(doc); // the element and the count are undone together
-    if (doc.WriteFixnum(id, doc.Slot(PosSkillsEnd), true) == 0)
+    if (doc.WriteFixnum(id, doc.Position(PosSkillsEnd), true) == 0)
         return std::nullopt;
-    doc.WriteFixnum(*stored + 1, doc.Slot(PosSkills), false);
+    doc.WriteFixnum(*stored + 1, doc.Position(PosSkills), false);
     if (!doc.Loaded())
         return std::nullopt;
     skillIds_.push_back(id);

@@ -57,12 +57,12 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     pairCount_ = 0;
     if (!doc.Loaded())
         return false;
-    const int32_t slot = doc.Slot(kind_);
+    const int32_t slot = doc.Position(kind_);
     if (slot == 0) {
         doc.CloseOnError(msg::InternalError);
         return false;
     }
-    gold_ = doc.ReadFixnum(doc.Slot(PosGold));
+    gold_ = doc.ReadFixnum(doc.Position(PosGold));
     const int64_t count = doc.ReadFixnum(slot);
     if (!doc.Loaded() || count < 0)
         return false;
@@ -91,7 +91,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
         rows_.push_back({std::move(caption), id, amount, *keyPos, *valuePos});
     }
     walkComplete_ = complete;
-    doc.Slot(PosInventoryEnd) = complete ? image.cursor() : 0;
+    doc.Position(PosInventoryEnd) = complete ? image.cursor() : 0;
 
     const std::string& eventItems = settings.EventItems[static_cast<size_t>(kind_)];
     const std::vector<bool> eventItem = IdListContainsEach(eventItems, names.names());
@@ -120,9 +120,9 @@ void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
     if (!doc.Loaded())
         return;
     gold = std::clamp<int64_t>(gold, 0, MaxGold);
-    doc.WriteFixnum(gold, doc.Slot(PosGold), false);
+    doc.WriteFixnum(gold, doc.Position(PosGold), false);
     if (doc.Loaded())
-        gold_ = doc.ReadFixnum(doc.Slot(PosGold));
+        gold_ = doc.ReadFixnum(doc.Position(PosGold));
 }
 
 std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount,
@@ -131,7 +131,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     if (!doc.Loaded() || offerIndex >= offer_.size() || !walkComplete_)
         return std::nullopt;
     amount = std::clamp<int64_t>(amount, 1, MaxAmount);
-    const int32_t slot = doc.Slot(kind_);
+    const int32_t slot = doc.Position(kind_);
     if (slot == 0) {
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     // the count grows after the row is in place, so the row moves with the others
     rows_.push_back({caption, id, amount, pair->keyPos, pair->valuePos});
     const int64_t count = *stored + 1;
-    doc.WriteFixnum(count, doc.Slot(kind_), false);
+    doc.WriteFixnum(count, doc.Position(kind_), false);
     if (!doc.Loaded())
         return std::nullopt;
     const int32_t keyPos = rows_.back().keyPos;

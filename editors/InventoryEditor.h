@@ -43,7 +43,7 @@ public:
     int Kind() const { return kind_; }
     // Out of 0..2 means 0, like a box with nothing chosen.
     void SetKind(int kind);
-    int Slot() const { return kind_; } // the SaveIndex slot of the kind: 0, 1 or 2
+    int KindField() const { return kind_; } // the index field of the kind: PosArmors, PosWeapons or PosItems
 
     int64_t Gold() const { return gold_; }
     const std::vector<InventoryRow>& Rows() const { return rows_; }

@@ -58,7 +58,7 @@ std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
 {
     if (!doc.Loaded())
         return std::nullopt;
-    const int32_t slot = doc.Slot(PosSwitches);
+    const int32_t slot = doc.Position(PosSwitches);
     if (slot == 0) {
         doc.CloseOnError(msg::InternalError);
         return std::nullopt;

@@ -197,7 +197,7 @@ bool VariableEditor::Fill(SaveDocument& doc)
     if (!doc.Loaded())
         return false;
     revision_ = doc.Revision();
-    const int32_t slot = doc.Slot(PosVariables);
+    const int32_t slot = doc.Position(PosVariables);
     if (slot == 0) {
         endText_ = doc.VariablesProblem();
         if (endText_.ends_with(' ')) // a line of the page, not a message

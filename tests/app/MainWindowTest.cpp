@@ -215,12 +215,12 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     // an edit, then F5 and Discard: the file is read again and the edit is gone
     Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("4321"));
     Child<QPushButton>(p, "GoldSet")->click();
-    QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 4321);
+    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 4321);
     Child<KeyEdit>(&w, "FindEdit")->setText(QStringLiteral("door"));
     win.host.saveAnswers << SaveChoice::Discard;
     QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_F5);
     QCOMPARE(win.host.saveQuestions.size(), 1);
-    QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 100);
+    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 100);
     QCOMPARE(Child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
     QCOMPARE(w.memo().findText, QStringLiteral("door"));
     QVERIFY(w.memo().pending);
@@ -272,7 +272,7 @@ void MainWindowTest::saveInPlaceKeepsABackup()
     QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
     SaveDocument again;
     QCOMPARE(again.Open(path.toStdString()), std::string());
-    QCOMPARE(again.ReadFixnum(again.Slot(PosGold)), 777);
+    QCOMPARE(again.ReadFixnum(again.Position(PosGold)), 777);
 }
 
 void MainWindowTest::saveOfABackupBecomesSaveAs()
@@ -378,7 +378,7 @@ void MainWindowTest::unsavedEditsAreAskedAbout()
     if (cancelled) {
         QVERIFY(w.isVisible());
         QVERIFY(w.isWindowModified());
-        QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 4242);
+        QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 4242);
     } else {
         QVERIFY(!w.isWindowModified());
         QVERIFY(way != QStringLiteral("exit") || !w.isVisible());
@@ -444,7 +444,7 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
     SaveDocument onDisk;
     QCOMPARE(onDisk.Open(path.toStdString()), std::string());
     if (answer == 0) {
-        QCOMPARE(onDisk.ReadFixnum(onDisk.Slot(PosGold)), 777);
+        QCOMPARE(onDisk.ReadFixnum(onDisk.Position(PosGold)), 777);
         QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), newer);
         QVERIFY(!w.isWindowModified());
         Child<QAction>(&w, "MnSave")->trigger(); // the file is as saved now: no second question
@@ -599,7 +599,7 @@ void MainWindowTest::failedSaveKeepsTheEdits()
     Child<QAction>(&win.w, "MnSaveAs")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY(win.w.document().Loaded());
-    QCOMPARE(win.w.document().ReadFixnum(win.w.document().Slot(PosGold)), 31);
+    QCOMPARE(win.w.document().ReadFixnum(win.w.document().Position(PosGold)), 31);
 }
 
 void MainWindowTest::gameSystemMenu()
@@ -619,15 +619,15 @@ void MainWindowTest::gameSystemMenu()
     QVERIFY(Child<QAction>(&w, "MnSysReset")->isVisible() && Child<QAction>(&w, "MnSysReset")->isEnabled() && Child<QAction>(&w, "N4")->isVisible());
     QVERIFY(Child<QAction>(&w, "MnSysSave")->isChecked());
     const int32_t size = w.document().Image().size();
-    const int32_t gold = w.document().Slot(PosGold);
+    const int32_t gold = w.document().Position(PosGold);
     Child<QAction>(&w, "MnSysReset")->trigger();
     QCOMPARE(w.document().Image().size(), size - 2);
-    QCOMPARE(w.document().Slot(PosGold), gold - 2);
+    QCOMPARE(w.document().Position(PosGold), gold - 2);
     QVERIFY(!Child<QAction>(&w, "MnSysReset")->isVisible());
     QVERIFY(!w.uiLocked());
 
     // toggles are written at once; twice gives the byte back
-    const int32_t flag = w.document().Slot(PosSaveDisabled);
+    const int32_t flag = w.document().Position(PosSaveDisabled);
     Child<QAction>(&w, "MnSysSave")->trigger();
     QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
     QCOMPARE(char(w.document().Image().bytes()[static_cast<size_t>(flag)]), 'F');
@@ -776,7 +776,7 @@ void MainWindowTest::shortcutGuards()
     Child<QPushButton>(&w, "GoldSet")->click();
     w.setUiEnabled(false);
     QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5);
-    QCOMPARE(w.document().ReadFixnum(w.document().Slot(PosGold)), 9);
+    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 9);
     w.setUiEnabled(true);
     QVERIFY(win.host.errors.isEmpty());
     win.host.saveAnswers << SaveChoice::Discard;

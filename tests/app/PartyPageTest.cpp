@@ -145,7 +145,7 @@ void PartyPageTest::optionsRefreshThePage()
     QCOMPARE(Child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("1"));
     // the hidden pair still counts: the count written by Add is 3
     win.addByName(QStringLiteral("Ether"), 2);
-    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 3);
+    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Position(PosItems)), 3);
     win.checkPositions();
     QCOMPARE(Child<QComboBox>(win.p, "SelectBox")->currentIndex(), 2);
 }
@@ -159,11 +159,11 @@ void PartyPageTest::addToAnEmptyHash()
     QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 0);
     QVERIFY(Child<QLabel>(win.p, "CountLabel")->text().isEmpty());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
-    const int32_t weapons = doc.Slot(PosWeapons);
+    const int32_t weapons = doc.Position(PosWeapons);
     win.addByName(QStringLiteral("Leather Helmet"), 3);
     QCOMPARE(win.captions(), QStringList{QStringLiteral("Leather Helmet")});
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosArmors)), 1);
-    QCOMPARE(doc.Slot(PosWeapons), weapons + 7);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosArmors)), 1);
+    QCOMPARE(doc.Position(PosWeapons), weapons + 7);
     QCOMPARE(win.offer(), QStringList{QStringLiteral("Cloth Cap")});
     QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Leather Helmet"));
     win.addByName(QStringLiteral("Cloth Cap"), 1);
@@ -190,7 +190,7 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     Child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
     QStringList before = win.amounts();
     win.addByName(QStringLiteral("Ether"), 99);
-    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Slot(PosItems)), 123);
+    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Position(PosItems)), 123);
     QCOMPARE(win.amounts().first(), QStringLiteral("99"));
     QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Ether"));
     const QStringList amounts = win.amounts();
@@ -222,7 +222,7 @@ void PartyPageTest::setItemAndItsKeys()
     Child<UpDown>(p, "SetUD")->setPosition(0);
     Child<QPushButton>(p, "SetItem")->click();
     QCOMPARE(win.amounts(), (QStringList{QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("7")}));
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosItems)), 3);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosItems)), 3);
 
     // above 99 counts as 99: Shift + keypad plus writes nothing
     Child<ReportList>(p, "ItemList")->selectRow(1);
@@ -246,7 +246,7 @@ void PartyPageTest::setItemAndItsKeys()
     // Enter in the gold box presses Set Gold
     Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("123456"));
     QTest::keyClick(Child<KeyEdit>(p, "GoldEdit"), Qt::Key_Return);
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 123456);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosGold)), 123456);
     win.checkPositions();
     QVERIFY(win.host.errors.isEmpty());
 }

@@ -44,7 +44,7 @@ struct PlayerWindow : WindowFixture {
         p = Child<PlayerPage>(w, "ActorSheet");
     }
     QString value(int row) const { return Child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
-    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Slot(PosStats + row)).value_or(-999); }
+    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Position(PosStats + row)).value_or(-999); }
     std::vector<uint8_t> bytes() { return {w->document().Image().bytes().begin(), w->document().Image().bytes().end()}; }
     // An arrow key event with the time the window system gave it.
     void arrow(QEvent::Type type, ulong time)
@@ -173,12 +173,12 @@ void PlayerPageTest::equipmentIsWrittenAtOnce()
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
     Child<QComboBox>(p, "BoxWeapon")->setCurrentIndex(2); // the program's choice writes nothing
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip)), 2);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip)), 2);
     Child<QComboBox>(p, "BoxWeapon")->activated(2); // the user's choice
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip)), 4);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip)), 4);
     Child<QComboBox>(p, "BoxArmor3")->setCurrentIndex(0);
     Child<QComboBox>(p, "BoxArmor3")->activated(0);
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosEquip + 3)), 0);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip + 3)), 0);
     QCOMPARE(win.stored(2), 500);
 }
 
@@ -190,21 +190,21 @@ void PlayerPageTest::addSkill()
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
     QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 3);
-    const int32_t gold = doc.Slot(PosGold);
+    const int32_t gold = doc.Position(PosGold);
     Child<QComboBox>(p, "SkillBox")->setCurrentIndex(1);
     Child<QPushButton>(p, "SkillAdd")->click();
     QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
     QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItem(0)->text(0), QStringLiteral("Ice"));
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosSkills)), 1);
-    QCOMPARE(doc.Slot(PosGold), gold + 4);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosSkills)), 1);
+    QCOMPARE(doc.Position(PosGold), gold + 4);
     QCOMPARE(Child<QComboBox>(p, "SkillBox")->currentText(), QStringLiteral("Rain Dance"));
     Child<QPushButton>(p, "SkillAdd")->click();
     Child<QPushButton>(p, "SkillAdd")->click();
     QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 0);
     QVERIFY(!Child<QComboBox>(p, "SkillBox")->isEnabled());
     QVERIFY(!Child<QPushButton>(p, "SkillAdd")->isEnabled());
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosSkills)), 3);
-    QCOMPARE(doc.ReadFixnum(doc.Slot(PosGold)), 100);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosSkills)), 3);
+    QCOMPARE(doc.ReadFixnum(doc.Position(PosGold)), 100);
 }
 
 // X servers send a held key as release/press pairs without the repeat flag: only the time
@@ -326,7 +326,7 @@ void PlayerPageTest::unofferedIdsShowAsTheyAre()
     QCOMPARE(win.bytes(), before);
     accessory->setCurrentIndex(0);
     accessory->activated(0);
-    QCOMPARE(doc.StoredFixnum(doc.Slot(PosEquip + 4)), 0);
+    QCOMPARE(doc.StoredFixnum(doc.Position(PosEquip + 4)), 0);
     QCOMPARE(win.stored(2), 500);
 }
 

@@ -62,7 +62,7 @@ struct SwitchWindow : WindowFixture {
     char byte(int row)
     {
         SaveDocument& doc = w->document();
-        doc.ReadFixnum(doc.Slot(PosSwitches));
+        doc.ReadFixnum(doc.Position(PosSwitches));
         return static_cast<char>(doc.Image().bytes()[static_cast<size_t>(doc.Image().cursor() + row)]);
     }
 

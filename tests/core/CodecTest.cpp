@@ -148,7 +148,7 @@ TEST(Codec, WriteFixnumInsertAndRefusals)
     // the game's Ruby keeps 2^30 and more as another type: refused with a word, save open
     EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 30, pos, false), 0);
     EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 31, pos, true), 0);
-    save.doc.Slot(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    save.doc.Position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
     EXPECT_EQ(save.doc.InsertHashPair(int64_t{1} << 30, 1), std::nullopt);
     EXPECT_EQ(Bytes(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end()), before);
     EXPECT_EQ(save.messages, (std::vector<std::string>{TooLargeMessage(int64_t{1} << 30), TooLargeMessage(int64_t{1} << 31),
@@ -223,19 +223,19 @@ TEST(Codec, InsertHashPair)
     OpenSave save;
     SaveDocument& doc = save.doc;
     const int32_t end = save.builder.at("PosArmorsEnd");
-    doc.Slot(PosInventoryEnd) = end;
+    doc.Position(PosInventoryEnd) = end;
     const auto positions = doc.InsertHashPair(7, 99);
     ASSERT_TRUE(positions.has_value());
     EXPECT_EQ(save.bytesAt(end, 6), (Bytes{0x69, 0x01, 0x07, 0x69, 0x01, 0x63}));
     EXPECT_EQ(positions->keyPos, end + 1);
     EXPECT_EQ(positions->valuePos, end + 4);
-    EXPECT_EQ(doc.Slot(PosInventoryEnd), end + 6);
+    EXPECT_EQ(doc.Position(PosInventoryEnd), end + 6);
     EXPECT_EQ(doc.ReadFixnum(positions->valuePos), 99);
 
     const int32_t size = doc.Image().size();
     EXPECT_FALSE(doc.InsertHashPair(-1, 1));
     EXPECT_FALSE(doc.InsertHashPair(1, -1));
-    doc.Slot(PosInventoryEnd) = size;
+    doc.Position(PosInventoryEnd) = size;
     EXPECT_FALSE(doc.InsertHashPair(1, 1));
     EXPECT_EQ(doc.Image().size(), size);
     EXPECT_TRUE(save.messages.empty());
@@ -281,15 +281,15 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     SaveDocument& doc = save.doc;
     RecordingHook hook;
     doc.SetPageHook(&hook);
-    doc.Slot(PosInventoryEnd) = save.builder.at("PosItemsEnd");
-    doc.Slot(PosSkillsEnd) = save.builder.at("SkillsEnd");
+    doc.Position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    doc.Position(PosSkillsEnd) = save.builder.at("SkillsEnd");
     const SaveIndex before = doc.Index();
-    const int32_t gold = doc.Slot(PosGold);
+    const int32_t gold = doc.Position(PosGold);
 
     EXPECT_EQ(doc.WriteFixnum(300, gold, false), 2); // 0x69 -> 02 2C 01
     for (int slot = 0; slot < SaveIndexSize; ++slot) {
         const int32_t old = before[static_cast<size_t>(slot)];
-        EXPECT_EQ(doc.Slot(slot), old > gold ? old + 2 : old) << "slot " << slot;
+        EXPECT_EQ(doc.Position(slot), old > gold ? old + 2 : old) << "slot " << slot;
     }
     ASSERT_EQ(hook.calls.size(), 1u);
     EXPECT_EQ(hook.calls[0].pos, gold);
@@ -297,7 +297,7 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
 
     // every dump still reads and ends where it should: saving is allowed
     EXPECT_EQ(doc.CheckBeforeWrite(), "");
-    EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosItems)), 3);
+    EXPECT_EQ(doc.ReadFixnum(doc.Position(PosItems)), 3);
     EXPECT_EQ(doc.WriteFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
     EXPECT_EQ(hook.calls.size(), 1u);
 }
@@ -326,15 +326,15 @@ TEST(Codec, UndoAndRedoWholeActions)
     const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
     const SaveIndex index = doc.Index();
 
-    doc.WriteFixnum(300, doc.Slot(PosGold), false); // grows
+    doc.WriteFixnum(300, doc.Position(PosGold), false); // grows
     {
         const SaveDocument::EditGroup group(doc);
-        doc.Slot(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
+        doc.Position(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
         ASSERT_TRUE(doc.InsertHashPair(7, 99));
-        doc.WriteFixnum(3, doc.Slot(PosArmors), false);
+        doc.WriteFixnum(3, doc.Position(PosArmors), false);
     }
-    ASSERT_TRUE(doc.WriteFlag(doc.Slot(PosSaveDisabled), true));
-    doc.WriteFixnum(0, doc.Slot(PosSaveCount), false); // shrinks
+    ASSERT_TRUE(doc.WriteFlag(doc.Position(PosSaveDisabled), true));
+    doc.WriteFixnum(0, doc.Position(PosSaveCount), false); // shrinks
     const Bytes edited(doc.Image().bytes().begin(), doc.Image().bytes().end());
     const SaveIndex editedIndex = doc.Index();
     EXPECT_TRUE(doc.Modified());
@@ -344,22 +344,22 @@ TEST(Codec, UndoAndRedoWholeActions)
         ++undone;
     EXPECT_EQ(undone, 4) << "the pair and its count are one action";
     EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
-    for (int slot = 0; slot < SearchedSlotCount; ++slot)
-        EXPECT_EQ(doc.Slot(slot), index[static_cast<size_t>(slot)]) << "slot " << slot;
+    for (int slot = 0; slot < SearchedFieldCount; ++slot)
+        EXPECT_EQ(doc.Position(slot), index[static_cast<size_t>(slot)]) << "slot " << slot;
     EXPECT_FALSE(doc.Modified()) << "back where the file was";
     EXPECT_EQ(doc.CheckBeforeWrite(), "");
 
     while (doc.Redo()) {
     }
     EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), edited);
-    for (int slot = 0; slot < SearchedSlotCount; ++slot)
-        EXPECT_EQ(doc.Slot(slot), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
+    for (int slot = 0; slot < SearchedFieldCount; ++slot)
+        EXPECT_EQ(doc.Position(slot), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
     doc.MarkSaved();
     EXPECT_FALSE(doc.Modified());
     ASSERT_TRUE(doc.Undo());
     EXPECT_TRUE(doc.Modified()) << "the file holds what was saved";
     EXPECT_TRUE(doc.CanRedo());
-    doc.WriteFixnum(5, doc.Slot(PosGold), false);
+    doc.WriteFixnum(5, doc.Position(PosGold), false);
     EXPECT_FALSE(doc.CanRedo()) << "a new edit drops the redo";
     EXPECT_EQ(doc.CheckBeforeWrite(), "");
     EXPECT_TRUE(save.messages.empty());
@@ -411,21 +411,21 @@ TEST(Codec, WholeNumberOverNilOrAFixnum)
         OpenSave save(options);
         SaveDocument& doc = save.doc;
         const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-        const int32_t pos = doc.Slot(PosVariables) + 2; // behind the count and element 0
-        const int32_t gold = doc.Slot(PosGold);
+        const int32_t pos = doc.Position(PosVariables) + 2; // behind the count and element 0
+        const int32_t gold = doc.Position(PosGold);
         const int32_t delta = static_cast<int32_t>(c.written.size() - c.element.size());
 
         EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), delta);
         Bytes followed = c.written;
         followed.push_back('T'); // the next element
         EXPECT_EQ(save.bytesAt(pos, followed.size()), followed);
-        EXPECT_EQ(doc.Slot(PosGold), gold + delta);
-        EXPECT_EQ(doc.StoredFixnum(doc.Slot(PosGold)), 100);
+        EXPECT_EQ(doc.Position(PosGold), gold + delta);
+        EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
         EXPECT_EQ(doc.CheckBeforeWrite(), "");
         EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), 0) << "the value is there: nothing written";
         ASSERT_TRUE(doc.Undo());
         EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
-        EXPECT_EQ(doc.Slot(PosGold), gold);
+        EXPECT_EQ(doc.Position(PosGold), gold);
         EXPECT_FALSE(doc.CanUndo());
         EXPECT_TRUE(save.messages.empty());
     }
@@ -438,7 +438,7 @@ TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
     OpenSave save(options);
     SaveDocument& doc = save.doc;
     const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const int32_t nil = doc.Slot(PosVariables) + 1;
+    const int32_t nil = doc.Position(PosVariables) + 1;
     const struct {
         int32_t pos;
         int64_t value;

@@ -20,7 +20,7 @@ const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_ed
 // Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
 int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
 {
-    const int64_t count = doc.ReadFixnum(doc.Slot(slot));
+    const int64_t count = doc.ReadFixnum(doc.Position(slot));
     for (int64_t i = 0; i < perEntry * count; ++i) {
         doc.Image().moveCursor(1);
         doc.ReadFixnum(doc.Image().cursor());
@@ -31,22 +31,22 @@ int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
 // Adds a pair the way the inventory page does: the pair, then the count.
 void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
 {
-    doc.Slot(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
+    doc.Position(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
     ASSERT_TRUE(doc.InsertHashPair(key, value));
-    doc.WriteFixnum(doc.ReadFixnum(doc.Slot(slot)) + 1, doc.Slot(slot), false);
+    doc.WriteFixnum(doc.ReadFixnum(doc.Position(slot)) + 1, doc.Position(slot), false);
 }
 
 // Appends to the skill array the way the player page does.
 void AppendSkill(SaveDocument& doc, int64_t id)
 {
-    const int64_t count = doc.ReadFixnum(doc.Slot(PosSkills));
+    const int64_t count = doc.ReadFixnum(doc.Position(PosSkills));
     ASSERT_GT(doc.WriteFixnum(id, EndOfFixnums(doc, PosSkills, 1), true), 0);
-    doc.WriteFixnum(count + 1, doc.Slot(PosSkills), false);
+    doc.WriteFixnum(count + 1, doc.Position(PosSkills), false);
 }
 
 void SetGold(SaveDocument& doc, int64_t gold)
 {
-    doc.WriteFixnum(gold, doc.Slot(PosGold), false);
+    doc.WriteFixnum(gold, doc.Position(PosGold), false);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
         ASSERT_EQ(doc.Open(FixturePath(name)), "");
         EXPECT_EQ(doc.Variant() == GameVariant::Vx ? "Vx" : "Xp", truth["variant"]);
         const nlohmann::json& index = truth["index"];
-        const std::pair<Slot, const char*> named[] = {
+        const std::pair<IndexField, const char*> named[] = {
             {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
             {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
             {PosSaveDisabled, "PosSaveDisabled"}, {PosMenuDisabled, "PosMenuDisabled"},
@@ -68,15 +68,15 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
             {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}, {PosSwitches, "PosSwitches"},
             {PosVariables, "PosVariables"}};
         for (auto [slot, key] : named)
-            EXPECT_EQ(doc.Slot(slot), index[key].get<int32_t>()) << key;
+            EXPECT_EQ(doc.Position(slot), index[key].get<int32_t>()) << key;
         for (int r = 0; r < StatCount; ++r)
-            EXPECT_EQ(doc.Slot(PosStats + r), index["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+            EXPECT_EQ(doc.Position(PosStats + r), index["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
         for (int e = 0; e < EquipCount; ++e)
-            EXPECT_EQ(doc.Slot(PosEquip + e), index["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+            EXPECT_EQ(doc.Position(PosEquip + e), index["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
         // the Game_Actors copy of the first actor, not the party's copy
-        EXPECT_EQ(doc.ReadString(doc.Slot(PosActorName)), truth["actor"]["name"].get<std::string>());
-        EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosStats)), truth["actor"]["stats"][0].get<int64_t>());
-        EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosGold)), truth["gold"].get<int64_t>());
+        EXPECT_EQ(doc.ReadString(doc.Position(PosActorName)), truth["actor"]["name"].get<std::string>());
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosStats)), truth["actor"]["stats"][0].get<int64_t>());
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), truth["gold"].get<int64_t>());
         EXPECT_EQ(doc.VariablesProblem(), "");
 
         // every stored actor, and its fields once selected
@@ -91,15 +91,15 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
             ASSERT_TRUE(doc.SelectActor(a));
             EXPECT_EQ(doc.SelectedActor(), a);
             EXPECT_EQ(doc.FindActor(doc.Actors()[a].id), a);
-            const std::pair<Slot, const char*> fields[] = {
+            const std::pair<IndexField, const char*> fields[] = {
                 {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
                 {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"}};
             for (auto [slot, key] : fields)
-                EXPECT_EQ(doc.Slot(slot), at[key].get<int32_t>()) << key;
+                EXPECT_EQ(doc.Position(slot), at[key].get<int32_t>()) << key;
             for (int r = 0; r < StatCount; ++r)
-                EXPECT_EQ(doc.Slot(PosStats + r), at["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+                EXPECT_EQ(doc.Position(PosStats + r), at["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
             for (int e = 0; e < EquipCount; ++e)
-                EXPECT_EQ(doc.Slot(PosEquip + e), at["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+                EXPECT_EQ(doc.Position(PosEquip + e), at["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
         }
         EXPECT_FALSE(doc.SelectActor(actors.size()));
     }
@@ -156,11 +156,11 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              SetGold(doc, 70000);
              ASSERT_TRUE(ResetSaveCount(doc));
              WriteSystemFlag(doc, SystemFlag::MenuDisabled, false);
-             doc.WriteFixnum(999, doc.Slot(PosStats + 2), false);
-             doc.WriteFixnum(25, doc.Slot(PosEquip), false);
+             doc.WriteFixnum(999, doc.Position(PosStats + 2), false);
+             doc.WriteFixnum(25, doc.Position(PosEquip), false);
              AppendSkill(doc, 9);
              InsertPair(doc, PosItems, 5, 7);
-             doc.ReadFixnum(doc.Slot(PosSwitches)); // element 3 lies three bytes behind the count
+             doc.ReadFixnum(doc.Position(PosSwitches)); // element 3 lies three bytes behind the count
              ASSERT_TRUE(doc.WriteOneByteValue(doc.Image().cursor() + 3, 'T'));
          },
          {"dump[2].@menu_disabled = true", "dump[2].@save_count = 42", "dump[3].@data[3] = false",
@@ -175,7 +175,7 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              SetGold(doc, 1);
              ASSERT_TRUE(ResetSaveCount(doc));
              WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true);
-             doc.WriteFixnum(77, doc.Slot(PosStats + 2), false);
+             doc.WriteFixnum(77, doc.Position(PosStats + 2), false);
              InsertPair(doc, PosItems, 300, 2);
          },
          {"dump[10].@gold = 5678", "dump[10].@items : Hash(2)", "dump[4].@encounter_disabled = false",

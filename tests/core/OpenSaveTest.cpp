@@ -17,7 +17,7 @@ TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
     SaveDocument doc;
     ASSERT_EQ(doc.Open(dir.file("game.rxdata")), "");
     EXPECT_TRUE(doc.Loaded());
-    const std::pair<Slot, const char*> named[] = {
+    const std::pair<IndexField, const char*> named[] = {
         {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
         {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
         {PosSaveDisabled, "PosSaveDisabled"}, {PosMenuDisabled, "PosMenuDisabled"},
@@ -25,11 +25,11 @@ TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
         {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"},
         {PosSwitches, "PosSwitches"}};
     for (auto [slot, name] : named)
-        EXPECT_EQ(doc.Slot(slot), b.at(name)) << name;
+        EXPECT_EQ(doc.Position(slot), b.at(name)) << name;
     for (int r = 0; r < StatCount; ++r)
-        EXPECT_EQ(doc.Slot(PosStats + r), b.at("PosStats" + std::to_string(r))) << r;
+        EXPECT_EQ(doc.Position(PosStats + r), b.at("PosStats" + std::to_string(r))) << r;
     for (int e = 0; e < EquipCount; ++e)
-        EXPECT_EQ(doc.Slot(PosEquip + e), b.at("PosEquip" + std::to_string(e))) << e;
+        EXPECT_EQ(doc.Position(PosEquip + e), b.at("PosEquip" + std::to_string(e))) << e;
     EXPECT_EQ(doc.Variant(), GameVariant::Xp);
     EXPECT_EQ(doc.StatCaptions()[6], "Strength Plus");
     EXPECT_EQ(doc.StatCaptions()[9], "Intelligence Plus");

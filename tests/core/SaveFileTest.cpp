@@ -83,13 +83,13 @@ TEST(SaveFile, BackupHoldsTheFileAsItWasBeforeEachSave)
     SaveDocument doc;
     ASSERT_EQ(doc.Open(save), "");
 
-    doc.WriteFixnum(1234, doc.Slot(PosGold), false);
+    doc.WriteFixnum(1234, doc.Position(PosGold), false);
     ASSERT_EQ(SaveTo(doc, save), "");
     const std::vector<uint8_t> firstSaved = Bytes(doc);
     EXPECT_EQ(ReadFile(save), firstSaved);
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
 
-    doc.WriteFixnum(99, doc.Slot(PosGold), false);
+    doc.WriteFixnum(99, doc.Position(PosGold), false);
     ASSERT_EQ(SaveTo(doc, save), "");
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), firstSaved) << "one generation: the previous save";
     EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}))
@@ -150,14 +150,14 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
     WriteFile(save, MakeMiniSave().data);
     SaveDocument doc;
     ASSERT_EQ(doc.Open(save), "");
-    doc.WriteFixnum(777, doc.Slot(PosGold), false);
+    doc.WriteFixnum(777, doc.Position(PosGold), false);
 
     // /proc refuses new files even to root, so this stands for a read-only folder
     const std::string error = SaveTo(doc, "/proc/self/game.rxdata");
     EXPECT_NE(error, "");
     EXPECT_EQ(error.substr(error.size() - 2), ". ");
     EXPECT_TRUE(doc.Loaded());
-    EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosGold)), 777);
+    EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), 777);
 
     // a folder where the file should be
     fs::create_directory(dir.file("taken.rxdata"));
@@ -197,7 +197,7 @@ TEST_P(SaveFailure, LosesNothing)
     WriteFile(dir.file("game.rxbak"), {9, 9, 9});
     SaveDocument doc;
     ASSERT_EQ(doc.Open(save), "");
-    doc.WriteFixnum(4321, doc.Slot(PosGold), false);
+    doc.WriteFixnum(4321, doc.Position(PosGold), false);
     SaveOptions options;
     c.arrange(dir, options);
     if (HasFatalFailure() || IsSkipped())
@@ -301,7 +301,7 @@ TEST(SaveFile, WithoutBackupTheOldBackupIsLeftAlone)
         const auto backupBefore = Snapshot(dir.path()).at("game.rxbak");
         SaveDocument doc;
         ASSERT_EQ(doc.Open(save), "");
-        doc.WriteFixnum(55, doc.Slot(PosGold), false);
+        doc.WriteFixnum(55, doc.Position(PosGold), false);
 
         SaveOptions options;
         options.backup = false;

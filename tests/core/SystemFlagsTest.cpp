@@ -56,15 +56,15 @@ TEST(SystemFlags, ResetSaveCount)
         ASSERT_EQ(doc.Open(dir.file("g.rxdata")), "");
         const SaveIndex before = doc.Index();
         const int32_t size = doc.Image().size();
-        const int32_t pos = doc.Slot(PosSaveCount);
+        const int32_t pos = doc.Position(PosSaveCount);
 
         EXPECT_EQ(ResetSaveCount(doc), c.reset);
         EXPECT_EQ(doc.Image().size(), size + c.sizeChange);
         EXPECT_EQ(doc.ReadFixnum(pos), 0);
-        for (int slot = 0; slot < SearchedSlotCount; ++slot) {
+        for (int slot = 0; slot < SearchedFieldCount; ++slot) {
             const int32_t old = before[static_cast<size_t>(slot)];
-            EXPECT_EQ(doc.Slot(slot), old > pos ? old + c.sizeChange : old) << "slot " << slot;
+            EXPECT_EQ(doc.Position(slot), old > pos ? old + c.sizeChange : old) << "slot " << slot;
         }
-        EXPECT_EQ(doc.ReadFixnum(doc.Slot(PosGold)), 100) << "fields behind still read right";
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), 100) << "fields behind still read right";
     }
 }

@@ -63,7 +63,7 @@ TEST(Actor, FillReadsNameEquipmentStatsAndSkills)
     EXPECT_EQ(a.ExpTable(), (std::vector<int64_t>{0, 25, 65, 120}));
     EXPECT_EQ(a.SkillRows(), std::vector<std::string>{"Rain Dance"});
     EXPECT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{67, "Fire"}, {68, "Ice"}})) << "filtered, and not what the actor has";
-    EXPECT_EQ(save.doc.Slot(PosSkillsEnd), save.builder.at("SkillsEnd"));
+    EXPECT_EQ(save.doc.Position(PosSkillsEnd), save.builder.at("SkillsEnd"));
 
     MiniSaveOptions unnamed;
     unnamed.name = "";
@@ -130,12 +130,12 @@ TEST(Actor, RangesAndPendingValues)
     a.SetPending(1, 120);
     const SaveIndex before = save.doc.Index();
     a.Change(save.doc);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 0)), 4);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 1)), 120);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 2)), 700);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats + 3)), 0);
-    EXPECT_EQ(save.doc.Slot(PosStats + 0), before[PosStats + 0]);
-    EXPECT_EQ(save.doc.Slot(PosGold), before[PosGold] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 0)), 4);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 1)), 120);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 2)), 700);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 3)), 0);
+    EXPECT_EQ(save.doc.Position(PosStats + 0), before[PosStats + 0]);
+    EXPECT_EQ(save.doc.Position(PosGold), before[PosGold] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
     EXPECT_FALSE(a.AnyPending());
 
     a.SetPending(3, 5);
@@ -152,10 +152,10 @@ TEST(Actor, Equipment)
     a.ChooseEquipment(save.doc, save.settings, 0, 1); // already Wooden Staff
     EXPECT_EQ(save.bytes(), before);
     a.ChooseEquipment(save.doc, save.settings, 0, 2);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosEquip)), 4);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosEquip)), 4);
     a.ChooseEquipment(save.doc, save.settings, 3, 0);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosEquip + 3)), 0);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosStats)), 3) << "fields behind still read";
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosEquip + 3)), 0);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats)), 3) << "fields behind still read";
 }
 
 TEST(Actor, AddSkill)
@@ -185,17 +185,17 @@ TEST(Actor, AddSkill)
         ActorEditor a;
         ASSERT_TRUE(a.Fill(save.doc, save.settings));
         const int32_t size = save.doc.Image().size();
-        const int32_t gold = save.doc.Slot(PosGold);
+        const int32_t gold = save.doc.Position(PosGold);
         const size_t count = a.SkillIds().size();
         int next = 7;
         ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 0, &next).has_value());
         EXPECT_EQ(next, 0);
         EXPECT_EQ(save.doc.Image().size(), size + c.growth);
-        EXPECT_EQ(save.doc.Slot(PosGold), gold + c.growth);
-        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkills)), static_cast<int64_t>(count + 1));
+        EXPECT_EQ(save.doc.Position(PosGold), gold + c.growth);
+        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosSkills)), static_cast<int64_t>(count + 1));
         // the new element is last, right before PosSkillsEnd
-        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosSkillsEnd) - 2), 67);
-        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Slot(PosSkillsEnd))], 0x04) << "the next dump";
+        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosSkillsEnd) - 2), 67);
+        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Position(PosSkillsEnd))], 0x04) << "the next dump";
         EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
     }
 }
@@ -237,13 +237,13 @@ TEST(Actor, NegativeValuesShowAsStoredAnd0IsWritten)
     EXPECT_FALSE(a.AnyPending());
     EXPECT_TRUE(a.SetPending(3, 0)) << "0 differs from the -5 stored";
     a.Change(save.doc);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosStats + 3)), 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosStats + 4)), -7) << "a row the user did not set";
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosStats + 3)), 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosStats + 4)), -7) << "a row the user did not set";
     EXPECT_FALSE(a.AnyPending());
 
     EXPECT_EQ(a.EquipBox(2)[static_cast<size_t>(a.EquipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
     a.ChooseEquipment(save.doc, save.settings, 2, 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 2)), 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 2)), 0);
     EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
     EXPECT_TRUE(save.messages.empty());
 }
@@ -291,9 +291,9 @@ Skill=090;068
     ASSERT_TRUE(a.Fill(save.doc, save.settings));
     EXPECT_EQ(a.EquipBox(1), (std::vector<BoxEntry>{{0, ""}, {30, "Buckler"}})) << "id 1 is filtered out";
     a.ChooseEquipment(save.doc, save.settings, 1, 1);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 1)), 30);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 1)), 30);
     a.ChooseEquipment(save.doc, save.settings, 0, 3);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip)), 9);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip)), 9);
 
     ASSERT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{68, "Ice"}, {90, "Fire"}}));
     ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 1));
@@ -329,7 +329,7 @@ TEST(Actor, OnlyAChangeOfChoiceWrites)
         EXPECT_EQ(ActorEditor::EquipmentBoxes(save.settings)[4].size(), 1u) << "not offered to others";
         const auto before = save.bytes();
         a.ChooseEquipment(save.doc, save.settings, 4, c.chosen);
-        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Slot(PosEquip + 4)), c.written);
+        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 4)), c.written);
         if (c.written == c.stored) {
             EXPECT_EQ(save.bytes(), before);
         }

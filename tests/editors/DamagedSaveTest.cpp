@@ -35,8 +35,8 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             WriteFile(path, bytes);
             ASSERT_EQ(probe.Open(path), "");
             // the variables come before the actors in both generations
-            const int32_t from = (probe.Slot(PosVariables) > 0 ? probe.Slot(PosVariables) : probe.Slot(PosActorName)) - 200;
-            const int32_t to = std::min<int32_t>(probe.Image().size(), probe.Slot(PosItems) + 400);
+            const int32_t from = (probe.Position(PosVariables) > 0 ? probe.Position(PosVariables) : probe.Position(PosActorName)) - 200;
+            const int32_t to = std::min<int32_t>(probe.Image().size(), probe.Position(PosItems) + 400);
             std::uniform_int_distribution<int32_t> where(std::max(from, 8), to - 1);
             std::uniform_int_distribution<int> what(0, 255);
             const int hits = 1 + round % 8;
@@ -85,8 +85,8 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             // whatever happened, every slot that is set still lies inside the image; a damaged
             // file is never saved, and the edits never break a whole one
             if (doc.Loaded()) {
-                for (int slot = 0; slot < SearchedSlotCount; ++slot)
-                    EXPECT_LE(doc.Slot(slot), doc.Image().size()) << name << " round " << round << " slot " << slot;
+                for (int slot = 0; slot < SearchedFieldCount; ++slot)
+                    EXPECT_LE(doc.Position(slot), doc.Image().size()) << name << " round " << round << " slot " << slot;
                 if (doc.Damage())
                     EXPECT_NE(doc.CheckBeforeWrite(), "") << name << " round " << round;
                 else

@@ -53,8 +53,8 @@ inline void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
     const size_t selected = doc.SelectedActor();
     for (size_t a = 0; a < doc.Actors().size(); ++a) {
         ASSERT_TRUE(doc.SelectActor(a) && fresh.SelectActor(a));
-        for (int slot = 0; slot < SearchedSlotCount; ++slot)
-            EXPECT_EQ(doc.Slot(slot), fresh.Slot(slot)) << "actor " << doc.Actors()[a].id << " slot " << slot;
+        for (int slot = 0; slot < SearchedFieldCount; ++slot)
+            EXPECT_EQ(doc.Position(slot), fresh.Position(slot)) << "actor " << doc.Actors()[a].id << " slot " << slot;
     }
     doc.SelectActor(selected);
 }

@@ -49,7 +49,7 @@ TEST(Inventory, FillListsPairsAndOffersWhatCanBeAdded)
     EXPECT_EQ(e.Gold(), 100);
     EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple", "??? - #007", "??? - #042", "??? - #1234"}));
     EXPECT_EQ(e.Rows()[1].amount, 300) << "an amount above 99 is shown as stored";
-    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), save.builder.at("PosItemsEnd"));
+    EXPECT_EQ(save.doc.Position(PosInventoryEnd), save.builder.at("PosItemsEnd"));
     // Apple (4) is held although it is an event item; BREAD LOAF is already listed as a caption;
     // Ether is not offered while event items are not allowed... it is not an event item: offered.
     EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Potion", "Ether"}));
@@ -61,7 +61,7 @@ TEST(Inventory, FillListsPairsAndOffersWhatCanBeAdded)
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple"}));
     EXPECT_EQ(e.PairCount(), 5);
-    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), save.builder.at("PosItemsEnd")) << "hidden pairs are walked";
+    EXPECT_EQ(save.doc.Position(PosInventoryEnd), save.builder.at("PosItemsEnd")) << "hidden pairs are walked";
 }
 
 TEST(Inventory, EventItemsAreOfferedOnlyWhenAllowed)
@@ -87,9 +87,9 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     save.doc.SetPageHook(&e);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     EXPECT_TRUE(e.Rows().empty());
-    const int32_t slot = save.doc.Slot(PosArmors);
-    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), slot + 1) << "directly behind the count";
-    const int32_t weapons = save.doc.Slot(PosWeapons);
+    const int32_t slot = save.doc.Position(PosArmors);
+    EXPECT_EQ(save.doc.Position(PosInventoryEnd), slot + 1) << "directly behind the count";
+    const int32_t weapons = save.doc.Position(PosWeapons);
     const int32_t size = save.doc.Image().size();
 
     int next = 99;
@@ -100,8 +100,8 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     const auto bytes = save.bytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + slot, bytes.begin() + slot + 8),
               (std::vector<uint8_t>{0x01, 0x01, 0x69, 0x01, 19, 0x69, 0x01, 99}));
-    EXPECT_EQ(save.doc.Slot(PosWeapons), weapons + 7);
-    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), slot + 8);
+    EXPECT_EQ(save.doc.Position(PosWeapons), weapons + 7);
+    EXPECT_EQ(save.doc.Position(PosInventoryEnd), slot + 8);
     EXPECT_EQ(e.Rows()[*row].amount, 99);
     ExpectRowsConsistent(save.doc, e);
 
@@ -130,7 +130,7 @@ TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
     e.ColumnClick(1); // amounts descending
     EXPECT_FALSE(e.SortAscending(1));
     ASSERT_TRUE(e.AddItem(save.doc, 0, 50).has_value());
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosItems)), 123);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosItems)), 123);
     ExpectRowsConsistent(save.doc, e);
     for (size_t i = 1; i < e.Rows().size(); ++i)
         EXPECT_GE(e.Rows()[i - 1].amount, e.Rows()[i].amount) << "the list stays sorted";
@@ -171,8 +171,8 @@ TEST(Inventory, SetItem)
             EXPECT_EQ(save.bytes(), before);
         }
         ExpectRowsConsistent(save.doc, e);
-        EXPECT_EQ(save.doc.Slot(PosInventoryEnd), index[PosInventoryEnd] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
-        EXPECT_EQ(save.doc.Slot(PosArmors), index[PosArmors]) << "slots before the edit stay";
+        EXPECT_EQ(save.doc.Position(PosInventoryEnd), index[PosInventoryEnd] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
+        EXPECT_EQ(save.doc.Position(PosArmors), index[PosArmors]) << "slots before the edit stay";
     }
 }
 
@@ -184,13 +184,13 @@ TEST(Inventory, EditsBeforeTheHashMoveTheRows)
     e.SetKind(2);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     e.ColumnClick(0);
-    const int32_t end = save.doc.Slot(PosInventoryEnd);
+    const int32_t end = save.doc.Position(PosInventoryEnd);
     e.SetGold(save.doc, 50'000'000); // clamped to 9999999: three bytes instead of one
     EXPECT_EQ(e.Gold(), 9999999);
-    EXPECT_EQ(save.doc.Slot(PosInventoryEnd), end + 3);
+    EXPECT_EQ(save.doc.Position(PosInventoryEnd), end + 3);
     ExpectRowsConsistent(save.doc, e);
     e.SetGold(save.doc, -5);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Slot(PosGold)), 0);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosGold)), 0);
     ExpectRowsConsistent(save.doc, e);
 }
 

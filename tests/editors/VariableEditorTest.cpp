@@ -98,7 +98,7 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
         EXPECT_EQ(v.Rows()[row].value, value);
         EXPECT_TRUE(v.Current(doc));
         ExpectRowsAsWalked(v, doc);
-        EXPECT_EQ(doc.StoredFixnum(doc.Slot(PosGold)), gold) << "a later dump's field";
+        EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), gold) << "a later dump's field";
     }
 
     ASSERT_TRUE(doc.Undo()); // row 35 back to -300
@@ -111,7 +111,7 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Redo()); // -7 again
     // an edit before the array moves it too
-    ASSERT_EQ(doc.WriteFixnum(70000, doc.Slot(PosSaveCount), false), 3);
+    ASSERT_EQ(doc.WriteFixnum(70000, doc.Position(PosSaveCount), false), 3);
     ASSERT_TRUE(v.SetValue(doc, 2, 1));
     ExpectRowsAsWalked(v, doc);
     ExpectPositionsAsOpened(doc, dir);
@@ -179,7 +179,7 @@ TEST(Variables, ASaveWithoutReadableVariablesListsNone)
         MiniSaveOptions options;
         options.variablesData = data;
         OpenMini save(options);
-        EXPECT_EQ(save.doc.Slot(PosVariables), 0);
+        EXPECT_EQ(save.doc.Position(PosVariables), 0);
         VariableEditor v;
         ASSERT_TRUE(v.Fill(save.doc));
         EXPECT_EQ(v.Count(), 0u);
