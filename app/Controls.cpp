@@ -1,6 +1,12 @@
 #include "Controls.h"
 
+#include "NumericInput.h"
+#include "SwitchEditor.h"
+
+#include <QKeyEvent>
 #include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 #include "Settings.h"
 
@@ -18,6 +24,50 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit doubleClicked();
     QLabel::mouseDoubleClickEvent(event);
+}
+
+void StepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount)
+{
+    if ((event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) || rowCount <= 0)
+        return;
+    const std::string next = StepGotoText(box->text().toStdString(), event->key() == Qt::Key_Up ? +1 : -1,
+                                          static_cast<size_t>(rowCount));
+    box->selectAll();
+    box->insert(QString::fromStdString(next));
+}
+
+void CleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount)
+{
+    const QString text = box->text();
+    QString clean;
+    if (!text.isEmpty() && rowCount > 0)
+        clean = QString::fromStdString(GotoText(NumericEditFilter(text.toStdString(), false), static_cast<size_t>(rowCount)));
+    button->setEnabled(!clean.isEmpty());
+    if (rowCount > 0 && clean != text) {
+        const QSignalBlocker block(box);
+        box->setText(clean);
+    }
+}
+
+void GoToTypedRow(const KeyEdit* box, ReportList* list)
+{
+    bool ok = false;
+    const int row = box->text().toInt(&ok);
+    if (!ok || row < 0 || row >= list->topLevelItemCount())
+        return;
+    list->selectRow(row);
+    list->focusIfPossible();
+}
+
+int FindRowWithText(const ReportList* list, const QString& text, int first)
+{
+    if (text.isEmpty())
+        return -1;
+    for (int r = std::max(first, 0); r < list->topLevelItemCount(); ++r) {
+        if (list->topLevelItem(r)->text(0).contains(text, Qt::CaseInsensitive))
+            return r;
+    }
+    return -1;
 }
 
 QString formatNumber(int64_t value)

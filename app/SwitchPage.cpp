@@ -53,14 +53,7 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     connect(findButton_, &QPushButton::clicked, this, [this] { findSwitch(findButton_); });
     connect(findNextButton_, &QPushButton::clicked, this, [this] { findSwitch(findNextButton_); });
     connect(snapshotButton_, &QPushButton::clicked, this, &SwitchPage::showSnapshotMenu);
-    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && rowCount() > 0) {
-            const std::string next = StepGotoText(gotoEdit_->text().toStdString(), e->key() == Qt::Key_Up ? +1 : -1,
-                                                  static_cast<size_t>(rowCount()));
-            gotoEdit_->selectAll();
-            gotoEdit_->insert(QString::fromStdString(next));
-        }
-    });
+    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { StepGotoBox(gotoEdit_, e, rowCount()); });
     connect(gotoEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
@@ -232,22 +225,7 @@ void SwitchPage::fill()
 
 void SwitchPage::gotoEdited()
 {
-    const QString text = gotoEdit_->text();
-    if (rowCount() == 0) {
-        gotoButton_->setEnabled(false);
-        return;
-    }
-    // a cleared box stays empty, so that what is typed next replaces it
-    QString clean;
-    if (!text.isEmpty()) {
-        clean = QString::fromStdString(NumericEditFilter(text.toStdString(), false));
-        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(rowCount())));
-    }
-    gotoButton_->setEnabled(!clean.isEmpty());
-    if (clean != text) {
-        const QSignalBlocker block(gotoEdit_);
-        gotoEdit_->setText(clean);
-    }
+    CleanGotoBox(gotoEdit_, gotoButton_, rowCount());
 }
 
 void SwitchPage::findEdited()
@@ -264,12 +242,7 @@ void SwitchPage::findEdited()
 void SwitchPage::goToRow()
 {
     // the number is the row: #0000 is element 0
-    bool ok = false;
-    const int row = gotoEdit_->text().toInt(&ok);
-    if (!ok || row < 0 || row >= rowCount())
-        return;
-    switchList_->selectRow(row);
-    switchList_->focusIfPossible();
+    GoToTypedRow(gotoEdit_, switchList_);
 }
 
 void SwitchPage::findSwitch(QObject* button)
@@ -277,20 +250,17 @@ void SwitchPage::findSwitch(QObject* button)
     if (button != findButton_ && button != findNextButton_)
         return;
     const int first = button == findNextButton_ ? lastFoundRow_ + 1 : 0;
-    const QString text = findEdit_->text().toLower();
+    const QString text = findEdit_->text();
     if (text.isEmpty() || rowCount() == 0)
         return;
     if (first >= rowCount())
         return; // the last match was the last row: nothing, and Next stays
-    for (int r = first; r < rowCount(); ++r) {
-        const QString caption = switchList_->topLevelItem(r)->text(0).toLower();
-        if (!caption.isEmpty() && caption.contains(text)) {
-            lastFoundRow_ = r;
-            switchList_->selectRow(r);
-            findNextButton_->setEnabled(true);
-            switchList_->focusIfPossible();
-            return;
-        }
+    if (const int r = FindRowWithText(switchList_, text, first); r >= 0) {
+        lastFoundRow_ = r;
+        switchList_->selectRow(r);
+        findNextButton_->setEnabled(true);
+        switchList_->focusIfPossible();
+        return;
     }
     switchList_->focusIfPossible();
     findNextButton_->setEnabled(false);

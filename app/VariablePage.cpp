@@ -2,7 +2,6 @@
 
 #include "AnchorLayout.h"
 #include "Controls.h"
-#include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
@@ -68,14 +67,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
     });
     connect(gotoEdit_, &QLineEdit::textChanged, this, [this] { gotoEdited(); });
     connect(gotoButton_, &QPushButton::clicked, this, &VariablePage::goToRow);
-    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && rowCount() > 0) {
-            const std::string next = StepGotoText(gotoEdit_->text().toStdString(), e->key() == Qt::Key_Up ? +1 : -1,
-                                                  static_cast<size_t>(rowCount()));
-            gotoEdit_->selectAll();
-            gotoEdit_->insert(QString::fromStdString(next));
-        }
-    });
+    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { StepGotoBox(gotoEdit_, e, rowCount()); });
     connect(gotoEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
@@ -226,33 +218,13 @@ void VariablePage::showRow(int row)
 
 void VariablePage::gotoEdited()
 {
-    const QString text = gotoEdit_->text();
-    if (rowCount() == 0) {
-        gotoButton_->setEnabled(false);
-        return;
-    }
-    // a cleared box stays empty, so that what is typed next replaces it
-    QString clean;
-    if (!text.isEmpty()) {
-        clean = QString::fromStdString(NumericEditFilter(text.toStdString(), false));
-        clean = QString::fromStdString(GotoText(clean.toStdString(), static_cast<size_t>(rowCount())));
-    }
-    gotoButton_->setEnabled(!clean.isEmpty());
-    if (clean != text) {
-        const QSignalBlocker block(gotoEdit_);
-        gotoEdit_->setText(clean);
-    }
+    CleanGotoBox(gotoEdit_, gotoButton_, rowCount());
 }
 
 void VariablePage::goToRow()
 {
     // the number is the row: element k is variable k
-    bool ok = false;
-    const int row = gotoEdit_->text().toInt(&ok);
-    if (!ok || row < 0 || row >= rowCount())
-        return;
-    variableList_->selectRow(row);
-    variableList_->focusIfPossible();
+    GoToTypedRow(gotoEdit_, variableList_);
 }
 
 void VariablePage::findVariable(QObject* button)
@@ -261,17 +233,14 @@ void VariablePage::findVariable(QObject* button)
     const QString text = findEdit_->text();
     if (text.isEmpty() || rowCount() == 0 || first >= rowCount())
         return;
-    for (int r = first; r < rowCount(); ++r) {
-        if (variableList_->topLevelItem(r)->text(0).contains(text, Qt::CaseInsensitive)) {
-            lastFoundRow_ = r;
-            variableList_->selectRow(r);
-            findNextButton_->setEnabled(true);
-            variableList_->focusIfPossible();
-            return;
-        }
+    if (const int r = FindRowWithText(variableList_, text, first); r >= 0) {
+        lastFoundRow_ = r;
+        variableList_->selectRow(r);
+        findNextButton_->setEnabled(true);
+    } else {
+        findNextButton_->setEnabled(false);
+        lastFoundRow_ = 0;
     }
-    findNextButton_->setEnabled(false);
-    lastFoundRow_ = 0;
     variableList_->focusIfPossible();
 }
 

@@ -254,6 +254,25 @@ Failure Usage(const std::string& message)
 }
 
 // names GAMEDIR [-o FILE]
+// -o FILE, --output FILE or --output=FILE at args[i] (i moves past a separate FILE); the usage
+// error, or empty.
+std::string TakeOutputOption(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& output)
+{
+    const std::string option = args[i];
+    if (output)
+        return "-o given twice.";
+    if (option.starts_with("--output=")) {
+        output = option.substr(9);
+    } else {
+        if (++i == args.size())
+            return option + " needs a file.";
+        output = args[i];
+    }
+    if (output->empty())
+        return "-o needs a file.";
+    return {};
+}
+
 ParsedOptions ParseNames(const std::vector<std::string>& args)
 {
     Options o;
@@ -271,17 +290,8 @@ ParsedOptions ParseNames(const std::vector<std::string>& args)
             o.helpTopic = "names";
             return {o, {}};
         } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-            if (o.output)
-                return {std::nullopt, Usage("-o given twice.")};
-            if (a.starts_with("--output=")) {
-                o.output = a.substr(9);
-            } else {
-                if (++i == args.size())
-                    return {std::nullopt, Usage(a + " needs a file.")};
-                o.output = args[i];
-            }
-            if (o.output->empty())
-                return {std::nullopt, Usage("-o needs a file.")};
+            if (const std::string error = TakeOutputOption(args, i, o.output); !error.empty())
+                return {std::nullopt, Usage(error)};
         } else {
             return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + NamesHelpText())};
         }
@@ -367,17 +377,8 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
             if (o.settings.empty())
                 return {std::nullopt, Usage("--settings needs a file.")};
         } else if (o.command == Command::Set && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
-            if (o.output)
-                return {std::nullopt, Usage("-o given twice.")};
-            if (a.starts_with("--output=")) {
-                o.output = a.substr(9);
-            } else {
-                if (++i == args.size())
-                    return {std::nullopt, Usage(a + " needs a file.")};
-                o.output = args[i];
-            }
-            if (o.output->empty())
-                return {std::nullopt, Usage("-o needs a file.")};
+            if (const std::string error = TakeOutputOption(args, i, o.output); !error.empty())
+                return {std::nullopt, Usage(error)};
         } else {
             return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + help)};
         }

@@ -59,11 +59,20 @@ private slots:
     void gotoFindAndUndo();
 };
 
-void VariablePageTest::showsEveryKind_data()
+namespace {
+
+void BothGenerations()
 {
     QTest::addColumn<QString>("fixture");
     QTest::newRow("xp") << QStringLiteral("xp_mixed.rxdata");
     QTest::newRow("vx") << QStringLiteral("vx_mixed.rvdata");
+}
+
+} // namespace
+
+void VariablePageTest::showsEveryKind_data()
+{
+    BothGenerations();
 }
 
 // Every element is a row numbered as the game numbers it; what is not nil or a whole number
@@ -96,9 +105,7 @@ void VariablePageTest::showsEveryKind()
 
 void VariablePageTest::setWritesWhatRubyReads_data()
 {
-    QTest::addColumn<QString>("fixture");
-    QTest::newRow("xp") << QStringLiteral("xp_mixed.rxdata");
-    QTest::newRow("vx") << QStringLiteral("vx_mixed.rvdata");
+    BothGenerations();
 }
 
 // Whole numbers of every length, negative ones and a nil element take new values; after the
