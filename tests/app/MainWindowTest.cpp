@@ -858,6 +858,7 @@ void MainWindowTest::namesFromGameFolder()
         compared = true;
     }
     QVERIFY(compared);
+    Shot(&w, QStringLiteral("game-names"));
 }
 
 void MainWindowTest::settingsLoadAndReload()
