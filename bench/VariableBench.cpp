@@ -1,5 +1,6 @@
 // The Variables page: reading 5,000 variables, captioning each with its settings name and
-// giving each its value text, against the walk of their dump alone.
+// giving each its value text, and the page's whole fill in the window, against the walk of
+// their dump alone.
 
 #include "BenchSaves.h"
 #include "MarshalReader.h"
@@ -7,6 +8,18 @@
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "VariableEditor.h"
+
+#ifdef QUARLO_BENCH_GUI
+#include "MainWindow.h"
+#include "VariablePage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <fstream>
+#endif
 
 namespace quarlo::bench {
 namespace {
@@ -21,6 +34,7 @@ std::filesystem::path Variables5000Save()
         const int64_t widths[] = {0, 7, 122, 200, 4000, 70000, 30000000, -1, -300, -1073741824};
         for (size_t k = 0; k < VariableCount; ++k) {
             test::ByteBuilder b;
+            b.data.reserve(64); // also keeps GCC 12's -O3 from a false overflow warning
             if (k % 11 == 0)
                 b.text("0");
             else if (k % 500 == 7)
@@ -121,8 +135,75 @@ void BM_WalkVariablesDump5000(benchmark::State& state)
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+#ifdef QUARLO_BENCH_GUI
+// Opens whatever file it was given; every other question gets the answer that changes nothing.
+class BenchHost : public UiHost {
+public:
+    explicit BenchHost(QString file) : file_(std::move(file)) {}
+    void showError(QWidget*, const QString& message) override { errors << message; }
+    void showMessage(QWidget*, const QString&) override {}
+    std::optional<QString> chooseFile(QWidget*, const FileDialogRequest&) override { return file_; }
+    void runDialog(QDialog*) override {}
+    SaveChoice askToSave(QWidget*, const QString&) override { return SaveChoice::Cancel; }
+    int choose(QWidget*, const QString&, const QString&, const QStringList& answers) override
+    {
+        return static_cast<int>(answers.size()) - 1;
+    }
+    QStringList errors;
+
+private:
+    QString file_;
+};
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "quarlo_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QApplication app(argc, argv);
+    }
+}
+
+// The whole page fill the user waits for: the rows above and a list line for each, in the
+// real window with every variable named.
+void BM_VariablePageFill5000Named(benchmark::State& state)
+{
+    EnsureApplication();
+    std::string ini = "[Variables]\r\n";
+    for (size_t k = 0; k < VariableCount; ++k)
+        ini += std::to_string(k) + "=Counter " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
+    const std::filesystem::path iniPath = RunFile("variables5000.ini");
+    std::ofstream(iniPath, std::ios::binary) << ini;
+    BenchHost host(QString::fromStdString(Variables5000Save().string()));
+    MainWindow::Options options;
+    options.settingsPath = QString::fromStdString(iniPath.string());
+    MainWindow window(host, options);
+    window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
+    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(3);
+    auto* page = window.findChild<VariablePage*>(QStringLiteral("VariableSheet"));
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("VariableList"));
+    if (!host.errors.isEmpty() || !page || !list) {
+        state.SkipWithError("the window did not open the save");
+        return;
+    }
+    for (auto _ : state) {
+        page->fill();
+        if (list->topLevelItemCount() != static_cast<int>(VariableCount)) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(list->topLevelItemCount());
+}
+#endif
+
 } // namespace
 
+#ifdef QUARLO_BENCH_GUI
+BENCHMARK(BM_VariablePageFill5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+#endif
 BENCHMARK(BM_WalkVariablesDump5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
 BENCHMARK(BM_FillVariables5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
 BENCHMARK(BM_FillVariables5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
