@@ -86,6 +86,24 @@ void Shot(QWidget* widget, const QString& name)
     widget->grab().save(QStringLiteral(QUARLO_SHOT_DIR) + '/' + name + QStringLiteral(".png"));
 }
 
+// A second start of the program that finds the first copy through name; true when it ran and
+// ended by itself with exit code 0.
+bool RunSecondCopy(const QString& name, const QStringList& arguments, const QString& workingDir)
+{
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    if (!workingDir.isEmpty())
+        second.setWorkingDirectory(workingDir);
+    second.start(QStringLiteral(QUARLO_APP_BINARY), arguments);
+    if (!second.waitForStarted())
+        return false;
+    const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000);
+    return ended && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -1000,16 +1018,7 @@ void MainWindowTest::secondStartRaisesTheFirst()
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
     QSignalSpy opened(&first, &SingleInstance::openRequested);
 
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(QUARLO_APP_BINARY), {});
-    QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(RunSecondCopy(name, {}, {}));
     QTRY_COMPARE(raised.count(), 1);
 
     // anything but the two requests a start sends goes unanswered and unheard
@@ -1214,17 +1223,7 @@ void MainWindowTest::secondStartWithAFileHandsItOver()
     QSignalSpy opened(&first, &SingleInstance::openRequested);
 
     // given relative to its own working folder, as from a shell
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
-    second.setWorkingDirectory(QString::fromStdString(dir.path().string()));
-    second.start(QStringLiteral(QUARLO_APP_BINARY), {QString::fromUtf8(OddSaveName)});
-    QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(RunSecondCopy(name, {QString::fromUtf8(OddSaveName)}, QString::fromStdString(dir.path().string())));
 
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(raised.count(), 0);
