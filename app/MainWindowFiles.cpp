@@ -339,7 +339,7 @@ void MainWindow::namesFromGameFolder()
         showStatus(QStringLiteral("Names of %1 written to %2 and loaded.")
                        .arg(names.title.empty() ? QStringLiteral("the game") : fromStd(names.title), *target));
     if (!names.notes.empty()) {
-        QString text = QStringLiteral("Some names could not be kept as they are:\n");
+        QString text = QStringLiteral("Notes on the names read:\n");
         for (const std::string& note : names.notes)
             text += QStringLiteral("\n") + fromStd(note).trimmed();
         ui_.showMessage(this, text);

@@ -864,6 +864,9 @@ void MainWindowTest::namesFromGameFolder()
     QVERIFY2(w.windowTitle().startsWith(QStringLiteral("Quarlo - ") + title), qPrintable(w.windowTitle()));
     QCOMPARE(w.statusBar()->currentMessage(),
              QStringLiteral("Names of %1 written to %2 and loaded.").arg(title, ini));
+    // the game has names a settings line cannot carry: what was done to them is said
+    QCOMPARE(win.host.messages.size(), 1);
+    QVERIFY(win.host.messages.last().startsWith(QStringLiteral("Notes on the names read:")));
     // the item list shows the game's own name for an id the save holds
     Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     const int64_t firstId = w.document().Loaded() ? Child<PartyPage>(&w, "PartySheet")->editor().Rows().front().id : 0;
