@@ -2,44 +2,29 @@
 
 #include "AboutDialog.h"
 #include "Controls.h"
-#include "NumericInput.h"
 #include "PackedResources.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
 #include "QuarloError.h"
 #include "RepeatAccelerator.h"
 #include "SaveFileOps.h"
-#include "SystemFlags.h"
-#include "VariablePage.h"
 #include "SnapshotWindow.h"
-#include "UpDown.h"
+#include "SystemFlags.h"
 #include "Utility.h"
+#include "VariablePage.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QTabWidget>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <new>
 
 namespace quarlo {
 

@@ -124,7 +124,6 @@ private:
     void loadPictures(const ResourceLoader& resources);
     void setFileState(bool loaded);
     void showCurrentPage();
-    void showPage(int page);
     void undoOrRedo(bool undo);
     // After Undo or Redo: the pages and the menu show the image again.
     void showUndoneState();

@@ -191,6 +191,8 @@ void PartyPage::fill()
         goldEdit_->setText(QString::number(editor_.Gold()));
 
     showRows(-1, true);
+    host_.showStatus(QStringLiteral("%1: %2 in the list.")
+                         .arg(inventoryBox_->currentText(), formatNumber(itemList_->topLevelItemCount())));
     for (const std::string& name : editor_.Offer()) {
         addItemBox_->addItem(displayName(name));
         host_.pumpEvents();
@@ -230,7 +232,6 @@ void PartyPage::showRows(int selectRow, bool pump)
     }
     itemList_->addTopLevelItems(items);
     showCount();
-    host_.showStatus(QStringLiteral("%1: %2 in the list.").arg(inventoryBox_->currentText(), formatNumber(items.size())));
     if (selectRow >= 0) {
         itemList_->selectRow(selectRow);
     }

@@ -30,12 +30,13 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     findEdit_ = placeControl<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
     findButton_ = placeControl<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
     findNextButton_ = placeControl<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    switchList_ = placeControl<ReportList>(this, "SwitchList", 12, 46, 530, 278);
+    switchList_ = placeControl<ReportList>(this, "SwitchList", ListArea.x(), ListArea.y(), ListArea.width(), ListArea.height());
     switchList_->setColumns({QString()}, {494}, false);
     switchList_->setIconSize(QSize(16, 16));
     switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
-    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", 12, 46 + ShortListHeight + 4, 530, 16);
+    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", ListArea.x(), ListArea.bottom() + 1 - ListEndHeight + 4,
+                                         ListArea.width(), 16);
     listEndLabel_->hide();
     snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
     gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
@@ -129,7 +130,7 @@ void SwitchPage::showListEnd(const QString& text)
 {
     listEndLabel_->setText(text);
     listEndLabel_->setVisible(!text.isEmpty());
-    layout_->redesign(switchList_, QRect(12, 46, 530, text.isEmpty() ? FullListHeight : ShortListHeight));
+    layout_->redesign(switchList_, text.isEmpty() ? ListArea : ListArea.adjusted(0, 0, 0, -ListEndHeight));
 }
 
 void SwitchPage::reset()
@@ -274,7 +275,7 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
     if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
         switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
         host_.showStatus(QStringLiteral("Switch %1 set to %2.")
-                             .arg(QStringLiteral("#%1").arg(row, 4, 10, QLatin1Char('0')),
+                             .arg(QString::fromStdString(SwitchNumberText(row)),
                                   QString::fromLatin1(SwitchValueName(value))));
     }
 }

@@ -87,8 +87,9 @@ private:
     int rowCount() const;
     void showListEnd(const QString& text);
 
-    static constexpr int FullListHeight = 278;
-    static constexpr int ShortListHeight = 258;
+    // the list's designed place; it is shorter by ListEndHeight when the end label shows
+    static constexpr QRect ListArea{12, 46, 530, 278};
+    static constexpr int ListEndHeight = 20;
 
     PageHost& host_;
     SwitchEditor editor_;

@@ -19,7 +19,7 @@ namespace {
 
 QString NumberCaption(int row)
 {
-    return QStringLiteral("#%1").arg(row, 4, 10, QLatin1Char('0'));
+    return QString::fromStdString(SwitchNumberText(row));
 }
 
 } // namespace

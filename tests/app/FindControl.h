@@ -15,8 +15,6 @@ template <typename T>
 T* Child(const QObject* root, const char* name)
 {
     T* found = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    if (!found && root && root->objectName() == QLatin1String(name))
-        found = qobject_cast<T*>(const_cast<QObject*>(root));
     if (!found) {
         std::fprintf(stderr, "no control named %s of the expected type\n", name);
         std::abort();

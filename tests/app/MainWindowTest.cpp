@@ -583,6 +583,14 @@ void MainWindowTest::statusBarAnswersEveryCommand()
     Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
     Child<QPushButton>(&w, "GoldSet")->click();
     QCOMPARE(status(), QStringLiteral("Gold set to %1.").arg(number(50000)));
+    const QString offered = Child<QComboBox>(&w, "ItemBox")->currentText();
+    Child<QPushButton>(&w, "AddItem")->click();
+    QCOMPARE(status(), QStringLiteral("Added 1 \u00d7 %1.").arg(offered));
+    Child<ReportList>(&w, "ItemList")->selectRow(0);
+    const QString item = Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0);
+    Child<KeyEdit>(&w, "SetNum")->setText(QStringLiteral("9"));
+    Child<QPushButton>(&w, "SetItem")->click();
+    QCOMPARE(status(), QStringLiteral("%1 set to 9.").arg(item));
     Child<QAction>(&w, "MnSysMenu")->trigger();
     QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
     Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
