@@ -16,10 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -355,17 +353,11 @@ void MainWindow::showAtStart()
 
 void MainWindow::restoreGeometryFromSettings()
 {
-    // where the window was last time, as long as that is still on a screen; else centred
+    // where the window was last time (restoreGeometry brings a place no screen shows any more
+    // back inside one); centred the first time
     const QByteArray saved = QSettings().value(QString::fromLatin1(GeometryKey)).toByteArray();
-    if (saved.isEmpty() || !restoreGeometry(saved)) {
+    if (saved.isEmpty() || !restoreGeometry(saved))
         centreWindow(this, nullptr);
-        return;
-    }
-    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen || !screen->availableGeometry().contains(geometry())) {
-        resize(minimumSize());
-        centreWindow(this, nullptr);
-    }
 }
 
 void MainWindow::showStatus(const QString& text)

@@ -26,7 +26,6 @@ public:
     void reset();
     // Writes the value box into the chosen variable.
     void setValue();
-    VariableEditor& editor() { return editor_; }
 
 private:
     void rowSelected();

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QScreen>
 #include <QStatusBar>
 #include <QFileInfo>
 #include <QLocale>
@@ -1133,8 +1134,15 @@ void MainWindowTest::resizingGrowsTheLists()
         w.resize(w.minimumWidth() + 40, w.minimumHeight() + 30);
         w.close();
     }
-    Window again;
-    QCOMPARE(again.w.size(), again.w.minimumSize() + QSize(40, 30));
+    {
+        Window again;
+        QCOMPARE(again.w.size(), again.w.minimumSize() + QSize(40, 30));
+        // a place no screen shows any more (a monitor unplugged since) is not restored
+        again.w.move(20000, 20000);
+        again.w.close();
+    }
+    Window back;
+    QVERIFY(back.w.screen()->availableGeometry().contains(back.w.geometry()));
 }
 
 namespace {
