@@ -99,17 +99,20 @@ constexpr const char* EndsEarly = "the data ends early";
 } // namespace
 
 // The iterative walker: an explicit stack instead of recursion, so deep nesting cannot
-// exhaust the program's stack and a fault leaves every finished node in place.
+// exhaust the program's stack and a fault leaves every finished node in place. Values that are
+// kept go through StartValue and Accept; values nobody keeps go through SkipValues, which makes
+// the same checks and faults without a node, a frame or an allocation per value.
 class MarshalWalker {
 public:
     MarshalWalker(std::span<const uint8_t> bytes, const MarshalReadOptions& options, MarshalStructure& out)
         : bytes_(bytes), options_(options), out_(out)
     {
         out_.bytes_ = bytes;
-        if (options.keepDepth >= 0)
-            out_.nodes.reserve(std::max<size_t>(4096, std::min(options.reserveNodes, options.maxNodes)));
+        if (options.keepDepth >= 0 && options.reserveNodes > 0)
+            out_.nodes.reserve(options.reserveNodes);
         stack_.reserve(64);
-        objects_.reserve(1024);
+        skip_.reserve(64);
+        out_.watchedDump.assign(options.watchClasses.size(), -1);
     }
 
     // Walks one dump from pos (its 04 08 header already checked); true when it is complete.
@@ -119,12 +122,21 @@ public:
 private:
     struct Frame {
         int32_t node;
-        int32_t start;
-        int64_t remaining; // children still to come once past phase 0
+        int64_t remaining; // children still to come once past the header
         int32_t symbol;
+        int32_t lastChild; // the last kept child, -1 before the first
+        int32_t previous;  // the kept node before this one in its container, -1 when none
         uint16_t depth;
         char type;
-        bool header; // still waiting for the first child (class symbol or wrapped value)
+        bool header;   // still waiting for the first child (class symbol or wrapped value)
+        bool keepKids; // the children are kept
+    };
+    // A container inside a value that is stepped over.
+    struct SkipFrame {
+        int64_t remaining;
+        int32_t symbol;
+        char type;
+        bool header;
     };
 
     bool Fail(int32_t offset, const char* reason)
@@ -132,6 +144,7 @@ private:
         fault = {offset, reason};
         return false;
     }
+    bool UnknownType(int32_t start);
     // Reads a Fixnum at pos_ (a count, length or index).
     bool ReadLong(int64_t& value);
     // A byte length, never negative.
@@ -141,22 +154,51 @@ private:
     // An index into a table of size entries.
     bool ReadIndex(int64_t& index, size_t size, const char* reason);
     bool Skip(int64_t length);
+    // The checks every value makes at its type byte.
+    bool CheckStart(uint16_t depth, bool wantSymbol);
     bool StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
+    bool SkipStart(uint16_t depth, bool wantSymbol, Finished& child, bool& pushed);
+    bool SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
     bool Accept(Frame& frame, const Finished& child);
-    static bool WantsSymbol(const Frame& frame);
-    static bool NeedsChild(const Frame& frame) { return frame.header || frame.remaining > 0; }
+    // Accept, then the keep rule's answer once an object's class is known.
+    bool AcceptChild(const Finished& child);
+    template <typename F>
+    bool AcceptHeader(F& frame, const Finished& child, uint16_t depth);
+    template <typename F>
+    static bool WantsSymbol(const F& frame);
+    template <typename F>
+    static bool NeedsChild(const F& frame)
+    {
+        return frame.header || frame.remaining > 0;
+    }
     Finished Finish(const Frame& frame);
     int32_t Keep(char type, int32_t start, uint16_t depth);
     void Complete(int32_t node, int32_t symbol);
-    void Register(int32_t node) { objects_.push_back(node); }
+    void Register(int32_t node)
+    {
+        keptObjects_.emplace_back(objectCount_, node);
+        ++objectCount_;
+    }
+    int32_t AddSymbol(int32_t text, int64_t length);
+    void Watch(int32_t symbol, uint16_t depth)
+    {
+        if (symbol < 0 || static_cast<size_t>(symbol) >= out_.symbolWatch_.size() || depth > options_.watchDepth)
+            return;
+        const int8_t watched = out_.symbolWatch_[static_cast<size_t>(symbol)];
+        if (watched >= 0 && out_.watchedDump[static_cast<size_t>(watched)] < 0)
+            out_.watchedDump[static_cast<size_t>(watched)] = static_cast<int>(out_.dumps.size());
+    }
+    void Decide(Frame& frame, const Frame* parent);
 
     std::span<const uint8_t> bytes_;
     const MarshalReadOptions& options_;
     MarshalStructure& out_;
     int32_t pos_ = 0;
     std::vector<Frame> stack_;
-    std::vector<int32_t> objects_; // this dump's object table (node index or -1)
-    size_t symbolBase_ = 0;        // this dump's first symbol
+    std::vector<SkipFrame> skip_;
+    int64_t objectCount_ = 0; // this dump's object table: how many entries so far
+    std::vector<std::pair<int64_t, int32_t>> keptObjects_; // entry and node of each kept one
+    size_t symbolBase_ = 0;   // this dump's first symbol
     std::string reasonText_;
 };
 
@@ -208,14 +250,16 @@ inline bool MarshalWalker::Skip(int64_t length)
     return true;
 }
 
+bool MarshalWalker::UnknownType(int32_t start)
+{
+    char reason[40];
+    std::snprintf(reason, sizeof reason, "an unknown type byte 0x%02X", static_cast<unsigned>(bytes_[static_cast<size_t>(start)]));
+    reasonText_ = reason;
+    return Fail(start, reasonText_.c_str());
+}
+
 inline int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
 {
-    if (static_cast<int>(depth) > options_.keepDepth)
-        return -1;
-    if (out_.nodes.size() >= options_.maxNodes) {
-        out_.nodesDropped = true;
-        return -1;
-    }
     MarshalNode node;
     node.start = start;
     node.depth = depth;
@@ -236,7 +280,27 @@ inline void MarshalWalker::Complete(int32_t node, int32_t symbol)
         n.symbol = symbol;
 }
 
-inline bool MarshalWalker::WantsSymbol(const Frame& frame)
+int32_t MarshalWalker::AddSymbol(int32_t text, int64_t length)
+{
+    const auto id = static_cast<int32_t>(out_.symbols_.size());
+    out_.symbols_.emplace_back(text, static_cast<int32_t>(length));
+    if (!options_.watchClasses.empty()) {
+        const std::string_view name(reinterpret_cast<const char*>(bytes_.data()) + text, static_cast<size_t>(length));
+        int8_t watched = -1;
+        for (size_t k = 0; k < options_.watchClasses.size() && k < 127; ++k) {
+            if (options_.watchClasses[k] == name) {
+                watched = static_cast<int8_t>(k);
+                break;
+            }
+        }
+        out_.symbolWatch_.resize(static_cast<size_t>(id), -1);
+        out_.symbolWatch_.push_back(watched);
+    }
+    return id;
+}
+
+template <typename F>
+inline bool MarshalWalker::WantsSymbol(const F& frame)
 {
     switch (frame.type) {
     case 'o':
@@ -256,25 +320,36 @@ inline bool MarshalWalker::WantsSymbol(const Frame& frame)
     }
 }
 
-bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed)
+inline bool MarshalWalker::CheckStart(uint16_t depth, bool wantSymbol)
 {
-    pushed = false;
     if (depth > MaxMarshalDepth)
         return Fail(pos_, "values nested too deeply");
-    if (pos_ >= static_cast<int32_t>(bytes_.size()))
+    const auto size = static_cast<int32_t>(bytes_.size());
+    if (pos_ >= size)
         return Fail(pos_, EndsEarly);
+    if (!wantSymbol)
+        return true;
+    // where a name belongs only a symbol will do, or an 'I' around one: refused at its type byte
+    const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
+    if (type != ':' && type != ';' && type != 'I')
+        return Fail(pos_, "a symbol was expected");
+    if (type == 'I' && (pos_ + 1 >= size || bytes_[static_cast<size_t>(pos_) + 1] != ':'))
+        return Fail(pos_ + 1 < size ? pos_ + 1 : size, pos_ + 1 < size ? "a symbol was expected" : EndsEarly);
+    return true;
+}
+
+bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed)
+{
+    const int32_t previous = stack_.empty() ? -1 : stack_.back().lastChild;
+    pushed = false;
+    if (!CheckStart(depth, wantSymbol))
+        return false;
     const int32_t start = pos_;
     const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
-    // where a name belongs only a symbol will do, or an 'I' around one: refused at its type byte
-    if (wantSymbol && type != ':' && type != ';' && type != 'I')
-        return Fail(start, "a symbol was expected");
-    if (wantSymbol && type == 'I' && (pos_ + 1 >= static_cast<int32_t>(bytes_.size()) || bytes_[static_cast<size_t>(pos_) + 1] != ':'))
-        return Fail(pos_ + 1 < static_cast<int32_t>(bytes_.size()) ? pos_ + 1 : static_cast<int32_t>(bytes_.size()),
-                    pos_ + 1 < static_cast<int32_t>(bytes_.size()) ? "a symbol was expected" : EndsEarly);
     ++pos_;
     int64_t n = 0;
     auto push = [&](int32_t node, int64_t remaining, bool header) {
-        stack_.push_back(Frame{node, start, remaining, -1, depth, type, header});
+        stack_.push_back(Frame{node, remaining, -1, -1, previous, depth, type, header, static_cast<int>(depth) < options_.keepDepth});
         pushed = true;
         return true;
     };
@@ -317,8 +392,7 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         const int32_t text = pos_;
         if (!Skip(n))
             return false;
-        leaf.symbol = static_cast<int32_t>(out_.symbols_.size());
-        out_.symbols_.emplace_back(text, static_cast<int32_t>(n));
+        leaf.symbol = AddSymbol(text, n);
         break;
     }
     case ';': {
@@ -330,10 +404,11 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     }
     case '@': {
         node = Keep(type, start, depth);
-        if (!ReadIndex(n, objects_.size(), "an object link to no object"))
+        if (!ReadIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
-        if (node >= 0)
-            out_.nodes[static_cast<size_t>(node)].link = objects_[static_cast<size_t>(n)];
+        const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
+        if (kept != keptObjects_.end() && kept->first == n)
+            out_.nodes[static_cast<size_t>(node)].link = kept->second;
         break;
     }
     case '[':
@@ -362,59 +437,81 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         if (type == 'u')
             Register(node);
         return push(node, 0, true);
-    default: {
-        char reason[40];
-        std::snprintf(reason, sizeof reason, "an unknown type byte 0x%02X", static_cast<unsigned>(bytes_[static_cast<size_t>(start)]));
-        reasonText_ = reason;
-        return Fail(start, reasonText_.c_str());
-    }
+    default:
+        return UnknownType(start);
     }
     leaf.type = type;
     Complete(node, leaf.symbol);
     return true;
 }
 
+template <typename F>
+inline bool MarshalWalker::AcceptHeader(F& frame, const Finished& child, uint16_t depth)
+{
+    frame.header = false;
+    frame.symbol = child.symbol; // an 'I' around a symbol still names it
+    int64_t n = 0;
+    switch (frame.type) {
+    case 'o':
+        Watch(child.symbol, depth);
+        [[fallthrough]];
+    case 'S':
+    case 'I':
+        if (!ReadCount(n))
+            return false;
+        frame.remaining = 2 * n;
+        return true;
+    case 'u':
+        return ReadLength(n) && Skip(n);
+    case 'U':
+    case 'd':
+    case 'C':
+    case 'e':
+        frame.remaining = 1;
+        return true;
+    default:
+        return true;
+    }
+}
+
 inline bool MarshalWalker::Accept(Frame& frame, const Finished& child)
 {
-    const bool wantedSymbol = WantsSymbol(frame);
-    if (wantedSymbol && child.symbol < 0)
+    if (WantsSymbol(frame) && child.symbol < 0)
         return Fail(pos_, "a symbol was expected");
     if (!frame.header) {
         --frame.remaining;
         return true;
     }
-    frame.header = false;
-    int64_t n = 0;
-    switch (frame.type) {
-    case 'o':
-    case 'S': {
-        frame.symbol = child.symbol;
-        if (!ReadCount(n))
-            return false;
-        frame.remaining = 2 * n;
-        return true;
+    return AcceptHeader(frame, child, frame.depth);
+}
+
+// Whether a kept container keeps its children; asked once its class is known. A class symbol
+// kept before the answer was no is given back.
+void MarshalWalker::Decide(Frame& frame, const Frame* parent)
+{
+    if (frame.keepKids && options_.keepChildren) {
+        MarshalKeepQuery query{frame.node, parent ? parent->node : -1, frame.previous, {}, {}};
+        if (frame.type != 'I')
+            query.nodeClass = out_.SymbolText(frame.symbol);
+        if (parent && parent->type != 'I')
+            query.parentClass = out_.SymbolText(parent->symbol);
+        frame.keepKids = options_.keepChildren(out_, query);
     }
-    case 'u': {
-        frame.symbol = child.symbol;
-        return ReadLength(n) && Skip(n);
+    if (!frame.keepKids) {
+        out_.nodes[static_cast<size_t>(frame.node)].childrenKept = false;
+        out_.nodes.resize(static_cast<size_t>(frame.node) + 1);
     }
-    case 'U':
-    case 'd':
-    case 'C':
-    case 'e':
-        frame.symbol = child.symbol;
-        frame.remaining = 1;
-        return true;
-    case 'I': {
-        frame.symbol = child.symbol; // an 'I' around a symbol still names it
-        if (!ReadCount(n))
-            return false;
-        frame.remaining = 2 * n;
-        return true;
-    }
-    default:
-        return true;
-    }
+}
+
+bool MarshalWalker::AcceptChild(const Finished& child)
+{
+    Frame& top = stack_.back();
+    const bool header = top.header;
+    if (!Accept(top, child))
+        return false;
+    if (header && top.type != 'I')
+        Decide(top, stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
+    return true;
 }
 
 Finished MarshalWalker::Finish(const Frame& frame)
@@ -432,24 +529,265 @@ Finished MarshalWalker::Finish(const Frame& frame)
     return done;
 }
 
+// Starts one value at pos_ that nobody keeps: a leaf is read whole, a container is pushed on
+// skip_. Every check and fault is the kept walk's.
+bool MarshalWalker::SkipStart(uint16_t depth, bool wantSymbol, Finished& child, bool& pushed)
+{
+    pushed = false;
+    if (!CheckStart(depth, wantSymbol))
+        return false;
+    const int32_t start = pos_;
+    const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
+    ++pos_;
+    int64_t n = 0;
+    child = Finished{type, -1};
+    switch (type) {
+    case '0':
+    case 'T':
+    case 'F':
+        return true;
+    case 'i':
+        return ReadLong(n);
+    case 'l':
+        ++objectCount_;
+        return Skip(1) && ReadLength(n) && Skip(n * 2);
+    case '"':
+    case 'f':
+    case 'c':
+    case 'm':
+    case 'M':
+    case '/':
+        ++objectCount_;
+        return ReadLength(n) && Skip(n) && (type != '/' || Skip(1));
+    case ':': {
+        if (!ReadLength(n))
+            return false;
+        const int32_t text = pos_;
+        if (!Skip(n))
+            return false;
+        child.symbol = AddSymbol(text, n);
+        return true;
+    }
+    case ';':
+        if (!ReadIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
+            return false;
+        child.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
+        return true;
+    case '@':
+        return ReadIndex(n, static_cast<size_t>(objectCount_), "an object link to no object");
+    case '[':
+    case '{':
+    case '}':
+        ++objectCount_;
+        if (!ReadCount(n))
+            return false;
+        if (n == 0 && type != '}')
+            return true; // nothing inside: finished at once
+        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), -1, type, false});
+        pushed = true;
+        return true;
+    case 'o':
+    case 'S':
+    case 'U':
+    case 'd':
+    case 'u':
+        ++objectCount_;
+        [[fallthrough]];
+    case 'C':
+    case 'e':
+    case 'I':
+        skip_.push_back(SkipFrame{0, -1, type, true});
+        pushed = true;
+        return true;
+    default:
+        return UnknownType(start);
+    }
+}
+
+// Steps over whole values without keeping anything: one value at depth when skip_ holds base
+// frames, or the rest of the container skip_[base] at depth (then done is that container). The
+// common values of a save (whole numbers, nil, true, false, strings, symbols, arrays, hashes,
+// objects) are read here with the position in a register; anything else, and anything that
+// might be a fault, goes through SkipStart, which reads it the checked way.
+bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
+{
+    const uint8_t* const b = bytes_.data();
+    const auto size = static_cast<int32_t>(bytes_.size());
+    int32_t pos = pos_;
+    // a Fixnum at pos, or false (pos unmoved) when it runs past the end
+    auto readLong = [&](int64_t& value) {
+        if (pos >= size)
+            return false;
+        const auto c = static_cast<int8_t>(b[pos]);
+        if (c == 0 || c > 4 || c < -4) {
+            value = c == 0 ? 0 : (c > 0 ? c - 5 : c + 5);
+            ++pos;
+            return true;
+        }
+        const int n = c > 0 ? c : -c;
+        if (size - pos - 1 < n)
+            return false;
+        uint64_t x = 0;
+        for (int k = 0; k < n; ++k)
+            x |= static_cast<uint64_t>(b[pos + 1 + k]) << (8 * k);
+        if (c < 0)
+            x |= ~uint64_t{0} << (8 * n);
+        value = static_cast<int64_t>(x);
+        pos += n + 1;
+        return true;
+    };
+    for (;;) {
+        const size_t level = skip_.size() - base;
+        const bool want = level > 0 ? WantsSymbol(skip_.back()) : wantSymbol;
+        const auto here = static_cast<uint16_t>(depth + level);
+        Finished child;
+        bool pushed = false;
+        bool fast = here <= MaxMarshalDepth && pos < size;
+        if (fast) {
+            const int32_t start = pos;
+            const char type = static_cast<char>(b[pos]);
+            child.type = type;
+            int64_t n = 0;
+            ++pos;
+            switch (type) {
+            case '0':
+            case 'T':
+            case 'F':
+                fast = !want;
+                break;
+            case 'i':
+                fast = !want && readLong(n);
+                break;
+            case '"':
+                fast = !want && readLong(n) && n >= 0 && n <= size - pos;
+                if (fast) {
+                    pos += static_cast<int32_t>(n);
+                    ++objectCount_;
+                }
+                break;
+            case ':':
+                fast = readLong(n) && n >= 0 && n <= size - pos;
+                if (fast) {
+                    child.symbol = AddSymbol(pos, n);
+                    pos += static_cast<int32_t>(n);
+                }
+                break;
+            case ';':
+                fast = readLong(n) && n >= 0 && static_cast<uint64_t>(n) < out_.symbols_.size() - symbolBase_;
+                if (fast)
+                    child.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
+                break;
+            case '[':
+            case '{':
+                fast = !want && readLong(n) && n >= 0 && n <= size - pos;
+                if (fast) {
+                    ++objectCount_;
+                    if (n > 0) {
+                        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n, -1, type, false});
+                        pushed = true;
+                    }
+                }
+                break;
+            case 'o':
+                fast = !want;
+                if (fast) {
+                    ++objectCount_;
+                    skip_.push_back(SkipFrame{0, -1, type, true});
+                    pushed = true;
+                }
+                break;
+            default:
+                fast = false;
+                break;
+            }
+            if (!fast)
+                pos = start;
+        }
+        if (!fast) {
+            pos_ = pos;
+            if (!SkipStart(here, want, child, pushed))
+                return false;
+            pos = pos_;
+        }
+        if (pushed)
+            continue;
+        // hand the finished value to its container, closing every container it completes
+        for (;;) {
+            if (skip_.size() == base) {
+                pos_ = pos;
+                done = child;
+                return true;
+            }
+            SkipFrame& frame = skip_.back();
+            if (WantsSymbol(frame) && child.symbol < 0) {
+                pos_ = pos;
+                return Fail(pos_, "a symbol was expected");
+            }
+            if (!frame.header) {
+                --frame.remaining;
+            } else {
+                pos_ = pos;
+                if (!AcceptHeader(frame, child, static_cast<uint16_t>(depth + (skip_.size() - base) - 1)))
+                    return false;
+                pos = pos_;
+            }
+            if (NeedsChild(frame))
+                break;
+            child = Finished{frame.type, frame.type == 'I' ? frame.symbol : -1};
+            skip_.pop_back();
+        }
+    }
+}
+
 bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
 {
     pos_ = pos;
     stack_.clear();
-    objects_.clear();
+    skip_.clear();
+    objectCount_ = 0;
+    keptObjects_.clear();
     symbolBase_ = out_.symbols_.size();
-    root = options_.keepDepth >= 0 && out_.nodes.size() < options_.maxNodes ? static_cast<int32_t>(out_.nodes.size()) : -1;
+    root = -1;
+    if (options_.keepDepth < 0) {
+        Finished done;
+        if (!SkipValues(0, 0, false, done))
+            return false;
+        pos = pos_;
+        return true;
+    }
+    root = static_cast<int32_t>(out_.nodes.size());
     uint16_t depth = 0;
     for (;;) {
         Finished finished;
         bool pushed = false;
-        const bool wantSymbol = !stack_.empty() && WantsSymbol(stack_.back());
-        if (!StartValue(depth, wantSymbol, finished, pushed))
-            return false;
-        if (!pushed) {
+        bool accepted = false;
+        if (!stack_.empty() && !stack_.back().keepKids) {
+            Frame& top = stack_.back();
+            if (!top.header) {
+                // every child left, in one go
+                skip_.push_back(SkipFrame{top.remaining, top.symbol, top.type, false});
+                if (!SkipValues(skip_.size() - 1, top.depth, false, finished))
+                    return false;
+                top.remaining = 0;
+                accepted = true;
+            } else if (!SkipValues(skip_.size(), depth, WantsSymbol(top), finished)) {
+                return false;
+            }
+        } else {
+            const bool wantSymbol = !stack_.empty() && WantsSymbol(stack_.back());
+            const auto kept = static_cast<int32_t>(out_.nodes.size());
+            if (!StartValue(depth, wantSymbol, finished, pushed))
+                return false;
+            if (stack_.size() > (pushed ? 1u : 0u))
+                stack_[stack_.size() - (pushed ? 2 : 1)].lastChild = kept;
+            // a container without a class is asked at once; an 'I' before what it wraps
+            if (pushed && (!stack_.back().header || stack_.back().type == 'I'))
+                Decide(stack_.back(), stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
+        }
+        if (!pushed && !accepted) {
             if (stack_.empty())
                 break;
-            if (!Accept(stack_.back(), finished))
+            if (!AcceptChild(finished))
                 return false;
         }
         // close every container that needs nothing more
@@ -461,7 +799,7 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
                 done = true;
                 break;
             }
-            if (!Accept(stack_.back(), closed))
+            if (!AcceptChild(closed))
                 return false;
         }
         if (done)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@ namespace quarlo {
 // 'U' and 'd' the class symbol, then the data; 'C' the class symbol, then the wrapped value;
 // 'e' the module symbol, then the wrapped value; 'I' the wrapped value, then name symbol,
 // value, ... Every other type is a leaf.
+//
+// A container whose children were stepped over (the walk's keep rule did not want them) has
+// childrenKept false and no child nodes; its extent is still exact.
 struct MarshalNode {
     int32_t start = 0; // the type byte
     int32_t end = 0;   // one past the last byte; only meaningful when complete
@@ -25,7 +29,8 @@ struct MarshalNode {
     int32_t link = -1;   // '@': the node the link names, when that node was kept
     uint16_t depth = 0;
     char type = 0;
-    bool complete = false;
+    bool complete : 1 = false;
+    bool childrenKept : 1 = true;
 };
 
 // Where a stream stops being a sequence of complete dumps.
@@ -41,14 +46,34 @@ struct MarshalDump {
     int32_t root = -1; // the root's node index, -1 when not kept
 };
 
+class MarshalStructure;
+
+// What a keep rule is asked about: a container that was kept (an object once its class is
+// known), the container it lies in (-1 for a dump's root) and the node before it in that
+// container (for an instance variable's value, its name; -1 when none was kept). The classes
+// are given here because a node's own name is set only once it is complete.
+struct MarshalKeepQuery {
+    int32_t node = -1;
+    int32_t parent = -1;
+    int32_t previous = -1;
+    std::string_view nodeClass;
+    std::string_view parentClass;
+};
+
 struct MarshalReadOptions {
     // Nodes deeper than this are walked and checked but not kept; -1 keeps none.
     int keepDepth = 1 << 30;
-    // Past this many kept nodes the walk goes on without keeping more.
-    size_t maxNodes = size_t{1} << 22;
-    // Room for this many nodes is reserved up front (at most maxNodes), so that a caller who can
-    // guess the count spares the copies of a growing list; untouched room costs no memory.
+    // Asked once for each kept container: whether its children are kept too. Unset: all of
+    // them, down to keepDepth. What is not kept is still walked and checked, by a step that
+    // keeps nothing per value.
+    std::function<bool(const MarshalStructure&, const MarshalKeepQuery&)> keepChildren;
+    // Room for this many nodes is reserved up front, so that a caller who can guess the count
+    // spares the copies of a growing list; untouched room costs no memory.
     size_t reserveNodes = 0;
+    // Objects of these classes are looked for at every depth up to watchDepth, kept or not:
+    // MarshalStructure::watchedDump tells the first dump that holds one.
+    std::vector<std::string> watchClasses;
+    int watchDepth = 0;
 };
 
 // What a walk over an image found. Symbol texts point into the walked bytes.
@@ -57,8 +82,10 @@ public:
     std::vector<MarshalNode> nodes;
     std::vector<MarshalDump> dumps; // complete dumps only
     std::optional<MarshalDamage> damage;
-    bool nodesDropped = false; // maxNodes was reached
     int32_t damagedRoot = -1;  // the root node of the dump the damage lies in, -1 when none
+    // per watched class: the number of the first dump holding an object of it within the
+    // watched depth (the broken dump counts, as far as it reads), -1 when none does
+    std::vector<int> watchedDump;
 
     std::string_view SymbolText(int32_t symbol) const;
     // The class (or module) name of node k; empty when it has none.
@@ -74,6 +101,7 @@ private:
     friend class MarshalWalker;
     std::span<const uint8_t> bytes_;
     std::vector<std::pair<int32_t, int32_t>> symbols_; // position and length of each symbol's text
+    std::vector<int8_t> symbolWatch_;                   // per symbol: the watched class it names, or -1
 };
 
 // The Ruby class of a value of this type byte, with the games' Ruby 1.8 names ("Fixnum",

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <new>
 
@@ -29,9 +30,19 @@ std::string SystemReason(int error)
     return reason.empty() ? std::string("unknown error") : reason;
 }
 
-// Reads the whole file; on failure returns the message naming the file and the reason.
-std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out)
+// Whether the first bytes can begin a save: Marshal 4.8, an array whose first element is an
+// array whose first element is a string.
+bool LooksLikeSave(const uint8_t* bytes)
 {
+    return bytes[0] == 0x04 && bytes[1] == 0x08 && bytes[2] == '[' && bytes[4] == '[' && bytes[6] == '"';
+}
+
+// Reads the whole file; on failure returns the message naming the file and the reason, or the
+// message for a file that cannot be a save. The size and the first bytes are checked before
+// the rest is read, so that a large file of something else is refused at once.
+std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out, bool& notASave)
+{
+    notASave = false;
     const std::string name = path.string();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -50,10 +61,32 @@ std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out)
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
         return "Cannot open \"" + name + "\": " + SystemReason(errno) + ". ";
+    uint8_t head[8] = {};
+    const size_t headGot = std::fread(head, 1, sizeof head, file);
+    if (std::ferror(file) != 0) {
+        const int error = errno;
+        std::fclose(file);
+        return "Cannot read \"" + name + "\": " + SystemReason(error) + ". ";
+    }
+    if (headGot == 0) {
+        std::fclose(file);
+        return msg::FileEmpty;
+    }
+    if (size < static_cast<uintmax_t>(SaveDocument::MinimumSize)) {
+        std::fclose(file);
+        return msg::IncorrectFileSize;
+    }
+    if (headGot < 7 || !LooksLikeSave(head)) {
+        std::fclose(file);
+        notASave = true;
+        return msg::IncorrectData;
+    }
     // room for the edits to come, so the first one that grows the image does not copy it
     out.reserve(static_cast<size_t>(size) + 64 * 1024);
     out.resize(static_cast<size_t>(size));
-    const size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), file);
+    std::copy(head, head + headGot, out.begin());
+    const size_t rest = out.size() - std::min(out.size(), headGot);
+    const size_t got = headGot + (rest == 0 ? 0 : std::fread(out.data() + headGot, 1, rest, file));
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     // The file may have changed size since it was measured; trust what was read.
@@ -67,7 +100,7 @@ std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out)
     std::fclose(file);
     if (failed)
         return "Cannot read \"" + name + "\": " + SystemReason(error) + ". ";
-    out.resize(got);
+    out.resize(std::min(got, out.size()));
     return {};
 }
 
@@ -140,8 +173,12 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
 
     ImageBytes bytes;
     try {
-        if (std::string error = ReadWholeFile(path, bytes); !error.empty())
+        bool notASave = false;
+        if (std::string error = ReadWholeFile(path, bytes, notASave); !error.empty()) {
+            if (notASave)
+                variant_ = ExtensionVariant(path, variant_);
             return error;
+        }
     } catch (const std::exception& e) {
         return ErrorMessage(e);
     }
@@ -151,19 +188,14 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
         return msg::IncorrectFileSize;
 
     variant_ = ExtensionVariant(path, variant_);
-
-    // Marshal 4.8, an array whose first element is an array whose first element is a string.
-    if (bytes[0] != 0x04 || bytes[1] != 0x08 || bytes[2] != '[' || bytes[4] != '[' || bytes[6] != '"')
+    if (!LooksLikeSave(bytes.data()))
         return msg::IncorrectData;
 
     image_.assign(std::move(bytes));
     loaded_ = true;
     fileName_ = path.filename().string();
     try {
-        // the index needs objects, their fields and the actors' array: four levels deep
-        MarshalReadOptions options;
-        options.keepDepth = 3;
-        const MarshalStructure structure = ReadMarshalStream(image_.bytes(), options);
+        const MarshalStructure structure = ReadMarshalStream(image_.bytes(), IndexReadOptions());
         damage_ = structure.damage;
         dumps_.reserve(structure.dumps.size());
         for (const MarshalDump& dump : structure.dumps)
@@ -234,29 +266,107 @@ std::string SaveDocument::CheckBeforeWrite() const
 
 namespace {
 
-// The first object of the class among the top-level dumps, else anywhere.
-std::optional<int32_t> FindAnchorIfAny(const MarshalStructure& s, std::string_view className)
+// The classes the index reads its fields from.
+constexpr std::array<std::string_view, 5> AnchorClasses{"Game_System", "Game_Switches", "Game_Variables", "Game_Party",
+                                                        "Game_Actors"};
+// How deep an anchor may lie in a dump that is not its own and still be found.
+constexpr int AnchorSearchDepth = 3;
+
+// Keeps what the index reads and nothing else: the dumps' roots, the fields of the anchor
+// objects, and Game_Actors' @data with each Game_Actor's fields. Everything else (self
+// switches, maps, events, the elements of the switch and variable lists) is checked but not
+// kept.
+bool KeepForIndex(const MarshalStructure& s, const MarshalKeepQuery& q)
 {
-    for (const MarshalDump& dump : s.dumps) {
-        if (dump.root >= 0 && s.nodes[static_cast<size_t>(dump.root)].type == 'o' && s.NameOf(dump.root) == className)
-            return dump.root;
+    const MarshalNode& node = s.nodes[static_cast<size_t>(q.node)];
+    switch (node.depth) {
+    case 0:
+        return node.type == 'o' && std::find(AnchorClasses.begin(), AnchorClasses.end(), q.nodeClass) != AnchorClasses.end();
+    case 1:
+        return node.type == '[' && q.parentClass == "Game_Actors" && q.previous >= 0 &&
+               s.SymbolText(s.nodes[static_cast<size_t>(q.previous)].symbol) == "@data";
+    case 2:
+        return node.type == 'o' && q.nodeClass == "Game_Actor";
+    default:
+        return false;
     }
-    if (s.damagedRoot >= 0 && s.nodes[static_cast<size_t>(s.damagedRoot)].type == 'o' &&
-        s.NameOf(s.damagedRoot) == className)
-        return s.damagedRoot;
-    for (size_t k = 0; k < s.nodes.size(); ++k) {
-        if (s.nodes[k].type == 'o' && s.NameOf(static_cast<int32_t>(k)) == className)
-            return static_cast<int32_t>(k);
-    }
-    return std::nullopt;
 }
 
-int32_t FindAnchor(const MarshalStructure& s, std::string_view className)
+// An object the index reads, in the walk that kept it.
+struct Anchor {
+    const MarshalStructure* s = nullptr;
+    int32_t node = -1;
+};
+
+} // namespace
+
+// The first object of the class among the top-level dumps; else the first one within a few
+// levels of any dump, which is walked again with its nodes kept.
+class AnchorFinder {
+public:
+    AnchorFinder(const MarshalStructure& s, std::span<const uint8_t> bytes) : s_(s), bytes_(bytes) {}
+
+    std::optional<Anchor> findIfAny(std::string_view className)
+    {
+        for (const MarshalDump& dump : s_.dumps) {
+            if (dump.root >= 0 && s_.nodes[static_cast<size_t>(dump.root)].type == 'o' && s_.NameOf(dump.root) == className)
+                return Anchor{&s_, dump.root};
+        }
+        if (s_.damagedRoot >= 0 && s_.nodes[static_cast<size_t>(s_.damagedRoot)].type == 'o' &&
+            s_.NameOf(s_.damagedRoot) == className)
+            return Anchor{&s_, s_.damagedRoot};
+        const auto watched = std::find(AnchorClasses.begin(), AnchorClasses.end(), className);
+        if (watched == AnchorClasses.end())
+            return std::nullopt;
+        const int dump = s_.watchedDump[static_cast<size_t>(watched - AnchorClasses.begin())];
+        if (dump < 0)
+            return std::nullopt;
+        const MarshalStructure& nested = walkAgain(dump);
+        for (size_t k = 0; k < nested.nodes.size(); ++k) {
+            if (nested.nodes[k].type == 'o' && nested.NameOf(static_cast<int32_t>(k)) == className)
+                return Anchor{&nested, static_cast<int32_t>(k)};
+        }
+        return std::nullopt;
+    }
+
+    Anchor find(std::string_view className)
+    {
+        if (const std::optional<Anchor> anchor = findIfAny(className))
+            return *anchor;
+        throw QuarloError(msg::CannotFindString);
+    }
+
+private:
+    const MarshalStructure& walkAgain(int dump)
+    {
+        for (const auto& [number, walked] : again_) {
+            if (number == dump)
+                return walked;
+        }
+        const auto d = static_cast<size_t>(dump);
+        const int32_t start = d < s_.dumps.size() ? s_.dumps[d].start : (s_.dumps.empty() ? 0 : s_.dumps.back().end);
+        MarshalReadOptions options;
+        options.keepDepth = AnchorSearchDepth;
+        again_.emplace_back(dump, ReadMarshalDump(bytes_, start, options));
+        return again_.back().second;
+    }
+
+    const MarshalStructure& s_;
+    std::span<const uint8_t> bytes_;
+    std::deque<std::pair<int, MarshalStructure>> again_; // stable: anchors point into it
+};
+
+MarshalReadOptions SaveDocument::IndexReadOptions()
 {
-    if (const std::optional<int32_t> anchor = FindAnchorIfAny(s, className))
-        return *anchor;
-    throw QuarloError(msg::CannotFindString);
+    MarshalReadOptions options;
+    options.keepDepth = 3;
+    options.keepChildren = KeepForIndex;
+    options.watchClasses.assign(AnchorClasses.begin(), AnchorClasses.end());
+    options.watchDepth = AnchorSearchDepth;
+    return options;
 }
+
+namespace {
 
 // The position of an instance variable's value: its type byte, or for the types given the
 // byte behind it (a Fixnum's body, a string's length, a container's count).
@@ -326,29 +436,32 @@ std::string StringAt(std::span<const uint8_t> bytes, int32_t pos)
 
 } // namespace
 
-void SaveDocument::BuildIndex(const MarshalStructure& s)
+void SaveDocument::BuildIndex(const MarshalStructure& structure)
 {
-    const int32_t system = FindAnchor(s, "Game_System");
-    index_[PosSaveCount] = RequireField(s, system, "@save_count", 'i');
-    index_[PosSaveDisabled] = RequireField(s, system, "@save_disabled", 0);
-    index_[PosMenuDisabled] = RequireField(s, system, "@menu_disabled", 0);
-    index_[PosEncounterDisabled] = RequireField(s, system, "@encounter_disabled", 0);
+    AnchorFinder anchors(structure, image_.bytes());
+    const Anchor system = anchors.find("Game_System");
+    index_[PosSaveCount] = RequireField(*system.s, system.node, "@save_count", 'i');
+    index_[PosSaveDisabled] = RequireField(*system.s, system.node, "@save_disabled", 0);
+    index_[PosMenuDisabled] = RequireField(*system.s, system.node, "@menu_disabled", 0);
+    index_[PosEncounterDisabled] = RequireField(*system.s, system.node, "@encounter_disabled", 0);
 
-    const int32_t switches = FindAnchor(s, "Game_Switches");
-    const int32_t party = FindAnchor(s, "Game_Party");
-    IndexActors(s);
+    const Anchor switches = anchors.find("Game_Switches");
+    const Anchor party = anchors.find("Game_Party");
+    IndexActors(anchors);
 
-    index_[PosSwitches] = RequireField(s, switches, "@data", '[');
-    index_[PosGold] = RequireField(s, party, "@gold", 'i');
-    index_[PosArmors] = RequireField(s, party, "@armors", '{');
-    index_[PosWeapons] = RequireField(s, party, "@weapons", '{');
-    index_[PosItems] = RequireField(s, party, "@items", '{');
-    IndexVariables(s);
+    index_[PosSwitches] = RequireField(*switches.s, switches.node, "@data", '[');
+    index_[PosGold] = RequireField(*party.s, party.node, "@gold", 'i');
+    index_[PosArmors] = RequireField(*party.s, party.node, "@armors", '{');
+    index_[PosWeapons] = RequireField(*party.s, party.node, "@weapons", '{');
+    index_[PosItems] = RequireField(*party.s, party.node, "@items", '{');
+    IndexVariables(anchors);
 }
 
-void SaveDocument::IndexActors(const MarshalStructure& s)
+void SaveDocument::IndexActors(AnchorFinder& anchors)
 {
-    const std::optional<int32_t> data = s.Ivar(FindAnchor(s, "Game_Actors"), "@data");
+    const Anchor actors = anchors.find("Game_Actors");
+    const MarshalStructure& s = *actors.s;
+    const std::optional<int32_t> data = s.Ivar(actors.node, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
         throw QuarloError(msg::CannotFindString);
     int64_t element = 0;
@@ -382,16 +495,17 @@ void SaveDocument::IndexActors(const MarshalStructure& s)
     SelectActor(0);
 }
 
-void SaveDocument::IndexVariables(const MarshalStructure& s)
+void SaveDocument::IndexVariables(AnchorFinder& anchors)
 {
     index_[PosVariables] = 0;
     variablesProblem_.clear();
-    const std::optional<int32_t> variables = FindAnchorIfAny(s, "Game_Variables");
+    const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
     if (!variables) {
         variablesProblem_ = "The save holds no Game_Variables object, so it has no variables to show. ";
         return;
     }
-    const std::optional<int32_t> data = s.Ivar(*variables, "@data");
+    const MarshalStructure& s = *variables->s;
+    const std::optional<int32_t> data = s.Ivar(variables->node, "@data");
     if (!data) {
         variablesProblem_ = "Game_Variables holds no whole @data, so no variables are shown. ";
         return;

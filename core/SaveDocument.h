@@ -18,6 +18,7 @@
 namespace quarlo {
 
 class SaveDocument;
+class AnchorFinder;
 
 // How one edit moved the bytes behind it: [pos, pos + removed) was replaced by removed + delta
 // bytes. A position behind the replaced bytes moves; for an insertion (nothing removed) the
@@ -205,9 +206,11 @@ private:
         bool touched = false;
     };
 
+    // What the open's walk keeps: the objects the index reads, to the depth it reads them.
+    static MarshalReadOptions IndexReadOptions();
     void BuildIndex(const MarshalStructure& structure);
-    void IndexActors(const MarshalStructure& structure);
-    void IndexVariables(const MarshalStructure& structure);
+    void IndexActors(AnchorFinder& anchors);
+    void IndexVariables(AnchorFinder& anchors);
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     void MarkTouched(int32_t pos, bool insertion);

@@ -1,6 +1,7 @@
 // The input as a stream of Marshal dumps. The walk must never crash or hang, what it keeps
-// must lie inside the input and nest properly, a shallow walk must find the same dumps and
-// damage as a full one, and every dump it found complete must check as whole on its own.
+// must lie inside the input and nest properly, a shallow walk, one that keeps nothing and one
+// that keeps only what a keep rule asks for must find the same dumps and damage as a full one,
+// and every dump it found complete must check as whole on its own.
 
 #include "MarshalReader.h"
 
@@ -87,15 +88,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MarshalStructure shallow = ReadMarshalStream(bytes, shallowOptions);
     CheckStructure(bytes, shallow, 3);
 
+    MarshalReadOptions nothingOptions;
+    nothingOptions.keepDepth = -1;
+    const MarshalStructure nothing = ReadMarshalStream(bytes, nothingOptions);
+
+    // objects and the first array inside them keep their children; the rest is stepped over
+    MarshalReadOptions ruleOptions;
+    ruleOptions.keepChildren = [](const MarshalStructure& s, const MarshalKeepQuery& q) {
+        const MarshalNode& node = s.nodes[static_cast<size_t>(q.node)];
+        return node.type == 'o' || (node.type == '[' && q.previous >= 0 && q.parentClass.size() % 2 == 0);
+    };
+    ruleOptions.watchClasses = {"Game_Party", "A"};
+    ruleOptions.watchDepth = 2;
+    const MarshalStructure ruled = ReadMarshalStream(bytes, ruleOptions);
+    CheckStructure(bytes, ruled, MaxMarshalDepth + 1);
+
     // keeping fewer nodes must not change what the walk decides
-    if (shallow.dumps.size() != full.dumps.size())
-        Fail("a shallow walk finds other dumps", static_cast<int64_t>(shallow.dumps.size()));
-    for (size_t d = 0; d < full.dumps.size(); ++d) {
-        if (shallow.dumps[d].start != full.dumps[d].start || shallow.dumps[d].end != full.dumps[d].end)
-            Fail("a shallow walk finds other dumps", full.dumps[d].start);
+    for (const MarshalStructure* other : {&shallow, &nothing, &ruled}) {
+        if (other->dumps.size() != full.dumps.size())
+            Fail("a walk that keeps less finds other dumps", static_cast<int64_t>(other->dumps.size()));
+        for (size_t d = 0; d < full.dumps.size(); ++d) {
+            if (other->dumps[d].start != full.dumps[d].start || other->dumps[d].end != full.dumps[d].end)
+                Fail("a walk that keeps less finds other dumps", full.dumps[d].start);
+        }
+        if (other->damage.has_value() != full.damage.has_value() ||
+            (full.damage && (other->damage->offset != full.damage->offset || other->damage->reason != full.damage->reason)))
+            Fail("a walk that keeps less finds other damage", full.damage ? full.damage->offset : -1);
     }
-    if (shallow.damage.has_value() != full.damage.has_value() ||
-        (full.damage && (shallow.damage->offset != full.damage->offset || shallow.damage->reason != full.damage->reason)))
-        Fail("a shallow walk finds other damage", full.damage ? full.damage->offset : -1);
+    // every object of a watched class within the watched depth is seen, kept or not
+    for (size_t w = 0; w < ruleOptions.watchClasses.size(); ++w) {
+        int first = -1;
+        for (size_t k = 0; k < full.nodes.size() && first < 0; ++k) {
+            const MarshalNode& node = full.nodes[k];
+            if (node.type == 'o' && node.depth <= ruleOptions.watchDepth && node.complete &&
+                full.NameOf(static_cast<int32_t>(k)) == ruleOptions.watchClasses[w]) {
+                first = 0;
+                while (static_cast<size_t>(first) < full.dumps.size() && full.dumps[static_cast<size_t>(first)].end <= node.start)
+                    ++first;
+            }
+        }
+        if (first >= 0 && (ruled.watchedDump[w] < 0 || ruled.watchedDump[w] > first))
+            Fail("a watched object was not seen", first);
+    }
     return 0;
 }

@@ -135,8 +135,6 @@ public:
             const MarshalDamage& d = *s_.damage;
             Fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
         }
-        if (s_.nodesDropped || s_.dumps[0].root < 0)
-            Fail("it holds too many values");
         return Resolve(s_.dumps[0].root);
     }
 

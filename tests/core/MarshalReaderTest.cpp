@@ -163,3 +163,89 @@ TEST(MarshalReader, ObjectsAndTheirFields)
     ASSERT_TRUE(skills);
     EXPECT_TRUE(s.Children(*skills).empty());
 }
+
+// What a walk keeps must not change what it decides: a walk that keeps nothing, one that keeps
+// a few levels and one that keeps only what a keep rule asks for find the same dumps and the
+// same damage, at the same offset for the same reason, as the walk that keeps every node.
+TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
+{
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    inputs.emplace_back("marshal_values.bin", ReadFile(FixturePath("marshal_values.bin")));
+    for (const nlohmann::json& broken : GroundTruth("marshal_values.bin")["broken"])
+        inputs.emplace_back(broken["name"].get<std::string>(), FromHex(broken["hex"].get<std::string>()));
+    inputs.emplace_back("1001 nested arrays", Repeat("[\x06", 1001, "0"));
+    inputs.emplace_back("1000 nested objects", Repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));
+    for (const char* name : {"xp_decoy.rxdata", "vx_edge.rvdata"}) {
+        const Bytes save = ReadFile(FixturePath(name));
+        for (size_t cut = 0; cut < save.size(); cut += 97)
+            inputs.emplace_back(std::string(name) + " cut at " + std::to_string(cut), Bytes(save.begin(), save.begin() + static_cast<ptrdiff_t>(cut)));
+        // one byte made into each kind of fault in turn: unknown types, counts, links
+        for (size_t at = 0; at < save.size(); at += 41) {
+            for (const uint8_t b : {uint8_t{0xFF}, uint8_t{'@'}, uint8_t{';'}, uint8_t{0x7F}, uint8_t{0xFB}}) {
+                Bytes bent = save;
+                bent[at] = b;
+                inputs.emplace_back(std::string(name) + " byte " + std::to_string(at) + " = " + std::to_string(b), std::move(bent));
+            }
+        }
+    }
+
+    MarshalReadOptions nothing;
+    nothing.keepDepth = -1;
+    MarshalReadOptions shallow;
+    shallow.keepDepth = 1;
+    MarshalReadOptions ruled;
+    ruled.keepChildren = [](const MarshalStructure& s, const MarshalKeepQuery& q) {
+        const MarshalNode& node = s.nodes[static_cast<size_t>(q.node)];
+        return node.depth == 0 ? q.nodeClass == "Game_Party" : node.type == '{';
+    };
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        const MarshalStructure full = ReadMarshalStream(bytes);
+        for (const MarshalReadOptions* options : {&nothing, &shallow, &ruled}) {
+            const MarshalStructure s = ReadMarshalStream(bytes, *options);
+            ASSERT_EQ(s.dumps.size(), full.dumps.size());
+            for (size_t d = 0; d < s.dumps.size(); ++d)
+                EXPECT_EQ(s.dumps[d].end, full.dumps[d].end);
+            ASSERT_EQ(s.damage.has_value(), full.damage.has_value());
+            if (full.damage) {
+                EXPECT_EQ(s.damage->offset, full.damage->offset);
+                EXPECT_EQ(s.damage->reason, full.damage->reason);
+            }
+        }
+    }
+}
+
+// A keep rule keeps the containers it is asked about and steps over the rest; what it keeps
+// still reads as the full walk reads it.
+TEST(MarshalReader, KeepRuleKeepsOnlyWhatItAsksFor)
+{
+    const ByteBuilder save = MakeMiniSave();
+    MarshalReadOptions options;
+    std::vector<std::string> asked;
+    options.keepChildren = [&](const MarshalStructure& s, const MarshalKeepQuery& q) {
+        asked.push_back(std::string(q.nodeClass) + "<" + std::string(q.parentClass));
+        return s.nodes[static_cast<size_t>(q.node)].depth == 0 && q.nodeClass == "Game_Party";
+    };
+    const MarshalStructure s = ReadMarshalStream(save.data, options);
+    ASSERT_FALSE(s.damage);
+    ASSERT_EQ(s.dumps.size(), 6u);
+    const int32_t party = s.dumps[4].root;
+    EXPECT_EQ(s.NameOf(party), "Game_Party");
+    const std::optional<int32_t> gold = s.Ivar(party, "@gold");
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(s.nodes[static_cast<size_t>(*gold)].start + 1, save.at("PosGold"));
+    const std::optional<int32_t> items = s.Ivar(party, "@items");
+    ASSERT_TRUE(items);
+    EXPECT_FALSE(s.nodes[static_cast<size_t>(*items)].childrenKept);
+    EXPECT_EQ(s.nodes[static_cast<size_t>(*items)].end, save.at("PosItemsEnd")) << "a stepped-over hash keeps its extent";
+
+    // every other root is one node whose fields were stepped over, its class still named
+    const int32_t actors = s.dumps[3].root;
+    EXPECT_EQ(s.NameOf(actors), "Game_Actors");
+    EXPECT_FALSE(s.nodes[static_cast<size_t>(actors)].childrenKept);
+    EXPECT_TRUE(s.Children(actors).empty());
+    EXPECT_EQ(s.nodes.size(), 1u + 1u + 1u + 1u + (1u + 1u + 2u * 4u) + 1u) << "six roots and the party's fields";
+    // asked once for each kept container: the roots, then the party's three hashes
+    EXPECT_EQ(asked, (std::vector<std::string>{"<", "Game_System<", "Game_Switches<", "Game_Actors<", "Game_Party<",
+                                               "<Game_Party", "<Game_Party", "<Game_Party", "Game_Map<"}));
+}

@@ -1,4 +1,5 @@
 #include "MiniSave.h"
+#include "Oracle.h"
 #include "QuarloError.h"
 #include "SaveDocument.h"
 
@@ -143,4 +144,57 @@ TEST(OpenSave, UnreadablePathsNameTheFile)
     EXPECT_EQ(doc.Open(dir.file("bad.rxdata")), msg::FileEmpty);
     EXPECT_FALSE(doc.Loaded());
     EXPECT_TRUE(doc.Image().empty());
+}
+
+// The open keeps nodes only for what the index reads, but checks every byte: a fault deep in
+// a dump it steps over (the map's events here) is still found, with its dump and offset, and
+// the save opens as far as it reads. An anchor a dump holds a level down is still found.
+TEST(OpenSave, SteppedOverDumpsAreStillChecked)
+{
+    TempDir dir;
+    for (const char* name : {"xp_basic.rxdata", "vx_decoy.rvdata"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> original = ReadFile(FixturePath(name));
+        const MarshalStructure full = ReadMarshalStream(original);
+        ASSERT_FALSE(full.damage);
+        // a whole number deep inside the map's dump, which the index does not read
+        int map = -1;
+        for (size_t d = 0; d < full.dumps.size(); ++d) {
+            if (full.NameOf(full.dumps[d].root) == "Game_Map")
+                map = static_cast<int>(d);
+        }
+        ASSERT_GE(map, 0);
+        int32_t deep = -1;
+        const int32_t root = full.dumps[static_cast<size_t>(map)].root;
+        for (int32_t k = root; k < full.nodes[static_cast<size_t>(root)].next; ++k) {
+            if (full.nodes[static_cast<size_t>(k)].type == 'i' && full.nodes[static_cast<size_t>(k)].depth >= 4) {
+                deep = full.nodes[static_cast<size_t>(k)].start;
+                break;
+            }
+        }
+        ASSERT_GT(deep, 0);
+        std::vector<uint8_t> bent = original;
+        bent[static_cast<size_t>(deep)] = 0xFE;
+        WriteFile(dir.file("bent.rxdata"), bent);
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(dir.file("bent.rxdata")), "");
+        ASSERT_TRUE(doc.Damage());
+        EXPECT_EQ(doc.Damage()->dump, map);
+        EXPECT_EQ(doc.Damage()->offset, deep);
+        EXPECT_EQ(doc.Damage()->reason, "an unknown type byte 0xFE");
+    }
+
+    // Game_Party wrapped in a one-element array: found a level down, its fields in place
+    const ByteBuilder b = MakeMiniSave();
+    std::vector<uint8_t> wrapped = b.data;
+    const int32_t party = b.at("PosGold") - static_cast<int32_t>(std::string_view("o:\x0FGame_Party\x09:\x0A@gold\x69").size());
+    ASSERT_EQ(wrapped[static_cast<size_t>(party)], 'o');
+    wrapped.insert(wrapped.begin() + party, {'[', 0x06});
+    WriteFile(dir.file("wrapped.rxdata"), wrapped);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(dir.file("wrapped.rxdata")), "");
+    EXPECT_FALSE(doc.Damage());
+    EXPECT_EQ(doc.Position(PosGold), b.at("PosGold") + 2);
+    EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
+    EXPECT_EQ(doc.Position(PosItems), b.at("PosItems") + 2);
 }
