@@ -278,7 +278,7 @@ std::optional<fs::path> BackupDue(const fs::path& path, GameVariant variant, con
 }
 
 // The old file copied to a temporary file beside the backup, which then replaces the backup.
-std::string ReplaceBackup(const Found& target, const Found& backup, const SaveOptions& o)
+std::string CopyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
 {
     TempFile copy(backup.real, o);
     int e = copy.Create();
@@ -292,6 +292,45 @@ std::string ReplaceBackup(const Found& target, const Found& backup, const SaveOp
         return BackupError(backup.named, Reason(e));
     SyncFolder(backup.real);
     return {};
+}
+
+// When the target is about to be replaced by a new file, the old file itself can become the
+// backup: a second name for it, beside the backup, which then replaces the backup. Nothing is
+// copied, and the backup is byte for byte, mode and owner the file the game wrote. Its data
+// is flushed first, as a copy's would be. False, with nothing changed, where no such name can
+// be made (another file system, one without links, a file with other names already, which a
+// later write through them would change); the caller copies then.
+bool LinkToBackup(const Found& target, const Found& backup, const SaveOptions& o, std::string& error)
+{
+    if (target.st.st_nlink != 1 || Fault(o, FileStep::Link, backup.real) != 0)
+        return false;
+    // a free name for the link: made unique, then given up to the link
+    std::string name = (FolderOf(backup.real) / (TempPrefix(backup.real) + "XXXXXX")).string();
+    const int reserved = ::mkostemp(name.data(), O_CLOEXEC);
+    if (reserved < 0)
+        return false;
+    ::close(reserved);
+    ::unlink(name.c_str());
+    if (::link(target.real.c_str(), name.c_str()) != 0)
+        return false;
+    int e = Fault(o, FileStep::Sync, backup.real);
+    if (!e) {
+        const int old = ::open(target.real.c_str(), O_RDONLY | O_CLOEXEC);
+        e = old < 0 ? errno : (::fsync(old) == 0 ? 0 : errno);
+        if (old >= 0)
+            ::close(old);
+    }
+    if (!e)
+        e = Fault(o, FileStep::Rename, backup.real);
+    if (!e && ::rename(name.c_str(), backup.real.c_str()) != 0)
+        e = errno;
+    if (e) {
+        ::unlink(name.c_str());
+        error = BackupError(backup.named, Reason(e));
+        return true;
+    }
+    SyncFolder(backup.real);
+    return true;
 }
 
 mode_t NewFileMode()
@@ -325,12 +364,22 @@ SaveResult Write(const fs::path& path, std::span<const uint8_t> bytes, GameVaria
         e = fresh.Finish(target.exists ? target.st.st_mode & 07777 : NewFileMode(), target.exists ? &target.st : nullptr);
     if (e)
         return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+    bool linked = false;
     if (backupName) {
-        if (std::string failed = ReplaceBackup(target, backup, o); !failed.empty())
+        std::string failed;
+        linked = LinkToBackup(target, backup, o, failed);
+        if (!linked)
+            failed = CopyToBackup(target, backup, o);
+        if (!failed.empty())
             return {failed, true};
     }
-    if ((e = fresh.RenameIntoPlace()) != 0)
+    if ((e = fresh.RenameIntoPlace()) != 0) {
+        // the old file stays, and must not share its data with the backup: a game writing
+        // into it would change both
+        if (linked)
+            CopyToBackup(target, backup, o);
         return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+    }
     SyncFolder(target.real);
     return {};
 }
@@ -356,7 +405,7 @@ std::string MakeBackup(const fs::path& path, GameVariant variant, const SaveOpti
     if (std::string refused = CheckBackup(*backupName, target, backup, options); !refused.empty())
         return refused;
     RemoveStaleTemps(backup.real);
-    return ReplaceBackup(target, backup, options);
+    return CopyToBackup(target, backup, options);
 }
 
 std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)

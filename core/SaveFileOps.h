@@ -17,14 +17,14 @@ class SaveDocument;
 std::filesystem::path BackupPathFor(const std::filesystem::path& path, GameVariant variant);
 
 // The system steps of a save, for SaveOptions::fault.
-enum class FileStep { Access, Create, Write, Sync, Rename };
+enum class FileStep { Access, Create, Write, Sync, Rename, Link };
 
 struct SaveOptions {
     // false: the old file is replaced without a copy, and an existing backup is left alone
     bool backup = true;
     // For tests: asked before each step with the file it concerns (the target's or the backup's
-    // name for Create, Write, Sync and Rename; the file or folder checked for Access). A nonzero
-    // errno makes that step fail with it.
+    // name for Create, Write, Sync, Rename and Link; the file or folder checked for Access). A
+    // nonzero errno makes that step fail with it; a failed Link makes the backup a copy.
     std::function<int(FileStep step, const std::filesystem::path& file)> fault;
 };
 
@@ -41,8 +41,9 @@ std::string MakeBackup(const std::filesystem::path& path, GameVariant variant, c
 // Refuses a damaged image or one whose edited dumps no longer read whole; otherwise saves it to
 // path in an order in which no failure loses anything: every check first (the target a
 // writable regular file, links followed, in a writable folder; the backup replaceable), then
-// the new content to a temporary file beside the target, the old file to a temporary file
-// beside its backup, the backup renamed into place, the target last. On any failure the target
+// the new content to a temporary file beside the target, the old file to a temporary name
+// beside its backup (a second name for the same file where the file system allows, else a
+// copy), the backup renamed into place, the target last. On any failure the target
 // is as it was, and so is the old backup unless the last rename failed (the backup then holds
 // the old file); no temporary file stays, and the document keeps its edits. Temporary files a
 // crash left for the target or its backup are removed.

@@ -255,8 +255,17 @@ const FailureCase FailureCases[] = {
      [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Write, "game.rxdata", ENOSPC, 2); },
      "No space left on device", "game.rxdata"},
     {"FullDiskCopyingTheBackup",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Write, "game.rxbak", ENOSPC, 2); },
+     [](const TempDir&, SaveOptions& options) {
+         // a file system without links, where the backup is a copy
+         options = FailAt(FileStep::Write, "game.rxbak", ENOSPC, 2);
+         options.fault = [write = options.fault](FileStep step, const fs::path& file) {
+             return step == FileStep::Link ? EXDEV : write(step, file);
+         };
+     },
      "No space left on device", "game.rxbak"},
+    {"FlushingTheOldFileForTheBackupFails",
+     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Sync, "game.rxbak", EIO); },
+     "Input/output error", "game.rxbak"},
     {"FlushingTheNewFileFails",
      [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Sync, "game.rxdata", EIO); },
      "Input/output error", "game.rxdata"},
@@ -285,6 +294,58 @@ TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
     EXPECT_EQ(FolderListing(dir.path()),
               (std::vector<std::string>{".other.rxdata.quarlo-tmp-a1B2c3", "game.rxbak", "game.rxdata"}))
         << "another file's temporary file may belong to a save under way";
+}
+
+// The backup is the old file itself under a second name where the file system allows: no copy
+// to write and flush. Where it does not, or where the old file has other names that a later
+// write through them would change along with the backup, it is a copy. Either way the saved
+// file is a file of its own.
+TEST(SaveFile, BackupIsTheOldFileOrACopyOfIt)
+{
+    struct Case {
+        const char* name;
+        bool otherName;   // the save has a second hard link
+        bool linkRefused; // the file system makes no links
+        bool sameFile;    // expected: the backup is the old file itself
+    };
+    const Case cases[] = {
+        {"the old file becomes the backup", false, false, true},
+        {"a file with another name is copied", true, false, false},
+        {"no links on this file system: a copy", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path save = dir.file("game.rxdata");
+        const std::vector<uint8_t> original = MakeMiniSave().data;
+        WriteFile(save, original);
+        if (c.otherName)
+            fs::create_hard_link(save, dir.file("elsewhere.rxdata"));
+        struct stat old {};
+        ASSERT_EQ(::stat(save.c_str(), &old), 0);
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(save), "");
+        doc.WriteFixnum(4321, doc.Position(PosGold), false);
+        SaveOptions options;
+        if (c.linkRefused)
+            options = FailAt(FileStep::Link, "game.rxbak", EPERM);
+        ASSERT_EQ(SaveTo(doc, save, options), "");
+
+        EXPECT_EQ(ReadFile(save), Bytes(doc));
+        EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
+        struct stat saved {};
+        struct stat backup {};
+        ASSERT_EQ(::stat(save.c_str(), &saved), 0);
+        ASSERT_EQ(::stat(dir.file("game.rxbak").c_str(), &backup), 0);
+        EXPECT_EQ(saved.st_nlink, 1u);
+        EXPECT_NE(saved.st_ino, backup.st_ino);
+        EXPECT_EQ(backup.st_ino == old.st_ino, c.sameFile);
+        EXPECT_EQ(backup.st_nlink, 1u) << "the backup shares its data with no other name";
+        if (c.otherName) {
+            EXPECT_EQ(ReadFile(dir.file("elsewhere.rxdata")), original);
+        }
+        EXPECT_EQ(FolderListing(dir.path()).size(), c.otherName ? 3u : 2u) << "no temporary name is left";
+    }
 }
 
 TEST(SaveFile, WithoutBackupTheOldBackupIsLeftAlone)
