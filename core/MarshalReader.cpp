@@ -137,6 +137,7 @@ private:
         int32_t symbol;
         char type;
         bool header;
+        bool pairs; // names and values by turns once past the header
     };
 
     bool Fail(int32_t offset, const char* reason)
@@ -583,7 +584,7 @@ bool MarshalWalker::SkipStart(uint16_t depth, bool wantSymbol, Finished& child, 
             return false;
         if (n == 0 && type != '}')
             return true; // nothing inside: finished at once
-        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), -1, type, false});
+        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), -1, type, false, false});
         pushed = true;
         return true;
     case 'o':
@@ -596,7 +597,7 @@ bool MarshalWalker::SkipStart(uint16_t depth, bool wantSymbol, Finished& child, 
     case 'C':
     case 'e':
     case 'I':
-        skip_.push_back(SkipFrame{0, -1, type, true});
+        skip_.push_back(SkipFrame{0, -1, type, true, type == 'o' || type == 'S' || type == 'I'});
         pushed = true;
         return true;
     default:
@@ -638,7 +639,11 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
     };
     for (;;) {
         const size_t level = skip_.size() - base;
-        const bool want = level > 0 ? WantsSymbol(skip_.back()) : wantSymbol;
+        bool want = wantSymbol;
+        if (level > 0) {
+            const SkipFrame& top = skip_.back();
+            want = top.header ? top.type != 'I' : top.pairs && top.remaining % 2 == 0;
+        }
         const auto here = static_cast<uint16_t>(depth + level);
         Finished child;
         bool pushed = false;
@@ -683,7 +688,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                 if (fast) {
                     ++objectCount_;
                     if (n > 0) {
-                        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n, -1, type, false});
+                        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n, -1, type, false, false});
                         pushed = true;
                     }
                 }
@@ -692,7 +697,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                 fast = !want;
                 if (fast) {
                     ++objectCount_;
-                    skip_.push_back(SkipFrame{0, -1, type, true});
+                    skip_.push_back(SkipFrame{0, -1, type, true, true});
                     pushed = true;
                 }
                 break;
@@ -718,21 +723,19 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                 done = child;
                 return true;
             }
+            // where a name belongs the value started as a symbol, so it finished as one
             SkipFrame& frame = skip_.back();
-            if (WantsSymbol(frame) && child.symbol < 0) {
-                pos_ = pos;
-                return Fail(pos_, "a symbol was expected");
-            }
             if (!frame.header) {
-                --frame.remaining;
+                if (--frame.remaining > 0)
+                    break;
             } else {
                 pos_ = pos;
                 if (!AcceptHeader(frame, child, static_cast<uint16_t>(depth + (skip_.size() - base) - 1)))
                     return false;
                 pos = pos_;
+                if (NeedsChild(frame))
+                    break;
             }
-            if (NeedsChild(frame))
-                break;
             child = Finished{frame.type, frame.type == 'I' ? frame.symbol : -1};
             skip_.pop_back();
         }
@@ -765,7 +768,7 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
             Frame& top = stack_.back();
             if (!top.header) {
                 // every child left, in one go
-                skip_.push_back(SkipFrame{top.remaining, top.symbol, top.type, false});
+                skip_.push_back(SkipFrame{top.remaining, top.symbol, top.type, false, top.type == 'o' || top.type == 'S' || top.type == 'I'});
                 if (!SkipValues(skip_.size() - 1, top.depth, false, finished))
                     return false;
                 top.remaining = 0;

@@ -544,6 +544,17 @@ std::optional<size_t> SaveDocument::FindActor(int64_t id) const
     return std::nullopt;
 }
 
+std::optional<MarshalStructure> SaveDocument::DumpTree(size_t dump) const
+{
+    if (!loaded_ || dump >= DumpCount())
+        return std::nullopt;
+    const int32_t start = dump < dumps_.size() ? dumps_[dump].start : (dumps_.empty() ? 0 : dumps_.back().end);
+    MarshalStructure tree = ReadMarshalDump(image_.bytes(), start);
+    if (tree.damage)
+        tree.damage->dump = static_cast<int>(dump);
+    return tree;
+}
+
 std::optional<int32_t> SaveDocument::DumpStartAt(int32_t pos) const
 {
     const auto after = std::upper_bound(dumps_.begin(), dumps_.end(), pos,

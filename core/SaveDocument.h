@@ -119,6 +119,14 @@ public:
     // changed since it last looked.
     uint64_t Revision() const { return revision_; }
 
+    // How many dumps the file holds: the whole ones, and the broken one of a damaged file.
+    size_t DumpCount() const { return dumps_.size() + (damage_ ? 1 : 0); }
+    // Every node of one dump, walked when asked: the open keeps nodes only for the fields it
+    // indexes. The broken dump of a damaged file reads as far as it goes, its damage set.
+    // Names in the result point into the image, so it holds until the next edit. Nothing for
+    // a dump the file does not have.
+    std::optional<MarshalStructure> DumpTree(size_t dump) const;
+
     // Where the file stops being whole Marshal dumps, if it does.
     const std::optional<MarshalDamage>& Damage() const { return damage_; }
     // The damage in words, naming the file: empty for a whole file.

@@ -198,3 +198,36 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
     EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
     EXPECT_EQ(doc.Position(PosItems), b.at("PosItems") + 2);
 }
+
+// The open keeps only what the index reads; a whole dump's nodes are there on demand, the
+// broken dump of a damaged file as far as it reads.
+TEST(OpenSave, AWholeDumpsNodesOnDemand)
+{
+    TempDir dir;
+    const ByteBuilder b = MakeMiniSave();
+    // cut inside the map's string, the last dump
+    std::vector<uint8_t> broken = b.data;
+    broken.resize(broken.size() - 10);
+    WriteFile(dir.file("broken.rxdata"), broken);
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(dir.file("broken.rxdata")), "");
+    ASSERT_TRUE(doc.Damage());
+    EXPECT_EQ(doc.DumpCount(), 6u);
+
+    const std::optional<MarshalStructure> party = doc.DumpTree(4);
+    ASSERT_TRUE(party);
+    EXPECT_FALSE(party->damage);
+    const int32_t root = party->dumps.at(0).root;
+    EXPECT_EQ(party->NameOf(root), "Game_Party");
+    const std::optional<int32_t> items = party->Ivar(root, "@items");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(party->Children(*items).size(), 6u) << "three pairs, every element kept";
+
+    const std::optional<MarshalStructure> map = doc.DumpTree(5);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->damage);
+    EXPECT_EQ(map->damage->dump, 5);
+    EXPECT_EQ(map->damage->offset, static_cast<int32_t>(broken.size()));
+    EXPECT_EQ(map->damagedRoot, 0);
+    EXPECT_FALSE(doc.DumpTree(6));
+}
