@@ -324,7 +324,7 @@ inline bool MarshalWalker::WantsSymbol(const F& frame)
 inline bool MarshalWalker::CheckStart(uint16_t depth, bool wantSymbol)
 {
     if (depth > MaxMarshalDepth)
-        return Fail(pos_, "values nested too deeply");
+        return Fail(pos_, "values nested more than 1000 deep");
     const auto size = static_cast<int32_t>(bytes_.size());
     if (pos_ >= size)
         return Fail(pos_, EndsEarly);

@@ -55,8 +55,10 @@ std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out, bo
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
         return "Cannot open \"" + name + "\": " + ec.message() + ". ";
+    // positions in the image are 32-bit: the one limit on a save's size
     if (size > static_cast<uintmax_t>(SaveDocument::MaximumSize))
-        return msg::IncorrectFileSize;
+        return std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
+               " bytes; Quarlo opens saves of up to 1 GiB (" + std::to_string(SaveDocument::MaximumSize) + " bytes). ";
 
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)

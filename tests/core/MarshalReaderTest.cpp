@@ -94,7 +94,7 @@ TEST(MarshalReader, BrokenImagesSayWhere)
         {"an absurd count", Bytes{0x04, 0x08, '[', 0x04, 0xFF, 0xFF, 0xFF, 0x3F, '0'}, 0, 9, "the data ends early"},
         {"a number where a class name belongs", Bytes{0x04, 0x08, 'o', 'i', 0x06, 0x00}, 0, 3, "a symbol was expected"},
         {"1000 nested arrays read", Repeat("[\x06", 1000, "0"), -1, 0, ""},
-        {"1001 nested arrays refused", Repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested too deeply"},
+        {"1001 nested arrays refused", Repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested more than 1000 deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -231,3 +231,22 @@ TEST(OpenSave, AWholeDumpsNodesOnDemand)
     EXPECT_EQ(map->damagedRoot, 0);
     EXPECT_FALSE(doc.DumpTree(6));
 }
+
+// A file too large to be a save says what the limit is; a large file of something else is
+// refused from its first bytes (both files are sparse: nothing is written to disk).
+TEST(OpenSave, LargeFilesAreRefusedByTheirSizeOrFirstBytes)
+{
+    TempDir dir;
+    const auto sparse = [&](const char* name, int64_t size) {
+        WriteFile(dir.file(name), {});
+        std::filesystem::resize_file(dir.file(name), static_cast<uintmax_t>(size));
+        return dir.file(name);
+    };
+    SaveDocument doc;
+    const std::string tooLarge = doc.Open(sparse("huge.rxdata", SaveDocument::MaximumSize + 1));
+    EXPECT_TRUE(tooLarge.starts_with(msg::IncorrectFileSize)) << tooLarge;
+    EXPECT_NE(tooLarge.find("\"" + dir.file("huge.rxdata").string() + "\" holds 1073741825 bytes"), std::string::npos) << tooLarge;
+    EXPECT_NE(tooLarge.find("up to 1 GiB"), std::string::npos) << tooLarge;
+    EXPECT_EQ(doc.Open(sparse("zeros.rxdata", SaveDocument::MaximumSize)), msg::IncorrectData);
+    EXPECT_FALSE(doc.Loaded());
+}
