@@ -100,7 +100,8 @@ void SwitchPage::attach(const SwitchPageMenus& menus)
     });
     const std::pair<QAction*, SwitchValue> values[] = {
         {menus_.none, SwitchValue::None}, {menus_.falseItem, SwitchValue::False}, {menus_.trueItem, SwitchValue::True}};
-    for (auto [action, value] : values) {
+    for (const auto& [action, entryValue] : values) {
+        const SwitchValue value = entryValue; // clang before 16 cannot capture a structured binding
         connect(action, &QAction::triggered, this, [this, value] {
             if (switchList_->selectedRow() >= 0)
                 setSwitchValue(switchList_->selectedRow(), value);
