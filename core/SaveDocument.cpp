@@ -664,18 +664,59 @@ void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
     }
     revision_ = NextRevision();
     Record(std::move(step));
-    // Each range marks and moves what its own edit would, from where it lies by then; the
-    // positions are a few hundred, so this costs little beside the move of the image.
-    int32_t moved = 0;
-    for (const PositionShift& shift : shifts) {
-        const PositionShift now{shift.pos + moved, shift.removed, shift.delta};
-        MarkTouched(now.pos, now.removed == 0);
-        if (now.delta != 0)
-            MovePositions(now);
-        moved += now.delta;
+    const bool deletes = std::any_of(ranges.begin(), ranges.end(), [](const RangeEdit& r) { return r.removed > 0 && r.bytes.empty(); });
+    if (ranges.size() == 1 || deletes) {
+        // Each range marks and moves what its own edit would, from where it lies by then.
+        int32_t moved = 0;
+        for (const PositionShift& shift : shifts) {
+            const PositionShift now{shift.pos + moved, shift.removed, shift.delta};
+            MarkTouched(now.pos, now.removed == 0);
+            if (now.delta != 0)
+                MovePositions(now);
+            moved += now.delta;
+        }
+    } else {
+        // The same at one search per position: unless a range only deletes, a position lies
+        // before, at or behind each range, by its turn, as it did before the edits, so the
+        // ranges that move it are the first ones, and the dumps they lie in are the same.
+        for (const RangeEdit& r : ranges)
+            MarkTouched(r.pos, r.removed == 0);
+        MovePositions(shifts);
     }
     if (!replaying_) // a replay tells once, when all of it is back
         Changed();
+}
+
+void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
+{
+    // moved[k]: how far the first k shifts move a position that each of them moves
+    std::vector<int32_t> moved(shifts.size() + 1, 0);
+    for (size_t k = 0; k < shifts.size(); ++k)
+        moved[k + 1] = moved[k] + shifts[k].delta;
+    const auto apply = [&](int32_t& position) {
+        if (position <= 0)
+            return;
+        const auto movers = std::partition_point(shifts.begin(), shifts.end(),
+                                                 [&](const PositionShift& s) { return s.Moves(position); });
+        position += moved[static_cast<size_t>(movers - shifts.begin())];
+    };
+    for (int32_t& slot : index_)
+        apply(slot);
+    for (auto& slots : actorSlots_) {
+        for (int32_t& slot : slots)
+            apply(slot);
+    }
+    for (DumpExtent& dump : dumps_) {
+        apply(dump.start);
+        apply(dump.end);
+    }
+    if (pageHook_) {
+        // the page takes the shifts one by one, each where its range lies by then
+        for (size_t k = 0; k < shifts.size(); ++k) {
+            if (shifts[k].delta != 0)
+                pageHook_->shiftPagePositions(PositionShift{shifts[k].pos + moved[k], shifts[k].removed, shifts[k].delta});
+        }
+    }
 }
 
 void SaveDocument::MovePositions(const PositionShift& shift)

@@ -248,6 +248,9 @@ private:
     void ApplyRanges(std::span<const RangeEdit> ranges);
     // Moves every kept position: the index, every actor's slots, the dump extents, the page's.
     void MovePositions(const PositionShift& shift);
+    // The same for the sorted shifts of one call, given in the positions before it, none of
+    // them a range that only deletes.
+    void MovePositions(std::span<const PositionShift> shifts);
     void MarkTouched(int32_t pos, bool insertion);
     void Changed();
     void Record(EditStep step);
