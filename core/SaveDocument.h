@@ -201,11 +201,12 @@ public:
     // WriteWholeNumber tells it (the save stays open).
     bool CheckWholeNumber(int64_t value);
     // Replaces several ranges in one edit. The ranges are given in the image's positions now,
-    // sorted and not overlapping (one may start where the one before it ends). Every position
-    // moves, and every dump is marked, as the same replacements made one by one from the first
-    // would do; but the image behind the first range moves once, the change handler is told
-    // once, and the call is one undo step. False, with nothing changed, when the ranges are
-    // not so; false also when the save was closed by an error.
+    // sorted and not overlapping (one may start where the one before it ends); their bytes
+    // lie outside the image. Every position moves, and every dump is marked, as the same
+    // replacements made one by one from the first would do; but the image behind the first
+    // range moves once, the change handler is told once, and the call is one undo step.
+    // False, with nothing changed, when the ranges are not so; false also when the save was
+    // closed by an error.
     bool ReplaceRanges(std::span<const RangeEdit> ranges);
 
     // Reports an error by the codec's convention: close, then tell the handler.
