@@ -38,8 +38,7 @@ int Set(const Options& o)
     Session session(o.save, o.settings);
     if (o.actor)
         SelectActor(session, *o.actor);
-    for (const Edit& edit : o.edits)
-        ApplyEdit(session, edit);
+    ApplyEdits(session, o.edits);
 
     const std::string target = o.output ? *o.output : o.save;
     SaveOptions options;

@@ -8,6 +8,8 @@
 #include "VariableEditor.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace quarlo::cli {
 
@@ -166,31 +168,32 @@ void SetEquipment(Session& session, const Edit& edit)
     session.ThrowIfFailed("\"" + edit.text + "\"");
 }
 
-void SetSwitch(Session& session, const Edit& edit)
+// The switch edits share one fill: only they change the list, and each writes one byte in place.
+void SetSwitch(Session& session, std::optional<SwitchEditor>& switches, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
-    SwitchEditor switches;
-    CheckFilled(session, edit, switches.Fill(doc));
+    if (!switches) {
+        switches.emplace();
+        CheckFilled(session, edit, switches->Fill(doc));
+    }
     // the number is the element index, as on the Switch page
-    if (edit.id >= static_cast<int64_t>(switches.Count())) {
-        std::string why = "the save lists switches 0 to " + std::to_string(static_cast<int64_t>(switches.Count()) - 1) + ".";
-        if (switches.Count() == 0)
+    if (edit.id >= static_cast<int64_t>(switches->Count())) {
+        std::string why = "the save lists switches 0 to " + std::to_string(static_cast<int64_t>(switches->Count()) - 1) + ".";
+        if (switches->Count() == 0)
             why = "the save lists no switches.";
-        if (const std::string end = SwitchListEndText(switches); !end.empty())
+        if (const std::string end = SwitchListEndText(*switches); !end.empty())
             why += " " + end;
         Refuse(edit, why);
     }
-    const bool written = switches.SetSwitchValue(doc, static_cast<size_t>(edit.id), edit.switchValue);
+    const bool written = switches->SetSwitchValue(doc, static_cast<size_t>(edit.id), edit.switchValue);
     session.ThrowIfFailed("\"" + edit.text + "\"");
     if (!written)
         Refuse(edit, msg::DataWriteError);
 }
 
-void SetVariable(Session& session, const Edit& edit)
+// The row a variable edit sets; throws its refusal when the save cannot take it.
+size_t RowToSet(const VariableEditor& variables, const Edit& edit)
 {
-    SaveDocument& doc = session.doc();
-    VariableEditor variables;
-    CheckFilled(session, edit, variables.Fill(doc));
     // the number is the element index, as on the Variables page
     if (edit.id >= static_cast<int64_t>(variables.Count())) {
         std::string why = variables.Count() == 0
@@ -206,10 +209,46 @@ void SetVariable(Session& session, const Edit& edit)
         Refuse(edit, "the variable holds a value of the kind " + std::string(VariableTypeName(held)) + " (" +
                          DisplayText(VariableValueText(held)) + "), which is left as it is: only nil and whole numbers are set.");
     }
-    const bool written = variables.SetValue(doc, row, edit.value);
-    session.ThrowIfFailed("\"" + edit.text + "\"");
+    return row;
+}
+
+// A refusal kept back until its edit's turn.
+struct HeldRefusal {
+    size_t edit = 0;
+    std::exception_ptr error;
+};
+
+// Variables change only through variable edits, and the save moves every position an edit
+// moves, so all of them are written first: one walk of the list and one move of what lies
+// behind it. One the save cannot take writes none of them; its refusal is held back, so that
+// an earlier edit's refusal is still the one reported.
+std::optional<HeldRefusal> SetVariables(Session& session, const std::vector<Edit>& edits)
+{
+    SaveDocument& doc = session.doc();
+    VariableEditor variables;
+    const Edit* first = nullptr;
+    std::vector<VariableWrite> writes;
+    for (size_t k = 0; k < edits.size(); ++k) {
+        const Edit& edit = edits[k];
+        if (edit.kind != EditKind::Variable)
+            continue;
+        if (!first) {
+            first = &edit;
+            CheckFilled(session, edit, variables.Fill(doc));
+        }
+        try {
+            writes.push_back(VariableWrite{RowToSet(variables, edit), edit.value});
+        } catch (const CliError&) {
+            return HeldRefusal{k, std::current_exception()};
+        }
+    }
+    if (writes.empty())
+        return std::nullopt;
+    const bool written = variables.SetValues(doc, writes);
+    session.ThrowIfFailed("\"" + first->text + "\"");
     if (!written)
-        Refuse(edit, msg::DataWriteError);
+        Refuse(*first, msg::DataWriteError);
+    return std::nullopt;
 }
 
 void SetFlag(Session& session, const Edit& edit)
@@ -233,18 +272,26 @@ void ResetSaves(Session& session, const Edit& edit)
 
 } // namespace
 
-void ApplyEdit(Session& session, const Edit& edit)
+void ApplyEdits(Session& session, const std::vector<Edit>& edits)
 {
-    switch (edit.kind) {
-    case EditKind::Gold: return SetGold(session, edit);
-    case EditKind::Inventory: return SetInventory(session, edit);
-    case EditKind::Skill: return AddSkill(session, edit);
-    case EditKind::Stat: return SetStat(session, edit);
-    case EditKind::Equip: return SetEquipment(session, edit);
-    case EditKind::Switch: return SetSwitch(session, edit);
-    case EditKind::Variable: return SetVariable(session, edit);
-    case EditKind::Flag: return SetFlag(session, edit);
-    case EditKind::ResetSaves: return ResetSaves(session, edit);
+    const std::optional<HeldRefusal> refused = SetVariables(session, edits);
+    std::optional<SwitchEditor> switches;
+    for (size_t k = 0; k < edits.size(); ++k) {
+        const Edit& edit = edits[k];
+        switch (edit.kind) {
+        case EditKind::Gold: SetGold(session, edit); break;
+        case EditKind::Inventory: SetInventory(session, edit); break;
+        case EditKind::Skill: AddSkill(session, edit); break;
+        case EditKind::Stat: SetStat(session, edit); break;
+        case EditKind::Equip: SetEquipment(session, edit); break;
+        case EditKind::Switch: SetSwitch(session, switches, edit); break;
+        case EditKind::Variable:
+            if (refused && refused->edit == k)
+                std::rethrow_exception(refused->error);
+            break; // written already
+        case EditKind::Flag: SetFlag(session, edit); break;
+        case EditKind::ResetSaves: ResetSaves(session, edit); break;
+        }
     }
 }
 

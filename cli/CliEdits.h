@@ -8,10 +8,12 @@ namespace quarlo::cli {
 
 class Session;
 
-// Applies one edit to the image in memory, the way the page would. Throws CliError (data
-// error) when the save cannot take it; the image may then hold earlier edits, so the caller
-// must not save.
-void ApplyEdit(Session& session, const Edit& edit);
+// Applies the edits to the image in memory, the way the pages would: in the order given, but
+// the variable edits all at once (one walk of the list, one move of what lies behind it) and
+// the switch edits on one fill of theirs. Throws CliError (data error) at the first edit, in
+// the order given, that the save cannot take; the image may then hold other edits, so the
+// caller must not save.
+void ApplyEdits(Session& session, const std::vector<Edit>& edits);
 
 // Points the actor edits at the stored actor with this id (--actor). Throws CliError (data
 // error) naming the ids the save has when it has no such actor.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <new>
 
 namespace quarlo {
@@ -632,7 +633,7 @@ void SaveDocument::Changed()
         changeHandler_();
 }
 
-void SaveDocument::Record(int32_t pos, std::vector<uint8_t> before, std::span<const uint8_t> after)
+void SaveDocument::Record(EditStep step)
 {
     if (replaying_)
         return;
@@ -641,8 +642,31 @@ void SaveDocument::Record(int32_t pos, std::vector<uint8_t> before, std::span<co
         undo_.push_back(Action{++nextState_, {}});
         groupOpen_ = groupDepth_ > 0;
     }
-    undo_.back().edits.push_back(PrimitiveEdit{pos, std::move(before), {after.begin(), after.end()}});
+    undo_.back().steps.push_back(std::move(step));
     state_ = undo_.back().state;
+}
+
+std::vector<RangeEdit> SaveDocument::StepRanges(const EditStep& step, bool undo)
+{
+    const std::span<const uint8_t> before = step.before;
+    const std::span<const uint8_t> after = step.after;
+    std::vector<RangeEdit> ranges;
+    ranges.reserve(step.ranges.size());
+    size_t beforeAt = 0;
+    size_t afterAt = 0;
+    int32_t moved = 0; // by the ranges before this one, once the step is made
+    for (const EditStep::Range& r : step.ranges) {
+        const auto removed = before.subspan(beforeAt, static_cast<size_t>(r.removed));
+        const auto written = after.subspan(afterAt, static_cast<size_t>(r.written));
+        if (undo)
+            ranges.push_back(RangeEdit{r.pos + moved, r.written, removed});
+        else
+            ranges.push_back(RangeEdit{r.pos, r.removed, written});
+        beforeAt += removed.size();
+        afterAt += written.size();
+        moved += r.written - r.removed;
+    }
+    return ranges;
 }
 
 void SaveDocument::Replay(bool undo)
@@ -654,11 +678,11 @@ void SaveDocument::Replay(bool undo)
     replaying_ = true;
     try {
         if (undo) {
-            for (auto e = action.edits.rbegin(); e != action.edits.rend(); ++e)
-                Splice(e->pos, static_cast<int32_t>(e->after.size()), e->before);
+            for (auto step = action.steps.rbegin(); step != action.steps.rend(); ++step)
+                ApplyRanges(StepRanges(*step, true));
         } else {
-            for (const PrimitiveEdit& e : action.edits)
-                Splice(e.pos, static_cast<int32_t>(e.before.size()), e.after);
+            for (const EditStep& step : action.steps)
+                ApplyRanges(StepRanges(step, false));
         }
     } catch (const std::exception& e) {
         replaying_ = false;
@@ -699,17 +723,131 @@ void SaveDocument::MarkTouched(int32_t pos, bool insertion)
 
 void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data)
 {
-    const auto first = image_.bytes().begin() + pos;
-    std::vector<uint8_t> before(first, first + removed);
-    image_.splice(pos, removed, data);
-    revision_ = NextRevision();
-    Record(pos, std::move(before), data);
-    MarkTouched(pos, removed == 0);
-    const PositionShift shift{pos, removed, static_cast<int32_t>(data.size()) - removed};
-    if (shift.delta == 0) {
-        Changed();
-        return;
+    const RangeEdit range{pos, removed, data};
+    ApplyRanges(std::span<const RangeEdit>(&range, 1));
+}
+
+bool SaveDocument::ReplaceRanges(std::span<const RangeEdit> ranges)
+{
+    if (!loaded_)
+        return false;
+    int32_t end = 0;
+    for (const RangeEdit& r : ranges) {
+        if (r.pos < end || r.removed < 0 || r.pos > image_.size() - r.removed)
+            return false;
+        end = r.pos + r.removed;
     }
+    if (ranges.empty())
+        return true;
+    try {
+        ApplyRanges(ranges);
+    } catch (const std::exception& e) {
+        CloseOnError(ErrorMessage(e));
+        return false;
+    }
+    return loaded_;
+}
+
+void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
+{
+    const std::span<const uint8_t> bytes = image_.bytes();
+    std::vector<PositionShift> shifts;
+    shifts.reserve(ranges.size());
+    EditStep step;
+    if (!replaying_)
+        step.ranges.reserve(ranges.size());
+    int64_t size = image_.size();
+    for (const RangeEdit& r : ranges) {
+        // positions are 32-bit: the image may not outgrow them at any step of the way
+        size += static_cast<int64_t>(r.bytes.size()) - r.removed;
+        if (size > std::numeric_limits<int32_t>::max())
+            throw std::bad_alloc();
+        const auto written = static_cast<int32_t>(r.bytes.size());
+        shifts.push_back(PositionShift{r.pos, r.removed, written - r.removed});
+        if (replaying_)
+            continue;
+        const auto first = bytes.begin() + r.pos;
+        step.ranges.push_back(EditStep::Range{r.pos, r.removed, written});
+        step.before.insert(step.before.end(), first, first + r.removed);
+        step.after.insert(step.after.end(), r.bytes.begin(), r.bytes.end());
+    }
+
+    const int32_t start = ranges.front().pos;
+    const int32_t end = ranges.back().pos + ranges.back().removed;
+    if (ranges.size() == 1) {
+        image_.splice(start, end - start, ranges.front().bytes);
+    } else {
+        // The region from the first range to the end of the last, as it will read, goes in
+        // with one splice, so that the image behind it moves once.
+        std::vector<uint8_t> region;
+        region.reserve(static_cast<size_t>(end - start + size - image_.size()));
+        for (size_t k = 0; k < ranges.size(); ++k) {
+            const RangeEdit& r = ranges[k];
+            region.insert(region.end(), r.bytes.begin(), r.bytes.end());
+            if (k + 1 < ranges.size())
+                region.insert(region.end(), bytes.begin() + r.pos + r.removed, bytes.begin() + ranges[k + 1].pos);
+        }
+        image_.splice(start, end - start, region);
+    }
+    revision_ = NextRevision();
+    Record(std::move(step));
+    const bool deletes = std::any_of(ranges.begin(), ranges.end(), [](const RangeEdit& r) { return r.removed > 0 && r.bytes.empty(); });
+    if (ranges.size() == 1 || deletes) {
+        // Each range marks and moves what its own edit would, from where it lies by then.
+        int32_t moved = 0;
+        for (const PositionShift& shift : shifts) {
+            const PositionShift now{shift.pos + moved, shift.removed, shift.delta};
+            MarkTouched(now.pos, now.removed == 0);
+            if (now.delta != 0)
+                MovePositions(now);
+            moved += now.delta;
+        }
+    } else {
+        // The same at one search per position: unless a range only deletes, a position lies
+        // before, at or behind each range, by its turn, as it did before the edits, so the
+        // ranges that move it are the first ones, and the dumps they lie in are the same.
+        for (const RangeEdit& r : ranges)
+            MarkTouched(r.pos, r.removed == 0);
+        MovePositions(shifts);
+    }
+    if (!replaying_) // a replay tells once, when all of it is back
+        Changed();
+}
+
+void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
+{
+    // moved[k]: how far the first k shifts move a position that each of them moves
+    std::vector<int32_t> moved(shifts.size() + 1, 0);
+    for (size_t k = 0; k < shifts.size(); ++k)
+        moved[k + 1] = moved[k] + shifts[k].delta;
+    const auto apply = [&](int32_t& position) {
+        if (position <= 0)
+            return;
+        const auto movers = std::partition_point(shifts.begin(), shifts.end(),
+                                                 [&](const PositionShift& s) { return s.Moves(position); });
+        position += moved[static_cast<size_t>(movers - shifts.begin())];
+    };
+    for (int32_t& slot : index_)
+        apply(slot);
+    for (auto& slots : actorSlots_) {
+        for (int32_t& slot : slots)
+            apply(slot);
+    }
+    for (DumpExtent& dump : dumps_) {
+        apply(dump.start);
+        apply(dump.end);
+    }
+    if (pageHook_) {
+        // the page takes the shifts one by one, each where its range lies by then
+        for (size_t k = 0; k < shifts.size(); ++k) {
+            if (shifts[k].delta != 0)
+                pageHook_->shiftPagePositions(PositionShift{shifts[k].pos + moved[k], shifts[k].removed, shifts[k].delta});
+        }
+    }
+}
+
+void SaveDocument::MovePositions(const PositionShift& shift)
+{
     for (int32_t& slot : index_)
         shift.Apply(slot);
     // every actor's fields, so that an undo of another actor's edit keeps them right
@@ -723,7 +861,6 @@ void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t>
     }
     if (pageHook_)
         pageHook_->shiftPagePositions(shift);
-    Changed();
 }
 
 int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
@@ -844,12 +981,15 @@ bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
         return false;
     if (image_.bytes()[static_cast<size_t>(pos)] == value)
         return true;
-    const uint8_t before = image_.bytes()[static_cast<size_t>(pos)];
+    EditStep step;
+    step.ranges.push_back(EditStep::Range{pos, 1, 1});
+    step.before.push_back(image_.bytes()[static_cast<size_t>(pos)]);
+    step.after.push_back(value);
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
     revision_ = NextRevision();
     MarkTouched(pos, false);
-    Record(pos, {before}, std::span<const uint8_t>(&value, 1));
+    Record(std::move(step));
     Changed();
     return true;
 }
@@ -858,14 +998,8 @@ std::optional<int32_t> SaveDocument::WriteWholeNumber(int32_t pos, int64_t value
 {
     if (!loaded_ || pos < 0 || pos >= image_.size())
         return std::nullopt;
-    if (value > GameFixnumMax) {
-        Refuse(TooLargeMessage(value));
+    if (!CheckWholeNumber(value))
         return std::nullopt;
-    }
-    if (value < GameFixnumMin) {
-        Refuse(TooSmallMessage(value));
-        return std::nullopt;
-    }
     const std::span<const uint8_t> bytes = image_.bytes();
     int32_t replaced = 1; // nil
     if (bytes[static_cast<size_t>(pos)] == TypeFixnum) {
@@ -891,6 +1025,19 @@ std::optional<int32_t> SaveDocument::WriteWholeNumber(int32_t pos, int64_t value
         CloseOnError(ErrorMessage(e));
         return std::nullopt;
     }
+}
+
+bool SaveDocument::CheckWholeNumber(int64_t value)
+{
+    if (value > GameFixnumMax) {
+        Refuse(TooLargeMessage(value));
+        return false;
+    }
+    if (value < GameFixnumMin) {
+        Refuse(TooSmallMessage(value));
+        return false;
+    }
+    return true;
 }
 
 std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)

@@ -44,6 +44,13 @@ public:
     virtual void shiftPagePositions(const PositionShift& shift) = 0;
 };
 
+// One replacement of a batch (SaveDocument::ReplaceRanges): [pos, pos + removed) becomes bytes.
+struct RangeEdit {
+    int32_t pos = 0;
+    int32_t removed = 0;
+    std::span<const uint8_t> bytes;
+};
+
 struct PairPositions {
     int32_t keyPos = 0;
     int32_t valuePos = 0;
@@ -199,6 +206,17 @@ public:
     // refused (the handler told, the save left open). Returns the change of the image's
     // length (0 when the value is there already), nothing when nothing was written.
     std::optional<int32_t> WriteWholeNumber(int32_t pos, int64_t value);
+    // Whether the game keeps value as a whole number; when not, the handler is told why, as
+    // WriteWholeNumber tells it (the save stays open).
+    bool CheckWholeNumber(int64_t value);
+    // Replaces several ranges in one edit. The ranges are given in the image's positions now,
+    // sorted and not overlapping (one may start where the one before it ends); their bytes
+    // lie outside the image. Every position moves, and every dump is marked, as the same
+    // replacements made one by one from the first would do; but the image behind the first
+    // range moves once, the change handler is told once, and the call is one undo step.
+    // False, with nothing changed, when the ranges are not so; false also when the save was
+    // closed by an error.
+    bool ReplaceRanges(std::span<const RangeEdit> ranges);
 
     // Reports an error by the codec's convention: close, then tell the handler.
     void CloseOnError(const std::string& message);
@@ -219,22 +237,39 @@ private:
     void BuildIndex(const MarshalStructure& structure);
     void IndexActors(AnchorFinder& anchors);
     void IndexVariables(AnchorFinder& anchors);
-    // Replaces [pos, pos + removed) by data and moves every position behind it.
-    void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
-    void MarkTouched(int32_t pos, bool insertion);
-    void Changed();
-    void Record(int32_t pos, std::vector<uint8_t> before, std::span<const uint8_t> after);
-    void Replay(bool undo);
-
-    struct PrimitiveEdit {
-        int32_t pos = 0;
+    // What one call replaced, for undo: the ranges in the positions they had before it, and
+    // the bytes each one removed and wrote, back to back.
+    struct EditStep {
+        struct Range {
+            int32_t pos = 0;
+            int32_t removed = 0;
+            int32_t written = 0;
+        };
+        std::vector<Range> ranges;
         std::vector<uint8_t> before;
         std::vector<uint8_t> after;
     };
     struct Action {
         uint64_t state = 0; // the document's state once the action is applied
-        std::vector<PrimitiveEdit> edits;
+        std::vector<EditStep> steps;
     };
+
+    // Replaces [pos, pos + removed) by data and moves every position behind it.
+    void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
+    // ReplaceRanges without the checks: the ranges are known to be sorted and inside the image.
+    void ApplyRanges(std::span<const RangeEdit> ranges);
+    // Moves every kept position: the index, every actor's slots, the dump extents, the page's.
+    void MovePositions(const PositionShift& shift);
+    // The same for the sorted shifts of one call, given in the positions before it, none of
+    // them a range that only deletes.
+    void MovePositions(std::span<const PositionShift> shifts);
+    void MarkTouched(int32_t pos, bool insertion);
+    void Changed();
+    void Record(EditStep step);
+    // The ranges that make a step again (redo) or take it back (undo), each in the positions
+    // of the image it is applied to.
+    static std::vector<RangeEdit> StepRanges(const EditStep& step, bool undo);
+    void Replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
     int64_t ReadFixnumUnchecked(int32_t pos);

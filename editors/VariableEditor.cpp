@@ -244,21 +244,82 @@ bool VariableEditor::Fill(SaveDocument& doc)
 
 bool VariableEditor::SetValue(SaveDocument& doc, size_t row, int64_t value)
 {
+    const VariableWrite write{row, value};
+    return SetValues(doc, std::span<const VariableWrite>(&write, 1));
+}
+
+bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite> writes)
+{
     if (!doc.Loaded())
         return false;
     // positions from a walk of the save as it is now
     if (!Current(doc) && !Fill(doc))
         return false;
-    if (!Editable(row))
+    for (const VariableWrite& write : writes) {
+        if (!Editable(write.row) || !doc.CheckWholeNumber(write.value))
+            return false;
+    }
+    // each row's last value, rows ascending, which is the order of their positions
+    std::vector<VariableWrite> sorted(writes.begin(), writes.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const VariableWrite& a, const VariableWrite& b) { return a.row < b.row; });
+    std::vector<VariableWrite> last;
+    last.reserve(sorted.size());
+    for (const VariableWrite& write : sorted) {
+        if (!last.empty() && last.back().row == write.row)
+            last.back() = write;
+        else
+            last.push_back(write);
+    }
+
+    // Ruby's own form of each new value, in one buffer the ranges point into
+    struct Change {
+        size_t row = 0;
+        int32_t delta = 0;
+        size_t at = 0; // the new bytes in `written`
+        size_t size = 0;
+    };
+    std::vector<Change> changes;
+    std::vector<RangeEdit> ranges;
+    std::vector<uint8_t> written;
+    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    for (const VariableWrite& write : last) {
+        const VariableRow& row = rows_[write.row];
+        if (row.kind == VariableKind::Fixnum && row.value == write.value)
+            continue; // there already: nothing is written, as WriteWholeNumber does
+        int32_t removed = 1; // nil
+        if (row.kind == VariableKind::Fixnum) {
+            const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(row.pos) + 1);
+            if (!body) {
+                // the walk just read it whole
+                doc.CloseOnError(msg::InternalError);
+                return false;
+            }
+            removed += body->length;
+        }
+        const size_t at = written.size();
+        written.push_back(TypeFixnum);
+        const std::vector<uint8_t> body = EncodeRubyFixnumBody(write.value);
+        written.insert(written.end(), body.begin(), body.end());
+        const size_t size = written.size() - at;
+        ranges.push_back(RangeEdit{row.pos, removed, {}});
+        changes.push_back(Change{write.row, static_cast<int32_t>(size) - removed, at, size});
+    }
+    for (size_t k = 0; k < ranges.size(); ++k)
+        ranges[k].bytes = std::span<const uint8_t>(written).subspan(changes[k].at, changes[k].size);
+    if (!ranges.empty() && (!doc.ReplaceRanges(ranges) || !doc.Loaded()))
         return false;
-    const std::optional<int32_t> delta = doc.WriteWholeNumber(rows_[row].pos, value);
-    if (!delta || !doc.Loaded())
-        return false;
-    rows_[row].kind = VariableKind::Fixnum;
-    rows_[row].value = value;
-    if (*delta != 0) {
-        for (size_t k = row + 1; k < rows_.size(); ++k)
-            rows_[k].pos += *delta;
+
+    for (const VariableWrite& write : last) {
+        rows_[write.row].kind = VariableKind::Fixnum;
+        rows_[write.row].value = write.value;
+    }
+    // every row behind a written one moves by what that one grew or shrank
+    int32_t moved = 0;
+    auto change = changes.begin();
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        rows_[r].pos += moved;
+        if (change != changes.end() && change->row == r)
+            moved += (change++)->delta;
     }
     revision_ = doc.Revision();
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ struct VariableRow {
     int64_t value = 0; // a Fixnum's value as stored, negative included
     std::string type;  // Other: the value's class ("String", "Bignum", "Game_Timer")
     std::string text;  // Other: a short text of it; a string's own bytes, cut at MaxTextBytes
+};
+
+// One write of a batch (VariableEditor::SetValues): the row's variable becomes value.
+struct VariableWrite {
+    size_t row = 0;
+    int64_t value = 0;
 };
 
 // "nil", "Fixnum", or an Other row's class.
@@ -61,6 +68,12 @@ public:
     // save changed since the fill, the array is walked again first. The image's length may
     // change: the rows behind move with it. Returns true when the variable holds value.
     bool SetValue(SaveDocument& doc, size_t row, int64_t value);
+    // SetValue for many rows as one edit of the save: one undo step, and what lies behind the
+    // array moves once. Every write is checked first, in the order given: a row that is not
+    // editable, or a value the game cannot keep (refused through the save's error handler),
+    // refuses them all, and nothing is written. A row given twice takes its last value.
+    // Returns true when every variable holds its value.
+    bool SetValues(SaveDocument& doc, std::span<const VariableWrite> writes);
 
 private:
     std::vector<VariableRow> rows_;

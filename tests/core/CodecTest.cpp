@@ -460,3 +460,167 @@ TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
     EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
     EXPECT_FALSE(doc.CanUndo());
 }
+
+namespace {
+
+// A page that keeps every position of the image, so that each one is followed through the edits.
+struct EveryPosition : PageShiftHook {
+    explicit EveryPosition(int32_t size)
+    {
+        for (int32_t p = 1; p < size; ++p)
+            positions.push_back(p);
+    }
+    void shiftPagePositions(const PositionShift& shift) override
+    {
+        for (int32_t& p : positions)
+            shift.Apply(p);
+    }
+    std::vector<int32_t> positions;
+};
+
+// What an edit moves or marks: the bytes, every actor's slots, the page's positions, the dump
+// each byte lies in, and what saving would say of the touched dumps.
+struct EditedState {
+    Bytes bytes;
+    std::vector<SaveIndex> actors;
+    std::vector<int32_t> page;
+    std::vector<std::optional<int32_t>> dumpStarts;
+    std::string check;
+};
+
+EditedState StateOf(SaveDocument& doc, const EveryPosition& page)
+{
+    EditedState state;
+    state.bytes.assign(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const size_t selected = doc.SelectedActor();
+    for (size_t a = 0; a < doc.Actors().size(); ++a) {
+        doc.SelectActor(a);
+        state.actors.push_back(doc.Index());
+    }
+    doc.SelectActor(selected);
+    state.page = page.positions;
+    for (int32_t p = 0; p < doc.Image().size(); ++p)
+        state.dumpStarts.push_back(doc.DumpStartAt(p));
+    state.check = doc.CheckBeforeWrite();
+    return state;
+}
+
+void ExpectSameState(const EditedState& got, const EditedState& want)
+{
+    EXPECT_TRUE(got.bytes == want.bytes) << "the bytes";
+    EXPECT_TRUE(got.actors == want.actors) << "the index of some actor";
+    const auto page = std::mismatch(got.page.begin(), got.page.end(), want.page.begin(), want.page.end());
+    EXPECT_TRUE(page.first == got.page.end()) << "the page position that was " << (page.first - got.page.begin() + 1);
+    EXPECT_TRUE(got.dumpStarts == want.dumpStarts) << "the dump extents";
+    EXPECT_EQ(got.check, want.check);
+}
+
+} // namespace
+
+// Several ranges replaced in one call leave what the same replacements made one by one leave:
+// the bytes, every kept position, the dumps and their marks; and one Undo and one Redo give
+// what undoing and redoing each of them gives.
+TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
+{
+    struct Range {
+        int slot;        // the index slot the range is placed by
+        int32_t offset;  // from that slot's position
+        int32_t removed; // -1: the Fixnum body that lies there
+        Bytes bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Range> ranges;
+    };
+    const Case cases[] = {
+        {"whole numbers grow and shrink in three dumps",
+         {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {PosStats + 2, 0, -1, {0x0A}}, {PosEquip, 0, -1, {0x02, 0xE8, 0x03}},
+          {PosGold, 0, -1, {0x0A}}}},
+        {"insertions at kept positions, before and behind replacements",
+         {{PosSaveDisabled, 0, 0, {'0'}}, {PosMenuDisabled, -2, 2, {1, 2, 3}}, {PosMenuDisabled, 0, 0, {9}},
+          {PosMenuDisabled, 0, 1, {'T', 'T'}}, {PosSwitches, 0, 0, {}}, {PosVariables, 1, 0, {'0', '0'}}}},
+        {"a range shrinks under kept positions; a deletion ends where an insertion starts",
+         {{PosSkills, -1, 40, {'['}}, {PosGold, 0, 3, {}}, {PosGold, 3, 0, {0x0A}}, {PosGold, 3, 0, {0x0A}}}},
+        {"same-length writes", {{PosSaveDisabled, 0, 1, {'T'}}, {PosSwitches, 2, 1, {'F'}}, {PosGold, 0, 3, {7, 8, 9}}}},
+        {"a dump broken behind one that grew", {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {PosGold, -1, 1, {'X'}}}},
+    };
+    const auto path = FixturePath("xp_mixed.rxdata");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDocument batch;
+        SaveDocument single;
+        ASSERT_EQ(batch.Open(path), "");
+        ASSERT_EQ(single.Open(path), "");
+        EveryPosition batchPage(batch.Image().size());
+        EveryPosition singlePage(single.Image().size());
+        batch.SetPageHook(&batchPage);
+        single.SetPageHook(&singlePage);
+        int told = 0;
+        batch.SetChangeHandler([&] { ++told; });
+
+        std::vector<RangeEdit> ranges;
+        for (const Range& r : c.ranges) {
+            const int32_t pos = batch.Position(r.slot) + r.offset;
+            const int32_t removed = r.removed >= 0 ? r.removed : DecodeFixnum(batch.Image().bytes(), static_cast<size_t>(pos))->length;
+            ranges.push_back(RangeEdit{pos, removed, r.bytes});
+        }
+        std::sort(ranges.begin(), ranges.end(), [](const RangeEdit& a, const RangeEdit& b) { return a.pos < b.pos; });
+        const Bytes original = StateOf(batch, batchPage).bytes;
+
+        ASSERT_TRUE(batch.ReplaceRanges(ranges));
+        int32_t moved = 0;
+        for (const RangeEdit& r : ranges) {
+            const RangeEdit now{r.pos + moved, r.removed, r.bytes};
+            ASSERT_TRUE(single.ReplaceRanges(std::span<const RangeEdit>(&now, 1)));
+            moved += static_cast<int32_t>(r.bytes.size()) - r.removed;
+        }
+        EXPECT_EQ(told, 1);
+        const EditedState edited = StateOf(single, singlePage);
+        ExpectSameState(StateOf(batch, batchPage), edited);
+        if (std::string(c.name).starts_with("whole numbers")) {
+            EXPECT_EQ(edited.check, "") << "the dumps still read";
+            EXPECT_EQ(batch.StoredFixnum(batch.Position(PosGold)), 5);
+        }
+        if (std::string(c.name).starts_with("a dump broken")) {
+            EXPECT_TRUE(edited.check.starts_with("The edits would break \"xp_mixed.rxdata\": dump 9 ")) << edited.check;
+        }
+
+        ASSERT_TRUE(batch.Undo());
+        EXPECT_FALSE(batch.CanUndo()) << "one undo step";
+        while (single.Undo()) {
+        }
+        const EditedState undone = StateOf(single, singlePage);
+        EXPECT_TRUE(undone.bytes == original);
+        ExpectSameState(StateOf(batch, batchPage), undone);
+        ASSERT_TRUE(batch.Redo());
+        EXPECT_FALSE(batch.CanRedo());
+        while (single.Redo()) {
+        }
+        EXPECT_TRUE(StateOf(single, singlePage).bytes == edited.bytes);
+        ExpectSameState(StateOf(batch, batchPage), StateOf(single, singlePage));
+        EXPECT_EQ(told, 3);
+    }
+}
+
+TEST(Codec, ReplaceRangesRefusesRangesOutOfOrderOrOutsideTheImage)
+{
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const int32_t size = doc.Image().size();
+    const Bytes two{1, 2};
+    const std::vector<RangeEdit> refused[] = {
+        {{100, 2, two}, {101, 1, two}}, // overlapping
+        {{200, 0, two}, {100, 0, two}}, // out of order
+        {{-1, 1, two}},
+        {{size - 1, 2, two}},
+        {{100, -1, two}},
+    };
+    for (const auto& ranges : refused)
+        EXPECT_FALSE(doc.ReplaceRanges(ranges));
+    EXPECT_TRUE(doc.ReplaceRanges({})) << "nothing to do";
+    EXPECT_TRUE(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()) == original);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.Loaded());
+    EXPECT_TRUE(save.messages.empty());
+}

@@ -128,6 +128,107 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
                                                     "dump[4].@data[2] = 1", "dump[4].@data[40] = -7"}));
 }
 
+// A batch is one edit: it leaves what the old way, a walk of the list and a write for each
+// value, leaves, with one undo step; Ruby reads the values, the last one given for a row.
+TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
+{
+    TempDir dir;
+    const auto path = dir.file("xp_mixed.rxdata");
+    WriteFile(path, ReadFile(FixturePath("xp_mixed.rxdata")));
+    const OracleResult before = RunOracle(path);
+    ASSERT_TRUE(before.ok);
+    const std::vector<VariableWrite> writes = {
+        {12, 1073741823},  // 6 bytes stay 6
+        {1, -1073741824},  // nil grows to 6 bytes, behind a write given earlier
+        {11, 0},           // shrinks to 2
+        {40, 1}, {40, -7}, // the last value wins
+        {3, 5},            // there already: nothing is written
+        {29, 123},         // the short form's last value grows to 3 bytes
+        {35, -124},        // shrinks by one
+        {67, 300},         // the last row
+        {0, 7},            // the element the game leaves unused
+    };
+    SaveDocument one;
+    ASSERT_EQ(one.Open(path), "");
+    for (const VariableWrite& w : writes) {
+        VariableEditor walked;
+        ASSERT_TRUE(walked.Fill(one));
+        ASSERT_TRUE(one.WriteWholeNumber(walked.Rows()[w.row].pos, w.value));
+    }
+
+    SaveDocument doc;
+    ASSERT_EQ(doc.Open(path), "");
+    const std::vector<uint8_t> original = ImageOf(doc);
+    int told = 0;
+    doc.SetChangeHandler([&] { ++told; });
+    VariableEditor v;
+    ASSERT_TRUE(v.Fill(doc));
+    ASSERT_TRUE(v.SetValues(doc, writes));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ImageOf(doc), ImageOf(one));
+    EXPECT_TRUE(v.Current(doc));
+    ExpectRowsAsWalked(v, doc);
+    ExpectPositionsAsOpened(doc, dir);
+    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndo()) << "one step";
+    EXPECT_EQ(ImageOf(doc), original);
+    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(ImageOf(doc), ImageOf(one));
+    ExpectPositionsAsOpened(doc, dir);
+
+    ASSERT_EQ(SaveTo(doc, path), "");
+    const OracleResult after = RunOracle(path);
+    ASSERT_TRUE(after.ok) << after.lines.front();
+    const LineDiff diff = DiffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[4].@data[0] = nil", "dump[4].@data[11] = 1073741823",
+                                                      "dump[4].@data[12] = -1073741824", "dump[4].@data[1] = nil",
+                                                      "dump[4].@data[29] = 122", "dump[4].@data[35] = -300",
+                                                      "dump[4].@data[40] = 4000", "dump[4].@data[67] = 7"}));
+    EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[4].@data[0] = 7", "dump[4].@data[11] = 0",
+                                                    "dump[4].@data[12] = 1073741823", "dump[4].@data[1] = -1073741824",
+                                                    "dump[4].@data[29] = 123", "dump[4].@data[35] = -124",
+                                                    "dump[4].@data[40] = -7", "dump[4].@data[67] = 300"}));
+}
+
+// One write the page would not make refuses the whole batch, whatever comes after it.
+TEST(Variables, OneBadWriteRefusesTheBatch)
+{
+    const struct {
+        const char* name;
+        std::vector<VariableWrite> writes;
+        const char* message; // "" when refused without a word, as SetValue refuses it
+    } cases[] = {
+        {"a row beyond the list", {{1, 5}, {68, 1}}, ""},
+        {"a text among whole numbers", {{1, 5}, {16, 1}, {2, 6}}, ""},
+        {"a value too large, though a later one replaces it", {{3, 1073741824}, {3, 1}}, "The value 1073741824 is too large"},
+        {"a value too small", {{2, 1}, {4, -1073741825}}, "The value -1073741825 is too small"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")), "");
+        std::vector<std::string> messages;
+        doc.SetErrorHandler([&](const std::string& message, bool) { messages.push_back(message); });
+        VariableEditor v;
+        ASSERT_TRUE(v.Fill(doc));
+        const auto original = ImageOf(doc);
+        EXPECT_FALSE(v.SetValues(doc, c.writes));
+        if (*c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_TRUE(doc.Loaded());
+        EXPECT_EQ(ImageOf(doc), original);
+        EXPECT_FALSE(doc.CanUndo());
+        ExpectRowsAsWalked(v, doc);
+    }
+}
+
 TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
 {
     SaveDocument doc;
