@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unistd.h>
 
 namespace quarlo::bench {
@@ -50,19 +51,22 @@ std::filesystem::path RunFile(const std::string& name)
     return Folder().path() / name;
 }
 
-std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant)
+namespace {
+
+// mode: "big" or "heavy", the generator's option of that name.
+std::filesystem::path GeneratedSave(const std::string& mode, int64_t sizeBytes, GameVariant variant)
 {
     // Benchmarks are set up again for every repetition; generate each save only once.
-    static std::map<std::pair<int64_t, GameVariant>, std::filesystem::path> made;
-    const auto key = std::make_pair(sizeBytes, variant);
+    static std::map<std::tuple<std::string, int64_t, GameVariant>, std::filesystem::path> made;
+    const auto key = std::make_tuple(mode, sizeBytes, variant);
     if (const auto it = made.find(key); it != made.end())
         return it->second;
 
     const bool xp = variant == GameVariant::Xp;
     const std::filesystem::path out =
-        RunFile("big_" + std::to_string(sizeBytes) + (xp ? ".rxdata" : ".rvdata"));
+        RunFile(mode + "_" + std::to_string(sizeBytes) + (xp ? ".rxdata" : ".rvdata"));
     const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_fixtures.rb";
-    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) + " --big " +
+    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) + " --" + mode + " " +
                                 std::to_string(sizeBytes) + " --variant " + (xp ? "xp" : "vx") + " " +
                                 Quoted(out.string()) + " >&2";
     if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
@@ -74,12 +78,39 @@ std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant)
     return out;
 }
 
+} // namespace
+
+std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant)
+{
+    return GeneratedSave("big", sizeBytes, variant);
+}
+
+std::filesystem::path HeavySave(int64_t sizeBytes, GameVariant variant)
+{
+    return GeneratedSave("heavy", sizeBytes, variant);
+}
+
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return false;
+    bytes = std::vector<uint8_t>(static_cast<size_t>(size));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    return read;
 }
 
 } // namespace quarlo::bench

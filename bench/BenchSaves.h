@@ -17,10 +17,17 @@ inline constexpr int64_t MiB = 1024 * 1024;
 // temporary folder (removed at exit). Empty when the generator failed; the reason goes to stderr.
 std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant);
 
+// The same for an object-heavy save (the generator's --heavy): self switches by the hundred
+// thousand and a map of events with their command lists, no big Table.
+std::filesystem::path HeavySave(int64_t sizeBytes, GameVariant variant);
+
 // A file name in the run's temporary folder.
 std::filesystem::path RunFile(const std::string& name);
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// What any reader of a whole file must do: size it, allocate, fread. False when it fails.
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
 // Every benchmark here reports the median of ten runs; wall time, because reading is I/O.
 inline void Medians(benchmark::internal::Benchmark* b)

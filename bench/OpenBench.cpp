@@ -23,17 +23,11 @@ void BM_ReadFileOnly(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        // what any reader of the whole file must do: size it, allocate, read
-        const auto size = std::filesystem::file_size(path);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-            if (file)
-                std::fclose(file);
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes)) {
             state.SkipWithError("read failed");
             break;
         }
-        std::fclose(file);
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }

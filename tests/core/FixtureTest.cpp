@@ -1,3 +1,4 @@
+#include "MarshalReader.h"
 #include "MiniSave.h"
 #include "Oracle.h"
 #include "SaveDocument.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace quarlo;
@@ -208,5 +210,40 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
         // the saved file opens again and the index still finds every field
         SaveDocument again;
         EXPECT_EQ(again.Open(path), "");
+    }
+}
+
+// The benchmarks' object-heavy saves (make_fixtures.rb --heavy) have no ground truth of their
+// own: Ruby must read every dump, the index must find the basic fixture's fields behind the
+// bulk, and the bulk must be small objects, not bytes a reader steps over.
+TEST(Fixtures, HeavySavesReadInRubyAndQuarlo)
+{
+    for (const GameVariant variant : {GameVariant::Xp, GameVariant::Vx}) {
+        const bool xp = variant == GameVariant::Xp;
+        SCOPED_TRACE(xp ? "xp" : "vx");
+        TempDir dir;
+        const auto path = dir.file(xp ? "heavy.rxdata" : "heavy.rvdata");
+        const std::string command = std::string("'") + QUARLO_RUBY + "' '" + QUARLO_SOURCE_DIR +
+                                    "/tools/fixtures/make_fixtures.rb' --heavy 300000 --variant " +
+                                    (xp ? "xp" : "vx") + " '" + path.string() + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(path)), 300000.0, 15000.0);
+
+        const OracleResult oracle = RunOracle(path);
+        ASSERT_TRUE(oracle.ok) << (oracle.lines.empty() ? "" : oracle.lines.front());
+
+        SaveDocument doc;
+        ASSERT_EQ(doc.Open(path), "");
+        EXPECT_EQ(doc.Variant(), variant);
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), xp ? 100 : 1234);
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosSwitches)), 5001);
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosVariables)), 5001);
+        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosItems)), 400);
+        EXPECT_EQ(doc.VariablesProblem(), "");
+
+        // a value every few bytes; a save padded with one Table has a few hundred in all
+        const MarshalStructure all = ReadMarshalStream(doc.Image().bytes());
+        EXPECT_FALSE(all.damage);
+        EXPECT_GT(all.nodes.size(), static_cast<size_t>(doc.Image().size() / 8));
     }
 }
