@@ -90,7 +90,6 @@ void WalkAllDumps(benchmark::State& state, const MarshalReadOptions& options)
         return;
     }
     size_t nodes = 0;
-    bool dropped = false;
     for (auto _ : state) {
         const MarshalStructure structure = ReadMarshalStream(bytes, options);
         if (structure.damage) {
@@ -98,12 +97,9 @@ void WalkAllDumps(benchmark::State& state, const MarshalReadOptions& options)
             break;
         }
         nodes = structure.nodes.size();
-        dropped = structure.nodesDropped;
         benchmark::DoNotOptimize(structure.nodes.data());
     }
     state.counters["nodes"] = static_cast<double>(nodes);
-    // 1 when the kept nodes reached maxNodes and the walk went on keeping none
-    state.counters["dropped"] = dropped ? 1 : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
@@ -115,7 +111,7 @@ void BM_HeavyWalkAllDumps(benchmark::State& state)
     WalkAllDumps(state, options);
 }
 
-// The same walk keeping every node (up to the default maxNodes), as a full tree is built.
+// The same walk keeping every node, as a full tree is built.
 void BM_HeavyWalkAllDumpsKeepAll(benchmark::State& state)
 {
     WalkAllDumps(state, MarshalReadOptions{});
