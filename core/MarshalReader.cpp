@@ -639,12 +639,42 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
     };
     for (;;) {
         const size_t level = skip_.size() - base;
+        const auto here = static_cast<uint16_t>(depth + level);
         bool want = wantSymbol;
         if (level > 0) {
-            const SkipFrame& top = skip_.back();
+            SkipFrame& top = skip_.back();
+            // Runs of one-byte values, short whole numbers, short strings and, where a name
+            // belongs, links to this dump's symbols (switch and variable lists, the keys of self
+            // switches, the fields of event commands) in a tight loop. The last child is left to
+            // the loop below, which closes the container.
+            if (!top.header && here <= MaxMarshalDepth) {
+                const auto symbols = static_cast<int64_t>(out_.symbols_.size() - symbolBase_);
+                int64_t left = top.remaining;
+                while (left > 1 && pos + 1 < size) {
+                    const uint8_t c = b[pos];
+                    const auto d = static_cast<int8_t>(b[pos + 1]);
+                    const bool shortForm = d == 0 || d > 4 || d < -4;
+                    const int64_t small = d == 0 ? 0 : (d > 0 ? d - 5 : d + 5);
+                    if (top.pairs && left % 2 == 0) {
+                        if (c != ';' || !shortForm || small < 0 || small >= symbols)
+                            break;
+                        pos += 2;
+                    } else if (c == '0' || c == 'T' || c == 'F') {
+                        ++pos;
+                    } else if (c == 'i' && shortForm) {
+                        pos += 2;
+                    } else if (c == '"' && shortForm && small >= 0 && small <= size - pos - 2) {
+                        pos += 2 + static_cast<int32_t>(small);
+                        ++objectCount_;
+                    } else {
+                        break;
+                    }
+                    --left;
+                }
+                top.remaining = left;
+            }
             want = top.header ? top.type != 'I' : top.pairs && top.remaining % 2 == 0;
         }
-        const auto here = static_cast<uint16_t>(depth + level);
         Finished child;
         bool pushed = false;
         bool fast = here <= MaxMarshalDepth && pos < size;

@@ -552,7 +552,12 @@ std::optional<MarshalStructure> SaveDocument::DumpTree(size_t dump) const
     if (!loaded_ || dump >= DumpCount())
         return std::nullopt;
     const int32_t start = dump < dumps_.size() ? dumps_[dump].start : (dumps_.empty() ? 0 : dumps_.back().end);
-    MarshalStructure tree = ReadMarshalDump(image_.bytes(), start);
+    const int32_t end = dump < dumps_.size() ? dumps_[dump].end : image_.size();
+    // a save runs to a value for every two or three bytes; room never used costs no memory,
+    // and a list that never grows is never copied
+    MarshalReadOptions options;
+    options.reserveNodes = static_cast<size_t>(end - start) / 2 + 16;
+    MarshalStructure tree = ReadMarshalDump(image_.bytes(), start, options);
     if (tree.damage)
         tree.damage->dump = static_cast<int>(dump);
     return tree;
