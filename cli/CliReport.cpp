@@ -198,19 +198,27 @@ nlohmann::ordered_json ReportJson(const Report& r)
     j["actor"] = actors.empty() ? Json() : actors.front();
     j["actors"] = actors;
 
-    Json switches = Json::array();
-    for (const ReportSwitch& s : r.switches)
-        switches.push_back({{"number", s.number}, {"name", s.name}, {"value", SwitchValueName(s.value)}});
-    j["switches"] = switches;
-    j["switches_end"] = r.switchesEnd.empty() ? Json() : Json(r.switchesEnd);
-    Json variables = Json::array();
-    for (const ReportVariable& v : r.variables) {
-        // the number for a whole number; nil and every other kind give null, told apart by the type
-        const Json value = v.row.kind == VariableKind::Fixnum ? Json(v.row.value) : Json();
-        variables.push_back({{"number", v.number}, {"name", v.name}, {"value", value},
-                             {"type", DisplayText(VariableTypeName(v.row))}, {"text", DisplayText(VariableValueText(v.row))}});
+    // the two long lists are built in place: thousands of rows, each copied once otherwise
+    Json& switches = j["switches"] = Json::array();
+    switches.get_ref<Json::array_t&>().reserve(r.switches.size());
+    for (const ReportSwitch& s : r.switches) {
+        Json& row = switches.emplace_back(Json::object());
+        row["number"] = s.number;
+        row["name"] = s.name;
+        row["value"] = SwitchValueName(s.value);
     }
-    j["variables"] = variables;
+    j["switches_end"] = r.switchesEnd.empty() ? Json() : Json(r.switchesEnd);
+    Json& variables = j["variables"] = Json::array();
+    variables.get_ref<Json::array_t&>().reserve(r.variables.size());
+    for (const ReportVariable& v : r.variables) {
+        Json& row = variables.emplace_back(Json::object());
+        row["number"] = v.number;
+        row["name"] = v.name;
+        // the number for a whole number; nil and every other kind give null, told apart by the type
+        row["value"] = v.row.kind == VariableKind::Fixnum ? Json(v.row.value) : Json();
+        row["type"] = DisplayText(VariableTypeName(v.row));
+        row["text"] = DisplayText(VariableValueText(v.row));
+    }
     j["variables_end"] = r.variablesEnd.empty() ? Json() : Json(r.variablesEnd);
     j["system"] = {{"save_disabled", FlagJson(r.system.saveDisabled)},
                    {"menu_disabled", FlagJson(r.system.menuDisabled)},
