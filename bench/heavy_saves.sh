@@ -19,7 +19,8 @@
 #
 # Environment: SIZES_MIB (default "1 8 32 128"), VARIANT (xp or vx, default xp), RUNS (timed
 # runs of each command, at least 7, default 7), EDIT_MIB (the save for the many edits, default
-# 32), PAINT_MIB (the save for the paint, default 8).
+# 32), PAINT_MIB (the save for the paint, default 8), NO_HYPERFINE=1 (the loop even when
+# hyperfine is there).
 # Tools: Ruby (generates the saves); hyperfine when installed, else a loop of its own; GNU time
 # for the peak memory. On Debian: apt-get install hyperfine time.
 set -euo pipefail
@@ -40,7 +41,7 @@ paint="$(realpath -m "${PAINT_BENCH:-$(dirname "$quarlo")/../bench/quarlo_paint_
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-have_hyperfine=$(command -v hyperfine >/dev/null && echo 1 || echo 0)
+have_hyperfine=$([[ -z "${NO_HYPERFINE:-}" ]] && command -v hyperfine >/dev/null && echo 1 || echo 0)
 have_gnu_time=$([[ -x /usr/bin/time ]] && /usr/bin/time -v true >/dev/null 2>&1 && echo 1 || echo 0)
 echo "quarlo-cli: $cli; $runs runs each, $([[ $have_hyperfine == 1 ]] && echo hyperfine || echo 'own loop')"
 
