@@ -19,7 +19,8 @@
 #
 # Environment: SIZES_MIB (default "1 8 32 128"), VARIANT (xp or vx, default xp), RUNS (timed
 # runs of each command, at least 7, default 7), EDIT_MIB (the save for the many edits, default
-# 32), PAINT_MIB (the save for the paint, default 8).
+# 32), PAINT_MIB (the save for the paint, default 8), NO_HYPERFINE=1 (the loop even when
+# hyperfine is there).
 # Tools: Ruby (generates the saves); hyperfine when installed, else a loop of its own; GNU time
 # for the peak memory. On Debian: apt-get install hyperfine time.
 set -euo pipefail
@@ -40,7 +41,7 @@ paint="$(realpath -m "${PAINT_BENCH:-$(dirname "$quarlo")/../bench/quarlo_paint_
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-have_hyperfine=$(command -v hyperfine >/dev/null && echo 1 || echo 0)
+have_hyperfine=$([[ -z "${NO_HYPERFINE:-}" ]] && command -v hyperfine >/dev/null && echo 1 || echo 0)
 have_gnu_time=$([[ -x /usr/bin/time ]] && /usr/bin/time -v true >/dev/null 2>&1 && echo 1 || echo 0)
 echo "quarlo-cli: $cli; $runs runs each, $([[ $have_hyperfine == 1 ]] && echo hyperfine || echo 'own loop')"
 
@@ -86,11 +87,12 @@ time_ms() {
   fi
 }
 
-# runs_ok CMD...: runs it once; on failure prints its first error line and returns 1.
+# runs_ok CMD...: runs it once; on failure prints its first error line (without the program
+# and file names) and returns 1.
 runs_ok() {
   local out
   if out=$("$@" 2>&1 >/dev/null); then return 0; fi
-  echo "failed: $(echo "$out" | head -1)"
+  echo "failed: $(echo "$out" | head -1 | sed 's/^quarlo-cli: "[^"]*": //')"
   return 1
 }
 
@@ -117,11 +119,13 @@ for mib in $sizes; do
   # the floor of an edit in place: the file copied and flushed to disk
   dd_ms=$(time_ms "rm -f '$work/dd.$ext'" dd "if=$save" "of=$work/dd.$ext" bs=1M conv=fsync status=none)
   bash -c "$fresh"
+  set_ok=1
   if why=$(runs_ok "$cli" set "$run" gold=1); then
     set_ms=$(time_ms "$fresh" "$cli" set "$run" gold=1)
     echo "set gold=1 in place: $set_ms ms; dd conv=fsync: $dd_ms ms; $(ratio "$set_ms" "$dd_ms")"
     row "set gold=1, $mib MiB" "$set_ms ms" "dd fsync $dd_ms ms" "$(ratio "$set_ms" "$dd_ms")"
   else
+    set_ok=0
     echo "set gold=1: $why"
     row "set gold=1, $mib MiB" "$why" "dd fsync $dd_ms ms" "-"
   fi
@@ -146,8 +150,10 @@ for mib in $sizes; do
     rss=$(($(printf '%s\n' "${kbs[@]}" | median | cut -d. -f1) * 1024))
     per=$(awk -v r="$rss" -v s="$size" 'BEGIN { printf "%.2fx", r / s }')
     over=$(awk -v r="$rss" -v s="$size" 'BEGIN { printf "%+.1f MB", (r - 1.2 * s) / 1e6 }')
-    echo "peak RSS of set: $(mb "$rss") = $per the file; RSS - 1.2 x size: $over"
-    row "peak RSS of set, $mib MiB" "$(mb "$rss")" "size $(mb "$size")" "$per ($over over 1.2x)"
+    # a set that fails still shows what it took before it gave up
+    failed=$([[ $set_ok == 1 ]] || echo " (failed)")
+    echo "peak RSS of set$failed: $(mb "$rss") = $per the file; RSS - 1.2 x size: $over"
+    row "peak RSS of set$failed, $mib MiB" "$(mb "$rss")" "size $(mb "$size")" "$per ($over over 1.2x)"
   else
     echo "peak RSS: no GNU time (apt-get install time)"
   fi
@@ -213,23 +219,31 @@ if [[ -x "$paint" ]]; then
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
       QUARLO_PAINT_T0_US="$t0" exec "$paint" "$@" 2>/dev/null
   )
-  paint_median() { # key args -> median of key=ms over the runs, or "failed"
-    local key=$1 out vals=()
-    shift
-    paint_run "$@" >/dev/null || { echo failed; return; } # warm the page cache
-    for ((i = 0; i < runs; i++)); do
-      out=$(paint_run "$@") || { echo failed; return; }
-      vals+=("$(echo "$out" | tr ' ' '\n' | awk -F= -v k="$key" '$1 == k { print $2 }')")
-    done
-    printf '%s\n' "${vals[@]}" | median
-  }
+  value() { echo "$1" | tr ' ' '\n' | awk -F= -v k="$2" '$1 == k { print $2 }'; }
+  declare -A took=()
+  paint_failed=""
+  # The four starts in turn, so that a busy spell of the shared machine falls on all of them;
+  # the first round only warms the page cache.
+  for ((i = 0; i <= runs; i++)); do
+    if ! { a=$(paint_run "$save") && b=$(paint_run) && c=$(paint_run --empty) && d=$(paint_run --open "$save"); }; then
+      paint_failed=1
+      break
+    fi
+    ((i > 0)) || continue
+    took[paint]+="$(value "$a" first_paint_ms) "
+    took[shown]+="$(value "$a" opened_ms) "
+    took[nofile]+="$(value "$b" first_paint_ms) "
+    took[empty]+="$(value "$c" first_paint_ms) "
+    took[open]+="$(value "$d" open_ms) "
+  done
+  paint_median() { [[ -z $paint_failed ]] && tr ' ' '\n' <<<"${took[$1]}" | grep . | median || echo failed; }
   echo
   echo "== first paint, $paint_mib MiB save, offscreen"
-  with_save=$(paint_median first_paint_ms "$save")
-  shown=$(paint_median opened_ms "$save")
-  no_file=$(paint_median first_paint_ms)
-  empty=$(paint_median first_paint_ms --empty)
-  open_alone=$(paint_median open_ms --open "$save")
+  with_save=$(paint_median paint)
+  shown=$(paint_median shown)
+  no_file=$(paint_median nofile)
+  empty=$(paint_median empty)
+  open_alone=$(paint_median open)
   echo "window with the save: first paint $with_save ms, save open and shown $shown ms;" \
        "window without a file: $no_file ms; bare QMainWindow: $empty ms;" \
        "with the save / bare: $(ratio "$with_save" "$empty"); Open alone: $open_alone ms"
@@ -243,9 +257,9 @@ else
 fi
 
 echo
-printf '%-36s | %-28s | %-26s | %s\n' measure median floor ratio
-printf '%-36s-+-%-28s-+-%-26s-+-%s\n' "$(printf '%.0s-' {1..36})" "$(printf '%.0s-' {1..28})" "$(printf '%.0s-' {1..26})" "-----"
+printf '%-40s | %-30s | %-26s | %s\n' measure median floor ratio
+printf '%-40s-+-%-30s-+-%-26s-+-%s\n' "$(printf '%.0s-' {1..40})" "$(printf '%.0s-' {1..30})" "$(printf '%.0s-' {1..26})" "-----"
 for r in "${rows[@]}"; do
   IFS='|' read -r a b c d <<<"$r"
-  printf '%-36s | %-28s | %-26s | %s\n' "$a" "$b" "$c" "$d"
+  printf '%-40s | %-30s | %-26s | %s\n' "$a" "$b" "$c" "$d"
 done
