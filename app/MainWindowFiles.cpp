@@ -230,7 +230,7 @@ bool MainWindow::openDroppedFile(const QString& path)
     if (path.isEmpty())
         return false;
     const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf('.');
+    const qsizetype dot = name.lastIndexOf('.');
     const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
     FileDialogState* target = nullptr;
     if (ext == QStringLiteral(".ini"))

@@ -209,10 +209,10 @@ void VariablePage::setValue()
 
 void VariablePage::showRow(int row)
 {
-    const VariableRow& data = editor_.Rows()[static_cast<size_t>(row)];
+    const VariableRow& variable = editor_.Rows()[static_cast<size_t>(row)];
     QTreeWidgetItem* item = variableList_->topLevelItem(row);
-    item->setText(1, displayName(VariableValueText(data)));
-    const std::string_view type = VariableTypeName(data);
+    item->setText(1, displayName(VariableValueText(variable)));
+    const std::string_view type = VariableTypeName(variable);
     item->setText(2, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
 }
 

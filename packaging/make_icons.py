@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the desktop icons: the About box's portrait (resources/about_icon.ico), redrawn by the
 program's own picture code at each size, so large icons stay sharp instead of upscaled 64 px.
 

@@ -10,7 +10,7 @@ cd "$top"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARLO_FUZZ=ON \
-      -DQUARLO_BUILD_GUI=OFF -DQUARLO_BUILD_BENCH=OFF \
+      -DQUARLO_BUILD_GUI=OFF -DQUARLO_BUILD_BENCH=OFF -DQUARLO_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_save fuzz_marshal fuzz_settings
 

@@ -1216,8 +1216,8 @@ int StrangerClient(const char* path)
 
 // Sets or clears an environment variable for one scope.
 struct EnvScope {
-    EnvScope(const char* name, const std::optional<QByteArray>& value)
-        : name(name), old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    EnvScope(const char* variable, const std::optional<QByteArray>& value)
+        : name(variable), old(qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt)
     {
         set(value);
     }

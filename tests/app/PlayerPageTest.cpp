@@ -218,7 +218,7 @@ void PlayerPageTest::holdingAnArrowSpeedsUp()
     Child<QSlider>(p, "AdjustBar")->setFocus();
     win.arrow(QEvent::KeyPress, 1000);
     QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
-    for (ulong t : {1500, 2000, 2500}) {
+    for (ulong t : {1500UL, 2000UL, 2500UL}) {
         w.stepUpRepeat();
         win.arrow(QEvent::KeyRelease, t);
         win.arrow(QEvent::KeyPress, t);

@@ -49,10 +49,10 @@ public:
     }
 
     // An unexpected question is answered with its last answer (the one that changes nothing).
-    int choose(QWidget*, const QString& question, const QString&, const QStringList& answers) override
+    int choose(QWidget*, const QString& question, const QString&, const QStringList& choices) override
     {
         questions << question;
-        return choiceAnswers.isEmpty() ? static_cast<int>(answers.size()) - 1 : choiceAnswers.takeFirst();
+        return choiceAnswers.isEmpty() ? static_cast<int>(choices.size()) - 1 : choiceAnswers.takeFirst();
     }
 
     QStringList errors;

@@ -135,7 +135,7 @@ const EditCase EditCases[] = {
     {"SameValuesChangeNothing", "xp_basic.rxdata", {"gold=100", "armor:13=2", "equip:weapon=1", "stat:hp=612"}, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cli, SetEdit, ::testing::ValuesIn(EditCases), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cli, SetEdit, ::testing::ValuesIn(EditCases), [](const auto& test) { return test.param.name; });
 
 TEST(Set, EveryKindOfEditAtOnce)
 {
@@ -318,7 +318,7 @@ const RefusalCase RefusalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, SetRefusal, ::testing::ValuesIn(RefusalCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // Weapons 2 and 4 share a name, as games' data often do: adding 4 adds 4, not the first of the name.
 TEST(Set, ATwinNameAddsItsOwnId)

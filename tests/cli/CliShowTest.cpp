@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ShowJson,
                          ::testing::Values("xp_basic.rxdata", "xp_reordered.rxdata", "xp_edge.rxdata", "vx_basic.rvdata",
                                            "vx_reordered.rvdata", "vx_edge.rvdata", "vx_named_as_xp.rxdata",
                                            "xp_decoy.rxdata", "vx_decoy.rvdata", "xp_mixed.rxdata", "vx_mixed.rvdata"),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
+                         [](const auto& test) { return std::filesystem::path(test.param).stem().string(); });
 
 TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
 {

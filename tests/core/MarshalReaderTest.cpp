@@ -171,7 +171,9 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
 {
     std::vector<std::pair<std::string, Bytes>> inputs;
     inputs.emplace_back("marshal_values.bin", ReadFile(FixturePath("marshal_values.bin")));
-    for (const nlohmann::json& broken : GroundTruth("marshal_values.bin")["broken"])
+    // kept in a local: a range-for over a member of the returned temporary reads freed memory
+    const nlohmann::json truth = GroundTruth("marshal_values.bin");
+    for (const nlohmann::json& broken : truth["broken"])
         inputs.emplace_back(broken["name"].get<std::string>(), FromHex(broken["hex"].get<std::string>()));
     inputs.emplace_back("1001 nested arrays", Repeat("[\x06", 1001, "0"));
     inputs.emplace_back("1000 nested objects", Repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));

@@ -278,7 +278,7 @@ const FailureCase FailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SaveFile, SaveFailure, ::testing::ValuesIn(FailureCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
 {

@@ -13,7 +13,8 @@ bad() { echo "FAIL: $*"; fail=1; }
 for f in bin/quarlo bin/quarlo-cli; do [ -x "$f" ] || bad "$f missing or not executable"; done
 for g in 'share/applications/*.desktop' 'share/mime/packages/*.xml' 'share/metainfo/*.xml' \
          'share/icons/hicolor/*/apps/*.png' 'share/man/man1/quarlo-cli.1*' \
-         'share/doc/quarlo/examples/*.rxdata' 'share/doc/quarlo/examples/*.rvdata'; do
+         'share/doc/quarlo/examples/*.rxdata' 'share/doc/quarlo/examples/*.rvdata' \
+         share/doc/quarlo/copyright share/doc/quarlo/changelog.Debian.gz; do
   compgen -G "$g" >/dev/null || bad "nothing matches $g"
 done
 [ "$fail" = 0 ] || exit 1
@@ -27,6 +28,13 @@ if command -v xmllint >/dev/null; then xmllint --noout "$mimexml" || bad "xmllin
 for ex in share/doc/quarlo/examples/*.r?data; do
   bin/quarlo-cli show "$ex" >/dev/null || bad "installed quarlo-cli cannot show $ex"
 done
+
+# the newest release the metainfo names is the newest the package's changelog names
+release=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+changelog=$(zcat share/doc/quarlo/changelog.Debian.gz | head -n1)
+[[ "$changelog" == "quarlo ($release-"* ]] || bad "changelog starts '$changelog', metainfo's release is $release"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  share/doc/quarlo/copyright || bad "copyright is not in the machine-readable format"
 
 # each icon is a PNG of its folder's size, under the name the desktop entry asks for
 icon=$(sed -n 's/^Icon=//p' "$desktop")

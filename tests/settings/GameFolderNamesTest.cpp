@@ -89,10 +89,10 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
         // nothing beyond the game's names, every key the decimal id
         EXPECT_EQ(table->count(), named);
         for (size_t i = 0; i < table->count(); ++i) {
-            const std::string key(table->name(i));
-            const bool decimal = !key.empty() && key.size() < 10 && key[0] != '0' &&
-                                 key.find_first_not_of("0123456789") == std::string::npos;
-            EXPECT_TRUE(decimal && expected.contains(std::stoll(key))) << table->entry(i);
+            const std::string idKey(table->name(i));
+            const bool decimal = !idKey.empty() && idKey.size() < 10 && idKey[0] != '0' &&
+                                 idKey.find_first_not_of("0123456789") == std::string::npos;
+            EXPECT_TRUE(decimal && expected.contains(std::stoll(idKey))) << table->entry(i);
         }
     }
     const std::map<int64_t, std::string> variables = Names(truth["variables"]);
@@ -138,7 +138,7 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
 INSTANTIATE_TEST_SUITE_P(Generations, ReadBack,
                          testing::Values(Generation{"xp", GameVariant::Xp, true},
                                          Generation{"vx", GameVariant::Vx, false}),
-                         [](const auto& info) { return std::string(info.param.folder); });
+                         [](const auto& test) { return std::string(test.param.folder); });
 
 // A copy of a generated folder to change.
 class GameFolderTest : public testing::Test {

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniReadString, testing::Values(
     ReadCase{"Utf16LoneSurrogateReplaced", Utf16(u"[A]\nx=", false) + std::string("\x00\xD8" "a\x00", 4), "A", "x",
              "\xEF\xBF\xBD" "a"},
     ReadCase{"Utf16OddLastByteDropped", Utf16(u"[A]\nx=1", true) + '\0', "A", "x", "1"}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
 
 TEST(IniReadSection, ReturnsEveryLineInFileOrder)
 {

@@ -43,7 +43,7 @@ TEST_P(PackedResource, InflatesToItsFileType)
     std::vector<uint8_t> target(5000, 0xEE);
     ASSERT_TRUE(LoadPackedResource(c.id, target));
     ASSERT_GT(target.size(), packed.size());
-    EXPECT_EQ(std::vector<uint8_t>(target.begin(), target.begin() + c.head.size()), c.head);
+    EXPECT_EQ(std::vector<uint8_t>(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PackedResource, testing::Values(
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(All, PackedResource, testing::Values(
     ResourceCase{"PartyPicture", ResPartyPicture, bytesOf("BM")},
     ResourceCase{"AboutPicture", ResAboutPicture, bytesOf("BM")},
     ResourceCase{"DefaultSettings", ResDefaultSettings, bytesOf("[Game]\r\n")}),
-    [](const testing::TestParamInfo<ResourceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ResourceCase>& test) { return std::string(test.param.name); });
 
 TEST(LoadPackedResource, SwitchIconIsTheWholeFile)
 {
