@@ -100,8 +100,8 @@ constexpr const char* EndsEarly = "the data ends early";
 
 // The iterative walker: an explicit stack instead of recursion, so deep nesting cannot
 // exhaust the program's stack and a fault leaves every finished node in place. Values that are
-// kept go through StartValue and Accept; values nobody keeps go through SkipValues, which makes
-// the same checks and faults without a node, a frame or an allocation per value.
+// kept go through StartValue<true> and Accept; values nobody keeps go through SkipValues, which
+// makes the same checks and faults without a node, a frame or an allocation per value.
 class MarshalWalker {
 public:
     MarshalWalker(std::span<const uint8_t> bytes, const MarshalReadOptions& options, MarshalStructure& out)
@@ -157,8 +157,8 @@ private:
     bool Skip(int64_t length);
     // The checks every value makes at its type byte.
     bool CheckStart(uint16_t depth, bool wantSymbol);
+    template <bool Keeping>
     bool StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
-    bool SkipStart(uint16_t depth, bool wantSymbol, Finished& child, bool& pushed);
     bool SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
     bool Accept(Frame& frame, const Finished& child);
     // Accept, then the keep rule's answer once an object's class is known.
@@ -339,9 +339,13 @@ inline bool MarshalWalker::CheckStart(uint16_t depth, bool wantSymbol)
     return true;
 }
 
+// Starts one value at pos_: a leaf is read whole, a container is pushed (on stack_ when the
+// value is kept, on skip_ when it is stepped over). One reading for both, so that a value
+// stepped over is checked exactly as a kept one is.
+template <bool Keeping>
 bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed)
 {
-    const int32_t previous = stack_.empty() ? -1 : stack_.back().lastChild;
+    const int32_t previous = Keeping && !stack_.empty() ? stack_.back().lastChild : -1;
     pushed = false;
     if (!CheckStart(depth, wantSymbol))
         return false;
@@ -349,45 +353,58 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
     ++pos_;
     int64_t n = 0;
-    auto push = [&](int32_t node, int64_t remaining, bool header) {
-        stack_.push_back(Frame{node, remaining, -1, -1, previous, depth, type, header, static_cast<int>(depth) < options_.keepDepth});
+    leaf = Finished{type, -1};
+    int32_t node = -1;
+    auto keep = [&] {
+        if constexpr (Keeping)
+            node = Keep(type, start, depth);
+    };
+    // an entry in the dump's object table, where Ruby's loader makes one
+    auto enter = [&] {
+        if constexpr (Keeping)
+            Register(node);
+        else
+            ++objectCount_;
+    };
+    auto push = [&](int64_t remaining, bool header) {
+        if constexpr (Keeping)
+            stack_.push_back(Frame{node, remaining, -1, -1, previous, depth, type, header, static_cast<int>(depth) < options_.keepDepth});
+        else
+            skip_.push_back(SkipFrame{remaining, -1, type, header, type == 'o' || type == 'S' || type == 'I'});
         pushed = true;
         return true;
     };
-    int32_t node = -1;
     switch (type) {
     case '0':
     case 'T':
     case 'F':
-        node = Keep(type, start, depth);
+        keep();
         break;
     case 'i':
-        node = Keep(type, start, depth);
+        keep();
         if (!ReadLong(n))
             return false;
         break;
-    case 'l': {
-        node = Keep(type, start, depth);
-        Register(node);
+    case 'l':
+        keep();
+        enter();
         // a sign byte, then the length in 16-bit words
         if (!Skip(1) || !ReadLength(n) || !Skip(n * 2))
             return false;
         break;
-    }
     case '"':
     case 'f':
     case 'c':
     case 'm':
     case 'M':
-    case '/': {
-        node = Keep(type, start, depth);
-        Register(node);
+    case '/':
+        keep();
+        enter();
         if (!ReadLength(n) || !Skip(n) || (type == '/' && !Skip(1)))
             return false;
         break;
-    }
     case ':': {
-        node = Keep(type, start, depth);
+        keep();
         if (!ReadLength(n))
             return false;
         const int32_t text = pos_;
@@ -396,52 +413,51 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         leaf.symbol = AddSymbol(text, n);
         break;
     }
-    case ';': {
-        node = Keep(type, start, depth);
+    case ';':
+        keep();
         if (!ReadIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
             return false;
         leaf.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
         break;
-    }
-    case '@': {
-        node = Keep(type, start, depth);
+    case '@':
+        keep();
         if (!ReadIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
-        const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
-        if (kept != keptObjects_.end() && kept->first == n)
-            out_.nodes[static_cast<size_t>(node)].link = kept->second;
+        if constexpr (Keeping) {
+            const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
+            if (kept != keptObjects_.end() && kept->first == n)
+                out_.nodes[static_cast<size_t>(node)].link = kept->second;
+        }
         break;
-    }
     case '[':
     case '{':
-    case '}': {
-        node = Keep(type, start, depth);
-        Register(node);
+    case '}':
+        keep();
+        enter();
         if (!ReadCount(n))
             return false;
-        return push(node, type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), false);
-    }
+        // a step has no frame to close later: an empty container is finished at once
+        if (!Keeping && n == 0 && type != '}')
+            break;
+        return push(type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), false);
     case 'o':
     case 'S':
     case 'U':
     case 'd':
-        node = Keep(type, start, depth);
-        Register(node);
-        return push(node, 0, true);
     case 'u':
+        // 'u' enters the table only once its data is read, but nothing enters in between, so
+        // its place is the same
+        keep();
+        enter();
+        return push(0, true);
     case 'C':
     case 'e':
     case 'I':
-        // 'u' registers itself too, but only once its data is read: that comes to the same
-        // place in the table, as nothing is registered in between
-        node = Keep(type, start, depth);
-        if (type == 'u')
-            Register(node);
-        return push(node, 0, true);
+        keep();
+        return push(0, true);
     default:
         return UnknownType(start);
     }
-    leaf.type = type;
     Complete(node, leaf.symbol);
     return true;
 }
@@ -530,86 +546,11 @@ Finished MarshalWalker::Finish(const Frame& frame)
     return done;
 }
 
-// Starts one value at pos_ that nobody keeps: a leaf is read whole, a container is pushed on
-// skip_. Every check and fault is the kept walk's.
-bool MarshalWalker::SkipStart(uint16_t depth, bool wantSymbol, Finished& child, bool& pushed)
-{
-    pushed = false;
-    if (!CheckStart(depth, wantSymbol))
-        return false;
-    const int32_t start = pos_;
-    const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
-    ++pos_;
-    int64_t n = 0;
-    child = Finished{type, -1};
-    switch (type) {
-    case '0':
-    case 'T':
-    case 'F':
-        return true;
-    case 'i':
-        return ReadLong(n);
-    case 'l':
-        ++objectCount_;
-        return Skip(1) && ReadLength(n) && Skip(n * 2);
-    case '"':
-    case 'f':
-    case 'c':
-    case 'm':
-    case 'M':
-    case '/':
-        ++objectCount_;
-        return ReadLength(n) && Skip(n) && (type != '/' || Skip(1));
-    case ':': {
-        if (!ReadLength(n))
-            return false;
-        const int32_t text = pos_;
-        if (!Skip(n))
-            return false;
-        child.symbol = AddSymbol(text, n);
-        return true;
-    }
-    case ';':
-        if (!ReadIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
-            return false;
-        child.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
-        return true;
-    case '@':
-        return ReadIndex(n, static_cast<size_t>(objectCount_), "an object link to no object");
-    case '[':
-    case '{':
-    case '}':
-        ++objectCount_;
-        if (!ReadCount(n))
-            return false;
-        if (n == 0 && type != '}')
-            return true; // nothing inside: finished at once
-        skip_.push_back(SkipFrame{type == '[' ? n : 2 * n + (type == '}' ? 1 : 0), -1, type, false, false});
-        pushed = true;
-        return true;
-    case 'o':
-    case 'S':
-    case 'U':
-    case 'd':
-    case 'u':
-        ++objectCount_;
-        [[fallthrough]];
-    case 'C':
-    case 'e':
-    case 'I':
-        skip_.push_back(SkipFrame{0, -1, type, true, type == 'o' || type == 'S' || type == 'I'});
-        pushed = true;
-        return true;
-    default:
-        return UnknownType(start);
-    }
-}
-
 // Steps over whole values without keeping anything: one value at depth when skip_ holds base
 // frames, or the rest of the container skip_[base] at depth (then done is that container). The
 // common values of a save (whole numbers, nil, true, false, strings, symbols, arrays, hashes,
 // objects) are read here with the position in a register; anything else, and anything that
-// might be a fault, goes through SkipStart, which reads it the checked way.
+// might be a fault, goes through StartValue, which reads it the checked way.
 bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
 {
     const uint8_t* const b = bytes_.data();
@@ -740,7 +681,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
         }
         if (!fast) {
             pos_ = pos;
-            if (!SkipStart(here, want, child, pushed))
+            if (!StartValue<false>(here, want, child, pushed))
                 return false;
             pos = pos_;
         }
@@ -809,7 +750,7 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
         } else {
             const bool wantSymbol = !stack_.empty() && WantsSymbol(stack_.back());
             const auto kept = static_cast<int32_t>(out_.nodes.size());
-            if (!StartValue(depth, wantSymbol, finished, pushed))
+            if (!StartValue<true>(depth, wantSymbol, finished, pushed))
                 return false;
             if (stack_.size() > (pushed ? 1u : 0u))
                 stack_[stack_.size() - (pushed ? 2 : 1)].lastChild = kept;
