@@ -853,19 +853,7 @@ void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
 
 void SaveDocument::MovePositions(const PositionShift& shift)
 {
-    for (int32_t& slot : index_)
-        shift.Apply(slot);
-    // every actor's fields, so that an undo of another actor's edit keeps them right
-    for (auto& slots : actorSlots_) {
-        for (int32_t& slot : slots)
-            shift.Apply(slot);
-    }
-    for (DumpExtent& dump : dumps_) {
-        shift.Apply(dump.start);
-        shift.Apply(dump.end);
-    }
-    if (pageHook_)
-        pageHook_->shiftPagePositions(shift);
+    MovePositions(std::span<const PositionShift>(&shift, 1));
 }
 
 int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
