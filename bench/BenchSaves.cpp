@@ -1,5 +1,7 @@
 #include "BenchSaves.h"
 
+#include "SaveDocument.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +113,44 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
     const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     std::fclose(file);
     return read;
+}
+
+void TimeReadFile(benchmark::State& state, const std::filesystem::path& path)
+{
+    if (path.empty()) {
+        state.SkipWithError("no save");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void TimeOpen(benchmark::State& state, const std::filesystem::path& path)
+{
+    if (path.empty()) {
+        state.SkipWithError("no save");
+        return;
+    }
+    for (auto _ : state) {
+        SaveDocument doc;
+        const std::string error = doc.Open(path);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc.Position(PosExpList));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
 } // namespace quarlo::bench

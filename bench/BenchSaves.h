@@ -29,6 +29,11 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 // What any reader of a whole file must do: size it, allocate, fread. False when it fails.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
+// The floors and the open every save size is measured with: reading the file into memory, and
+// SaveDocument::Open of it (read, walk, index). Both report bytes a second.
+void TimeReadFile(benchmark::State& state, const std::filesystem::path& path);
+void TimeOpen(benchmark::State& state, const std::filesystem::path& path);
+
 // Every benchmark here reports the median of ten runs; wall time, because reading is I/O.
 inline void Medians(benchmark::internal::Benchmark* b)
 {

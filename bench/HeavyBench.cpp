@@ -41,42 +41,12 @@ void HeavySizes(benchmark::internal::Benchmark* b)
 
 void BM_HeavyReadFileOnly(benchmark::State& state)
 {
-    const std::filesystem::path path = SaveFor(state);
-    if (path.empty()) {
-        state.SkipWithError("no save");
-        return;
-    }
-    for (auto _ : state) {
-        std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        benchmark::DoNotOptimize(bytes.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
+    TimeReadFile(state, SaveFor(state));
 }
 
 void BM_HeavyOpenAndIndex(benchmark::State& state)
 {
-    const std::filesystem::path path = SaveFor(state);
-    if (path.empty()) {
-        state.SkipWithError("no save");
-        return;
-    }
-    for (auto _ : state) {
-        SaveDocument doc;
-        const std::string error = doc.Open(path);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(doc.Position(PosExpList));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
+    TimeOpen(state, SaveFor(state));
 }
 
 // The walk over every dump. The image is read from the file, not through Open, so that the walk
