@@ -87,7 +87,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         buildMenus();
         repeat_ = new RepeatAccelerator(this);
 
-        doc_.SetErrorHandler([this](const std::string& message, bool closed) { onCodecError(message, closed); });
+        doc_.SetErrorHandler([this](const Error& error, bool closed) { onCodecError(error, closed); });
         doc_.SetChangeHandler([this] {
             setWindowModified(doc_.Modified());
             updateUndoItems();
@@ -112,14 +112,13 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         const QString settingsPath = options.settingsPath.value_or(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
         // names go to the file system in its own encoding; a missing file here means the defaults
-        const SettingsLoadResult loaded =
-            LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
-        if (loaded.ok) {
+        const Status loaded = LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
+        if (loaded) {
             settingsDialog_.fileName = settingsPath;
             titleBase_ = displayName(settings_.TitleBase);
             playerPage_->setEquipmentBoxes();
         } else {
-            showError(fromStd(loaded.error));
+            showError(fromStd(loaded.message()));
         }
 
         {
@@ -192,7 +191,7 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
     if (resources(ResAboutPicture, buffer))
         aboutPicture_ = decode("BMP");
     if (partyPicture_.isNull() || aboutPicture_.isNull())
-        throw QuarloError(msg::InitializationError);
+        throw QuarloError(ErrorKind::Internal, msg::InitializationError);
 
     const int icons[] = {ResSwitchNone, ResSwitchFalse, ResSwitchTrue, ResAboutIcon};
     switchImageCount_ = 0;
@@ -210,7 +209,7 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         }
     }
     if (switchImageCount_ != 3 || aboutIcon_.isNull())
-        throw QuarloError(msg::InitializationError);
+        throw QuarloError(ErrorKind::Internal, msg::InitializationError);
 }
 
 void MainWindow::buildMenus()
@@ -370,11 +369,11 @@ void MainWindow::showError(const QString& message)
     ui_.showError(this, message);
 }
 
-void MainWindow::onCodecError(const std::string& message, bool closed)
+void MainWindow::onCodecError(const Error& error, bool closed)
 {
     if (closed)
         closeSave();
-    showError(fromStd(message));
+    showError(fromStd(error.message));
 }
 
 void MainWindow::setCaption(bool withFile)

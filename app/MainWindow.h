@@ -132,7 +132,7 @@ private:
     void resetSaveCount();
     void showSystemMenu();
     void showFlag(QAction* item, FlagValue value);
-    void onCodecError(const std::string& message, bool closed);
+    void onCodecError(const Error& error, bool closed);
     void showError(const QString& message);
     void setCaption(bool withFile);
     void restoreGeometryFromSettings();

@@ -46,9 +46,9 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         return false;
     try {
         dialog.initialDir = folderOf(dialog.fileName);
-        const SettingsLoadResult result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
-        if (!result.ok) {
-            showError(fromStd(result.error));
+        const Status result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
+        if (!result) {
+            showError(fromStd(result.message()));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
@@ -70,21 +70,21 @@ void MainWindow::openSave()
     if (doc_.Loaded())
         setFileState(false);
     const GameVariant byName = ExtensionVariant(toStd(path), doc_.Variant());
-    const std::string error = doc_.Open(toStd(path));
+    const Status opened = doc_.Open(toStd(path));
     // a damaged file whose fields are missing says so after the usual message
-    const bool notFound = error.starts_with(msg::CannotFindString);
-    if (error.empty() || error == msg::IncorrectData || notFound) {
+    const bool notFound = !opened && opened.kind() == ErrorKind::MissingField;
+    if (opened || opened.kind() == ErrorKind::NotASave || notFound) {
         const SaveFilter filter = SaveAsFilterFor(byName);
         saveAsDialog_.filter = fromStd(filter.filter);
         saveAsDialog_.defaultExt = fromStd(filter.defaultExtension);
     }
-    if (!error.empty()) {
+    if (!opened) {
         if (notFound)
             closeSave();
         else
             setCaption(false);
         showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(fromStd(error));
+        showError(fromStd(opened.message()));
         return;
     }
     fileIdentity_ = IdentityOf(toStd(path));
@@ -138,32 +138,33 @@ bool MainWindow::save()
 
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
 {
-    if (const std::string refused = doc_.CheckBeforeWrite(); !refused.empty()) {
-        showError(fromStd(refused));
+    if (const Status refused = doc_.CheckBeforeWrite(); !refused) {
+        showError(fromStd(refused.message()));
         return false;
     }
     SaveOptions options;
-    SaveResult result = WriteSave(doc_, toStd(path), options);
-    if (!result.error.empty()) {
+    Status result = WriteSave(doc_, toStd(path), options);
+    if (!result) {
+        const bool backupFailed = result.kind() == ErrorKind::BackupFailed;
         QStringList answers;
-        if (result.backupFailed)
+        if (backupFailed)
             answers << QStringLiteral("Save &without a backup");
         if (offerSaveAs)
             answers << QStringLiteral("Save &as...");
         if (answers.isEmpty()) {
-            showError(fromStd(result.error));
+            showError(fromStd(result.message()));
             return false;
         }
         answers << QStringLiteral("Cancel");
-        const int answer = ui_.choose(this, fromStd(result.error), QStringLiteral("Nothing was written."), answers);
+        const int answer = ui_.choose(this, fromStd(result.message()), QStringLiteral("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
-        if (!result.backupFailed || answer == 1)
+        if (!backupFailed || answer == 1)
             return saveAs();
         options.backup = false;
         result = WriteSave(doc_, toStd(path), options);
-        if (!result.error.empty()) {
-            showError(fromStd(result.error));
+        if (!result) {
+            showError(fromStd(result.message()));
             return false;
         }
     }
@@ -318,29 +319,30 @@ void MainWindow::namesFromGameFolder()
     const auto folder = ui_.chooseFile(this, folderRequest);
     if (!folder || folder->isEmpty())
         return;
-    const GameFolderNames names = ReadGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
-    if (!names.ok()) {
+    const Result<GameFolderNames> names =
+        ReadGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
+    if (!names) {
         showStatus(QStringLiteral("No names were read."));
-        showError(fromStd(names.error));
+        showError(fromStd(names.message()));
         return;
     }
-    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, SettingsFileNameFor(names.title),
+    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, SettingsFileNameFor(names->title),
                                   settingsDialog_.filter, settingsDialog_.defaultExt};
     const auto target = ui_.chooseFile(this, fileRequest);
     if (!target || target->isEmpty())
         return;
-    if (const std::string error = WriteSettingsFile(QFile::encodeName(*target).toStdString(), names.settingsText);
-        !error.empty()) {
-        showError(fromStd(error));
+    if (const Status written = WriteSettingsFile(QFile::encodeName(*target).toStdString(), names->settingsText);
+        !written) {
+        showError(fromStd(written.message()));
         return;
     }
     settingsDialog_.fileName = *target;
     if (openFromDialog(settingsDialog_))
         showStatus(QStringLiteral("Names of %1 written to %2 and loaded.")
-                       .arg(names.title.empty() ? QStringLiteral("the game") : fromStd(names.title), *target));
-    if (!names.notes.empty()) {
+                       .arg(names->title.empty() ? QStringLiteral("the game") : fromStd(names->title), *target));
+    if (!names->notes.empty()) {
         QString text = QStringLiteral("Notes on the names read:\n");
-        for (const std::string& note : names.notes)
+        for (const std::string& note : names->notes)
             text += QStringLiteral("\n") + fromStd(note).trimmed();
         ui_.showMessage(this, text);
     }

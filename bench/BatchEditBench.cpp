@@ -31,7 +31,7 @@ bool OpenBig(benchmark::State& state, SaveDocument& doc)
         state.SkipWithError("no save");
         return false;
     }
-    if (const std::string error = doc.Open(path); !error.empty()) {
+    if (const std::string error = doc.Open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }

@@ -142,7 +142,7 @@ void TimeOpen(benchmark::State& state, const std::filesystem::path& path)
     }
     for (auto _ : state) {
         SaveDocument doc;
-        const std::string error = doc.Open(path);
+        const std::string error = doc.Open(path).message();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             break;

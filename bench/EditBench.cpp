@@ -27,7 +27,7 @@ bool OpenBig(benchmark::State& state, SaveDocument& doc)
         state.SkipWithError("no save");
         return false;
     }
-    if (const std::string error = doc.Open(path); !error.empty()) {
+    if (const std::string error = doc.Open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -86,7 +86,7 @@ void BM_SetGold(benchmark::State& state)
     if (!OpenBig(state, doc))
         return;
     Settings settings;
-    LoadSettings("", settings);
+    (void)LoadSettings("", settings); // the built-in defaults; only a broken build fails here
     InventoryEditor editor;
     editor.SetKind(static_cast<int>(InventoryKind::Items));
     if (!editor.Fill(doc, settings)) {

@@ -111,13 +111,13 @@ void BM_ReadGameFolderNames(benchmark::State& state)
     const std::filesystem::path folder = GameFolder(state.range(0) != 0);
     size_t textBytes = 0;
     for (auto _ : state) {
-        const GameFolderNames names = ReadGameFolderNames(folder);
+        const Result<GameFolderNames> names = ReadGameFolderNames(folder);
         if (!names.ok()) {
-            state.SkipWithError(names.error.c_str());
+            state.SkipWithError(names.message().c_str());
             break;
         }
-        textBytes = names.settingsText.size();
-        benchmark::DoNotOptimize(names.settingsText.data());
+        textBytes = names->settingsText.size();
+        benchmark::DoNotOptimize(names->settingsText.data());
     }
     state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
@@ -126,14 +126,14 @@ void BM_ReadGameFolderNames(benchmark::State& state)
 // ids each, which must not bring back the quadratic filter tests.
 void BM_LoadNamesSettings(benchmark::State& state)
 {
-    const GameFolderNames names = ReadGameFolderNames(GameFolder(state.range(0) != 0));
+    const Result<GameFolderNames> names = ReadGameFolderNames(GameFolder(state.range(0) != 0));
     if (!names.ok()) {
-        state.SkipWithError(names.error.c_str());
+        state.SkipWithError(names.message().c_str());
         return;
     }
     size_t offered = 0;
     for (auto _ : state) {
-        const Settings settings = ParseSettings(names.settingsText);
+        const Settings settings = ParseSettings(names->settingsText);
         const auto boxes = EquipmentBoxContents(settings);
         offered = boxes[SlotShield].size() + boxes[SlotHelmet].size() + boxes[SlotArmor].size() +
                   boxes[SlotAccessory].size();

@@ -31,7 +31,7 @@ void BM_WalkAllDumps(benchmark::State& state)
 {
     const std::filesystem::path path = SaveFor(state);
     SaveDocument doc;
-    if (path.empty() || !doc.Open(path).empty()) {
+    if (path.empty() || !doc.Open(path).message().empty()) {
         state.SkipWithError("no save");
         return;
     }

@@ -124,7 +124,7 @@ int OpenOnly(const char* file)
 {
     quarlo::SaveDocument doc;
     const double begin = ClockMs(CLOCK_MONOTONIC);
-    const std::string error = doc.Open(file);
+    const std::string error = doc.Open(file).message();
     const double ms = ClockMs(CLOCK_MONOTONIC) - begin;
     if (!error.empty()) {
         std::fprintf(stderr, "quarlo_paint_bench: %s\n", error.c_str());

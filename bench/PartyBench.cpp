@@ -30,7 +30,7 @@ std::filesystem::path Items300Save()
 Settings BuiltInSettings()
 {
     Settings settings;
-    LoadSettings("", settings);
+    (void)LoadSettings("", settings); // the built-in defaults; only a broken build fails here
     return settings;
 }
 
@@ -47,7 +47,7 @@ void BM_FillItems300(benchmark::State& state)
 {
     const Settings settings = Names300();
     SaveDocument doc;
-    if (const std::string error = doc.Open(Items300Save()); !error.empty()) {
+    if (const std::string error = doc.Open(Items300Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -74,7 +74,7 @@ bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& ed
         return false;
     }
     doc.SetPageHook(nullptr);
-    if (const std::string error = doc.Open(path); !error.empty()) {
+    if (const std::string error = doc.Open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }

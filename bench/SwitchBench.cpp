@@ -40,7 +40,7 @@ void BM_FillSwitches6000Named(benchmark::State& state)
 {
     const Settings settings = NamedSwitches();
     SaveDocument doc;
-    if (const std::string error = doc.Open(Switches6000Save()); !error.empty()) {
+    if (const std::string error = doc.Open(Switches6000Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }

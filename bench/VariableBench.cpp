@@ -64,7 +64,7 @@ Settings NamedVariables()
 
 bool OpenVariables(benchmark::State& state, SaveDocument& doc)
 {
-    if (const std::string error = doc.Open(Variables5000Save()); !error.empty()) {
+    if (const std::string error = doc.Open(Variables5000Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }

@@ -43,28 +43,27 @@ int Set(const Options& o)
     const std::string target = o.output ? *o.output : o.save;
     SaveOptions options;
     options.backup = !o.noBackup;
-    const SaveResult saved = WriteSave(session.doc(), target, options);
-    if (saved.backupFailed)
-        throw CliError(ExitDataError, saved.error + "Nothing was written; --no-backup saves without a backup. ");
-    if (!saved.error.empty())
-        throw CliError(ExitDataError, saved.error);
+    const Status saved = WriteSave(session.doc(), target, options);
+    if (!saved && saved.kind() == ErrorKind::BackupFailed)
+        throw QuarloError(saved.kind(), saved.message() + "Nothing was written; --no-backup saves without a backup. ");
+    if (!saved)
+        throw QuarloError(saved.kind(), saved.message());
     return ExitOk;
 }
 
 int Names(const Options& o, std::ostream& out, std::ostream& err)
 {
-    const GameFolderNames names = ReadGameFolderNames(o.gameDir);
-    if (!names.ok())
-        throw CliError(ExitDataError, names.error);
-    for (const std::string& note : names.notes)
+    const Result<GameFolderNames> names = ReadGameFolderNames(o.gameDir);
+    if (!names)
+        throw QuarloError(names.kind(), names.message());
+    for (const std::string& note : names->notes)
         PrintError(err, "note: " + note);
     if (!o.output) {
-        out << names.settingsText;
+        out << names->settingsText;
         return ExitOk;
     }
-    const std::string failed = WriteSettingsFile(*o.output, names.settingsText);
-    if (!failed.empty())
-        throw CliError(ExitDataError, failed);
+    if (const Status written = WriteSettingsFile(*o.output, names->settingsText); !written)
+        throw QuarloError(written.kind(), written.message());
     return ExitOk;
 }
 
@@ -72,12 +71,12 @@ int Names(const Options& o, std::ostream& out, std::ostream& err)
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const ParsedOptions parsed = ParseArguments(args);
-    if (!parsed.options) {
-        PrintError(err, parsed.failure.message);
-        return parsed.failure.code;
+    const Result<Options> parsed = ParseArguments(args);
+    if (!parsed) {
+        PrintError(err, parsed.message());
+        return ExitCodeFor(parsed.kind());
     }
-    const Options& o = *parsed.options;
+    const Options& o = *parsed;
     try {
         switch (o.command) {
         case Command::Help:
@@ -93,15 +92,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         case Command::Names:
             return Names(o, out, err);
         }
-    } catch (const CliError& e) {
-        PrintError(err, e.what());
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        PrintError(err, msg::MemoryAllocationError);
-        return ExitDataError;
     } catch (const std::exception& e) {
-        PrintError(err, e.what());
-        return ExitDataError;
+        const Error error = ErrorOf(e);
+        PrintError(err, error.message);
+        return ExitCodeFor(error.kind);
     }
     return ExitUsage;
 }

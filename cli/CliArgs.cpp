@@ -76,13 +76,13 @@ EditPieces Split(std::string_view text)
     return p;
 }
 
-ParsedEdit Bad(std::string_view text, const std::string& why)
+Error Bad(std::string_view text, const std::string& why)
 {
     std::string message = "\"";
     message.append(text);
     message += "\": ";
     message += why;
-    return {std::nullopt, std::move(message)};
+    return {ErrorKind::Usage, std::move(message)};
 }
 
 constexpr std::array<std::string_view, EquipCount> SlotNames{"weapon", "shield", "helmet", "armor", "accessory"};
@@ -116,7 +116,7 @@ std::optional<int> StatRowOf(std::string_view name)
     return std::nullopt;
 }
 
-ParsedEdit ParseEdit(std::string_view text)
+Result<Edit> ParseEdit(std::string_view text)
 {
     Edit edit;
     edit.text = std::string(text);
@@ -124,7 +124,7 @@ ParsedEdit ParseEdit(std::string_view text)
 
     if (lowerText == "reset-saves") {
         edit.kind = EditKind::ResetSaves;
-        return {edit, {}};
+        return edit;
     }
     if (lowerText.starts_with("skill+")) {
         const auto id = ParseNumber(text.substr(6), SaveDocument::MaximumFixnum);
@@ -132,7 +132,7 @@ ParsedEdit ParseEdit(std::string_view text)
             return Bad(text, "the skill id must be a number from 0 to 2147483647.");
         edit.kind = EditKind::Skill;
         edit.id = *id;
-        return {edit, {}};
+        return edit;
     }
 
     const EditPieces p = Split(text);
@@ -146,7 +146,7 @@ ParsedEdit ParseEdit(std::string_view text)
             return Bad(text, "gold must be a number from 0 to 9999999.");
         edit.kind = EditKind::Gold;
         edit.value = *n;
-        return {edit, {}};
+        return edit;
     }
 
     if ((key == "armor" || key == "weapon" || key == "item") && p.hasSub) {
@@ -160,7 +160,7 @@ ParsedEdit ParseEdit(std::string_view text)
         edit.target = key == "armor" ? 0 : key == "weapon" ? 1 : 2;
         edit.id = *id;
         edit.value = *n;
-        return {edit, {}};
+        return edit;
     }
 
     if (key == "stat" && p.hasSub) {
@@ -175,7 +175,7 @@ ParsedEdit ParseEdit(std::string_view text)
         edit.kind = EditKind::Stat;
         edit.target = *row;
         edit.value = *n;
-        return {edit, {}};
+        return edit;
     }
 
     if (key == "equip" && p.hasSub) {
@@ -191,7 +191,7 @@ ParsedEdit ParseEdit(std::string_view text)
         edit.kind = EditKind::Equip;
         edit.target = static_cast<int>(s);
         edit.id = *id;
-        return {edit, {}};
+        return edit;
     }
 
     if (key == "switch" && p.hasSub) {
@@ -209,7 +209,7 @@ ParsedEdit ParseEdit(std::string_view text)
             return Bad(text, "a switch is set to on, off or none.");
         edit.kind = EditKind::Switch;
         edit.id = *k;
-        return {edit, {}};
+        return edit;
     }
 
     if (key == "variable" && p.hasSub) {
@@ -222,7 +222,7 @@ ParsedEdit ParseEdit(std::string_view text)
         edit.kind = EditKind::Variable;
         edit.id = *k;
         edit.value = *n;
-        return {edit, {}};
+        return edit;
     }
 
     if (key == "flag" && p.hasSub) {
@@ -240,7 +240,7 @@ ParsedEdit ParseEdit(std::string_view text)
             return Bad(text, "a flag is set to on or off.");
         edit.kind = EditKind::Flag;
         edit.flagValue = v == "on";
-        return {edit, {}};
+        return edit;
     }
 
     return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
@@ -248,32 +248,31 @@ ParsedEdit ParseEdit(std::string_view text)
 
 namespace {
 
-Failure Usage(const std::string& message)
+Error Usage(const std::string& message)
 {
-    return {ExitUsage, message};
+    return {ErrorKind::Usage, message};
 }
 
 // names GAMEDIR [-o FILE]
-// -o FILE, --output FILE or --output=FILE at args[i] (i moves past a separate FILE); the usage
-// error, or empty.
-std::string TakeOutputOption(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& output)
+// -o FILE, --output FILE or --output=FILE at args[i] (i moves past a separate FILE).
+Status TakeOutputOption(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& output)
 {
     const std::string option = args[i];
     if (output)
-        return "-o given twice.";
+        return Usage("-o given twice.");
     if (option.starts_with("--output=")) {
         output = option.substr(9);
     } else {
         if (++i == args.size())
-            return option + " needs a file.";
+            return Usage(option + " needs a file.");
         output = args[i];
     }
     if (output->empty())
-        return "-o needs a file.";
+        return Usage("-o needs a file.");
     return {};
 }
 
-ParsedOptions ParseNames(const std::vector<std::string>& args)
+Result<Options> ParseNames(const std::vector<std::string>& args)
 {
     Options o;
     o.command = Command::Names;
@@ -288,37 +287,37 @@ ParsedOptions ParseNames(const std::vector<std::string>& args)
         } else if (a == "--help" || a == "-h") {
             o.command = Command::Help;
             o.helpTopic = "names";
-            return {o, {}};
+            return o;
         } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-            if (const std::string error = TakeOutputOption(args, i, o.output); !error.empty())
-                return {std::nullopt, Usage(error)};
+            if (Status taken = TakeOutputOption(args, i, o.output); !taken)
+                return taken.error();
         } else {
-            return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + NamesHelpText())};
+            return Usage("unknown option \"" + a + "\".\n\n" + NamesHelpText());
         }
     }
     if (positional.empty())
-        return {std::nullopt, Usage("no game folder given.\n\n" + NamesHelpText())};
+        return Usage("no game folder given.\n\n" + NamesHelpText());
     if (positional.size() > 1)
-        return {std::nullopt, Usage("names takes one game folder; unexpected \"" + positional[1] + "\".")};
+        return Usage("names takes one game folder; unexpected \"" + positional[1] + "\".");
     o.gameDir = positional[0];
-    return {o, {}};
+    return o;
 }
 
 } // namespace
 
-ParsedOptions ParseArguments(const std::vector<std::string>& args)
+Result<Options> ParseArguments(const std::vector<std::string>& args)
 {
     Options o;
     if (args.empty())
-        return {std::nullopt, Usage("no command given.\n\n" + UsageText())};
+        return Usage("no command given.\n\n" + UsageText());
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         o.command = Command::Help;
         if (command == "help" && args.size() > 1)
             o.helpTopic = args[1];
         if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names")
-            return {std::nullopt, Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText())};
-        return {o, {}};
+            return Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText());
+        return o;
     }
     if (command == "names")
         return ParseNames(args);
@@ -327,7 +326,7 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
     else if (command == "set")
         o.command = Command::Set;
     else
-        return {std::nullopt, Usage("unknown command \"" + command + "\".\n\n" + UsageText())};
+        return Usage("unknown command \"" + command + "\".\n\n" + UsageText());
     const std::string help = o.command == Command::Show ? ShowHelpText() : SetHelpText();
 
     bool settingsGiven = false;
@@ -344,73 +343,73 @@ ParsedOptions ParseArguments(const std::vector<std::string>& args)
         } else if (a == "--help" || a == "-h") {
             o.helpTopic = command;
             o.command = Command::Help;
-            return {o, {}};
+            return o;
         } else if (a == "--json" && o.command == Command::Show) {
             o.json = true;
         } else if (a == "--no-backup" && o.command == Command::Set) {
             o.noBackup = true;
         } else if (o.command == Command::Set && (a == "--actor" || a.starts_with("--actor="))) {
             if (o.actor)
-                return {std::nullopt, Usage("--actor given twice.")};
+                return Usage("--actor given twice.");
             std::string id;
             if (a == "--actor") {
                 if (++i == args.size())
-                    return {std::nullopt, Usage("--actor needs an actor id.")};
+                    return Usage("--actor needs an actor id.");
                 id = args[i];
             } else {
                 id = a.substr(8);
             }
             o.actor = ParseNumber(id, SaveDocument::MaximumFixnum);
             if (!o.actor)
-                return {std::nullopt, Usage("--actor takes an actor id, a number from 0; \"" + id + "\" is none.")};
+                return Usage("--actor takes an actor id, a number from 0; \"" + id + "\" is none.");
         } else if (a == "--settings" || a.starts_with("--settings=")) {
             if (settingsGiven)
-                return {std::nullopt, Usage("--settings given twice.")};
+                return Usage("--settings given twice.");
             settingsGiven = true;
             if (a == "--settings") {
                 if (++i == args.size())
-                    return {std::nullopt, Usage("--settings needs a file.")};
+                    return Usage("--settings needs a file.");
                 o.settings = args[i];
             } else {
                 o.settings = a.substr(11);
             }
             if (o.settings.empty())
-                return {std::nullopt, Usage("--settings needs a file.")};
+                return Usage("--settings needs a file.");
         } else if (o.command == Command::Set && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
-            if (const std::string error = TakeOutputOption(args, i, o.output); !error.empty())
-                return {std::nullopt, Usage(error)};
+            if (Status taken = TakeOutputOption(args, i, o.output); !taken)
+                return taken.error();
         } else {
-            return {std::nullopt, Usage("unknown option \"" + a + "\".\n\n" + help)};
+            return Usage("unknown option \"" + a + "\".\n\n" + help);
         }
     }
 
     if (positional.empty())
-        return {std::nullopt, Usage("no save file given.\n\n" + help)};
+        return Usage("no save file given.\n\n" + help);
     o.save = positional[0];
     if (o.command == Command::Show) {
         if (positional.size() > 1)
-            return {std::nullopt, Usage("show takes one save file; unexpected \"" + positional[1] + "\".")};
-        return {o, {}};
+            return Usage("show takes one save file; unexpected \"" + positional[1] + "\".");
+        return o;
     }
 
     if (positional.size() < 2)
-        return {std::nullopt, Usage("no edit given.\n\n" + help)};
+        return Usage("no edit given.\n\n" + help);
     std::string errors;
     for (size_t i = 1; i < positional.size(); ++i) {
-        ParsedEdit parsed = ParseEdit(positional[i]);
-        if (parsed.edit)
-            o.edits.push_back(std::move(*parsed.edit));
+        Result<Edit> parsed = ParseEdit(positional[i]);
+        if (parsed)
+            o.edits.push_back(std::move(*parsed));
         else
-            errors += (errors.empty() ? "" : "\n") + parsed.error;
+            errors += (errors.empty() ? "" : "\n") + parsed.message();
     }
     if (!errors.empty())
-        return {std::nullopt, Usage(errors)};
+        return Usage(errors);
 
     // Save writes in place only over a save's own name; the window asks for a name otherwise.
     if (!o.output && DecideSave(true, o.save) != SaveAction::InPlace)
-        return {std::nullopt, Usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
-                                    "choose where to write with -o OUT.")};
-    return {o, {}};
+        return Usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
+                     "choose where to write with -o OUT.");
+    return o;
 }
 
 std::string UsageText()

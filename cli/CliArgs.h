@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuarloError.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
 
@@ -13,11 +14,12 @@ namespace quarlo::cli {
 
 enum ExitCode : int { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
 
-// A failure with the exit code it ends the run with; the message goes to standard error.
-struct Failure {
-    int code = ExitUsage;
-    std::string message;
-};
+// The exit code a run ends with for an error of this kind: a command line that cannot be run is
+// a usage error, everything else an error in the data or the files.
+constexpr ExitCode ExitCodeFor(ErrorKind kind)
+{
+    return kind == ErrorKind::Usage ? ExitUsage : ExitDataError;
+}
 
 enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Variable, Flag, ResetSaves };
 
@@ -33,12 +35,8 @@ struct Edit {
     bool flagValue = false;
 };
 
-// The edit, or the usage message explaining what is wrong with it.
-struct ParsedEdit {
-    std::optional<Edit> edit;
-    std::string error;
-};
-ParsedEdit ParseEdit(std::string_view text);
+// The edit, or the usage error explaining what is wrong with it.
+Result<Edit> ParseEdit(std::string_view text);
 
 // Statistic row (1..9) of a name such as "hp" or "str_plus", ignoring case; nothing when the
 // name is unknown. Level (row 0) is never returned: it follows the experience.
@@ -59,13 +57,9 @@ struct Options {
     std::vector<Edit> edits;
 };
 
-// Parses the arguments after the program name. Usage errors come back as a Failure with
-// ExitUsage; every edit is checked before anything is opened.
-struct ParsedOptions {
-    std::optional<Options> options;
-    Failure failure;
-};
-ParsedOptions ParseArguments(const std::vector<std::string>& args);
+// Parses the arguments after the program name; what cannot be run fails as Usage. Every edit is
+// checked before anything is opened.
+Result<Options> ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText();
 std::string ShowHelpText();

@@ -20,7 +20,7 @@ constexpr const char* SlotBoxes[] = {"Weapon", "Shield", "Helmet", "Armor", "Acc
 
 [[noreturn]] void Refuse(const Edit& edit, const std::string& why)
 {
-    throw CliError(ExitDataError, "\"" + edit.text + "\": " + why);
+    throw QuarloError(ErrorKind::Refused, "\"" + edit.text + "\": " + why);
 }
 
 // Installs a page as the save's hook for the length of one edit.
@@ -238,7 +238,7 @@ std::optional<HeldRefusal> SetVariables(Session& session, const std::vector<Edit
         }
         try {
             writes.push_back(VariableWrite{RowToSet(variables, edit), edit.value});
-        } catch (const CliError&) {
+        } catch (const QuarloError&) {
             return HeldRefusal{k, std::current_exception()};
         }
     }
@@ -304,8 +304,9 @@ void SelectActor(Session& session, int64_t id)
     std::string ids;
     for (const ActorEntry& actor : doc.Actors())
         ids += (ids.empty() ? "" : ", ") + std::to_string(actor.id);
-    throw CliError(ExitDataError, "--actor " + std::to_string(id) + ": the save stores no actor " + std::to_string(id) +
-                                      " in Game_Actors; it stores " + ids + ". Nothing was written. ");
+    throw QuarloError(ErrorKind::Refused, "--actor " + std::to_string(id) + ": the save stores no actor " +
+                                              std::to_string(id) + " in Game_Actors; it stores " + ids +
+                                              ". Nothing was written. ");
 }
 
 } // namespace quarlo::cli

@@ -31,7 +31,7 @@ void Require(Session& session, bool filled, const std::string& what)
 {
     session.ThrowIfFailed(what);
     if (!filled)
-        throw CliError(ExitDataError, what + ": " + msg::IncorrectData);
+        throw QuarloError(ErrorKind::Damaged, what + ": " + msg::IncorrectData);
 }
 
 std::string EquipmentName(const Settings& settings, int slot, int64_t id)

@@ -72,7 +72,7 @@ struct Report {
     SystemState system;
 };
 
-// Reads everything the pages read; throws CliError when the save turns out damaged.
+// Reads everything the pages read; throws QuarloError when the save turns out damaged.
 Report BuildReport(Session& session);
 
 nlohmann::ordered_json ReportJson(const Report& report);

@@ -28,29 +28,23 @@ Session::Session(const std::string& savePath, const std::string& settingsPath)
         // the window only loads files that exist; a missing one here is a typing error
         std::error_code ec;
         if (!fs::is_regular_file(settingsPath, ec))
-            throw CliError(ExitDataError, "\"" + settingsPath + "\": no such settings file. ");
+            throw QuarloError(ErrorKind::BadSettings, "\"" + settingsPath + "\": no such settings file. ");
     }
-    try {
-        const SettingsLoadResult loaded = LoadSettings(settingsPath, settings_);
-        if (!loaded.ok)
-            throw CliError(ExitDataError, AboutFile(settingsPath, loaded.error));
-    } catch (const QuarloError& e) {
-        throw CliError(ExitDataError, e.message());
-    }
+    if (const Status loaded = LoadSettings(settingsPath, settings_); !loaded)
+        throw QuarloError(loaded.kind(), AboutFile(settingsPath, loaded.message()));
 
-    const std::string error = doc_->Open(savePath);
-    if (!error.empty())
-        throw CliError(ExitDataError, AboutFile(savePath, error));
-    doc_->SetErrorHandler([this](const std::string& message, bool) { reported_.push_back(message); });
+    if (const Status opened = doc_->Open(savePath); !opened)
+        throw QuarloError(opened.kind(), AboutFile(savePath, opened.message()));
+    doc_->SetErrorHandler([this](const Error& error, bool) { reported_.push_back(error); });
 }
 
 void Session::ThrowIfFailed(const std::string& what)
 {
     if (reported_.empty() && doc_->Loaded())
         return;
-    const std::string message = reported_.empty() ? std::string(msg::InternalError) : reported_.front();
+    const Error error = reported_.empty() ? Error{ErrorKind::Internal, msg::InternalError} : reported_.front();
     reported_.clear();
-    throw CliError(ExitDataError, what + ": " + message);
+    throw QuarloError(error.kind, what + ": " + error.message);
 }
 
 } // namespace quarlo::cli

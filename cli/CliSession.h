@@ -5,26 +5,15 @@
 #include "Settings.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quarlo::cli {
 
-// Ends a command with an exit code and a message for standard error.
-class CliError : public std::runtime_error {
-public:
-    CliError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
 // One open save with its settings, and what the codec reported while working on it.
 class Session {
 public:
-    // Throws CliError (file error) when the settings or the save cannot be read.
+    // Throws QuarloError when the settings or the save cannot be read.
     Session(const std::string& savePath, const std::string& settingsPath);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -33,8 +22,8 @@ public:
     const Settings& settings() const { return settings_; }
     const std::string& savePath() const { return savePath_; }
 
-    // Throws CliError (data error) naming `what` when the codec reported an error since the
-    // last check or the save was closed by one.
+    // Throws QuarloError naming `what` when the codec reported an error since the last check
+    // or the save was closed by one.
     void ThrowIfFailed(const std::string& what);
 
 private:
@@ -42,7 +31,7 @@ private:
     Settings settings_;
     // the handler refers to this object; keep the document where it was built
     std::unique_ptr<SaveDocument> doc_;
-    std::vector<std::string> reported_;
+    std::vector<Error> reported_;
 };
 
 } // namespace quarlo::cli

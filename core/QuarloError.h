@@ -1,16 +1,89 @@
 #pragma once
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace quarlo {
 
-// The one error type of the program: it carries the exact text shown to the user.
+// What went wrong, as far as a caller decides anything by it. Callers act on the kind; the
+// message is only ever shown.
+enum class ErrorKind {
+    FileAccess,   // a file or folder could not be found, opened, read, created, written or replaced
+    FileSize,     // empty, shorter than any save, or larger than Quarlo opens
+    NotASave,     // its first bytes are not the start of a Marshal dump
+    Damaged,      // its bytes stop being whole Marshal dumps
+    MissingField, // a field Quarlo edits is not where the game keeps it
+    Refused,      // an edit or write that was not made: the value, the data or the checks forbid it
+    BackupFailed, // the backup could not be written; saving without one may still work
+    BadSettings,  // a settings file or game folder that cannot be used
+    Usage,        // a command line that cannot be run
+    Memory,       // an allocation failed
+    Internal,     // a state that should not occur
+};
+
+struct Error {
+    ErrorKind kind = ErrorKind::Internal;
+    std::string message; // the exact text shown to the user
+};
+
+// A value, or the error that kept it from being made.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<0>(v_); }
+    const T& value() const { return std::get<0>(v_); }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const { return std::get<1>(v_); }
+    ErrorKind kind() const { return error().kind; }
+    // The error's text; empty on success.
+    std::string message() const { return ok() ? std::string() : error().message; }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+// Success, or the error.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_; }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return *error_; }
+    ErrorKind kind() const { return error_->kind; }
+    std::string message() const { return ok() ? std::string() : error_->message; }
+
+private:
+    std::optional<Error> error_;
+};
+
+using Status = Result<void>;
+
+// An Error where a result cannot carry one: inside the codec and the loaders, caught at their
+// edge and turned into a Result.
 class QuarloError : public std::runtime_error {
 public:
-    explicit QuarloError(const std::string& message) : std::runtime_error(message) {}
+    QuarloError(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    ErrorKind kind() const { return kind_; }
     std::string message() const { return what(); }
+    Error error() const { return {kind_, what()}; }
+
+private:
+    ErrorKind kind_;
 };
 
 namespace msg {
@@ -21,17 +94,25 @@ inline constexpr const char* CannotFindString = "Cannot find string. ";
 inline constexpr const char* InternalError = "Internal error. ";
 inline constexpr const char* DataReadError = "Data read error. ";
 inline constexpr const char* DataWriteError = "Data write error. ";
-inline constexpr const char* CreateFileError = "Create file error. ";
 inline constexpr const char* MemoryAllocationError = "Memory allocation error. ";
 inline constexpr const char* InitializationError = "Initialization error. ";
 } // namespace msg
 
-// The text shown for any error: a failed allocation has its own message.
+// The error any exception stands for: a failed allocation has its own kind and text; any other
+// exception that is not ours is an internal error with its own text.
+inline Error ErrorOf(const std::exception& e)
+{
+    if (const auto* ours = dynamic_cast<const QuarloError*>(&e))
+        return ours->error();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return {ErrorKind::Memory, msg::MemoryAllocationError};
+    return {ErrorKind::Internal, e.what()};
+}
+
+// Only the text, for callers that show it and decide nothing.
 inline std::string ErrorMessage(const std::exception& e)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return msg::MemoryAllocationError;
-    return e.what();
+    return ErrorOf(e).message;
 }
 
 } // namespace quarlo

@@ -38,51 +38,55 @@ bool LooksLikeSave(const uint8_t* bytes)
     return bytes[0] == 0x04 && bytes[1] == 0x08 && bytes[2] == '[' && bytes[4] == '[' && bytes[6] == '"';
 }
 
-// Reads the whole file; on failure returns the message naming the file and the reason, or the
-// message for a file that cannot be a save. The size and the first bytes are checked before
-// the rest is read, so that a large file of something else is refused at once.
-std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out, bool& notASave)
+Error FileError(std::string message)
 {
-    notASave = false;
+    return {ErrorKind::FileAccess, std::move(message)};
+}
+
+// Reads the whole file; on failure the error names the file and the reason, or tells a file
+// that cannot be a save (FileSize, NotASave). The size and the first bytes are checked before
+// the rest is read, so that a large file of something else is refused at once.
+Status ReadWholeFile(const std::filesystem::path& path, ImageBytes& out)
+{
     const std::string name = path.string();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec)
-        return "Cannot open \"" + name + "\": " + ec.message() + ". ";
+        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
     if (std::filesystem::is_directory(status))
-        return "Cannot open \"" + name + "\": it is a folder. ";
+        return FileError("Cannot open \"" + name + "\": it is a folder. ");
     if (!std::filesystem::is_regular_file(status))
-        return "Cannot open \"" + name + "\": not a regular file. ";
+        return FileError("Cannot open \"" + name + "\": not a regular file. ");
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return "Cannot open \"" + name + "\": " + ec.message() + ". ";
+        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
     // positions in the image are 32-bit: the one limit on a save's size
     if (size > static_cast<uintmax_t>(SaveDocument::MaximumSize))
-        return std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
-               " bytes; Quarlo opens saves of up to 1 GiB (" + std::to_string(SaveDocument::MaximumSize) + " bytes). ";
+        return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
+                                              " bytes; Quarlo opens saves of up to 1 GiB (" +
+                                              std::to_string(SaveDocument::MaximumSize) + " bytes). "};
 
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
-        return "Cannot open \"" + name + "\": " + SystemReason(errno) + ". ";
+        return FileError("Cannot open \"" + name + "\": " + SystemReason(errno) + ". ");
     uint8_t head[8] = {};
     const size_t headGot = std::fread(head, 1, sizeof head, file);
     if (std::ferror(file) != 0) {
         const int error = errno;
         std::fclose(file);
-        return "Cannot read \"" + name + "\": " + SystemReason(error) + ". ";
+        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
     }
     if (headGot == 0) {
         std::fclose(file);
-        return msg::FileEmpty;
+        return Error{ErrorKind::FileSize, msg::FileEmpty};
     }
     if (size < static_cast<uintmax_t>(SaveDocument::MinimumSize)) {
         std::fclose(file);
-        return msg::IncorrectFileSize;
+        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
     }
     if (headGot < 7 || !LooksLikeSave(head)) {
         std::fclose(file);
-        notASave = true;
-        return msg::IncorrectData;
+        return Error{ErrorKind::NotASave, msg::IncorrectData};
     }
     // room for the edits to come, so the first one that grows the image does not copy it
     out.reserve(static_cast<size_t>(size) + 64 * 1024);
@@ -97,12 +101,12 @@ std::string ReadWholeFile(const std::filesystem::path& path, ImageBytes& out, bo
         char extra;
         if (std::fread(&extra, 1, 1, file) == 1) {
             std::fclose(file);
-            return "Cannot read \"" + name + "\": the file changed while it was read. ";
+            return FileError("Cannot read \"" + name + "\": the file changed while it was read. ");
         }
     }
     std::fclose(file);
     if (failed)
-        return "Cannot read \"" + name + "\": " + SystemReason(error) + ". ";
+        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
     out.resize(std::min(got, out.size()));
     return {};
 }
@@ -156,7 +160,7 @@ std::string TooSmallMessage(int64_t value)
            " is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ";
 }
 
-std::string SaveDocument::Open(const std::filesystem::path& path)
+Status SaveDocument::Open(const std::filesystem::path& path)
 {
     if (loaded_)
         Close();
@@ -176,23 +180,23 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
 
     ImageBytes bytes;
     try {
-        bool notASave = false;
-        if (std::string error = ReadWholeFile(path, bytes, notASave); !error.empty()) {
-            if (notASave)
+        if (Status read = ReadWholeFile(path, bytes); !read) {
+            if (read.kind() == ErrorKind::NotASave)
                 variant_ = ExtensionVariant(path, variant_);
-            return error;
+            return read;
         }
     } catch (const std::exception& e) {
-        return ErrorMessage(e);
+        return ErrorOf(e);
     }
+    // the file may have shrunk while it was read
     if (bytes.empty())
-        return msg::FileEmpty;
+        return Error{ErrorKind::FileSize, msg::FileEmpty};
     if (bytes.size() < static_cast<size_t>(MinimumSize))
-        return msg::IncorrectFileSize;
+        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
 
     variant_ = ExtensionVariant(path, variant_);
     if (!LooksLikeSave(bytes.data()))
-        return msg::IncorrectData;
+        return Error{ErrorKind::NotASave, msg::IncorrectData};
 
     image_.assign(std::move(bytes));
     loaded_ = true;
@@ -207,8 +211,9 @@ std::string SaveDocument::Open(const std::filesystem::path& path)
     } catch (const std::exception& e) {
         const std::string damage = DamageText();
         Close();
-        const std::string message = ErrorMessage(e);
-        return damage.empty() ? message : message + damage;
+        Error error = ErrorOf(e);
+        error.message += damage;
+        return error;
     }
     return {};
 }
@@ -219,17 +224,17 @@ void SaveDocument::Close()
     loaded_ = false;
 }
 
-void SaveDocument::CloseOnError(const std::string& message)
+void SaveDocument::CloseOnError(const Error& error)
 {
     Close();
     if (errorHandler_)
-        errorHandler_(message, true);
+        errorHandler_(error, true);
 }
 
 void SaveDocument::Refuse(const std::string& message)
 {
     if (errorHandler_)
-        errorHandler_(message, false);
+        errorHandler_(Error{ErrorKind::Refused, message}, false);
 }
 
 std::string SaveDocument::DamageText() const
@@ -240,12 +245,12 @@ std::string SaveDocument::DamageText() const
            std::to_string(damage_->offset) + " (" + damage_->reason + "). ";
 }
 
-std::string SaveDocument::CheckBeforeWrite() const
+Status SaveDocument::CheckBeforeWrite() const
 {
     if (!loaded_)
-        return msg::InternalError;
+        return Error{ErrorKind::Internal, msg::InternalError};
     if (damage_)
-        return DamageText() + "Saving it is refused, so that no damaged file replaces another. ";
+        return Error{ErrorKind::Damaged, DamageText() + "Saving it is refused, so that no damaged file replaces another. "};
     int32_t expected = 0;
     for (size_t d = 0; d < dumps_.size(); ++d) {
         const DumpExtent& dump = dumps_[d];
@@ -255,15 +260,16 @@ std::string SaveDocument::CheckBeforeWrite() const
         else if (dump.touched)
             fault = CheckMarshalDump(image_.bytes(), dump.start, dump.end);
         if (fault) {
-            return "The edits would break \"" + fileName_ + "\": dump " + std::to_string(d + 1) +
-                   " no longer reads at byte " + std::to_string(fault->offset) + " (" + fault->reason +
-                   "). Nothing was written; the edits are still open. ";
+            return Error{ErrorKind::Refused, "The edits would break \"" + fileName_ + "\": dump " + std::to_string(d + 1) +
+                                                 " no longer reads at byte " + std::to_string(fault->offset) + " (" +
+                                                 fault->reason + "). Nothing was written; the edits are still open. "};
         }
         expected = dump.end;
     }
     if (expected != image_.size())
-        return "The edits would break \"" + fileName_ + "\": its dumps no longer end where the file ends. " +
-               "Nothing was written; the edits are still open. ";
+        return Error{ErrorKind::Refused, "The edits would break \"" + fileName_ +
+                                             "\": its dumps no longer end where the file ends. " +
+                                             "Nothing was written; the edits are still open. "};
     return {};
 }
 
@@ -336,7 +342,7 @@ public:
     {
         if (const std::optional<Anchor> anchor = findIfAny(className))
             return *anchor;
-        throw QuarloError(msg::CannotFindString);
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
     }
 
 private:
@@ -390,7 +396,7 @@ int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view
 {
     if (const std::optional<int32_t> pos = FieldPos(s, object, name, type))
         return *pos;
-    throw QuarloError(msg::CannotFindString);
+    throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
 }
 
 struct ActorFields {
@@ -466,7 +472,7 @@ void SaveDocument::IndexActors(AnchorFinder& anchors)
     const MarshalStructure& s = *actors.s;
     const std::optional<int32_t> data = s.Ivar(actors.node, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
-        throw QuarloError(msg::CannotFindString);
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
     int64_t element = 0;
     for (const int32_t node : s.Children(*data)) {
         const int64_t id = element++;
@@ -476,7 +482,7 @@ void SaveDocument::IndexActors(AnchorFinder& anchors)
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (actors_.empty())
-                throw QuarloError(msg::CannotFindString);
+                throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
             continue;
         }
         ActorEntry entry;
@@ -492,7 +498,7 @@ void SaveDocument::IndexActors(AnchorFinder& anchors)
         actorVxStats_.push_back(fields->vxStats);
     }
     if (actors_.empty())
-        throw QuarloError(msg::CannotFindString);
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
     // the first actor's last statistic tells the generation, as it always has
     variant_ = actorVxStats_.front().back() ? GameVariant::Vx : GameVariant::Xp;
     SelectActor(0);
@@ -607,7 +613,7 @@ int64_t SaveDocument::ReadFixnum(int32_t pos)
             return 0;
         return value;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return -1;
     }
 }
@@ -691,7 +697,7 @@ void SaveDocument::Replay(bool undo)
         }
     } catch (const std::exception& e) {
         replaying_ = false;
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return;
     }
     replaying_ = false;
@@ -747,7 +753,7 @@ bool SaveDocument::ReplaceRanges(std::span<const RangeEdit> ranges)
     try {
         ApplyRanges(ranges);
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return false;
     }
     return loaded_;
@@ -883,7 +889,7 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
         Splice(pos, replaced, bytes);
         return delta;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return 0;
     }
 }
@@ -905,32 +911,33 @@ std::string SaveDocument::ReadString(int32_t pos)
             text.resize(nul);
         return text;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return {};
     }
 }
 
-void SaveDocument::ReportFlagError(const std::string& message)
+void SaveDocument::ReportFlagError(const Error& error)
 {
-    const bool internal = EqualsIgnoringAsciiCase(message, msg::InternalError);
+    // a position outside the image means the index is wrong: nothing more can be trusted
+    const bool internal = error.kind == ErrorKind::Internal;
     if (internal)
         Close();
     if (errorHandler_)
-        errorHandler_(message, internal);
+        errorHandler_(error, internal);
 }
 
 bool SaveDocument::ReadFlag(int32_t pos)
 {
     try {
         if (pos < 0 || pos > image_.size())
-            throw QuarloError(msg::InternalError);
+            throw QuarloError(ErrorKind::Internal, msg::InternalError);
         image_.setCursor(pos);
         const int b = image_.readByte();
         if (b < 0)
-            throw QuarloError(msg::DataReadError);
+            throw QuarloError(ErrorKind::Damaged, msg::DataReadError);
         return b == 'T';
     } catch (const std::exception& e) {
-        ReportFlagError(ErrorMessage(e));
+        ReportFlagError(ErrorOf(e));
         return false;
     }
 }
@@ -951,12 +958,12 @@ bool SaveDocument::WriteFlag(int32_t pos, bool value)
 {
     try {
         if (pos < 0 || pos > image_.size())
-            throw QuarloError(msg::InternalError);
+            throw QuarloError(ErrorKind::Internal, msg::InternalError);
         // writing at the very end would grow the image; a flag never changes its length
         if (pos >= image_.size())
-            throw QuarloError(msg::DataWriteError);
+            throw QuarloError(ErrorKind::Refused, msg::DataWriteError);
     } catch (const std::exception& e) {
-        ReportFlagError(ErrorMessage(e));
+        ReportFlagError(ErrorOf(e));
         return false;
     }
     if (ReadFlagValue(pos) == FlagValue::Other) {
@@ -1015,7 +1022,7 @@ std::optional<int32_t> SaveDocument::WriteWholeNumber(int32_t pos, int64_t value
         Splice(pos, replaced, written);
         return static_cast<int32_t>(written.size()) - replaced;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return std::nullopt;
     }
 }
@@ -1057,7 +1064,7 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
         Splice(end, 0, pair);
         return positions;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorMessage(e));
+        CloseOnError(ErrorOf(e));
         return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarshalReader.h"
+#include "QuarloError.h"
 #include "SaveImage.h"
 #include "SaveIndex.h"
 #include "ValueCodec.h"
@@ -75,16 +76,15 @@ enum class FlagValue { Nil, False, True, Other };
 // page's positions and the dump extents.
 class SaveDocument {
 public:
-    // message, and whether the save was closed because of it
-    using ErrorHandler = std::function<void(const std::string& message, bool closed)>;
+    // the error, and whether the save was closed because of it
+    using ErrorHandler = std::function<void(const Error& error, bool closed)>;
 
     SaveDocument();
 
     // Reads the file, walks its dumps, decides the generation and builds the index from the
-    // objects found. Returns the error message, or an empty string when the save is open.
-    // Nothing stays open on failure. A damaged file opens when its fields lie in what could be
-    // read; Damage() then tells where the walk stopped.
-    std::string Open(const std::filesystem::path& path);
+    // objects found. Nothing stays open on failure. A damaged file opens when its fields lie in
+    // what could be read; Damage() then tells where the walk stopped.
+    Status Open(const std::filesystem::path& path);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
     void Close();
 
@@ -140,8 +140,8 @@ public:
     std::string DamageText() const;
     // Before anything is written: refuses a damaged file, and walks again every dump an edit
     // touched; a dump that no longer reads whole, or no longer ends where it should, refuses
-    // the write. Returns the message, or empty when the image may be written.
-    std::string CheckBeforeWrite() const;
+    // the write (Refused); a damaged file is refused as Damaged.
+    Status CheckBeforeWrite() const;
 
     // Whether the image differs from the file as opened or last saved: undoing back to that
     // state clears it.
@@ -219,7 +219,7 @@ public:
     bool ReplaceRanges(std::span<const RangeEdit> ranges);
 
     // Reports an error by the codec's convention: close, then tell the handler.
-    void CloseOnError(const std::string& message);
+    void CloseOnError(const Error& error);
 
     static constexpr int32_t MinimumSize = 8193;
     static constexpr int64_t MaximumSize = int64_t{1} << 30;
@@ -273,7 +273,7 @@ private:
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
     int64_t ReadFixnumUnchecked(int32_t pos);
-    void ReportFlagError(const std::string& message);
+    void ReportFlagError(const Error& error);
 
     SaveImage image_;
     SaveIndex index_{};

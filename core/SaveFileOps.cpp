@@ -87,38 +87,43 @@ int Writable(const fs::path& file, const SaveOptions& o, bool folder)
     return ::faccessat(AT_FDCWD, file.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-std::string CheckFolder(const fs::path& file, const SaveOptions& o)
+Error WriteError(std::string message)
+{
+    return {ErrorKind::FileAccess, std::move(message)};
+}
+
+Status CheckFolder(const fs::path& file, const SaveOptions& o)
 {
     const fs::path dir = FolderOf(file);
     if (const int e = Writable(dir, o, true))
-        return "Cannot write to the folder " + Quote(dir) + ": " + Reason(e) + ". ";
+        return WriteError("Cannot write to the folder " + Quote(dir) + ": " + Reason(e) + ". ");
     return {};
 }
 
 // The rename would get past a read-only file; respect it as a plain write would.
-std::string CheckTarget(const fs::path& path, Found& target, const SaveOptions& o)
+Status CheckTarget(const fs::path& path, Found& target, const SaveOptions& o)
 {
     if (const int e = Find(path, target))
-        return "Cannot write " + Quote(path) + ": " + Reason(e) + ". ";
+        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
     if (target.exists) {
         if (!S_ISREG(target.st.st_mode))
-            return "Cannot write " + Quote(path) + ": not a regular file. ";
+            return WriteError("Cannot write " + Quote(path) + ": not a regular file. ");
         if ((target.st.st_mode & 0222) == 0)
-            return "Cannot write " + Quote(path) + ": the file is read-only. ";
+            return WriteError("Cannot write " + Quote(path) + ": the file is read-only. ");
         if (const int e = Writable(target.real, o, false))
-            return "Cannot write " + Quote(path) + ": " + Reason(e) + ". ";
+            return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
     }
     return CheckFolder(target.real, o);
 }
 
-std::string BackupError(const fs::path& backup, const std::string& why)
+Error BackupError(const fs::path& backup, const std::string& why)
 {
-    return "Cannot write the backup " + Quote(backup) + ": " + why + ". ";
+    return {ErrorKind::BackupFailed, "Cannot write the backup " + Quote(backup) + ": " + why + ". "};
 }
 
 // The old backup may be replaced when it is the process's own (a read-only one from an earlier
 // save included) or writable to it.
-std::string CheckBackup(const fs::path& path, const Found& target, Found& backup, const SaveOptions& o)
+Status CheckBackup(const fs::path& path, const Found& target, Found& backup, const SaveOptions& o)
 {
     if (const int e = Find(path, backup))
         return BackupError(path, Reason(e));
@@ -134,7 +139,10 @@ std::string CheckBackup(const fs::path& path, const Found& target, Found& backup
                 return BackupError(path, Reason(e));
         }
     }
-    return CheckFolder(backup.real, o);
+    // a folder where the backup cannot go is the backup's failure: saving without one may work
+    if (Status folder = CheckFolder(backup.real, o); !folder)
+        return Error{ErrorKind::BackupFailed, folder.message()};
+    return {};
 }
 
 // Removes the temporary files a crashed save left beside file.
@@ -278,7 +286,7 @@ std::optional<fs::path> BackupDue(const fs::path& path, GameVariant variant, con
 }
 
 // The old file copied to a temporary file beside the backup, which then replaces the backup.
-std::string CopyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
+Status CopyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
 {
     TempFile copy(backup.real, o);
     int e = copy.Create();
@@ -299,8 +307,9 @@ std::string CopyToBackup(const Found& target, const Found& backup, const SaveOpt
 // copied, and the backup is byte for byte, mode and owner the file the game wrote. Its data
 // is flushed first, as a copy's would be. False, with nothing changed, where no such name can
 // be made (another file system, one without links, a file with other names already, which a
-// later write through them would change); the caller copies then.
-bool LinkToBackup(const Found& target, const Found& backup, const SaveOptions& o, std::string& error)
+// later write through them would change); the caller copies then. True when linked, or the
+// error of a link that was made but could not become the backup.
+Result<bool> LinkToBackup(const Found& target, const Found& backup, const SaveOptions& o)
 {
     if (target.st.st_nlink != 1 || Fault(o, FileStep::Link, backup.real) != 0)
         return false;
@@ -326,8 +335,7 @@ bool LinkToBackup(const Found& target, const Found& backup, const SaveOptions& o
         e = errno;
     if (e) {
         ::unlink(name.c_str());
-        error = BackupError(backup.named, Reason(e));
-        return true;
+        return BackupError(backup.named, Reason(e));
     }
     SyncFolder(backup.real);
     return true;
@@ -341,17 +349,17 @@ mode_t NewFileMode()
 }
 
 // backupWanted: a backup is made when one is due.
-SaveResult Write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant variant, bool backupWanted,
-                 const SaveOptions& o)
+Status Write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant variant, bool backupWanted,
+             const SaveOptions& o)
 {
     Found target;
-    if (std::string refused = CheckTarget(path, target, o); !refused.empty())
-        return {refused};
+    if (Status refused = CheckTarget(path, target, o); !refused)
+        return refused;
     const std::optional<fs::path> backupName = backupWanted ? BackupDue(path, variant, target) : std::nullopt;
     Found backup;
     if (backupName) {
-        if (std::string refused = CheckBackup(*backupName, target, backup, o); !refused.empty())
-            return {refused, true};
+        if (Status refused = CheckBackup(*backupName, target, backup, o); !refused)
+            return refused;
         RemoveStaleTemps(backup.real);
     }
     RemoveStaleTemps(target.real);
@@ -363,22 +371,24 @@ SaveResult Write(const fs::path& path, std::span<const uint8_t> bytes, GameVaria
     if (!e)
         e = fresh.Finish(target.exists ? target.st.st_mode & 07777 : NewFileMode(), target.exists ? &target.st : nullptr);
     if (e)
-        return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
     bool linked = false;
     if (backupName) {
-        std::string failed;
-        linked = LinkToBackup(target, backup, o, failed);
-        if (!linked)
-            failed = CopyToBackup(target, backup, o);
-        if (!failed.empty())
-            return {failed, true};
+        const Result<bool> link = LinkToBackup(target, backup, o);
+        if (!link)
+            return link.error();
+        linked = *link;
+        if (!linked) {
+            if (Status copied = CopyToBackup(target, backup, o); !copied)
+                return copied;
+        }
     }
     if ((e = fresh.RenameIntoPlace()) != 0) {
         // the old file stays, and must not share its data with the backup: a game writing
         // into it would change both
         if (linked)
-            CopyToBackup(target, backup, o);
-        return {"Cannot write " + Quote(path) + ": " + Reason(e) + ". "};
+            (void)CopyToBackup(target, backup, o);
+        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
     }
     SyncFolder(target.real);
     return {};
@@ -393,7 +403,7 @@ fs::path BackupPathFor(const fs::path& path, GameVariant variant)
     return backup;
 }
 
-std::string MakeBackup(const fs::path& path, GameVariant variant, const SaveOptions& options)
+Status MakeBackup(const fs::path& path, GameVariant variant, const SaveOptions& options)
 {
     Found target;
     if (Find(path, target) != 0 || !S_ISREG(target.st.st_mode))
@@ -402,29 +412,24 @@ std::string MakeBackup(const fs::path& path, GameVariant variant, const SaveOpti
     if (!backupName)
         return {};
     Found backup;
-    if (std::string refused = CheckBackup(*backupName, target, backup, options); !refused.empty())
+    if (Status refused = CheckBackup(*backupName, target, backup, options); !refused)
         return refused;
     RemoveStaleTemps(backup.real);
     return CopyToBackup(target, backup, options);
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)
+Status WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)
 {
-    return Write(path, bytes, GameVariant::Xp, false, options).error;
+    return Write(path, bytes, GameVariant::Xp, false, options);
 }
 
-SaveResult WriteSave(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
+Status WriteSave(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
 {
     if (!doc.Loaded())
         return {};
-    if (std::string refused = doc.CheckBeforeWrite(); !refused.empty())
-        return {refused};
+    if (Status refused = doc.CheckBeforeWrite(); !refused)
+        return refused;
     return Write(path, doc.Image().bytes(), doc.Variant(), options.backup, options);
-}
-
-std::string SaveTo(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
-{
-    return WriteSave(doc, path, options).error;
 }
 
 std::optional<FileIdentity> IdentityOf(const fs::path& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuarloError.h"
 #include "SaveIndex.h"
 
 #include <cstdint>
@@ -28,15 +29,10 @@ struct SaveOptions {
     std::function<int(FileStep step, const std::filesystem::path& file)> fault;
 };
 
-struct SaveResult {
-    std::string error;         // empty on success
-    bool backupFailed = false; // the backup could not be written; a save without one may work
-};
-
 // Copies the file about to be overwritten to its backup beside it, through a temporary file
 // that replaces the backup only once complete. Nothing happens for a new file or when path is
-// itself the backup. Returns the error message, or empty.
-std::string MakeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
+// itself the backup.
+Status MakeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
 
 // Refuses a damaged image or one whose edited dumps no longer read whole; otherwise saves it to
 // path in an order in which no failure loses anything: every check first (the target a
@@ -46,13 +42,12 @@ std::string MakeBackup(const std::filesystem::path& path, GameVariant variant, c
 // copy), the backup renamed into place, the target last. On any failure the target
 // is as it was, and so is the old backup unless the last rename failed (the backup then holds
 // the old file); no temporary file stays, and the document keeps its edits. Temporary files a
-// crash left for the target or its backup are removed.
-SaveResult WriteSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
-// WriteSave's error message, or empty on success.
-std::string SaveTo(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
+// crash left for the target or its backup are removed. A backup that cannot be written fails
+// as BackupFailed: saving without one may still work.
+Status WriteSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
 
-// Writes bytes to path the same safe way, without a backup. Returns the error message, or empty.
-std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+// Writes bytes to path the same safe way, without a backup.
+Status WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 const SaveOptions& options = {});
 
 // What the window compares to notice that its file was changed on disk.

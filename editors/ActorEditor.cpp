@@ -58,7 +58,7 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
         return false;
     auto requireSlot = [&](int slot) {
         if (doc.Position(slot) == 0)
-            throw QuarloError(msg::InternalError);
+            throw QuarloError(ErrorKind::Internal, msg::InternalError);
         return doc.Position(slot);
     };
     try {
@@ -105,7 +105,7 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
             return false;
         return FillSkills(doc, settings);
     } catch (const std::exception& e) {
-        doc.CloseOnError(e.what());
+        doc.CloseOnError(ErrorOf(e));
         return false;
     }
 }
@@ -134,7 +134,7 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
 {
     const int32_t slot = doc.Position(PosSkills);
     if (slot == 0)
-        throw QuarloError(msg::InternalError);
+        throw QuarloError(ErrorKind::Internal, msg::InternalError);
     const int64_t count = doc.ReadFixnum(slot);
     if (!doc.Loaded() || count < 0)
         return false;
@@ -306,7 +306,7 @@ std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, 
     if (!ShowsSelected(doc) || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
         return std::nullopt;
     if (doc.Position(PosSkills) == 0 || doc.Position(PosSkillsEnd) == 0) {
-        doc.CloseOnError(msg::InternalError);
+        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
     const int64_t id = skillOffer_[offerIndex].id;

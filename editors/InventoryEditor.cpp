@@ -59,7 +59,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
         return false;
     const int32_t slot = doc.Position(kind_);
     if (slot == 0) {
-        doc.CloseOnError(msg::InternalError);
+        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return false;
     }
     gold_ = doc.ReadFixnum(doc.Position(PosGold));
@@ -133,7 +133,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     amount = std::clamp<int64_t>(amount, 1, MaxAmount);
     const int32_t slot = doc.Position(kind_);
     if (slot == 0) {
-        doc.CloseOnError(msg::InternalError);
+        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
     // the offered entry's own id: a twin name must not write the first id of that name

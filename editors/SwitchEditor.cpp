@@ -60,7 +60,7 @@ std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
         return std::nullopt;
     const int32_t slot = doc.Position(PosSwitches);
     if (slot == 0) {
-        doc.CloseOnError(msg::InternalError);
+        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
     const int64_t count = doc.ReadFixnum(slot);

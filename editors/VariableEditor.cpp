@@ -213,7 +213,7 @@ bool VariableEditor::Fill(SaveDocument& doc)
                                      [](const MarshalNode& n, int32_t start) { return n.start < start; });
     if (at == s.nodes.end() || at->start != slot - 1 || at->type != '[') {
         // the index no longer points at the array it was taken from
-        doc.CloseOnError(msg::InternalError);
+        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return false;
     }
     const auto array = static_cast<int32_t>(at - s.nodes.begin());
@@ -291,7 +291,7 @@ bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite>
             const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(row.pos) + 1);
             if (!body) {
                 // the walk just read it whole
-                doc.CloseOnError(msg::InternalError);
+                doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
                 return false;
             }
             removed += body->length;

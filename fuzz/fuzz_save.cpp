@@ -66,7 +66,7 @@ const Settings& DefaultSettings()
 {
     static const Settings settings = [] {
         Settings s;
-        if (!LoadSettings("", s).ok)
+        if (!LoadSettings("", s).ok())
             Fail("the built-in settings do not load");
         return s;
     }();
@@ -227,12 +227,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SaveDocument doc;
     int closes = 0;
-    doc.SetErrorHandler([&](const std::string& message, bool closed) {
-        if (message.empty())
+    doc.SetErrorHandler([&](const Error& error, bool closed) {
+        if (error.message.empty())
             Fail("an error without a message");
         closes += closed;
     });
-    const std::string error = doc.Open(WriteImage(data, size - scriptSize));
+    const std::string error = doc.Open(WriteImage(data, size - scriptSize)).message();
     if (!error.empty()) {
         if (doc.Loaded())
             Fail("a failed open left the save open:", error);

@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("the title shown is not valid UTF-8");
 
     Settings loaded;
-    const SettingsLoadResult result = LoadSettings(WriteText(text), loaded);
-    if (!result.ok)
-        Fail("a settings file could not be loaded:", result.error);
+    const Status result = LoadSettings(WriteText(text), loaded);
+    if (!result)
+        Fail("a settings file could not be loaded:", result.message());
     if (loaded.TitleBase != settings.TitleBase || loaded.SkillFilter != settings.SkillFilter ||
         loaded.SlotFilters != settings.SlotFilters || loaded.EventItems != settings.EventItems ||
         loaded.ItemNames.count() != settings.ItemNames.count() ||

@@ -76,7 +76,7 @@ struct FdCloser {
 std::vector<uint8_t> ReadWhole(const fs::path& path, std::uintmax_t limit)
 {
     const auto fail = [&](const std::string& why) {
-        return QuarloError("Cannot read " + Quote(path) + ": " + why + ". ");
+        return QuarloError(ErrorKind::FileAccess, "Cannot read " + Quote(path) + ": " + why + ". ");
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -123,7 +123,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw QuarloError("Cannot read " + Quote(path_) + ": " + what + ". ");
+        throw QuarloError(ErrorKind::BadSettings, "Cannot read " + Quote(path_) + ": " + what + ". ");
     }
 
     // The first dump's value (the game reads no further), followed through a link.
@@ -558,10 +558,11 @@ GameFolderNames Read(const fs::path& gameDir)
     std::error_code ec;
     const fs::file_status status = fs::status(gameDir, ec);
     if (ec || !fs::exists(status))
-        throw QuarloError("Cannot read the game folder " + Quote(gameDir) + ": " +
-                          (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
+        throw QuarloError(ErrorKind::FileAccess, "Cannot read the game folder " + Quote(gameDir) + ": " +
+                                                     (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
     if (!fs::is_directory(status))
-        throw QuarloError(Quote(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
+        throw QuarloError(ErrorKind::BadSettings,
+                          Quote(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
 
     std::vector<std::string>& notes = result.notes;
     const GameIni ini = ReadGameIni(gameDir, notes);
@@ -569,7 +570,7 @@ GameFolderNames Read(const fs::path& gameDir)
     const std::optional<fs::path> archive = PackedArchive(gameDir);
     std::optional<GameVariant> chosen = ChooseVariant(gameDir, dataDir, ini);
     if (!chosen && !archive)
-        throw QuarloError("Cannot find the game's data: neither " + Quote(EntryIn(dataDir, "System.rxdata")) +
+        throw QuarloError(ErrorKind::BadSettings, "Cannot find the game's data: neither " + Quote(EntryIn(dataDir, "System.rxdata")) +
                           " nor " + Quote(EntryIn(dataDir, "System.rvdata")) + " is there. ");
     // A packed game: the files its archive stands for are the ones named missing.
     if (!chosen)
@@ -584,7 +585,7 @@ GameFolderNames Read(const fs::path& gameDir)
         try {
             return std::make_unique<DataFile>(path);
         } catch (const QuarloError& e) {
-            throw QuarloError(e.message() + (archive && !Exists(path) ? PackedHint(*archive) : std::string()));
+            throw QuarloError(e.kind(), e.message() + (archive && !Exists(path) ? PackedHint(*archive) : std::string()));
         }
     };
     const SystemData system = ReadSystem(*open(0), notes);
@@ -648,18 +649,16 @@ GameFolderNames Read(const fs::path& gameDir)
 
 } // namespace
 
-GameFolderNames ReadGameFolderNames(const fs::path& gameDir)
+Result<GameFolderNames> ReadGameFolderNames(const fs::path& gameDir)
 {
     try {
         return Read(gameDir);
     } catch (const std::exception& e) {
-        GameFolderNames failed;
-        failed.error = ErrorMessage(e);
-        return failed;
+        return ErrorOf(e);
     }
 }
 
-std::string WriteSettingsFile(const fs::path& path, std::string_view text)
+Status WriteSettingsFile(const fs::path& path, std::string_view text)
 {
     return WriteFileAtomically(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

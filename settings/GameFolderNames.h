@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuarloError.h"
 #include "SaveIndex.h"
 
 #include <filesystem>
@@ -28,8 +29,6 @@ namespace quarlo {
 // ends go, as the reader would drop them. Entries without a name are left out. The text starts
 // with a UTF-8 byte order mark when it holds non-ASCII text that is all valid UTF-8.
 struct GameFolderNames {
-    // Empty on success; otherwise why the folder was refused, naming the file, ending in ". ".
-    std::string error;
     GameVariant variant = GameVariant::Xp;
     // The title as written to [Game] Name: System's @game_title, else Game.ini's Title.
     std::string title;
@@ -38,17 +37,16 @@ struct GameFolderNames {
     // One sentence each (ending in ". "): names that were cleaned, armors no slot takes, a
     // title that could not be found, ids a filter allows beyond its own.
     std::vector<std::string> notes;
-
-    bool ok() const { return error.empty(); }
 };
 
-// Reads the game folder's data files. Never throws for bad data: a missing, unreadable,
-// damaged or ill-typed file (a game packed into Game.rgssad / Game.rgss2a included) comes back
-// as error, and nothing else is filled.
-GameFolderNames ReadGameFolderNames(const std::filesystem::path& gameDir);
+// Reads the game folder's data files. Never throws for bad data: a file or folder that cannot
+// be read (a game packed into Game.rgssad / Game.rgss2a included) fails as FileAccess; one
+// that holds no usable game data, damaged or ill-typed, as BadSettings. The message names the
+// file and ends in ". ".
+Result<GameFolderNames> ReadGameFolderNames(const std::filesystem::path& gameDir);
 
 // Writes a settings text to path through a temporary file beside it, flushed and then renamed
-// over path: on failure path is as it was. Returns the error message, or empty.
-std::string WriteSettingsFile(const std::filesystem::path& path, std::string_view text);
+// over path: on failure path is as it was.
+Status WriteSettingsFile(const std::filesystem::path& path, std::string_view text);
 
 } // namespace quarlo

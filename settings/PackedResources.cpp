@@ -54,7 +54,7 @@ bool InflatePacked(std::span<const uint8_t> packed, std::vector<uint8_t>& target
             break;
         if (rc != Z_OK) {
             const std::string reason = zs.msg ? zs.msg : zError(rc);
-            throw QuarloError("Packed data error: " + reason + ". ");
+            throw QuarloError(ErrorKind::Internal, "Packed data error: " + reason + ". ");
         }
     }
     return target.size() >= packed.size();

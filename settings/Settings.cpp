@@ -64,7 +64,7 @@ std::string DefaultSettingsText()
 {
     std::vector<uint8_t> bytes;
     if (!LoadPackedResource(ResDefaultSettings, bytes))
-        throw QuarloError(msg::InitializationError);
+        throw QuarloError(ErrorKind::Internal, msg::InitializationError);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -129,7 +129,7 @@ bool readWholeFile(const std::filesystem::path& path, std::string& text, std::st
 
 } // namespace
 
-SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings)
+Status LoadSettings(const std::filesystem::path& path, Settings& settings)
 {
     std::string text;
     if (path.empty()) {
@@ -137,20 +137,20 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
     } else {
         std::string error;
         if (!readWholeFile(path, text, error))
-            return {false, std::move(error)};
+            return Error{ErrorKind::BadSettings, std::move(error)};
     }
     // Built apart and moved in whole, so a failure above leaves the old tables in place.
     settings = ParseSettings(text);
-    return {true, {}};
+    return {};
 }
 
-SettingsLoadResult LoadStartupSettings(const std::filesystem::path& path, Settings& settings)
+Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings)
 {
     if (!path.empty()) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(path, ec);
         if (ec)
-            return {false, readFailure(path, ec.message())};
+            return Error{ErrorKind::BadSettings, readFailure(path, ec.message())};
         if (!exists)
             return LoadSettings({}, settings);
     }

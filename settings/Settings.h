@@ -2,6 +2,7 @@
 
 #include "IdFilters.h"
 #include "NameTable.h"
+#include "QuarloError.h"
 
 #include <array>
 #include <cstdint>
@@ -40,23 +41,18 @@ Settings ParseSettings(std::string_view text);
 // id or name are left out; one armor may appear in several boxes.
 std::array<std::vector<std::string>, SlotCount> EquipmentBoxContents(const Settings& settings);
 
-struct SettingsLoadResult {
-    bool ok = false;
-    // Why the load failed, ending in ". "; empty on success.
-    std::string error;
-};
-
 // Settings files larger than this are refused unread.
 inline constexpr std::uintmax_t MaxSettingsFileSize = 16u * 1024 * 1024;
 
 // Loads the settings file at path into settings, all or nothing: on failure settings is left
 // exactly as it was, and a missing file is a failure. An empty path loads the built-in defaults.
+// A file that cannot be read or used fails as BadSettings, its message ending in ". ".
 // Throws QuarloError when the built-in defaults cannot be inflated.
-SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings);
+Status LoadSettings(const std::filesystem::path& path, Settings& settings);
 
 // The start-up load of the program's own file: as LoadSettings, but when no file exists at
 // path the built-in defaults are loaded without a word.
-SettingsLoadResult LoadStartupSettings(const std::filesystem::path& path, Settings& settings);
+Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings);
 
 // The built-in default settings text (packed resource 112).
 std::string DefaultSettingsText();

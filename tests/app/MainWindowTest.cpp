@@ -290,7 +290,7 @@ void MainWindowTest::saveInPlaceKeepsABackup()
     QVERIFY(win.host.asked.size() == 1);
     QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
     SaveDocument again;
-    QCOMPARE(again.Open(path.toStdString()), std::string());
+    QCOMPARE(again.Open(path.toStdString()).message(), std::string());
     QCOMPARE(again.ReadFixnum(again.Position(PosGold)), 777);
 }
 
@@ -461,7 +461,7 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY(win.host.questions.front().contains(QStringLiteral("changed on disk")));
     SaveDocument onDisk;
-    QCOMPARE(onDisk.Open(path.toStdString()), std::string());
+    QCOMPARE(onDisk.Open(path.toStdString()).message(), std::string());
     if (answer == 0) {
         QCOMPARE(onDisk.ReadFixnum(onDisk.Position(PosGold)), 777);
         QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), newer);

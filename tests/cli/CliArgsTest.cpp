@@ -45,21 +45,21 @@ TEST(ParseEdit, ReadsEveryForm)
     };
     for (const EditSyntax& c : cases) {
         SCOPED_TRACE(c.text);
-        const ParsedEdit parsed = ParseEdit(c.text);
+        const Result<Edit> parsed = ParseEdit(c.text);
         if (c.kind != EditKind::Variable && c.value < 0) {
-            EXPECT_FALSE(parsed.edit);
+            EXPECT_FALSE(parsed.ok());
             continue;
         }
-        ASSERT_TRUE(parsed.edit) << parsed.error;
-        EXPECT_EQ(parsed.edit->kind, c.kind);
-        EXPECT_EQ(parsed.edit->target, c.target);
-        EXPECT_EQ(parsed.edit->id, c.id);
-        EXPECT_EQ(parsed.edit->value, c.value);
+        ASSERT_TRUE(parsed.ok()) << parsed.message();
+        EXPECT_EQ(parsed->kind, c.kind);
+        EXPECT_EQ(parsed->target, c.target);
+        EXPECT_EQ(parsed->id, c.id);
+        EXPECT_EQ(parsed->value, c.value);
     }
-    EXPECT_EQ(ParseEdit("switch:3=NONE").edit->switchValue, SwitchValue::None);
-    EXPECT_EQ(ParseEdit("switch:3=off").edit->switchValue, SwitchValue::False);
-    EXPECT_EQ(ParseEdit("flag:menu=on").edit->flag, SystemFlag::MenuDisabled);
-    EXPECT_TRUE(ParseEdit("flag:menu=on").edit->flagValue);
+    EXPECT_EQ(ParseEdit("switch:3=NONE")->switchValue, SwitchValue::None);
+    EXPECT_EQ(ParseEdit("switch:3=off")->switchValue, SwitchValue::False);
+    EXPECT_EQ(ParseEdit("flag:menu=on")->flag, SystemFlag::MenuDisabled);
+    EXPECT_TRUE(ParseEdit("flag:menu=on")->flagValue);
 }
 
 TEST(ParseEdit, RefusesMalformedEdits)
@@ -72,9 +72,9 @@ TEST(ParseEdit, RefusesMalformedEdits)
                              "variable:1=-1073741825", "variable:1=--1", "variable:1=-", "variable:-1=5", "variable:1=1.5",
                              "variable=5"}) {
         SCOPED_TRACE(text);
-        const ParsedEdit parsed = ParseEdit(text);
-        EXPECT_FALSE(parsed.edit);
-        EXPECT_NE(parsed.error.find(std::string("\"") + text + "\""), std::string::npos) << parsed.error;
+        const Result<Edit> parsed = ParseEdit(text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.message().find(std::string("\"") + text + "\""), std::string::npos) << parsed.message();
     }
 }
 
@@ -107,30 +107,30 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const ParsedOptions parsed = ParseArguments(c.args);
-        EXPECT_FALSE(parsed.options);
-        EXPECT_EQ(parsed.failure.code, ExitUsage);
-        EXPECT_NE(parsed.failure.message.find(c.message), std::string::npos) << parsed.failure.message;
+        const Result<Options> parsed = ParseArguments(c.args);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(ExitCodeFor(parsed.kind()), ExitUsage);
+        EXPECT_NE(parsed.message().find(c.message), std::string::npos) << parsed.message();
     }
 }
 
 TEST(ParseArguments, OptionsMayComeAnywhere)
 {
-    const ParsedOptions parsed =
+    const Result<Options> parsed =
         ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3",
                         "--actor=8"});
-    ASSERT_TRUE(parsed.options) << parsed.failure.message;
-    EXPECT_EQ(parsed.options->save, "a.RXDATA");
-    EXPECT_TRUE(parsed.options->noBackup);
-    EXPECT_EQ(parsed.options->output, "out.rxdata");
-    EXPECT_EQ(parsed.options->settings, "x.ini");
-    EXPECT_EQ(parsed.options->edits.size(), 2u);
-    EXPECT_EQ(parsed.options->actor, 8);
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
+    EXPECT_EQ(parsed->save, "a.RXDATA");
+    EXPECT_TRUE(parsed->noBackup);
+    EXPECT_EQ(parsed->output, "out.rxdata");
+    EXPECT_EQ(parsed->settings, "x.ini");
+    EXPECT_EQ(parsed->edits.size(), 2u);
+    EXPECT_EQ(parsed->actor, 8);
 
     // a backup can be edited when the target is named
-    EXPECT_TRUE(ParseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).options);
+    EXPECT_TRUE(ParseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).ok());
     for (const auto& help : {std::vector<std::string>{"--help"}, {"show", "--help"}, {"set", "x", "-h"}, {"help", "set"}})
-        EXPECT_EQ(ParseArguments(help).options->command, Command::Help);
+        EXPECT_EQ(ParseArguments(help)->command, Command::Help);
 }
 
 } // namespace

@@ -30,12 +30,12 @@ std::string Text(const fs::path& file)
 TEST(CliNames, PrintsOrWritesTheSettings)
 {
     const fs::path game = Folders().folder("vx");
-    const GameFolderNames expected = ReadGameFolderNames(game);
-    ASSERT_TRUE(expected.ok()) << expected.error;
+    const Result<GameFolderNames> expected = ReadGameFolderNames(game);
+    ASSERT_TRUE(expected.ok()) << expected.message();
 
     const CliRun printed = RunCli({"names", game.string()});
     EXPECT_EQ(printed.code, 0) << printed.err;
-    EXPECT_EQ(printed.out, expected.settingsText);
+    EXPECT_EQ(printed.out, expected->settingsText);
     EXPECT_NE(printed.err.find("quarlo-cli: note: [Items] 40: \"Potion \\n\" is written as \"Potion\""),
               std::string::npos)
         << printed.err;
@@ -49,7 +49,7 @@ TEST(CliNames, PrintsOrWritesTheSettings)
         const CliRun written = RunCli(args);
         EXPECT_EQ(written.code, 0) << written.err;
         EXPECT_EQ(written.out, "");
-        EXPECT_EQ(Text(target), expected.settingsText);
+        EXPECT_EQ(Text(target), expected->settingsText);
     }
     EXPECT_EQ(FolderState(dir.path()).size(), 1u); // no temporary file left
 }

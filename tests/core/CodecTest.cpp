@@ -22,10 +22,11 @@ struct OpenSave {
     {
         path = dir.file("game.rxdata");
         WriteFile(path, builder.data);
-        const std::string error = doc.Open(path);
+        const std::string error = doc.Open(path).message();
         EXPECT_EQ(error, "");
-        doc.SetErrorHandler([this](const std::string& message, bool closed) {
-            messages.push_back(message);
+        doc.SetErrorHandler([this](const Error& reported, bool closed) {
+            messages.push_back(reported.message);
+            kinds.push_back(reported.kind);
             closedByError = closed;
         });
     }
@@ -45,6 +46,7 @@ struct OpenSave {
     ByteBuilder builder;
     SaveDocument doc;
     std::vector<std::string> messages;
+    std::vector<ErrorKind> kinds;
     bool closedByError = false;
 };
 
@@ -153,6 +155,7 @@ TEST(Codec, WriteFixnumInsertAndRefusals)
     EXPECT_EQ(Bytes(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end()), before);
     EXPECT_EQ(save.messages, (std::vector<std::string>{TooLargeMessage(int64_t{1} << 30), TooLargeMessage(int64_t{1} << 31),
                                                        TooLargeMessage(int64_t{1} << 30)}));
+    EXPECT_EQ(save.kinds, std::vector<ErrorKind>(3, ErrorKind::Refused));
     EXPECT_TRUE(save.doc.Loaded());
 }
 
@@ -214,6 +217,7 @@ TEST(Codec, Flags)
     // beyond the end: an internal error closes the save
     EXPECT_FALSE(doc.WriteFlag(size + 1, true));
     EXPECT_EQ(save.messages.back(), msg::InternalError);
+    EXPECT_EQ(save.kinds.back(), ErrorKind::Internal);
     EXPECT_TRUE(save.closedByError);
     EXPECT_FALSE(doc.Loaded());
 }
@@ -296,7 +300,7 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     EXPECT_EQ(hook.calls[0].delta, 2);
 
     // every dump still reads and ends where it should: saving is allowed
-    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
     EXPECT_EQ(doc.ReadFixnum(doc.Position(PosItems)), 3);
     EXPECT_EQ(doc.WriteFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
     EXPECT_EQ(hook.calls.size(), 1u);
@@ -308,11 +312,14 @@ TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
     SaveDocument& doc = save.doc;
     // a count that no longer matches the elements: the dump no longer reads whole
     doc.WriteFixnum(5, save.builder.at("PosSkills"), false);
-    const std::string refused = doc.CheckBeforeWrite();
+    const Status check = doc.CheckBeforeWrite();
+    ASSERT_FALSE(check.ok());
+    EXPECT_EQ(check.kind(), ErrorKind::Refused);
+    const std::string refused = check.message();
     EXPECT_NE(refused.find("The edits would break \"game.rxdata\": dump 4"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Nothing was written"), std::string::npos);
     EXPECT_TRUE(doc.Loaded()) << "the edits stay open";
-    EXPECT_EQ(SaveTo(doc, save.path), refused);
+    EXPECT_EQ(WriteSave(doc, save.path).message(), refused);
     EXPECT_EQ(ReadFile(save.path), save.builder.data);
     EXPECT_FALSE(std::filesystem::exists(save.dir.file("game.rxbak"))) << "not even the backup is written";
 }
@@ -347,7 +354,7 @@ TEST(Codec, UndoAndRedoWholeActions)
     for (int slot = 0; slot < SearchedFieldCount; ++slot)
         EXPECT_EQ(doc.Position(slot), index[static_cast<size_t>(slot)]) << "slot " << slot;
     EXPECT_FALSE(doc.Modified()) << "back where the file was";
-    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
 
     while (doc.Redo()) {
     }
@@ -361,7 +368,7 @@ TEST(Codec, UndoAndRedoWholeActions)
     EXPECT_TRUE(doc.CanRedo());
     doc.WriteFixnum(5, doc.Position(PosGold), false);
     EXPECT_FALSE(doc.CanRedo()) << "a new edit drops the redo";
-    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -421,7 +428,7 @@ TEST(Codec, WholeNumberOverNilOrAFixnum)
         EXPECT_EQ(save.bytesAt(pos, followed.size()), followed);
         EXPECT_EQ(doc.Position(PosGold), gold + delta);
         EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
-        EXPECT_EQ(doc.CheckBeforeWrite(), "");
+        EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
         EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), 0) << "the value is there: nothing written";
         ASSERT_TRUE(doc.Undo());
         EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
@@ -501,7 +508,7 @@ EditedState StateOf(SaveDocument& doc, const EveryPosition& page)
     state.page = page.positions;
     for (int32_t p = 0; p < doc.Image().size(); ++p)
         state.dumpStarts.push_back(doc.DumpStartAt(p));
-    state.check = doc.CheckBeforeWrite();
+    state.check = doc.CheckBeforeWrite().message();
     return state;
 }
 
@@ -549,8 +556,8 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
         SCOPED_TRACE(c.name);
         SaveDocument batch;
         SaveDocument single;
-        ASSERT_EQ(batch.Open(path), "");
-        ASSERT_EQ(single.Open(path), "");
+        ASSERT_EQ(batch.Open(path).message(), "");
+        ASSERT_EQ(single.Open(path).message(), "");
         EveryPosition batchPage(batch.Image().size());
         EveryPosition singlePage(single.Image().size());
         batch.SetPageHook(&batchPage);

@@ -59,7 +59,7 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
         SCOPED_TRACE(name);
         const nlohmann::json truth = GroundTruth(name);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(name)), "");
+        ASSERT_EQ(doc.Open(FixturePath(name)).message(), "");
         EXPECT_EQ(doc.Variant() == GameVariant::Vx ? "Vx" : "Xp", truth["variant"]);
         const nlohmann::json& index = truth["index"];
         const std::pair<IndexField, const char*> named[] = {
@@ -195,10 +195,10 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
         ASSERT_TRUE(before.ok) << before.lines.front();
 
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(path), "");
+        ASSERT_EQ(doc.Open(path).message(), "");
         c.edit(doc);
         ASSERT_TRUE(doc.Loaded());
-        ASSERT_EQ(SaveTo(doc, path), "");
+        ASSERT_EQ(WriteSave(doc, path).message(), "");
 
         const OracleResult after = RunOracle(path);
         ASSERT_TRUE(after.ok) << (after.lines.empty() ? "" : after.lines.front());
@@ -209,7 +209,7 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
 
         // the saved file opens again and the index still finds every field
         SaveDocument again;
-        EXPECT_EQ(again.Open(path), "");
+        EXPECT_EQ(again.Open(path).message(), "");
     }
 }
 
@@ -233,7 +233,7 @@ TEST(Fixtures, HeavySavesReadInRubyAndQuarlo)
         ASSERT_TRUE(oracle.ok) << (oracle.lines.empty() ? "" : oracle.lines.front());
 
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(path), "");
+        ASSERT_EQ(doc.Open(path).message(), "");
         EXPECT_EQ(doc.Variant(), variant);
         EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), xp ? 100 : 1234);
         EXPECT_EQ(doc.ReadFixnum(doc.Position(PosSwitches)), 5001);

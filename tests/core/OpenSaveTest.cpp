@@ -16,7 +16,7 @@ TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
     const ByteBuilder b = MakeMiniSave();
     WriteFile(dir.file("game.rxdata"), b.data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("game.rxdata")), "");
+    ASSERT_EQ(doc.Open(dir.file("game.rxdata")).message(), "");
     EXPECT_TRUE(doc.Loaded());
     const std::pair<IndexField, const char*> named[] = {
         {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
@@ -64,13 +64,13 @@ TEST(OpenSave, GenerationFromExtensionThenContent)
         b.data[2] = '{';
         WriteFile(dir.file(c.file), b.data);
         doc.SetVariant(c.before);
-        EXPECT_EQ(doc.Open(dir.file(c.file)), msg::IncorrectData);
+        EXPECT_EQ(doc.Open(dir.file(c.file)).message(), msg::IncorrectData);
         EXPECT_EQ(doc.Variant(), c.afterRejectedHeader);
 
         b.data[2] = '[';
         WriteFile(dir.file(c.file), b.data);
         doc.SetVariant(c.before);
-        ASSERT_EQ(doc.Open(dir.file(c.file)), "");
+        ASSERT_EQ(doc.Open(dir.file(c.file)).message(), "");
         EXPECT_EQ(doc.Variant(), c.afterOpen);
         EXPECT_EQ(doc.StatCaptions()[9], c.vxContent ? "Spirit Plus" : "Intelligence Plus");
     }
@@ -93,35 +93,39 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
     for (int32_t i = good.at("PosGold") - 5; i < good.at("PosGold") - 1; ++i)
         upperCase[static_cast<size_t>(i)] = static_cast<uint8_t>(std::toupper(upperCase[static_cast<size_t>(i)]));
 
+    // the kind is what callers act on; it matters only where a message is expected
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         std::string expected;
+        ErrorKind kind = ErrorKind::Internal;
     };
     std::vector<uint8_t> exact(8192, 'x');
     std::copy(good.data.begin(), good.data.begin() + 8, exact.begin());
     std::vector<uint8_t> justEnough = good.data;
     justEnough.resize(8193);
     const Case cases[] = {
-        {"empty", {}, msg::FileEmpty},
-        {"exactly 8192 bytes", exact, msg::IncorrectFileSize},
+        {"empty", {}, msg::FileEmpty, ErrorKind::FileSize},
+        {"exactly 8192 bytes", exact, msg::IncorrectFileSize, ErrorKind::FileSize},
         {"8193 bytes", justEnough, ""},
-        {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData},
-        {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData},
-        {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString},
-        {"missing field", MakeMiniSave(noEncounter).data, msg::CannotFindString},
-        {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString},
-        {"upper-case field name is another field", upperCase, msg::CannotFindString},
+        {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData, ErrorKind::NotASave},
+        {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData, ErrorKind::NotASave},
+        {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString, ErrorKind::MissingField},
+        {"missing field", MakeMiniSave(noEncounter).data, msg::CannotFindString, ErrorKind::MissingField},
+        {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString, ErrorKind::MissingField},
+        {"upper-case field name is another field", upperCase, msg::CannotFindString, ErrorKind::MissingField},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dir.file("game.rxdata"), c.bytes);
         SaveDocument doc;
         // a damaged file says where after the message
-        const std::string error = doc.Open(dir.file("game.rxdata"));
+        const Status opened = doc.Open(dir.file("game.rxdata"));
+        const std::string error = opened.message();
         EXPECT_TRUE(c.expected.empty() ? error.empty() : error.starts_with(c.expected)) << error;
         EXPECT_EQ(doc.Loaded(), c.expected.empty());
         if (!c.expected.empty()) {
+            EXPECT_EQ(opened.kind(), c.kind);
             EXPECT_TRUE(doc.Image().empty());
         }
     }
@@ -131,17 +135,22 @@ TEST(OpenSave, UnreadablePathsNameTheFile)
 {
     TempDir dir;
     SaveDocument doc;
-    const std::string missing = doc.Open(dir.file("none.rxdata"));
+    const Status none = doc.Open(dir.file("none.rxdata"));
+    const std::string missing = none.message();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.kind(), ErrorKind::FileAccess);
     EXPECT_NE(missing.find("none.rxdata"), std::string::npos) << missing;
     EXPECT_EQ(missing.substr(missing.size() - 2), ". ");
-    EXPECT_NE(doc.Open(dir.path()), "");
+    const Status folder = doc.Open(dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.kind(), ErrorKind::FileAccess);
     EXPECT_FALSE(doc.Loaded());
 
     // opening a bad file after a good one leaves nothing open
     WriteFile(dir.file("good.rxdata"), MakeMiniSave().data);
-    ASSERT_EQ(doc.Open(dir.file("good.rxdata")), "");
+    ASSERT_EQ(doc.Open(dir.file("good.rxdata")).message(), "");
     WriteFile(dir.file("bad.rxdata"), {});
-    EXPECT_EQ(doc.Open(dir.file("bad.rxdata")), msg::FileEmpty);
+    EXPECT_EQ(doc.Open(dir.file("bad.rxdata")).message(), msg::FileEmpty);
     EXPECT_FALSE(doc.Loaded());
     EXPECT_TRUE(doc.Image().empty());
 }
@@ -177,7 +186,7 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
         bent[static_cast<size_t>(deep)] = 0xFE;
         WriteFile(dir.file("bent.rxdata"), bent);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(dir.file("bent.rxdata")), "");
+        ASSERT_EQ(doc.Open(dir.file("bent.rxdata")).message(), "");
         ASSERT_TRUE(doc.Damage());
         EXPECT_EQ(doc.Damage()->dump, map);
         EXPECT_EQ(doc.Damage()->offset, deep);
@@ -192,7 +201,7 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
     wrapped.insert(wrapped.begin() + party, {'[', 0x06});
     WriteFile(dir.file("wrapped.rxdata"), wrapped);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("wrapped.rxdata")), "");
+    ASSERT_EQ(doc.Open(dir.file("wrapped.rxdata")).message(), "");
     EXPECT_FALSE(doc.Damage());
     EXPECT_EQ(doc.Position(PosGold), b.at("PosGold") + 2);
     EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
@@ -210,7 +219,7 @@ TEST(OpenSave, AWholeDumpsNodesOnDemand)
     broken.resize(broken.size() - 10);
     WriteFile(dir.file("broken.rxdata"), broken);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("broken.rxdata")), "");
+    ASSERT_EQ(doc.Open(dir.file("broken.rxdata")).message(), "");
     ASSERT_TRUE(doc.Damage());
     EXPECT_EQ(doc.DumpCount(), 6u);
 
@@ -243,10 +252,13 @@ TEST(OpenSave, LargeFilesAreRefusedByTheirSizeOrFirstBytes)
         return dir.file(name);
     };
     SaveDocument doc;
-    const std::string tooLarge = doc.Open(sparse("huge.rxdata", SaveDocument::MaximumSize + 1));
+    const Status huge = doc.Open(sparse("huge.rxdata", SaveDocument::MaximumSize + 1));
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.kind(), ErrorKind::FileSize);
+    const std::string tooLarge = huge.message();
     EXPECT_TRUE(tooLarge.starts_with(msg::IncorrectFileSize)) << tooLarge;
     EXPECT_NE(tooLarge.find("\"" + dir.file("huge.rxdata").string() + "\" holds 1073741825 bytes"), std::string::npos) << tooLarge;
     EXPECT_NE(tooLarge.find("up to 1 GiB"), std::string::npos) << tooLarge;
-    EXPECT_EQ(doc.Open(sparse("zeros.rxdata", SaveDocument::MaximumSize)), msg::IncorrectData);
+    EXPECT_EQ(doc.Open(sparse("zeros.rxdata", SaveDocument::MaximumSize)).message(), msg::IncorrectData);
     EXPECT_FALSE(doc.Loaded());
 }

@@ -81,16 +81,16 @@ TEST(SaveFile, BackupHoldsTheFileAsItWasBeforeEachSave)
     const std::vector<uint8_t> original = MakeMiniSave().data;
     WriteFile(save, original);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save), "");
+    ASSERT_EQ(doc.Open(save).message(), "");
 
     doc.WriteFixnum(1234, doc.Position(PosGold), false);
-    ASSERT_EQ(SaveTo(doc, save), "");
+    ASSERT_EQ(WriteSave(doc, save).message(), "");
     const std::vector<uint8_t> firstSaved = Bytes(doc);
     EXPECT_EQ(ReadFile(save), firstSaved);
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
 
     doc.WriteFixnum(99, doc.Position(PosGold), false);
-    ASSERT_EQ(SaveTo(doc, save), "");
+    ASSERT_EQ(WriteSave(doc, save).message(), "");
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), firstSaved) << "one generation: the previous save";
     EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}))
         << "no temporary file is left behind";
@@ -116,7 +116,7 @@ TEST(SaveFile, BackupNames)
         SCOPED_TRACE(c.name);
         TempDir dir;
         WriteFile(dir.file(c.saved), {1, 2, 3});
-        EXPECT_EQ(MakeBackup(dir.file(c.saved), c.variant), "");
+        EXPECT_EQ(MakeBackup(dir.file(c.saved), c.variant).message(), "");
         std::vector<std::string> expected{c.saved};
         if (c.backup)
             expected.push_back(c.backup);
@@ -134,12 +134,12 @@ TEST(SaveFile, ReadOnlyBackupIsReplacedAndNewFilesGetNone)
     WriteFile(dir.file("game.rxdata"), {1});
     WriteFile(dir.file("game.rxbak"), {9, 9});
     fs::permissions(dir.file("game.rxbak"), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(MakeBackup(dir.file("game.rxdata"), GameVariant::Xp), "");
+    EXPECT_EQ(MakeBackup(dir.file("game.rxdata"), GameVariant::Xp).message(), "");
     EXPECT_EQ(ReadFile(dir.file("game.rxbak")), std::vector<uint8_t>{1});
     EXPECT_NE(fs::status(dir.file("game.rxbak")).permissions() & fs::perms::owner_write, fs::perms::none);
 
-    EXPECT_EQ(MakeBackup(dir.file("new.rxdata"), GameVariant::Xp), "");
-    EXPECT_EQ(MakeBackup("", GameVariant::Xp), "");
+    EXPECT_EQ(MakeBackup(dir.file("new.rxdata"), GameVariant::Xp).message(), "");
+    EXPECT_EQ(MakeBackup("", GameVariant::Xp).message(), "");
     EXPECT_FALSE(fs::exists(dir.file("new.rxbak")));
 }
 
@@ -149,11 +149,11 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
     const fs::path save = dir.file("game.rxdata");
     WriteFile(save, MakeMiniSave().data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save), "");
+    ASSERT_EQ(doc.Open(save).message(), "");
     doc.WriteFixnum(777, doc.Position(PosGold), false);
 
     // /proc refuses new files even to root, so this stands for a read-only folder
-    const std::string error = SaveTo(doc, "/proc/self/game.rxdata");
+    const std::string error = WriteSave(doc, "/proc/self/game.rxdata").message();
     EXPECT_NE(error, "");
     EXPECT_EQ(error.substr(error.size() - 2), ". ");
     EXPECT_TRUE(doc.Loaded());
@@ -161,10 +161,10 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
 
     // a folder where the file should be
     fs::create_directory(dir.file("taken.rxdata"));
-    EXPECT_NE(SaveTo(doc, dir.file("taken.rxdata")), "");
+    EXPECT_NE(WriteSave(doc, dir.file("taken.rxdata")).message(), "");
     EXPECT_TRUE(fs::is_directory(dir.file("taken.rxdata")));
     // a missing folder
-    EXPECT_NE(SaveTo(doc, dir.file("gone/game.rxdata")), "");
+    EXPECT_NE(WriteSave(doc, dir.file("gone/game.rxdata")).message(), "");
     EXPECT_EQ(ReadFile(save), MakeMiniSave().data);
 }
 
@@ -196,7 +196,7 @@ TEST_P(SaveFailure, LosesNothing)
     WriteFile(save, original);
     WriteFile(dir.file("game.rxbak"), {9, 9, 9});
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save), "");
+    ASSERT_EQ(doc.Open(save).message(), "");
     doc.WriteFixnum(4321, doc.Position(PosGold), false);
     SaveOptions options;
     c.arrange(dir, options);
@@ -204,7 +204,12 @@ TEST_P(SaveFailure, LosesNothing)
         return;
     const auto before = Snapshot(dir.path());
 
-    const std::string error = SaveTo(doc, save, options);
+    const Status saved = WriteSave(doc, save, options);
+    ASSERT_FALSE(saved.ok());
+    // what failed at the backup may be tried again without one; nothing else may
+    const bool atTheBackup = c.named && std::string_view(c.named) == "game.rxbak";
+    EXPECT_EQ(saved.kind(), atTheBackup ? ErrorKind::BackupFailed : ErrorKind::FileAccess);
+    const std::string error = saved.message();
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     const std::string named = c.named ? c.named : dir.path().filename().string();
     EXPECT_NE(error.find(named + "\": "), std::string::npos) << error;
@@ -289,8 +294,8 @@ TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
                               ".other.rxdata.quarlo-tmp-a1B2c3"})
         WriteFile(dir.file(stale), {1});
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save), "");
-    ASSERT_EQ(SaveTo(doc, save), "");
+    ASSERT_EQ(doc.Open(save).message(), "");
+    ASSERT_EQ(WriteSave(doc, save).message(), "");
     EXPECT_EQ(FolderListing(dir.path()),
               (std::vector<std::string>{".other.rxdata.quarlo-tmp-a1B2c3", "game.rxbak", "game.rxdata"}))
         << "another file's temporary file may belong to a save under way";
@@ -324,12 +329,12 @@ TEST(SaveFile, BackupIsTheOldFileOrACopyOfIt)
         struct stat old {};
         ASSERT_EQ(::stat(save.c_str(), &old), 0);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(save), "");
+        ASSERT_EQ(doc.Open(save).message(), "");
         doc.WriteFixnum(4321, doc.Position(PosGold), false);
         SaveOptions options;
         if (c.linkRefused)
             options = FailAt(FileStep::Link, "game.rxbak", EPERM);
-        ASSERT_EQ(SaveTo(doc, save, options), "");
+        ASSERT_EQ(WriteSave(doc, save, options).message(), "");
 
         EXPECT_EQ(ReadFile(save), Bytes(doc));
         EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
@@ -361,12 +366,12 @@ TEST(SaveFile, WithoutBackupTheOldBackupIsLeftAlone)
             WriteFile(dir.file("game.rxbak"), {9, 9, 9});
         const auto backupBefore = Snapshot(dir.path()).at("game.rxbak");
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(save), "");
+        ASSERT_EQ(doc.Open(save).message(), "");
         doc.WriteFixnum(55, doc.Position(PosGold), false);
 
         SaveOptions options;
         options.backup = false;
-        ASSERT_EQ(SaveTo(doc, save, options), "");
+        ASSERT_EQ(WriteSave(doc, save, options).message(), "");
         EXPECT_EQ(ReadFile(save), Bytes(doc));
         EXPECT_EQ(Snapshot(dir.path()).at("game.rxbak"), backupBefore);
         EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}));
@@ -384,8 +389,8 @@ TEST(SaveFile, SavedFileAndBackupKeepModeAndOwner)
     const gid_t group = Root() ? 65534 : ::getegid();
     ASSERT_EQ(::chown(save.c_str(), owner, group), 0);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save), "");
-    ASSERT_EQ(SaveTo(doc, save), "");
+    ASSERT_EQ(doc.Open(save).message(), "");
+    ASSERT_EQ(WriteSave(doc, save).message(), "");
     for (const char* name : {"game.rxdata", "game.rxbak"}) {
         SCOPED_TRACE(name);
         struct stat st {};
@@ -407,7 +412,7 @@ TEST(SaveFile, FileIdentityChangesWhenTheFileIsReplaced)
     EXPECT_EQ(first->size, 3u);
     EXPECT_EQ(IdentityOf(file), first);
     // the same bytes written again by another program still count as a change
-    ASSERT_EQ(WriteFileAtomically(file, std::vector<uint8_t>{1, 2, 3}), "");
+    ASSERT_EQ(WriteFileAtomically(file, std::vector<uint8_t>{1, 2, 3}).message(), "");
     EXPECT_NE(IdentityOf(file), first);
 }
 
@@ -419,7 +424,7 @@ TEST(SaveFile, WriteKeepsPermissionBitsAndFollowsLinks)
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     fs::create_symlink(real, dir.file("link.rxdata"));
     const std::vector<uint8_t> bytes{7, 8, 9};
-    ASSERT_EQ(WriteFileAtomically(dir.file("link.rxdata"), bytes), "");
+    ASSERT_EQ(WriteFileAtomically(dir.file("link.rxdata"), bytes).message(), "");
     EXPECT_TRUE(fs::is_symlink(dir.file("link.rxdata")));
     EXPECT_EQ(ReadFile(real), bytes);
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
@@ -434,7 +439,7 @@ TEST(SaveFile, LargeWritesArriveWhole)
         std::vector<uint8_t> bytes(size);
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(random());
-        ASSERT_EQ(WriteFileAtomically(dir.file("big.rxdata"), bytes), "") << size;
+        ASSERT_EQ(WriteFileAtomically(dir.file("big.rxdata"), bytes).message(), "") << size;
         EXPECT_EQ(ReadFile(dir.file("big.rxdata")), bytes) << size;
     }
 }

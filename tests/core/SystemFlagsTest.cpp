@@ -12,7 +12,7 @@ TEST(SystemFlags, ReadAndToggle)
     TempDir dir;
     WriteFile(dir.file("g.rxdata"), MakeMiniSave().data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("g.rxdata")), "");
+    ASSERT_EQ(doc.Open(dir.file("g.rxdata")).message(), "");
     const int32_t size = doc.Image().size();
 
     SystemState state = ReadSystemState(doc);
@@ -53,7 +53,7 @@ TEST(SystemFlags, ResetSaveCount)
         options.saveCount = c.count;
         WriteFile(dir.file("g.rxdata"), MakeMiniSave(options).data);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(dir.file("g.rxdata")), "");
+        ASSERT_EQ(doc.Open(dir.file("g.rxdata")).message(), "");
         const SaveIndex before = doc.Index();
         const int32_t size = doc.Image().size();
         const int32_t pos = doc.Position(PosSaveCount);

@@ -196,7 +196,7 @@ TEST(Actor, AddSkill)
         // the new element is last, right before PosSkillsEnd
         EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosSkillsEnd) - 2), 67);
         EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Position(PosSkillsEnd))], 0x04) << "the next dump";
-        EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
+        EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
     }
 }
 
@@ -244,7 +244,7 @@ TEST(Actor, NegativeValuesShowAsStoredAnd0IsWritten)
     EXPECT_EQ(a.EquipBox(2)[static_cast<size_t>(a.EquipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
     a.ChooseEquipment(save.doc, save.settings, 2, 0);
     EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 2)), 0);
-    EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -298,7 +298,7 @@ Skill=090;068
     ASSERT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{68, "Ice"}, {90, "Fire"}}));
     ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 1));
     EXPECT_EQ(a.SkillIds(), std::vector<int64_t>{90}) << "not 67, which the filter leaves out";
-    EXPECT_EQ(save.doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
 }
 
 // Only a change of choice writes; a stored id the box does not offer is shown as an entry of
@@ -343,7 +343,7 @@ TEST(Actor, ActorIdComesFromTheIndexedActor)
     for (auto [file, id] : cases) {
         SCOPED_TRACE(file);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(file)), "");
+        ASSERT_EQ(doc.Open(FixturePath(file)).message(), "");
         ActorEditor a;
         ASSERT_TRUE(a.Fill(doc, Settings{}));
         EXPECT_EQ(a.ActorId(), id);
@@ -364,7 +364,7 @@ TEST(Actor, EveryStoredActorIsShown)
         SCOPED_TRACE(fixture);
         const nlohmann::json truth = GroundTruth(fixture)["actors"];
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(fixture)), "");
+        ASSERT_EQ(doc.Open(FixturePath(fixture)).message(), "");
         const Settings settings = ParseSettings(Names);
         ActorEditor a;
         ASSERT_TRUE(a.Fill(doc, settings));
@@ -394,7 +394,7 @@ TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
     const OracleResult before = RunOracle(path);
     ASSERT_TRUE(before.ok);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path), "");
+    ASSERT_EQ(doc.Open(path).message(), "");
     const Settings settings = ParseSettings(Names);
     ActorEditor a;
 
@@ -420,7 +420,7 @@ TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
     a.Change(doc);
     ExpectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(SaveTo(doc, path), "");
+    ASSERT_EQ(WriteSave(doc, path).message(), "");
     const OracleResult after = RunOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
     const LineDiff diff = DiffLines(before.lines, after.lines);
@@ -434,7 +434,7 @@ TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
 TEST(Actor, AnEditorForAnotherActorWritesNothing)
 {
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")), "");
+    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")).message(), "");
     const Settings settings = ParseSettings(Names);
     ActorEditor a;
     ASSERT_TRUE(a.Fill(doc, settings));

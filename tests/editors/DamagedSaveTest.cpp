@@ -21,7 +21,7 @@ using namespace quarlo::test;
 TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
 {
     Settings settings;
-    ASSERT_TRUE(LoadSettings("", settings).ok);
+    ASSERT_TRUE(LoadSettings("", settings).ok());
     std::mt19937 random(20261215);
     TempDir dir;
     const auto path = dir.file("damaged.rxdata");
@@ -33,7 +33,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             // damage near the fields the editor walks, where it hurts most
             SaveDocument probe;
             WriteFile(path, bytes);
-            ASSERT_EQ(probe.Open(path), "");
+            ASSERT_EQ(probe.Open(path).message(), "");
             // the variables come before the actors in both generations
             const int32_t from = (probe.Position(PosVariables) > 0 ? probe.Position(PosVariables) : probe.Position(PosActorName)) - 200;
             const int32_t to = std::min<int32_t>(probe.Image().size(), probe.Position(PosItems) + 400);
@@ -47,7 +47,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             WriteFile(path, bytes);
 
             SaveDocument doc;
-            if (!doc.Open(path).empty())
+            if (!doc.Open(path).message().empty())
                 continue;
             ++opened;
             InventoryEditor inventory;
@@ -88,9 +88,9 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
                 for (int slot = 0; slot < SearchedFieldCount; ++slot)
                     EXPECT_LE(doc.Position(slot), doc.Image().size()) << name << " round " << round << " slot " << slot;
                 if (doc.Damage())
-                    EXPECT_NE(doc.CheckBeforeWrite(), "") << name << " round " << round;
+                    EXPECT_NE(doc.CheckBeforeWrite().message(), "") << name << " round " << round;
                 else
-                    EXPECT_EQ(doc.CheckBeforeWrite(), "") << name << " round " << round;
+                    EXPECT_EQ(doc.CheckBeforeWrite().message(), "") << name << " round " << round;
             }
         }
     }

@@ -29,9 +29,9 @@ struct OpenMini {
         : builder(MakeMiniSave(options)), settings(ParseSettings(CrLf(ini)))
     {
         WriteFile(dir.file("game.rxdata"), builder.data);
-        const std::string error = doc.Open(dir.file("game.rxdata"));
+        const std::string error = doc.Open(dir.file("game.rxdata")).message();
         EXPECT_EQ(error, "");
-        doc.SetErrorHandler([this](const std::string& message, bool) { messages.push_back(message); });
+        doc.SetErrorHandler([this](const Error& reported, bool) { messages.push_back(reported.message); });
     }
     std::vector<uint8_t> bytes() const { return {doc.Image().bytes().begin(), doc.Image().bytes().end()}; }
 
@@ -48,7 +48,7 @@ inline void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
 {
     WriteFile(dir.file("now.rxdata"), {doc.Image().bytes().begin(), doc.Image().bytes().end()});
     SaveDocument fresh;
-    ASSERT_EQ(fresh.Open(dir.file("now.rxdata")), "");
+    ASSERT_EQ(fresh.Open(dir.file("now.rxdata")).message(), "");
     ASSERT_EQ(fresh.Actors().size(), doc.Actors().size());
     const size_t selected = doc.SelectedActor();
     for (size_t a = 0; a < doc.Actors().size(); ++a) {

@@ -228,7 +228,7 @@ TEST(Inventory, HashesOfOtherValuesAreShownButNotAddedTo)
     bytes.erase(bytes.begin() + pos, bytes.begin() + end);
     bytes.insert(bytes.begin() + pos, items.begin(), items.end());
     WriteFile(save.dir.file("game.rxdata"), bytes);
-    ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")), "");
+    ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")).message(), "");
     InventoryEditor e;
     e.SetKind(2);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));

@@ -37,7 +37,7 @@ TEST(Variables, RowsShowWhatRubyStored)
         SCOPED_TRACE(fixture);
         const nlohmann::json truth = GroundTruth(fixture)["variables"];
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(fixture)), "");
+        ASSERT_EQ(doc.Open(FixturePath(fixture)).message(), "");
         VariableEditor v;
         ASSERT_TRUE(v.Fill(doc));
         EXPECT_EQ(v.EndText(), "");
@@ -58,7 +58,7 @@ TEST(Variables, RowsShowWhatRubyStored)
 
     // what the value column shows for what scripts leave behind (xp_mixed)
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")), "");
+    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")).message(), "");
     VariableEditor v;
     ASSERT_TRUE(v.Fill(doc));
     const std::pair<size_t, const char*> shown[] = {
@@ -80,7 +80,7 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
     const OracleResult before = RunOracle(path);
     ASSERT_TRUE(before.ok);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path), "");
+    ASSERT_EQ(doc.Open(path).message(), "");
     const int64_t gold = GroundTruth("xp_mixed.rxdata")["gold"].get<int64_t>();
     VariableEditor v;
     ASSERT_TRUE(v.Fill(doc));
@@ -116,7 +116,7 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
     ExpectRowsAsWalked(v, doc);
     ExpectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(SaveTo(doc, path), "");
+    ASSERT_EQ(WriteSave(doc, path).message(), "");
     const OracleResult after = RunOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
     const LineDiff diff = DiffLines(before.lines, after.lines);
@@ -149,7 +149,7 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
         {0, 7},            // the element the game leaves unused
     };
     SaveDocument one;
-    ASSERT_EQ(one.Open(path), "");
+    ASSERT_EQ(one.Open(path).message(), "");
     for (const VariableWrite& w : writes) {
         VariableEditor walked;
         ASSERT_TRUE(walked.Fill(one));
@@ -157,7 +157,7 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
     }
 
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path), "");
+    ASSERT_EQ(doc.Open(path).message(), "");
     const std::vector<uint8_t> original = ImageOf(doc);
     int told = 0;
     doc.SetChangeHandler([&] { ++told; });
@@ -169,7 +169,7 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
     EXPECT_TRUE(v.Current(doc));
     ExpectRowsAsWalked(v, doc);
     ExpectPositionsAsOpened(doc, dir);
-    EXPECT_EQ(doc.CheckBeforeWrite(), "");
+    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
 
     ASSERT_TRUE(doc.Undo());
     EXPECT_FALSE(doc.CanUndo()) << "one step";
@@ -179,7 +179,7 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
     EXPECT_EQ(ImageOf(doc), ImageOf(one));
     ExpectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(SaveTo(doc, path), "");
+    ASSERT_EQ(WriteSave(doc, path).message(), "");
     const OracleResult after = RunOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
     const LineDiff diff = DiffLines(before.lines, after.lines);
@@ -209,9 +209,9 @@ TEST(Variables, OneBadWriteRefusesTheBatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")), "");
+        ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")).message(), "");
         std::vector<std::string> messages;
-        doc.SetErrorHandler([&](const std::string& message, bool) { messages.push_back(message); });
+        doc.SetErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
         VariableEditor v;
         ASSERT_TRUE(v.Fill(doc));
         const auto original = ImageOf(doc);
@@ -232,9 +232,9 @@ TEST(Variables, OneBadWriteRefusesTheBatch)
 TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
 {
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")), "");
+    ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")).message(), "");
     std::vector<std::string> messages;
-    doc.SetErrorHandler([&](const std::string& message, bool) { messages.push_back(message); });
+    doc.SetErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
     VariableEditor v;
     ASSERT_TRUE(v.Fill(doc));
     const auto original = ImageOf(doc);
@@ -324,7 +324,7 @@ TEST(Variables, AnAbsurdCountIsDamageNamedAtOpen)
     TempDir dir;
     WriteFile(dir.file("absurd.rxdata"), bytes);
     SaveDocument doc;
-    const std::string error = doc.Open(dir.file("absurd.rxdata"));
+    const std::string error = doc.Open(dir.file("absurd.rxdata")).message();
     EXPECT_TRUE(error.starts_with("Cannot find string. \"absurd.rxdata\" is damaged: dump 5 of the file breaks off"))
         << error;
     EXPECT_TRUE(error.ends_with("(the data ends early). ")) << error;

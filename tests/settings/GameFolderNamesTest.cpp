@@ -66,15 +66,15 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
 {
     const Generation& g = GetParam();
     const nlohmann::json truth = Folders().truth(g.folder);
-    const GameFolderNames names = ReadGameFolderNames(Folders().folder(g.folder));
-    ASSERT_TRUE(names.ok()) << names.error;
-    EXPECT_EQ(names.variant, g.variant);
-    EXPECT_EQ(names.title, truth["title"].get<std::string>());
-    EXPECT_EQ(names.settingsText.starts_with("\xEF\xBB\xBF"), g.byteOrderMark);
+    const Result<GameFolderNames> names = ReadGameFolderNames(Folders().folder(g.folder));
+    ASSERT_TRUE(names.ok()) << names.message();
+    EXPECT_EQ(names->variant, g.variant);
+    EXPECT_EQ(names->title, truth["title"].get<std::string>());
+    EXPECT_EQ(names->settingsText.starts_with("\xEF\xBB\xBF"), g.byteOrderMark);
 
-    const Settings s = ParseSettings(names.settingsText);
+    const Settings s = ParseSettings(names->settingsText);
     EXPECT_EQ(s.TitleBase, "Quarlo - " + truth["title"].get<std::string>());
-    const IniDocument ini = IniDocument::parse(names.settingsText);
+    const IniDocument ini = IniDocument::parse(names->settingsText);
     const std::pair<const char*, const NameTable*> tables[] = {
         {"armors", &s.ArmorNames}, {"weapons", &s.WeaponNames}, {"items", &s.ItemNames},
         {"skills", &s.SkillNames}, {"switches", &s.SwitchNames}};
@@ -128,7 +128,7 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
     for (const auto& [key, tag] : sections) {
         for (const nlohmann::json& id : truth["cleaned"][key]) {
             const std::string start = tag + std::to_string(id.get<int64_t>()) + ": ";
-            EXPECT_TRUE(std::any_of(names.notes.begin(), names.notes.end(),
+            EXPECT_TRUE(std::any_of(names->notes.begin(), names->notes.end(),
                                     [&](const std::string& n) { return n.starts_with(start); }))
                 << start;
         }
@@ -201,19 +201,22 @@ TEST_F(GameFolderTest, RefusesAFolderWithAMissingOrBadFile)
         const fs::path game = dir_.file(c.name);
         test::CopyFolder(g.folder("xp"), game);
         c.change(game);
-        const GameFolderNames names = ReadGameFolderNames(game);
-        EXPECT_FALSE(names.ok());
-        EXPECT_EQ(names.settingsText, "");
-        EXPECT_TRUE(names.error.ends_with(". ")) << names.error;
+        const Result<GameFolderNames> names = ReadGameFolderNames(game);
+        ASSERT_FALSE(names.ok());
+        EXPECT_TRUE(names.message().ends_with(". ")) << names.message();
         for (const std::string& part : c.said)
-            EXPECT_NE(names.error.find(part), std::string::npos) << names.error;
+            EXPECT_NE(names.message().find(part), std::string::npos) << names.message();
     }
 
-    const GameFolderNames none = ReadGameFolderNames(dir_.file("nowhere"));
-    EXPECT_NE(none.error.find("nowhere\": No such file"), std::string::npos) << none.error;
+    const Result<GameFolderNames> none = ReadGameFolderNames(dir_.file("nowhere"));
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.kind(), ErrorKind::FileAccess);
+    EXPECT_NE(none.message().find("nowhere\": No such file"), std::string::npos) << none.message();
     test::WriteFile(dir_.file("Game.ini"), {'x'});
-    const GameFolderNames file = ReadGameFolderNames(dir_.file("Game.ini"));
-    EXPECT_NE(file.error.find("is not a folder"), std::string::npos) << file.error;
+    const Result<GameFolderNames> file = ReadGameFolderNames(dir_.file("Game.ini"));
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.kind(), ErrorKind::BadSettings);
+    EXPECT_NE(file.message().find("is not a folder"), std::string::npos) << file.message();
 }
 
 // With both generations' files in Data, the game's player decides, then its project file,
@@ -243,17 +246,17 @@ TEST_F(GameFolderTest, ChoosesTheGenerationTheGameRuns)
         for (const auto& entry : fs::directory_iterator(Folders().folder("vx") / "Data"))
             fs::copy_file(entry.path(), game / "Data" / entry.path().filename());
         c.change(game);
-        const GameFolderNames names = ReadGameFolderNames(game);
-        ASSERT_TRUE(names.ok()) << names.error;
-        EXPECT_EQ(names.variant, c.expected);
+        const Result<GameFolderNames> names = ReadGameFolderNames(game);
+        ASSERT_TRUE(names.ok()) << names.message();
+        EXPECT_EQ(names->variant, c.expected);
     }
 
     const fs::path game = copy("vx");
     fs::rename(game / "Data", game / "data");
     fs::rename(game / "data/Items.rvdata", game / "data/ITEMS.RVDATA");
-    const GameFolderNames names = ReadGameFolderNames(game);
-    ASSERT_TRUE(names.ok()) << names.error;
-    EXPECT_EQ(names.settingsText, ReadGameFolderNames(Folders().folder("vx")).settingsText);
+    const Result<GameFolderNames> names = ReadGameFolderNames(game);
+    ASSERT_TRUE(names.ok()) << names.message();
+    EXPECT_EQ(names->settingsText, ReadGameFolderNames(Folders().folder("vx"))->settingsText);
 }
 
 // A filter is searched as text, so an armor id of four digits also lets in ids of three that
@@ -262,9 +265,9 @@ TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
 {
     ASSERT_TRUE(test::MakeGameFolders(dir_.path(), 1010));
     const nlohmann::json truth = nlohmann::json::parse(std::ifstream(dir_.file("xp.json")));
-    const GameFolderNames names = ReadGameFolderNames(dir_.file("xp"));
-    ASSERT_TRUE(names.ok()) << names.error;
-    const Settings s = ParseSettings(names.settingsText);
+    const Result<GameFolderNames> names = ReadGameFolderNames(dir_.file("xp"));
+    ASSERT_TRUE(names.ok()) << names.message();
+    const Settings s = ParseSettings(names->settingsText);
 
     std::map<std::string, int> kindOf;
     const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
@@ -289,7 +292,7 @@ TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
             others = others || (allowed[i] && kind != k);
         }
         const std::string note = std::string("[Player] ") + keys[k] + " also allows the armors ";
-        EXPECT_EQ(others, std::any_of(names.notes.begin(), names.notes.end(),
+        EXPECT_EQ(others, std::any_of(names->notes.begin(), names->notes.end(),
                                       [&](const std::string& n) { return n.starts_with(note); }));
         anyNoted = anyNoted || others;
     }
@@ -301,24 +304,24 @@ TEST_F(GameFolderTest, TitleFallsBackToGameIniThenNothing)
 {
     const fs::path game = copy("xp");
     fs::remove(game / "Game.ini");
-    const GameFolderNames names = ReadGameFolderNames(game);
-    ASSERT_TRUE(names.ok()) << names.error;
-    EXPECT_EQ(names.title, "");
-    EXPECT_EQ(ParseSettings(names.settingsText).TitleBase, "Quarlo");
-    EXPECT_TRUE(std::any_of(names.notes.begin(), names.notes.end(),
+    const Result<GameFolderNames> names = ReadGameFolderNames(game);
+    ASSERT_TRUE(names.ok()) << names.message();
+    EXPECT_EQ(names->title, "");
+    EXPECT_EQ(ParseSettings(names->settingsText).TitleBase, "Quarlo");
+    EXPECT_TRUE(std::any_of(names->notes.begin(), names->notes.end(),
                             [](const std::string& n) { return n.starts_with("No title found"); }));
 }
 
 TEST_F(GameFolderTest, WritingReplacesTheFileWholeOrNotAtAll)
 {
     const fs::path target = dir_.file("game.ini");
-    ASSERT_EQ(WriteSettingsFile(target, "[Game]\r\nName=One\r\n"), "");
-    ASSERT_EQ(WriteSettingsFile(target, "[Game]\r\nName=Two\r\n"), "");
+    ASSERT_TRUE(WriteSettingsFile(target, "[Game]\r\nName=One\r\n").ok());
+    ASSERT_TRUE(WriteSettingsFile(target, "[Game]\r\nName=Two\r\n").ok());
     const auto written = test::ReadFile(target);
     EXPECT_EQ(ParseSettings(std::string(written.begin(), written.end())).TitleBase, "Quarlo - Two");
 
     ::chmod(target.c_str(), 0444);
-    const std::string refused = WriteSettingsFile(target, "[Game]\r\nName=Three\r\n");
+    const std::string refused = WriteSettingsFile(target, "[Game]\r\nName=Three\r\n").message();
     EXPECT_NE(refused.find("game.ini"), std::string::npos) << refused;
     const auto bytes = test::ReadFile(target);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[Game]\r\nName=Two\r\n");

@@ -28,7 +28,7 @@ protected:
         // A distinct load whose tables a failed load must leave alone.
         ASSERT_TRUE(LoadSettings(write("old.ini", "[Game]\nName=Old\n[Player]\nShield=001\n"
                                                   "[Armors]\n1=Old Buckler\n"),
-                                 settings_).ok);
+                                 settings_).ok());
     }
     void TearDown() override
     {
@@ -59,8 +59,8 @@ protected:
 TEST_F(LoadSettingsTest, ASuccessfulLoadReplacesEveryTable)
 {
     const auto result = LoadSettings(write("new.ini", "[Weapons]\n2=Club\n"), settings_);
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_TRUE(result.error.empty());
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_TRUE(result.message().empty());
     EXPECT_EQ(settings_.TitleBase, "Quarlo");
     EXPECT_TRUE(settings_.ArmorNames.empty());
     EXPECT_EQ(settings_.SlotFilters[SlotShield], "");
@@ -72,27 +72,27 @@ TEST_F(LoadSettingsTest, FailedLoadsKeepTheOldTables)
     const fs::path folder = dir_ / "folder.ini";
     fs::create_directory(folder);
     auto result = LoadSettings(folder, settings_);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(folder.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("Is a directory"), std::string::npos) << result.error;
-    EXPECT_TRUE(result.error.ends_with(". ")) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find(folder.string()), std::string::npos) << result.message();
+    EXPECT_NE(result.message().find("Is a directory"), std::string::npos) << result.message();
+    EXPECT_TRUE(result.message().ends_with(". ")) << result.message();
     expectOldTables();
 
     // A pipe would block a plain read; it is refused instead.
     const fs::path pipe = dir_ / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     result = LoadSettings(pipe, settings_);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("not a regular file"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("not a regular file"), std::string::npos) << result.message();
     expectOldTables();
 
     // Too large to be a settings file: refused before anything is read.
     const fs::path huge = write("huge.ini", "[Game]\nName=Huge\n");
     fs::resize_file(huge, MaxSettingsFileSize + 1);
     result = LoadSettings(huge, settings_);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("too large"), std::string::npos) << result.error;
-    EXPECT_TRUE(result.error.ends_with(". ")) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("too large"), std::string::npos) << result.message();
+    EXPECT_TRUE(result.message().ends_with(". ")) << result.message();
     expectOldTables();
 }
 
@@ -103,8 +103,8 @@ TEST_F(LoadSettingsTest, UnreadableFileKeepsTheOldTables)
     const fs::path locked = write("locked.ini", "[Game]\nName=Locked\n");
     fs::permissions(locked, fs::perms::none);
     const auto result = LoadSettings(locked, settings_);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("Permission denied"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("Permission denied"), std::string::npos) << result.message();
     expectOldTables();
 }
 
@@ -112,7 +112,7 @@ TEST_F(LoadSettingsTest, UnreadableFileKeepsTheOldTables)
 // asks for names the file and keeps what was loaded.
 TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
 {
-    using Loader = SettingsLoadResult (*)(const fs::path&, Settings&);
+    using Loader = Status (*)(const fs::path&, Settings&);
     const fs::path missing = dir_ / "quarlo.ini";
     const struct {
         const char* name;
@@ -127,16 +127,16 @@ TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(LoadSettings(dir_ / "old.ini", settings_).ok);
+        ASSERT_TRUE(LoadSettings(dir_ / "old.ini", settings_).ok());
         const auto result = c.load(c.path, settings_);
         if (!c.defaults) {
-            EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.error, "Cannot read the settings file \"" + missing.string()
+            EXPECT_FALSE(result.ok());
+            EXPECT_EQ(result.message(), "Cannot read the settings file \"" + missing.string()
                                         + "\": No such file or directory. ");
             expectOldTables();
             continue;
         }
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result.ok()) << result.message();
         EXPECT_EQ(settings_.TitleBase, "Quarlo - Tales of Veldmoor");
         EXPECT_EQ(settings_.ArmorNames.count(), 51u);
         EXPECT_EQ(settings_.WeaponNames.count(), 58u);
@@ -157,7 +157,7 @@ TEST_F(LoadSettingsTest, NonUtf8NameAndUtf16Text)
     const char utf16le[] = "\xFF\xFE[\0G\0a\0m\0e\0]\0\r\0N\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0";
     const fs::path name = write("caf\xE9-\xFF.ini", std::string(utf16le, sizeof utf16le - 1));
     const auto result = LoadSettings(name, settings_);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_EQ(settings_.TitleBase, "Quarlo - Caf\xC3\xA9");
 }
 
