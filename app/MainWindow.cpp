@@ -88,10 +88,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         repeat_ = new RepeatAccelerator(this);
 
         doc_.SetErrorHandler([this](const Error& error, bool closed) { onCodecError(error, closed); });
-        doc_.SetChangeHandler([this] {
-            setWindowModified(doc_.Modified());
-            updateUndoItems();
-        });
+        doc_.AddListener(&changeRelay_);
 
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
         if (start.isEmpty())
@@ -137,9 +134,9 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    doc_.SetPageHook(nullptr);
+    doc_.RemoveListener(partyPage_->shiftListener());
     doc_.SetErrorHandler(nullptr);
-    doc_.SetChangeHandler(nullptr);
+    doc_.RemoveListener(&changeRelay_);
 }
 
 void MainWindow::buildPages(QWidget* central)
@@ -440,7 +437,11 @@ void MainWindow::showCurrentPage()
 {
     hideSnapshotWindow();
     const int page = pages_->currentIndex();
-    doc_.SetPageHook(page == 0 ? partyPage_->shiftHook() : nullptr);
+    // only the page on display keeps positions; the others read theirs again when shown
+    if (page == 0)
+        doc_.AddListener(partyPage_->shiftListener());
+    else
+        doc_.RemoveListener(partyPage_->shiftListener());
     if (pages_->isEnabled()) {
         switch (page) {
         case 0: partyPage_->fill(); break;

@@ -174,6 +174,11 @@ private:
 
     UiHost& ui_;
     SaveDocument doc_;
+    // the modified mark and the undo items follow every change of the image
+    ChangeCallback changeRelay_{[this] {
+        setWindowModified(doc_.Modified());
+        updateUndoItems();
+    }};
     Settings settings_;
     QString titleBase_ = QStringLiteral("Quarlo");
     bool initFailed_ = false;

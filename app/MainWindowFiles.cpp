@@ -270,7 +270,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     setWindowModified(false);
     repeat_->stop();
     QSettings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
-    doc_.SetPageHook(nullptr);
+    doc_.RemoveListener(partyPage_->shiftListener());
     doc_.Close();
     if (snapshotWindow_)
         snapshotWindow_->hide();

@@ -184,7 +184,7 @@ void PartyPage::fill()
     editor_.hideUnnamed = host_.hideUnnamed();
     editor_.allowEventItems = host_.allowEventItems();
     SaveDocument& doc = host_.document();
-    doc.SetPageHook(&editor_);
+    doc.AddListener(&editor_);
     if (!editor_.Fill(doc, host_.settings()) || !loaded())
         return;
     if (goldEdit_->isEnabledTo(this))

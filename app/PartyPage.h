@@ -38,7 +38,7 @@ public:
     void traceItemPositions(int row);
 
     InventoryEditor& editor() { return editor_; }
-    PageShiftHook* shiftHook() { return &editor_; }
+    SaveListener* shiftListener() { return &editor_; }
 
 private:
     PictureBox* picture_;

@@ -93,7 +93,7 @@ void BM_SetGold(benchmark::State& state)
         state.SkipWithError("fill failed");
         return;
     }
-    doc.SetPageHook(&editor);
+    doc.AddListener(&editor);
     editor.SetGold(doc, LongValue);
     editor.SetGold(doc, ShortValue);
     bool grow = true;
@@ -106,7 +106,7 @@ void BM_SetGold(benchmark::State& state)
         }
         grow = !grow;
     }
-    doc.SetPageHook(nullptr);
+    doc.RemoveListener(&editor);
 }
 
 // The first growing edit after Open: the image has no spare room, so the vector reallocates.

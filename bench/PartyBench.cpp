@@ -73,7 +73,7 @@ bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& ed
         state.SkipWithError("no save");
         return false;
     }
-    doc.SetPageHook(nullptr);
+    doc.RemoveListener(&editor);
     if (const std::string error = doc.Open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
@@ -84,7 +84,7 @@ bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& ed
         state.SkipWithError("fill failed");
         return false;
     }
-    doc.SetPageHook(&editor);
+    doc.AddListener(&editor);
     return true;
 }
 
@@ -104,7 +104,7 @@ void BM_AddItemAfterOpen(benchmark::State& state)
             break;
         }
     }
-    doc.SetPageHook(nullptr);
+    doc.RemoveListener(&editor);
 }
 
 // Add to a save already edited once: the image has room, the insert only moves the tail.
@@ -140,7 +140,7 @@ void BM_AddItemWarm(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    doc.SetPageHook(nullptr);
+    doc.RemoveListener(&editor);
 }
 
 BENCHMARK(BM_FillItems300)->Unit(benchmark::kMicrosecond)->Apply(Medians);

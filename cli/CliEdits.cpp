@@ -23,18 +23,6 @@ constexpr const char* SlotBoxes[] = {"Weapon", "Shield", "Helmet", "Armor", "Acc
     throw QuarloError(ErrorKind::Refused, "\"" + edit.text + "\": " + why);
 }
 
-// Installs a page as the save's hook for the length of one edit.
-class PageHookScope {
-public:
-    PageHookScope(SaveDocument& doc, PageShiftHook& page) : doc_(doc) { doc_.SetPageHook(&page); }
-    ~PageHookScope() { doc_.SetPageHook(nullptr); }
-    PageHookScope(const PageHookScope&) = delete;
-    PageHookScope& operator=(const PageHookScope&) = delete;
-
-private:
-    SaveDocument& doc_;
-};
-
 void CheckFilled(Session& session, const Edit& edit, bool filled)
 {
     session.ThrowIfFailed("\"" + edit.text + "\"");
@@ -56,7 +44,7 @@ void SetInventory(Session& session, const Edit& edit)
     InventoryEditor inventory;
     inventory.allowEventItems = true;
     inventory.SetKind(edit.target);
-    PageHookScope hook(doc, inventory);
+    const SaveDocument::ListenerScope listening(doc, inventory);
     CheckFilled(session, edit, inventory.Fill(doc, settings));
     if (!inventory.CanAdd())
         Refuse(edit, std::string("the ") + KindWords[edit.target] +

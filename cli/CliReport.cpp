@@ -90,9 +90,9 @@ Report BuildReport(Session& session)
     for (int kind = 0; kind < 3; ++kind) {
         InventoryEditor inventory;
         inventory.SetKind(kind);
-        doc.SetPageHook(&inventory);
+        doc.AddListener(&inventory);
         const bool filled = inventory.Fill(doc, settings);
-        doc.SetPageHook(nullptr);
+        doc.RemoveListener(&inventory);
         Require(session, filled, KindKeys[kind]);
         r.gold = inventory.Gold();
         for (const InventoryRow& row : inventory.Rows())

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "DumpExtents.h"
+#include "EditJournal.h"
 #include "MarshalReader.h"
 #include "QuarloError.h"
+#include "SaveFileInput.h"
 #include "SaveImage.h"
+#include "SaveIndexBuilder.h"
 #include "SaveIndex.h"
 #include "ValueCodec.h"
 
@@ -19,7 +23,6 @@
 namespace quarlo {
 
 class SaveDocument;
-class AnchorFinder;
 
 // How one edit moved the bytes behind it: [pos, pos + removed) was replaced by removed + delta
 // bytes. A position behind the replaced bytes moves; for an insertion (nothing removed) the
@@ -37,31 +40,35 @@ struct PositionShift {
     }
 };
 
-// Positions that the page on display keeps outside the index (the inventory rows). Every
-// edit that changes the image's length calls the active page's hook.
-class PageShiftHook {
+// Told of every change of an open save's image; any number may listen (the page on display
+// with positions of its own, the window's modified mark).
+class SaveListener {
 public:
-    virtual ~PageShiftHook() = default;
-    virtual void shiftPagePositions(const PositionShift& shift) = 0;
+    virtual ~SaveListener() = default;
+    // Positions behind an edit moved: told once for each range that changed the image's
+    // length, where that range lies by then.
+    virtual void positionsShifted(const PositionShift& shift) { (void)shift; }
+    // The image changed: told once for each edit, undo and redo.
+    virtual void imageChanged() {}
 };
 
-// One replacement of a batch (SaveDocument::ReplaceRanges): [pos, pos + removed) becomes bytes.
-struct RangeEdit {
-    int32_t pos = 0;
-    int32_t removed = 0;
-    std::span<const uint8_t> bytes;
+// A listener that calls a function on every change of the image.
+class ChangeCallback : public SaveListener {
+public:
+    explicit ChangeCallback(std::function<void()> changed) : changed_(std::move(changed)) {}
+    void imageChanged() override
+    {
+        if (changed_)
+            changed_();
+    }
+
+private:
+    std::function<void()> changed_;
 };
 
 struct PairPositions {
     int32_t keyPos = 0;
     int32_t valuePos = 0;
-};
-
-// One actor stored in Game_Actors' @data.
-struct ActorEntry {
-    int64_t id = 0;                 // its element index: the game keeps actor k in element k
-    std::optional<int64_t> actorId; // what its @actor_id holds, when a whole number
-    std::string name;               // @name's bytes as stored
 };
 
 // What a system flag holds. A script can leave any value there; only the three one-byte ones
@@ -72,14 +79,19 @@ enum class FlagValue { Nil, False, True, Other };
 // extent of every Marshal dump and the codec operations on them. Reads and edits catch their
 // own errors: the save is closed and the error handler told (the shell shows the message), and
 // the failure value is returned. An edit that is refused (a value the game cannot hold) tells
-// the handler without closing. Every edit moves every position behind it: the index, the active
-// page's positions and the dump extents.
+// the handler without closing. Every edit moves every position behind it: the index, the dump
+// extents and, through SaveListener, the positions pages keep. The file input
+// (SaveFileInput), the index (SaveIndexBuilder), the undo history (EditJournal) and the checks
+// before a write (DumpExtents) each live in their own part.
 class SaveDocument {
 public:
     // the error, and whether the save was closed because of it
     using ErrorHandler = std::function<void(const Error& error, bool closed)>;
 
     SaveDocument();
+    // Handlers and listeners point at their owners: a copy would tell the wrong ones.
+    SaveDocument(const SaveDocument&) = delete;
+    SaveDocument& operator=(const SaveDocument&) = delete;
 
     // Reads the file, walks its dumps, decides the generation and builds the index from the
     // objects found. Nothing stays open on failure. A damaged file opens when its fields lie in
@@ -145,37 +157,47 @@ public:
 
     // Whether the image differs from the file as opened or last saved: undoing back to that
     // state clears it.
-    bool Modified() const { return loaded_ && state_ != savedState_; }
+    bool Modified() const { return loaded_ && journal_.modified(); }
     // The image is now what the file holds.
-    void MarkSaved() { savedState_ = state_; }
+    void MarkSaved() { journal_.markSaved(); }
 
     // Undo and Redo of whole user actions. Each edit keeps only the bytes it replaced and
     // wrote; taking it back is the reverse edit, which moves every position back.
     class EditGroup {
     public:
         // The edits made while a group lives form one action; nested groups join the outer one.
-        explicit EditGroup(SaveDocument& doc) : doc_(doc) { ++doc_.groupDepth_; }
-        ~EditGroup()
-        {
-            if (--doc_.groupDepth_ == 0)
-                doc_.groupOpen_ = false;
-        }
+        explicit EditGroup(SaveDocument& doc) : doc_(doc) { doc_.journal_.beginGroup(); }
+        ~EditGroup() { doc_.journal_.endGroup(); }
         EditGroup(const EditGroup&) = delete;
         EditGroup& operator=(const EditGroup&) = delete;
 
     private:
         SaveDocument& doc_;
     };
-    bool CanUndo() const { return loaded_ && !undo_.empty(); }
-    bool CanRedo() const { return loaded_ && !redo_.empty(); }
+    bool CanUndo() const { return loaded_ && journal_.canUndo(); }
+    bool CanRedo() const { return loaded_ && journal_.canRedo(); }
     bool Undo();
     bool Redo();
-    // Told after every edit, so that the window can show the modified mark.
-    void SetChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
-
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
-    void SetPageHook(PageShiftHook* hook) { pageHook_ = hook; }
-    PageShiftHook* PageHook() const { return pageHook_; }
+    // A listener is told of every change until it is removed; adding one twice adds it once.
+    // The document does not own it: remove it before it goes.
+    void AddListener(SaveListener* listener);
+    void RemoveListener(SaveListener* listener);
+    // A listener for as long as the scope lasts.
+    class ListenerScope {
+    public:
+        ListenerScope(SaveDocument& doc, SaveListener& listener) : doc_(doc), listener_(listener)
+        {
+            doc_.AddListener(&listener_);
+        }
+        ~ListenerScope() { doc_.RemoveListener(&listener_); }
+        ListenerScope(const ListenerScope&) = delete;
+        ListenerScope& operator=(const ListenerScope&) = delete;
+
+    private:
+        SaveDocument& doc_;
+        SaveListener& listener_;
+    };
 
     // Reads.
     // The Fixnum at pos, leaving the cursor behind it; a negative or oversized one reads as 0,
@@ -221,54 +243,21 @@ public:
     // Reports an error by the codec's convention: close, then tell the handler.
     void CloseOnError(const Error& error);
 
-    static constexpr int32_t MinimumSize = 8193;
-    static constexpr int64_t MaximumSize = int64_t{1} << 30;
+    static constexpr int32_t MinimumSize = MinimumSaveSize;
+    static constexpr int64_t MaximumSize = MaximumSaveSize;
     static constexpr int64_t MaximumFixnum = 0x7FFFFFFF;
 
 private:
-    struct DumpExtent {
-        int32_t start = 0;
-        int32_t end = 0;
-        bool touched = false;
-    };
-
-    // What the open's walk keeps: the objects the index reads, to the depth it reads them.
-    static MarshalReadOptions IndexReadOptions();
-    void BuildIndex(const MarshalStructure& structure);
-    void IndexActors(AnchorFinder& anchors);
-    void IndexVariables(AnchorFinder& anchors);
-    // What one call replaced, for undo: the ranges in the positions they had before it, and
-    // the bytes each one removed and wrote, back to back.
-    struct EditStep {
-        struct Range {
-            int32_t pos = 0;
-            int32_t removed = 0;
-            int32_t written = 0;
-        };
-        std::vector<Range> ranges;
-        std::vector<uint8_t> before;
-        std::vector<uint8_t> after;
-    };
-    struct Action {
-        uint64_t state = 0; // the document's state once the action is applied
-        std::vector<EditStep> steps;
-    };
-
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     // ReplaceRanges without the checks: the ranges are known to be sorted and inside the image.
     void ApplyRanges(std::span<const RangeEdit> ranges);
-    // Moves every kept position: the index, every actor's slots, the dump extents, the page's.
+    // Moves every kept position: the index, every actor's slots, the dump extents, the listeners'.
     void MovePositions(const PositionShift& shift);
     // The same for the sorted shifts of one call, given in the positions before it, none of
     // them a range that only deletes.
     void MovePositions(std::span<const PositionShift> shifts);
-    void MarkTouched(int32_t pos, bool insertion);
     void Changed();
-    void Record(EditStep step);
-    // The ranges that make a step again (redo) or take it back (undo), each in the positions
-    // of the image it is applied to.
-    static std::vector<RangeEdit> StepRanges(const EditStep& step, bool undo);
     void Replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
@@ -281,38 +270,22 @@ private:
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
     std::vector<ActorEntry> actors_;
-    // per actor: the positions of ActorIndexFields, and which statistic rows have the Vx name
-    std::vector<std::array<int32_t, ActorIndexFieldCount>> actorSlots_;
-    std::vector<std::array<bool, StatCount>> actorVxStats_;
+    std::vector<ActorFields> actorFields_;
     size_t selectedActor_ = 0;
     std::string variablesProblem_;
     uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
-    std::vector<DumpExtent> dumps_;
+    DumpExtents dumps_;
     std::optional<MarshalDamage> damage_;
-    std::vector<Action> undo_;
-    std::vector<Action> redo_;
-    int groupDepth_ = 0;
-    bool groupOpen_ = false; // the group's action is on undo_ already
-    bool replaying_ = false;
-    uint64_t nextState_ = 0;
-    uint64_t state_ = 0; // 0: as opened
-    uint64_t savedState_ = 0;
+    EditJournal journal_;
     ErrorHandler errorHandler_;
-    std::function<void()> changeHandler_;
-    PageShiftHook* pageHook_ = nullptr;
+    std::vector<SaveListener*> listeners_;
 };
 
 // The message for a value the game's Ruby cannot keep as a whole number.
 std::string TooLargeMessage(int64_t value);
 // The same for a value below GameFixnumMin.
 std::string TooSmallMessage(int64_t value);
-
-// A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
-std::string LowerExtension(const std::filesystem::path& path);
-
-// The generation a file name suggests; any other extension keeps the previous one.
-GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
 
 // ASCII case folding, for names and extensions.
 constexpr uint8_t FoldAscii(uint8_t b)

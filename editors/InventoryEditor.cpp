@@ -215,7 +215,7 @@ void InventoryEditor::Sort()
     });
 }
 
-void InventoryEditor::shiftPagePositions(const PositionShift& shift)
+void InventoryEditor::positionsShifted(const PositionShift& shift)
 {
     for (InventoryRow& row : rows_) {
         shift.Apply(row.keyPos);

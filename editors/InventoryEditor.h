@@ -25,7 +25,7 @@ enum class InventoryKind { Armors = 0, Weapons = 1, Items = 2 };
 
 // The Party page's data: gold, the rows of the chosen hash and what can still be added.
 // While the page is shown it is the save's page hook, so that every edit moves the rows.
-class InventoryEditor : public PageShiftHook {
+class InventoryEditor : public SaveListener {
 public:
     static constexpr int64_t MaxGold = 9999999;
     static constexpr int64_t MaxAmount = 99;
@@ -75,7 +75,7 @@ public:
     // <0 when a comes first.
     static int Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
 
-    void shiftPagePositions(const PositionShift& shift) override;
+    void positionsShifted(const PositionShift& shift) override;
 
 private:
     void Sort();

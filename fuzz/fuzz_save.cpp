@@ -92,7 +92,10 @@ struct Session {
         if (page == p)
             return;
         page = p;
-        doc.SetPageHook(p == Page::Inventory ? &inventory : nullptr);
+        if (p == Page::Inventory)
+            doc.AddListener(&inventory);
+        else
+            doc.RemoveListener(&inventory);
         switch (p) {
         case Page::Inventory: inventory.Fill(doc, settings); break;
         case Page::Actor: actor.Fill(doc, settings); break;

@@ -247,9 +247,11 @@ TEST(Codec, InsertHashPair)
 
 namespace {
 
-struct RecordingHook : PageShiftHook {
-    void shiftPagePositions(const PositionShift& shift) override { calls.push_back(shift); }
+struct RecordingHook : SaveListener {
+    void positionsShifted(const PositionShift& shift) override { calls.push_back(shift); }
+    void imageChanged() override { ++changes; }
     std::vector<PositionShift> calls;
+    int changes = 0;
 };
 
 } // namespace
@@ -284,7 +286,7 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     OpenSave save;
     SaveDocument& doc = save.doc;
     RecordingHook hook;
-    doc.SetPageHook(&hook);
+    doc.AddListener(&hook);
     doc.Position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
     doc.Position(PosSkillsEnd) = save.builder.at("SkillsEnd");
     const SaveIndex before = doc.Index();
@@ -304,6 +306,35 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     EXPECT_EQ(doc.ReadFixnum(doc.Position(PosItems)), 3);
     EXPECT_EQ(doc.WriteFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
     EXPECT_EQ(hook.calls.size(), 1u);
+}
+
+// Every listener hears every change, each once however often it was added, until it is removed
+// or its scope ends.
+TEST(Codec, EveryListenerIsTold)
+{
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    RecordingHook page;
+    RecordingHook window;
+    RecordingHook gone;
+    doc.AddListener(&page);
+    doc.AddListener(&page);
+    doc.AddListener(&gone);
+    doc.RemoveListener(&gone);
+    const int32_t gold = doc.Position(PosGold);
+    {
+        const SaveDocument::ListenerScope scope(doc, window);
+        ASSERT_EQ(doc.WriteFixnum(300, gold, false), 2);
+        ASSERT_TRUE(doc.Undo());
+    }
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(page.calls.size(), 3u);
+    EXPECT_EQ(page.changes, 3);
+    EXPECT_EQ(window.calls.size(), 2u);
+    EXPECT_EQ(window.changes, 2);
+    EXPECT_EQ(window.calls[1].delta, -2) << "the undo moves back what the edit moved";
+    EXPECT_TRUE(gone.calls.empty());
+    EXPECT_EQ(gone.changes, 0);
 }
 
 TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
@@ -471,13 +502,13 @@ TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
 namespace {
 
 // A page that keeps every position of the image, so that each one is followed through the edits.
-struct EveryPosition : PageShiftHook {
+struct EveryPosition : SaveListener {
     explicit EveryPosition(int32_t size)
     {
         for (int32_t p = 1; p < size; ++p)
             positions.push_back(p);
     }
-    void shiftPagePositions(const PositionShift& shift) override
+    void positionsShifted(const PositionShift& shift) override
     {
         for (int32_t& p : positions)
             shift.Apply(p);
@@ -560,10 +591,11 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
         ASSERT_EQ(single.Open(path).message(), "");
         EveryPosition batchPage(batch.Image().size());
         EveryPosition singlePage(single.Image().size());
-        batch.SetPageHook(&batchPage);
-        single.SetPageHook(&singlePage);
+        batch.AddListener(&batchPage);
+        single.AddListener(&singlePage);
         int told = 0;
-        batch.SetChangeHandler([&] { ++told; });
+        ChangeCallback counter([&] { ++told; });
+        batch.AddListener(&counter);
 
         std::vector<RangeEdit> ranges;
         for (const Range& r : c.ranges) {

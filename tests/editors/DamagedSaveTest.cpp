@@ -51,7 +51,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
                 continue;
             ++opened;
             InventoryEditor inventory;
-            doc.SetPageHook(&inventory);
+            doc.AddListener(&inventory);
             for (int kind = 0; kind < 3 && doc.Loaded(); ++kind) {
                 inventory.SetKind(kind);
                 inventory.allowEventItems = true;
@@ -63,7 +63,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
                 }
             }
             inventory.SetGold(doc, 1234567);
-            doc.SetPageHook(nullptr);
+            doc.RemoveListener(&inventory);
             VariableEditor variables;
             if (variables.Fill(doc) && variables.Count() > 2) {
                 variables.SetValue(doc, 1, -1073741824);

@@ -84,7 +84,7 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     options.armors = {};
     OpenMini save(options, Names);
     InventoryEditor e;
-    save.doc.SetPageHook(&e);
+    save.doc.AddListener(&e);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     EXPECT_TRUE(e.Rows().empty());
     const int32_t slot = save.doc.Position(PosArmors);
@@ -123,7 +123,7 @@ TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
     options.size = 12000;
     OpenMini save(options, Names);
     InventoryEditor e;
-    save.doc.SetPageHook(&e);
+    save.doc.AddListener(&e);
     e.SetKind(2);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     e.ColumnClick(1);
@@ -160,7 +160,7 @@ TEST(Inventory, SetItem)
         SCOPED_TRACE(c.name);
         OpenMini save(options, Names);
         InventoryEditor e;
-        save.doc.SetPageHook(&e);
+        save.doc.AddListener(&e);
         e.SetKind(2);
         ASSERT_TRUE(e.Fill(save.doc, save.settings));
         const auto before = save.bytes();
@@ -180,7 +180,7 @@ TEST(Inventory, EditsBeforeTheHashMoveTheRows)
 {
     OpenMini save({}, Names);
     InventoryEditor e;
-    save.doc.SetPageHook(&e);
+    save.doc.AddListener(&e);
     e.SetKind(2);
     ASSERT_TRUE(e.Fill(save.doc, save.settings));
     e.ColumnClick(0);

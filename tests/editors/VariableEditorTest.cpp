@@ -160,7 +160,8 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
     ASSERT_EQ(doc.Open(path).message(), "");
     const std::vector<uint8_t> original = ImageOf(doc);
     int told = 0;
-    doc.SetChangeHandler([&] { ++told; });
+    ChangeCallback counter([&] { ++told; });
+    doc.AddListener(&counter);
     VariableEditor v;
     ASSERT_TRUE(v.Fill(doc));
     ASSERT_TRUE(v.SetValues(doc, writes));

@@ -1,0 +1,58 @@
+#include "DumpExtents.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace quarlo {
+
+void DumpExtents::assign(const std::vector<MarshalDump>& dumps)
+{
+    extents_.clear();
+    extents_.reserve(dumps.size());
+    for (const MarshalDump& dump : dumps)
+        extents_.push_back(Extent{dump.start, dump.end, false});
+}
+
+void DumpExtents::markTouched(int32_t pos, bool insertion)
+{
+    for (Extent& dump : extents_) {
+        const bool inside = insertion ? (pos > dump.start && pos <= dump.end) : (pos >= dump.start && pos < dump.end);
+        if (inside)
+            dump.touched = true;
+    }
+}
+
+std::optional<int32_t> DumpExtents::startAt(int32_t pos) const
+{
+    const auto after = std::upper_bound(extents_.begin(), extents_.end(), pos,
+                                        [](int32_t p, const Extent& d) { return p < d.start; });
+    if (after != extents_.begin() && pos < std::prev(after)->end)
+        return std::prev(after)->start;
+    return std::nullopt;
+}
+
+Status DumpExtents::check(std::span<const uint8_t> image, const std::string& fileName) const
+{
+    int32_t expected = 0;
+    for (size_t d = 0; d < extents_.size(); ++d) {
+        const Extent& dump = extents_[d];
+        std::optional<MarshalDamage> fault;
+        if (dump.start != expected)
+            fault = MarshalDamage{0, dump.start, "the dumps no longer follow each other"};
+        else if (dump.touched)
+            fault = CheckMarshalDump(image, dump.start, dump.end);
+        if (fault) {
+            return Error{ErrorKind::Refused, "The edits would break \"" + fileName + "\": dump " + std::to_string(d + 1) +
+                                                 " no longer reads at byte " + std::to_string(fault->offset) + " (" +
+                                                 fault->reason + "). Nothing was written; the edits are still open. "};
+        }
+        expected = dump.end;
+    }
+    if (std::cmp_not_equal(expected, image.size()))
+        return Error{ErrorKind::Refused, "The edits would break \"" + fileName +
+                                             "\": its dumps no longer end where the file ends. " +
+                                             "Nothing was written; the edits are still open. "};
+    return {};
+}
+
+} // namespace quarlo

@@ -1,0 +1,114 @@
+#include "SaveFileInput.h"
+
+#include "SaveDocument.h" // FoldAscii
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quarlo {
+
+namespace {
+
+std::string SystemReason(int error)
+{
+    std::string reason = std::strerror(error);
+    return reason.empty() ? std::string("unknown error") : reason;
+}
+
+Error FileError(std::string message)
+{
+    return {ErrorKind::FileAccess, std::move(message)};
+}
+
+} // namespace
+
+bool LooksLikeSave(std::span<const uint8_t> head)
+{
+    return head.size() >= 7 && head[0] == 0x04 && head[1] == 0x08 && head[2] == '[' && head[4] == '[' && head[6] == '"';
+}
+
+Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out)
+{
+    const std::string name = path.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec)
+        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+    if (std::filesystem::is_directory(status))
+        return FileError("Cannot open \"" + name + "\": it is a folder. ");
+    if (!std::filesystem::is_regular_file(status))
+        return FileError("Cannot open \"" + name + "\": not a regular file. ");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+    if (size > static_cast<uintmax_t>(MaximumSaveSize))
+        return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
+                                              " bytes; Quarlo opens saves of up to 1 GiB (" +
+                                              std::to_string(MaximumSaveSize) + " bytes). "};
+
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return FileError("Cannot open \"" + name + "\": " + SystemReason(errno) + ". ");
+    uint8_t head[8] = {};
+    const size_t headGot = std::fread(head, 1, sizeof head, file);
+    if (std::ferror(file) != 0) {
+        const int error = errno;
+        std::fclose(file);
+        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
+    }
+    if (headGot == 0) {
+        std::fclose(file);
+        return Error{ErrorKind::FileSize, msg::FileEmpty};
+    }
+    if (size < static_cast<uintmax_t>(MinimumSaveSize)) {
+        std::fclose(file);
+        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
+    }
+    if (!LooksLikeSave(std::span<const uint8_t>(head, headGot))) {
+        std::fclose(file);
+        return Error{ErrorKind::NotASave, msg::IncorrectData};
+    }
+    // room for the edits to come, so the first one that grows the image does not copy it
+    out.reserve(static_cast<size_t>(size) + 64 * 1024);
+    out.resize(static_cast<size_t>(size));
+    std::copy(head, head + headGot, out.begin());
+    const size_t rest = out.size() - std::min(out.size(), headGot);
+    const size_t got = headGot + (rest == 0 ? 0 : std::fread(out.data() + headGot, 1, rest, file));
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    // The file may have changed size since it was measured; trust what was read.
+    if (!failed && got == out.size()) {
+        char extra;
+        if (std::fread(&extra, 1, 1, file) == 1) {
+            std::fclose(file);
+            return FileError("Cannot read \"" + name + "\": the file changed while it was read. ");
+        }
+    }
+    std::fclose(file);
+    if (failed)
+        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
+    out.resize(std::min(got, out.size()));
+    return {};
+}
+
+GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous)
+{
+    const std::string ext = LowerExtension(path);
+    if (ext == ".rxdata" || ext == ".rxbak")
+        return GameVariant::Xp;
+    if (ext == ".rvdata" || ext == ".rvbak")
+        return GameVariant::Vx;
+    return previous;
+}
+
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
+    return ext;
+}
+
+} // namespace quarlo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QuarloError.h"
+#include "SaveImage.h"
+#include "SaveIndex.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace quarlo {
+
+// A save is at least this long; anything shorter is refused as it has always been.
+inline constexpr int32_t MinimumSaveSize = 8193;
+// Positions in the image are 32-bit: the one limit on a save's size.
+inline constexpr int64_t MaximumSaveSize = int64_t{1} << 30;
+
+// Whether the first bytes can begin a save: Marshal 4.8, an array whose first element is an
+// array whose first element is a string.
+bool LooksLikeSave(std::span<const uint8_t> head);
+
+// Reads the whole file into out. On failure the error names the file and the reason
+// (FileAccess), or tells a file that cannot be a save (FileSize, NotASave). The size and the
+// first bytes are checked before the rest is read, so that a large file of something else is
+// refused at once.
+Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out);
+
+// A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
+std::string LowerExtension(const std::filesystem::path& path);
+
+// The generation a file name suggests; any other extension keeps the previous one.
+GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
+
+} // namespace quarlo

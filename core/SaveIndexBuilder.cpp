@@ -1,0 +1,259 @@
+#include "SaveIndexBuilder.h"
+
+#include "QuarloError.h"
+#include "ValueCodec.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace quarlo {
+
+namespace {
+
+// The classes the index reads its fields from.
+constexpr std::array<std::string_view, 5> AnchorClasses{"Game_System", "Game_Switches", "Game_Variables", "Game_Party",
+                                                        "Game_Actors"};
+// How deep an anchor may lie in a dump that is not its own and still be found.
+constexpr int AnchorSearchDepth = 3;
+
+// Keeps what the index reads and nothing else: the dumps' roots, the fields of the anchor
+// objects, and Game_Actors' @data with each Game_Actor's fields. Everything else (self
+// switches, maps, events, the elements of the switch and variable lists) is checked but not
+// kept.
+bool KeepForIndex(const MarshalStructure& s, const MarshalKeepQuery& q)
+{
+    const MarshalNode& node = s.nodes[static_cast<size_t>(q.node)];
+    switch (node.depth) {
+    case 0:
+        return node.type == 'o' && std::find(AnchorClasses.begin(), AnchorClasses.end(), q.nodeClass) != AnchorClasses.end();
+    case 1:
+        return node.type == '[' && q.parentClass == "Game_Actors" && q.previous >= 0 &&
+               s.SymbolText(s.nodes[static_cast<size_t>(q.previous)].symbol) == "@data";
+    case 2:
+        return node.type == 'o' && q.nodeClass == "Game_Actor";
+    default:
+        return false;
+    }
+}
+
+// An object the index reads, in the walk that kept it.
+struct Anchor {
+    const MarshalStructure* s = nullptr;
+    int32_t node = -1;
+};
+
+// The first object of the class among the top-level dumps; else the first one within a few
+// levels of any dump, which is walked again with its nodes kept.
+class AnchorFinder {
+public:
+    AnchorFinder(const MarshalStructure& s, std::span<const uint8_t> bytes) : s_(s), bytes_(bytes) {}
+
+    std::optional<Anchor> findIfAny(std::string_view className)
+    {
+        for (const MarshalDump& dump : s_.dumps) {
+            if (dump.root >= 0 && s_.nodes[static_cast<size_t>(dump.root)].type == 'o' && s_.NameOf(dump.root) == className)
+                return Anchor{&s_, dump.root};
+        }
+        if (s_.damagedRoot >= 0 && s_.nodes[static_cast<size_t>(s_.damagedRoot)].type == 'o' &&
+            s_.NameOf(s_.damagedRoot) == className)
+            return Anchor{&s_, s_.damagedRoot};
+        const auto watched = std::find(AnchorClasses.begin(), AnchorClasses.end(), className);
+        if (watched == AnchorClasses.end())
+            return std::nullopt;
+        const int dump = s_.watchedDump[static_cast<size_t>(watched - AnchorClasses.begin())];
+        if (dump < 0)
+            return std::nullopt;
+        const MarshalStructure& nested = walkAgain(dump);
+        for (size_t k = 0; k < nested.nodes.size(); ++k) {
+            if (nested.nodes[k].type == 'o' && nested.NameOf(static_cast<int32_t>(k)) == className)
+                return Anchor{&nested, static_cast<int32_t>(k)};
+        }
+        return std::nullopt;
+    }
+
+    Anchor find(std::string_view className)
+    {
+        if (const std::optional<Anchor> anchor = findIfAny(className))
+            return *anchor;
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+    }
+
+private:
+    const MarshalStructure& walkAgain(int dump)
+    {
+        for (const auto& [number, walked] : again_) {
+            if (number == dump)
+                return walked;
+        }
+        const auto d = static_cast<size_t>(dump);
+        const int32_t start = d < s_.dumps.size() ? s_.dumps[d].start : (s_.dumps.empty() ? 0 : s_.dumps.back().end);
+        MarshalReadOptions options;
+        options.keepDepth = AnchorSearchDepth;
+        again_.emplace_back(dump, ReadMarshalDump(bytes_, start, options));
+        return again_.back().second;
+    }
+
+    const MarshalStructure& s_;
+    std::span<const uint8_t> bytes_;
+    std::deque<std::pair<int, MarshalStructure>> again_; // stable: anchors point into it
+};
+
+
+// The position of an instance variable's value: its type byte, or for the types given the
+// byte behind it (a Fixnum's body, a string's length, a container's count).
+std::optional<int32_t> FieldPos(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+{
+    const std::optional<int32_t> value = s.Ivar(object, name);
+    if (!value)
+        return std::nullopt;
+    const MarshalNode& node = s.nodes[static_cast<size_t>(*value)];
+    if (type == 0)
+        return node.start;
+    if (node.type != type)
+        return std::nullopt;
+    return node.start + 1;
+}
+
+int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+{
+    if (const std::optional<int32_t> pos = FieldPos(s, object, name, type))
+        return *pos;
+    throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+}
+
+// The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
+// holds another kind of value.
+std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t actor)
+{
+    SaveIndex found{};
+    ActorFields fields;
+    auto field = [&](int slot, std::string_view name, char type) {
+        const std::optional<int32_t> pos = FieldPos(s, actor, name, type);
+        found[static_cast<size_t>(slot)] = pos.value_or(0);
+        return pos.has_value();
+    };
+    bool whole = field(PosActorName, "@name", '"') && field(PosCharacterName, "@character_name", '"');
+    for (int e = 0; e < EquipCount && whole; ++e)
+        whole = field(PosEquip + e, EquipNames[static_cast<size_t>(e)], 'i');
+    for (int r = 0; r < StatCount && whole; ++r) {
+        const StatField& stat = StatFields[static_cast<size_t>(r)];
+        // the Vx name first
+        fields.vxStats[static_cast<size_t>(r)] = field(PosStats + r, stat.vxName, 'i');
+        whole = fields.vxStats[static_cast<size_t>(r)] || field(PosStats + r, stat.xpName, 'i');
+    }
+    whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
+    if (!whole)
+        return std::nullopt;
+    for (size_t k = 0; k < ActorIndexFields.size(); ++k)
+        fields.positions[k] = found[static_cast<size_t>(ActorIndexFields[k])];
+    return fields;
+}
+
+// The bytes of the string whose length lies at pos, as far as the image holds them.
+std::string StringAt(std::span<const uint8_t> bytes, int32_t pos)
+{
+    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(pos));
+    if (!length || length->value <= 0)
+        return {};
+    const size_t first = static_cast<size_t>(pos) + static_cast<size_t>(length->length);
+    const size_t n = std::min(static_cast<size_t>(length->value), bytes.size() - std::min(first, bytes.size()));
+    return {reinterpret_cast<const char*>(bytes.data()) + first, n};
+}
+
+void IndexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
+{
+    const Anchor actors = anchors.find("Game_Actors");
+    const MarshalStructure& s = *actors.s;
+    const std::optional<int32_t> data = s.Ivar(actors.node, "@data");
+    if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+    int64_t element = 0;
+    for (const int32_t node : s.Children(*data)) {
+        const int64_t id = element++;
+        if (s.nodes[static_cast<size_t>(node)].type != 'o' || s.NameOf(node) != "Game_Actor")
+            continue;
+        const std::optional<ActorFields> fields = FindActorFields(s, node);
+        if (!fields) {
+            // the first actor is the one the Player page has always shown: it must be whole
+            if (out.actors.empty())
+                throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+            continue;
+        }
+        ActorEntry entry;
+        entry.id = id;
+        if (const std::optional<int32_t> actorId = s.Ivar(node, "@actor_id");
+            actorId && s.nodes[static_cast<size_t>(*actorId)].type == 'i') {
+            if (const auto body = DecodeFixnum(bytes, static_cast<size_t>(s.nodes[static_cast<size_t>(*actorId)].start) + 1))
+                entry.actorId = body->value;
+        }
+        entry.name = StringAt(bytes, fields->positions[0]);
+        out.actors.push_back(std::move(entry));
+        out.actorFields.push_back(*fields);
+    }
+    if (out.actors.empty())
+        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+    // the first actor's last statistic tells the generation, as it always has
+    out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
+}
+
+void IndexVariables(AnchorFinder& anchors, BuiltIndex& out)
+{
+    out.index[PosVariables] = 0;
+    out.variablesProblem.clear();
+    const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
+    if (!variables) {
+        out.variablesProblem = "The save holds no Game_Variables object, so it has no variables to show. ";
+        return;
+    }
+    const MarshalStructure& s = *variables->s;
+    const std::optional<int32_t> data = s.Ivar(variables->node, "@data");
+    if (!data) {
+        out.variablesProblem = "Game_Variables holds no whole @data, so no variables are shown. ";
+        return;
+    }
+    const MarshalNode& node = s.nodes[static_cast<size_t>(*data)];
+    if (node.type != '[') {
+        out.variablesProblem = "Game_Variables' @data holds a value of the kind " + std::string(MarshalTypeName(node.type)) +
+                            ", not an array, so no variables are shown. ";
+        return;
+    }
+    out.index[PosVariables] = node.start + 1;
+}
+
+} // namespace
+
+MarshalReadOptions IndexReadOptions()
+{
+    MarshalReadOptions options;
+    options.keepDepth = 3;
+    options.keepChildren = KeepForIndex;
+    options.watchClasses.assign(AnchorClasses.begin(), AnchorClasses.end());
+    options.watchDepth = AnchorSearchDepth;
+    return options;
+}
+
+BuiltIndex BuildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes)
+{
+    BuiltIndex out;
+    AnchorFinder anchors(structure, bytes);
+    const Anchor system = anchors.find("Game_System");
+    out.index[PosSaveCount] = RequireField(*system.s, system.node, "@save_count", 'i');
+    out.index[PosSaveDisabled] = RequireField(*system.s, system.node, "@save_disabled", 0);
+    out.index[PosMenuDisabled] = RequireField(*system.s, system.node, "@menu_disabled", 0);
+    out.index[PosEncounterDisabled] = RequireField(*system.s, system.node, "@encounter_disabled", 0);
+
+    const Anchor switches = anchors.find("Game_Switches");
+    const Anchor party = anchors.find("Game_Party");
+    IndexActors(anchors, bytes, out);
+
+    out.index[PosSwitches] = RequireField(*switches.s, switches.node, "@data", '[');
+    out.index[PosGold] = RequireField(*party.s, party.node, "@gold", 'i');
+    out.index[PosArmors] = RequireField(*party.s, party.node, "@armors", '{');
+    out.index[PosWeapons] = RequireField(*party.s, party.node, "@weapons", '{');
+    out.index[PosItems] = RequireField(*party.s, party.node, "@items", '{');
+    IndexVariables(anchors, out);
+    return out;
+}
+
+} // namespace quarlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "MarshalReader.h"
+#include "SaveIndex.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarlo {
+
+// One actor stored in Game_Actors' @data.
+struct ActorEntry {
+    int64_t id = 0;                 // its element index: the game keeps actor k in element k
+    std::optional<int64_t> actorId; // what its @actor_id holds, when a whole number
+    std::string name;               // @name's bytes as stored
+};
+
+// Where one actor's fields lie: the positions of ActorIndexFields, and which statistic rows
+// have the Vx name.
+struct ActorFields {
+    std::array<int32_t, ActorIndexFieldCount> positions{};
+    std::array<bool, StatCount> vxStats{};
+};
+
+// What the open learns from the walk of a save.
+struct BuiltIndex {
+    SaveIndex index{}; // every field but the actor slots, which SaveDocument::SelectActor fills
+    std::vector<ActorEntry> actors;        // every whole Game_Actor, in element order
+    std::vector<ActorFields> actorFields;  // the same actors' fields
+    std::string variablesProblem;          // why PosVariables is 0; empty when it is set
+    GameVariant variant = GameVariant::Xp; // told by the first actor's last statistic
+};
+
+// What the open's walk keeps: the objects the index reads, to the depth it reads them.
+MarshalReadOptions IndexReadOptions();
+
+// Finds the fields Quarlo edits in a walk made with IndexReadOptions() over bytes. An anchor
+// object that is not at the top of a dump is looked for a few levels down, in a second walk of
+// that dump. Throws QuarloError (MissingField) when a field is missing or holds another kind
+// of value, or when no actor is whole.
+BuiltIndex BuildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes);
+
+} // namespace quarlo
