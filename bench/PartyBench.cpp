@@ -115,15 +115,8 @@ void BM_AddItemWarm(benchmark::State& state)
     InventoryEditor editor;
     if (!OpenAndFill(state, doc, editor, settings))
         return;
-    const std::vector<uint8_t> pristine(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const SaveIndex pristineIndex = doc.Index();
-    // Put the image back in place, keeping the buffer and the room the first add made.
-    auto restore = [&] {
-        doc.Image().splice(0, doc.Image().size(), pristine);
-        for (int slot = 0; slot < SaveIndexSize; ++slot)
-            doc.Position(slot) = pristineIndex[static_cast<size_t>(slot)];
-        return editor.Fill(doc, settings);
-    };
+    // Take the add back, keeping the buffer and the room the first add made.
+    auto restore = [&] { return doc.Undo() && editor.Fill(doc, settings); };
     if (!editor.AddItem(doc, 0, 5) || !restore()) {
         state.SkipWithError("warm-up add failed");
         return;

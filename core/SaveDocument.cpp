@@ -201,41 +201,41 @@ std::optional<int32_t> SaveDocument::DumpStartAt(int32_t pos) const
     return std::nullopt;
 }
 
-// Decodes the Fixnum body at pos, leaving the cursor behind it. Returns the signed value the
-// format means; negative forms are consumed whole so that a walk keeps its place. A body cut
-// by the end of the image reads its missing bytes as 0.
-int64_t SaveDocument::ReadFixnumUnchecked(int32_t pos)
+// Decodes the Fixnum body at pos, which lies inside the image or at its end. Returns the
+// signed value the format means and where the body ends; negative forms are read whole so that
+// a walk keeps its place. A body cut by the end of the image reads its missing bytes as 0.
+FixnumRead SaveDocument::DecodeFixnumAt(int32_t pos) const
 {
     const std::span<const uint8_t> bytes = image_.bytes();
-    if (const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos))) {
-        image_.setCursor(pos + body->length);
-        return body->value;
-    }
-    image_.setCursor(image_.size());
+    if (const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos)))
+        return {body->value, pos + body->length};
     if (pos >= image_.size())
-        return 0;
+        return {0, image_.size()};
     // a cut body: what is there, missing high bytes as 0
     const auto c = static_cast<int8_t>(bytes[static_cast<size_t>(pos)]);
     uint64_t value = 0;
     for (int32_t i = pos + 1; i < image_.size(); ++i)
         value |= static_cast<uint64_t>(bytes[static_cast<size_t>(i)]) << (8 * (i - pos - 1));
-    return c > 0 ? static_cast<int64_t>(value) : 0;
+    return {c > 0 ? static_cast<int64_t>(value) : 0, image_.size()};
 }
 
-int64_t SaveDocument::ReadFixnum(int32_t pos)
+std::optional<FixnumRead> SaveDocument::ReadFixnumAt(int32_t pos) const
 {
     if (pos < 0 || pos > image_.size())
-        return -1;
-    try {
-        const int64_t value = ReadFixnumUnchecked(pos);
-        // a 4-byte number with its top bit set, like every negative form, reads as 0
-        if (value < 0 || value > MaximumFixnum)
-            return 0;
-        return value;
-    } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
-        return -1;
-    }
+        return std::nullopt;
+    FixnumRead read = DecodeFixnumAt(pos);
+    // a 4-byte number with its top bit set, like every negative form, reads as 0
+    if (read.value < 0 || read.value > MaximumFixnum)
+        read.value = 0;
+    return read;
+}
+
+std::optional<int64_t> SaveDocument::ReadFixnum(int32_t pos) const
+{
+    const std::optional<FixnumRead> read = ReadFixnumAt(pos);
+    if (!read)
+        return std::nullopt;
+    return read->value;
 }
 
 std::optional<int64_t> SaveDocument::StoredFixnum(int32_t pos) const
@@ -248,14 +248,14 @@ std::optional<int64_t> SaveDocument::StoredFixnum(int32_t pos) const
     return body->value;
 }
 
-std::optional<int32_t> SaveDocument::StepToFixnumBody()
+std::optional<FixnumField> SaveDocument::FixnumAt(int32_t pos) const
 {
-    if (image_.readByte() != TypeFixnum)
+    if (pos < 0 || pos >= image_.size() || image_.bytes()[static_cast<size_t>(pos)] != TypeFixnum)
         return std::nullopt;
-    const int32_t body = image_.cursor();
-    if (!DecodeFixnum(image_.bytes(), static_cast<size_t>(body)))
+    const std::optional<FixnumBody> body = DecodeFixnum(image_.bytes(), static_cast<size_t>(pos) + 1);
+    if (!body)
         return std::nullopt;
-    return body;
+    return FixnumField{pos + 1, pos + 1 + body->length};
 }
 
 void SaveDocument::AddListener(SaveListener* listener)
@@ -456,10 +456,10 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
         if (!insert) {
             // compare with the value the bytes really mean, so a negative or oversized
             // form is rewritten rather than mistaken for 0
-            const int64_t current = ReadFixnumUnchecked(pos);
-            if (current == value)
+            const FixnumRead current = DecodeFixnumAt(pos);
+            if (current.value == value)
                 return 0;
-            replaced = image_.cursor() - pos;
+            replaced = current.end - pos;
         } else {
             bytes.push_back(TypeFixnum);
         }
@@ -474,26 +474,17 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
     }
 }
 
-std::string SaveDocument::ReadString(int32_t pos)
+std::string SaveDocument::ReadString(int32_t pos) const
 {
-    if (pos < 0 || pos >= image_.size())
+    const std::optional<FixnumRead> length = ReadFixnumAt(pos);
+    if (pos >= image_.size() || !length || length->value <= 0)
         return {};
-    try {
-        const int64_t length = ReadFixnum(pos);
-        if (length <= 0)
-            return {};
-        // a length beyond the image only reads what is there
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(length, image_.remaining()));
-        std::string text(static_cast<size_t>(n), '\0');
-        const int32_t got = image_.read(reinterpret_cast<uint8_t*>(text.data()), n);
-        text.resize(static_cast<size_t>(got));
-        if (const auto nul = text.find('\0'); nul != std::string::npos)
-            text.resize(nul);
-        return text;
-    } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
-        return {};
-    }
+    // a length beyond the image only reads what is there
+    const int64_t n = std::min<int64_t>(length->value, image_.size() - length->end);
+    std::string text(reinterpret_cast<const char*>(image_.bytes().data()) + length->end, static_cast<size_t>(n));
+    if (const auto nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+    return text;
 }
 
 void SaveDocument::ReportFlagError(const Error& error)
@@ -504,22 +495,6 @@ void SaveDocument::ReportFlagError(const Error& error)
         Close();
     if (errorHandler_)
         errorHandler_(error, internal);
-}
-
-bool SaveDocument::ReadFlag(int32_t pos)
-{
-    try {
-        if (pos < 0 || pos > image_.size())
-            throw QuarloError(ErrorKind::Internal, msg::InternalError);
-        image_.setCursor(pos);
-        const int b = image_.readByte();
-        if (b < 0)
-            throw QuarloError(ErrorKind::Damaged, msg::DataReadError);
-        return b == 'T';
-    } catch (const std::exception& e) {
-        ReportFlagError(ErrorOf(e));
-        return false;
-    }
 }
 
 FlagValue SaveDocument::ReadFlagValue(int32_t pos) const

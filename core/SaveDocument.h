@@ -66,6 +66,18 @@ private:
     std::function<void()> changed_;
 };
 
+// A Fixnum body read at a position, and the position behind it.
+struct FixnumRead {
+    int64_t value = 0;
+    int32_t end = 0;
+};
+
+// A whole Fixnum in the image: the position of its body (behind the type byte) and where it ends.
+struct FixnumField {
+    int32_t body = 0;
+    int32_t end = 0;
+};
+
 struct PairPositions {
     int32_t keyPos = 0;
     int32_t valuePos = 0;
@@ -104,9 +116,7 @@ public:
     GameVariant Variant() const { return variant_; }
     void SetVariant(GameVariant v) { variant_ = v; }
 
-    // The image for reading; its cursor is the codec's reading position. Edits go through the
-    // operations below, never through the image.
-    SaveImage& Image() { return image_; }
+    // The image, for reading; edits go through the operations below.
     const SaveImage& Image() const { return image_; }
     const SaveIndex& Index() const { return index_; }
     int32_t& Position(int slot) { return index_.at(static_cast<size_t>(slot)); }
@@ -199,18 +209,21 @@ public:
         SaveListener& listener_;
     };
 
-    // Reads.
-    // The Fixnum at pos, leaving the cursor behind it; a negative or oversized one reads as 0,
-    // -1 when pos lies outside the image.
-    int64_t ReadFixnum(int32_t pos);
-    // The value the Fixnum body at pos really holds, negative forms included; the cursor is
-    // left alone. Nothing when pos holds no whole body.
+    // Reads: none of them changes anything, the image included.
+    // The Fixnum body at pos as the pages show it, and where it ends: a negative or oversized
+    // value reads as 0, and a body cut by the end of the image reads the bytes that are there.
+    // Nothing when pos lies outside the image (its end included, which reads as 0).
+    std::optional<FixnumRead> ReadFixnumAt(int32_t pos) const;
+    // Its value alone.
+    std::optional<int64_t> ReadFixnum(int32_t pos) const;
+    // The value the Fixnum body at pos really holds, negative forms included. Nothing when pos
+    // holds no whole body.
     std::optional<int64_t> StoredFixnum(int32_t pos) const;
-    // For walks over arrays and hashes of Fixnums: steps over the type byte at the cursor and
-    // gives the body's position, or nothing when no whole Fixnum stands there.
-    std::optional<int32_t> StepToFixnumBody();
-    std::string ReadString(int32_t pos);
-    bool ReadFlag(int32_t pos);
+    // For walks over arrays and hashes of Fixnums: the whole Fixnum whose type byte is at pos,
+    // its body's position and where it ends; nothing when no whole Fixnum stands there.
+    std::optional<FixnumField> FixnumAt(int32_t pos) const;
+    // The string whose length lies at pos, up to its first NUL byte; empty when there is none.
+    std::string ReadString(int32_t pos) const;
     FlagValue ReadFlagValue(int32_t pos) const;
 
     // Edits.
@@ -261,7 +274,7 @@ private:
     void Replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
     void Refuse(const std::string& message);
-    int64_t ReadFixnumUnchecked(int32_t pos);
+    FixnumRead DecodeFixnumAt(int32_t pos) const;
     void ReportFlagError(const Error& error);
 
     SaveImage image_;

@@ -20,7 +20,7 @@ SystemState ReadSystemState(SaveDocument& doc)
     if (!doc.Loaded())
         return state;
     const int32_t counter = doc.Position(PosSaveCount);
-    state.saveCount = doc.StoredFixnum(counter).value_or(doc.ReadFixnum(counter));
+    state.saveCount = doc.StoredFixnum(counter).value_or(doc.ReadFixnum(counter).value_or(-1));
     state.saveDisabled = doc.ReadFlagValue(doc.Position(PosSaveDisabled));
     state.menuDisabled = doc.ReadFlagValue(doc.Position(PosMenuDisabled));
     state.encounterDisabled = doc.ReadFlagValue(doc.Position(PosEncounterDisabled));

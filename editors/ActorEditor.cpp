@@ -10,11 +10,10 @@ namespace quarlo {
 
 namespace {
 
-// What the file holds at a Fixnum body, negative values included.
-int64_t StoredValue(SaveDocument& doc, int32_t pos)
+// What the file holds at a Fixnum body, negative values included; -1 outside the image.
+int64_t StoredValue(const SaveDocument& doc, int32_t pos)
 {
-    const int64_t read = doc.ReadFixnum(pos); // also moves the cursor behind the body
-    return doc.StoredFixnum(pos).value_or(read);
+    return doc.StoredFixnum(pos).value_or(doc.ReadFixnum(pos).value_or(-1));
 }
 
 } // namespace
@@ -86,17 +85,18 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
             stored_[static_cast<size_t>(r)] = StoredValue(doc, requireSlot(PosStats + r));
         pending_ = stored_;
 
-        const int64_t n = doc.ReadFixnum(requireSlot(PosExpList));
-        doc.Image().moveCursor(1); // element 0, nil
-        if (n < 2)
+        const std::optional<FixnumRead> n = doc.ReadFixnumAt(requireSlot(PosExpList));
+        if (!n || n->value < 2)
             return doc.Loaded();
-        for (int64_t k = 0; k < n - 1; ++k) {
+        int32_t at = n->end + 1; // behind element 0, nil
+        for (int64_t k = 0; k < n->value - 1; ++k) {
             if (static_cast<size_t>(k) >= MaxExpEntries)
                 break;
-            const std::optional<int32_t> pos = doc.StepToFixnumBody();
-            if (!pos)
+            const std::optional<FixnumField> entry = doc.FixnumAt(at);
+            if (!entry)
                 break;
-            const int64_t v = doc.ReadFixnum(*pos);
+            at = entry->end;
+            const int64_t v = doc.ReadFixnum(entry->body).value_or(0);
             if (k > 0 && v < expTable_.back())
                 break;
             expTable_.push_back(v);
@@ -135,18 +135,19 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
     const int32_t slot = doc.Position(PosSkills);
     if (slot == 0)
         throw QuarloError(ErrorKind::Internal, msg::InternalError);
-    const int64_t count = doc.ReadFixnum(slot);
-    if (!doc.Loaded() || count < 0)
+    const std::optional<FixnumRead> count = doc.ReadFixnumAt(slot);
+    if (!doc.Loaded() || !count)
         return false;
-    const SaveImage& image = doc.Image();
+    int32_t at = count->end;
     bool complete = true;
-    for (int64_t i = 0; i < count; ++i) {
-        const std::optional<int32_t> pos = doc.StepToFixnumBody();
-        if (!pos) {
+    for (int64_t i = 0; i < count->value; ++i) {
+        const std::optional<FixnumField> entry = doc.FixnumAt(at);
+        if (!entry) {
             complete = false;
             break;
         }
-        const int64_t id = doc.ReadFixnum(*pos);
+        at = entry->end;
+        const int64_t id = doc.ReadFixnum(entry->body).value_or(0);
         skillIds_.push_back(id);
         std::string caption = NameOf(settings.SkillNames, std::to_string(id));
         if (caption.empty()) {
@@ -158,7 +159,7 @@ bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
     }
     skillsListed_ = true;
     skillWalkComplete_ = complete;
-    doc.Position(PosSkillsEnd) = complete ? image.cursor() : 0;
+    doc.Position(PosSkillsEnd) = complete ? at : 0;
 
     if (settings.SkillFilter.empty())
         return true;

@@ -62,25 +62,26 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
         doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return false;
     }
-    gold_ = doc.ReadFixnum(doc.Position(PosGold));
-    const int64_t count = doc.ReadFixnum(slot);
-    if (!doc.Loaded() || count < 0)
+    gold_ = doc.ReadFixnum(doc.Position(PosGold)).value_or(0);
+    const std::optional<FixnumRead> count = doc.ReadFixnumAt(slot);
+    if (!count)
         return false;
 
     // Walk the pairs, checking every type byte and body, so that nothing is ever written
     // where the walk did not find a Fixnum. A count larger than the image stops at its end.
     const NameTable& names = InventoryNames(settings, kind_);
-    const SaveImage& image = doc.Image();
+    int32_t at = count->end;
     bool complete = true;
-    for (int64_t i = 0; i < count; ++i) {
-        const std::optional<int32_t> keyPos = doc.StepToFixnumBody();
-        const int64_t id = keyPos ? doc.ReadFixnum(*keyPos) : 0;
-        const std::optional<int32_t> valuePos = keyPos ? doc.StepToFixnumBody() : std::nullopt;
-        if (!valuePos) {
+    for (int64_t i = 0; i < count->value; ++i) {
+        const std::optional<FixnumField> key = doc.FixnumAt(at);
+        const std::optional<FixnumField> value = key ? doc.FixnumAt(key->end) : std::nullopt;
+        if (!value) {
             complete = false;
             break;
         }
-        const int64_t amount = doc.ReadFixnum(*valuePos);
+        at = value->end;
+        const int64_t id = doc.ReadFixnum(key->body).value_or(0);
+        const int64_t amount = doc.ReadFixnum(value->body).value_or(0);
         ++pairCount_;
         std::string caption = NameOf(names, std::to_string(id));
         if (caption.empty()) {
@@ -88,10 +89,10 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
                 continue;
             caption = UnnamedCaption(id);
         }
-        rows_.push_back({std::move(caption), id, amount, *keyPos, *valuePos});
+        rows_.push_back({std::move(caption), id, amount, key->body, value->body});
     }
     walkComplete_ = complete;
-    doc.Position(PosInventoryEnd) = complete ? image.cursor() : 0;
+    doc.Position(PosInventoryEnd) = complete ? at : 0;
 
     const std::string& eventItems = settings.EventItems[static_cast<size_t>(kind_)];
     const std::vector<bool> eventItem = IdListContainsEach(eventItems, names.names());
@@ -122,7 +123,7 @@ void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
     gold = std::clamp<int64_t>(gold, 0, MaxGold);
     doc.WriteFixnum(gold, doc.Position(PosGold), false);
     if (doc.Loaded())
-        gold_ = doc.ReadFixnum(doc.Position(PosGold));
+        gold_ = doc.ReadFixnum(doc.Position(PosGold)).value_or(0);
 }
 
 std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount,

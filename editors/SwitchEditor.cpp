@@ -52,9 +52,9 @@ std::string SwitchCaption(int64_t number, const Settings& settings)
 
 namespace {
 
-// The array's element count, leaving the cursor on its first element; nothing when the save
-// was closed or the array is not indexed (an internal error, reported by the save).
-std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
+// The array's element count and where its first element lies; nothing when the save was
+// closed or the array is not indexed (an internal error, reported by the save).
+std::optional<FixnumRead> ReadSwitchCount(SaveDocument& doc)
 {
     if (!doc.Loaded())
         return std::nullopt;
@@ -63,10 +63,7 @@ std::optional<int64_t> ReadSwitchCount(SaveDocument& doc)
         doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
-    const int64_t count = doc.ReadFixnum(slot);
-    if (!doc.Loaded() || count < 0)
-        return std::nullopt;
-    return count;
+    return doc.ReadFixnumAt(slot);
 }
 
 } // namespace
@@ -81,22 +78,22 @@ void SwitchEditor::Reset()
 bool SwitchEditor::Fill(SaveDocument& doc)
 {
     Reset();
-    const std::optional<int64_t> count = ReadSwitchCount(doc);
+    const std::optional<FixnumRead> count = ReadSwitchCount(doc);
     if (!count)
         return false;
-    elementCount_ = *count;
-    SaveImage& image = doc.Image();
-    const int64_t available = std::min<int64_t>(*count, image.remaining());
+    elementCount_ = count->value;
+    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    const int64_t available = std::min<int64_t>(count->value, doc.Image().size() - count->end);
     values_.reserve(static_cast<size_t>(available));
     for (int64_t k = 0; k < available; ++k) {
-        const int b = image.readByte();
+        const uint8_t b = bytes[static_cast<size_t>(count->end + k)];
         if (b != '0' && b != 'T' && b != 'F') {
             end_ = SwitchListEnd::OtherValue;
             return true;
         }
-        values_.push_back(SwitchValueOfByte(static_cast<uint8_t>(b)));
+        values_.push_back(SwitchValueOfByte(b));
     }
-    if (available < *count)
+    if (available < count->value)
         end_ = SwitchListEnd::EndOfFile;
     return true;
 }
@@ -128,10 +125,10 @@ bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
 {
     if (row >= values_.size())
         return false;
-    const std::optional<int64_t> count = ReadSwitchCount(doc);
-    if (!count || static_cast<int64_t>(row) >= *count)
+    const std::optional<FixnumRead> count = ReadSwitchCount(doc);
+    if (!count || static_cast<int64_t>(row) >= count->value)
         return false;
-    const int64_t pos = static_cast<int64_t>(doc.Image().cursor()) + static_cast<int64_t>(row);
+    const int64_t pos = static_cast<int64_t>(count->end) + static_cast<int64_t>(row);
     if (pos >= doc.Image().size())
         return false;
     if (!doc.WriteOneByteValue(static_cast<int32_t>(pos), ByteOfSwitchValue(value)))

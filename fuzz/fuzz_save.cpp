@@ -199,11 +199,11 @@ struct Session {
                     Fail("a variable row moved away from its element:", std::to_string(r));
             }
         }
-        const std::string verdict = doc.CheckBeforeWrite();
-        if (doc.Damage() && verdict.empty())
+        const Status verdict = doc.CheckBeforeWrite();
+        if (doc.Damage() && (verdict.ok() || verdict.kind() != ErrorKind::Damaged))
             Fail("a damaged save passed the check before writing");
-        if (!doc.Damage() && !verdict.empty())
-            Fail("the edits broke a whole save:", verdict);
+        if (!doc.Damage() && !verdict.ok())
+            Fail("the edits broke a whole save:", verdict.message());
     }
 };
 

@@ -61,9 +61,9 @@ struct SwitchWindow : WindowFixture {
     qint64 image(SwitchValue v) const { return w->switchStateImages()[static_cast<size_t>(v)].cacheKey(); }
     char byte(int row)
     {
-        SaveDocument& doc = w->document();
-        doc.ReadFixnum(doc.Position(PosSwitches));
-        return static_cast<char>(doc.Image().bytes()[static_cast<size_t>(doc.Image().cursor() + row)]);
+        const SaveDocument& doc = w->document();
+        const int32_t first = doc.ReadFixnumAt(doc.Position(PosSwitches))->end;
+        return static_cast<char>(doc.Image().bytes()[static_cast<size_t>(first + row)]);
     }
 
     SwitchPage* p = nullptr;

@@ -35,10 +35,11 @@ struct OpenSave {
         auto span = doc.Image().bytes().subspan(static_cast<size_t>(pos), n);
         return {span.begin(), span.end()};
     }
+    // an edit like any other (it joins the undo history), so that odd bytes can be read back
     void poke(int32_t pos, const Bytes& patch)
     {
-        doc.Image().setCursor(pos);
-        doc.Image().write(patch);
+        const RangeEdit range{pos, static_cast<int32_t>(patch.size()), patch};
+        ASSERT_TRUE(doc.ReplaceRanges(std::span<const RangeEdit>(&range, 1)));
     }
 
     TempDir dir;
@@ -80,8 +81,10 @@ TEST(Codec, ReadFixnumDecodesEveryForm)
         OpenSave save;
         const int32_t pos = save.builder.at("PosGold");
         save.poke(pos, c.body);
-        EXPECT_EQ(save.doc.ReadFixnum(pos), c.value);
-        EXPECT_EQ(save.doc.Image().cursor(), pos + c.consumed);
+        const std::optional<FixnumRead> read = save.doc.ReadFixnumAt(pos);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->value, c.value);
+        EXPECT_EQ(read->end, pos + c.consumed);
     }
 }
 
@@ -90,12 +93,12 @@ TEST(Codec, ReadFixnumAtTheEdges)
     OpenSave save;
     const int32_t size = save.doc.Image().size();
     EXPECT_EQ(save.doc.ReadFixnum(size), 0);
-    EXPECT_EQ(save.doc.ReadFixnum(size + 1), -1);
-    EXPECT_EQ(save.doc.ReadFixnum(-1), -1);
+    EXPECT_EQ(save.doc.ReadFixnum(size + 1), std::nullopt);
+    EXPECT_EQ(save.doc.ReadFixnum(-1), std::nullopt);
     // a multi-byte body cut by the end of the image takes the bytes that are there
     save.poke(size - 2, {0x03, 0x07});
     EXPECT_EQ(save.doc.ReadFixnum(size - 2), 7);
-    EXPECT_EQ(save.doc.Image().cursor(), size);
+    EXPECT_EQ(save.doc.ReadFixnumAt(size - 2)->end, size);
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -190,8 +193,8 @@ TEST(Codec, Flags)
     SaveDocument& doc = save.doc;
     const int32_t encounter = save.builder.at("PosEncounterDisabled"); // stored as nil
     const int32_t size = doc.Image().size();
-    EXPECT_FALSE(doc.ReadFlag(encounter));
-    EXPECT_TRUE(doc.ReadFlag(save.builder.at("PosMenuDisabled")));
+    EXPECT_EQ(doc.ReadFlagValue(encounter), FlagValue::Nil);
+    EXPECT_EQ(doc.ReadFlagValue(save.builder.at("PosMenuDisabled")), FlagValue::True);
     EXPECT_TRUE(doc.WriteFlag(encounter, true));
     EXPECT_EQ(save.bytesAt(encounter, 1), Bytes{'T'});
     EXPECT_TRUE(doc.WriteFlag(encounter, false));
@@ -200,9 +203,9 @@ TEST(Codec, Flags)
     EXPECT_TRUE(save.messages.empty());
 
     // at the end: the byte cannot be read or written, the save stays open
-    EXPECT_FALSE(doc.ReadFlag(size));
+    EXPECT_EQ(doc.ReadFlagValue(size), FlagValue::Other);
     EXPECT_FALSE(doc.WriteFlag(size, true));
-    EXPECT_EQ(save.messages, (std::vector<std::string>{msg::DataReadError, msg::DataWriteError}));
+    EXPECT_EQ(save.messages, (std::vector<std::string>{msg::DataWriteError}));
     EXPECT_TRUE(doc.Loaded());
     EXPECT_EQ(doc.Image().size(), size);
 

@@ -20,14 +20,13 @@ const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_ed
                                 "xp_decoy.rxdata", "vx_decoy.rvdata", "xp_mixed.rxdata", "vx_mixed.rvdata"};
 
 // Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
-int32_t EndOfFixnums(SaveDocument& doc, int slot, int perEntry)
+int32_t EndOfFixnums(const SaveDocument& doc, int slot, int perEntry)
 {
-    const int64_t count = doc.ReadFixnum(doc.Position(slot));
-    for (int64_t i = 0; i < perEntry * count; ++i) {
-        doc.Image().moveCursor(1);
-        doc.ReadFixnum(doc.Image().cursor());
-    }
-    return doc.Image().cursor();
+    const FixnumRead count = doc.ReadFixnumAt(doc.Position(slot)).value_or(FixnumRead{});
+    int32_t at = count.end;
+    for (int64_t i = 0; i < perEntry * count.value; ++i)
+        at = doc.ReadFixnumAt(at + 1).value_or(FixnumRead{0, at + 1}).end; // the type byte, then the body
+    return at;
 }
 
 // Adds a pair the way the inventory page does: the pair, then the count.
@@ -35,13 +34,13 @@ void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
 {
     doc.Position(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
     ASSERT_TRUE(doc.InsertHashPair(key, value));
-    doc.WriteFixnum(doc.ReadFixnum(doc.Position(slot)) + 1, doc.Position(slot), false);
+    doc.WriteFixnum(doc.ReadFixnum(doc.Position(slot)).value() + 1, doc.Position(slot), false);
 }
 
 // Appends to the skill array the way the player page does.
 void AppendSkill(SaveDocument& doc, int64_t id)
 {
-    const int64_t count = doc.ReadFixnum(doc.Position(PosSkills));
+    const int64_t count = doc.ReadFixnum(doc.Position(PosSkills)).value();
     ASSERT_GT(doc.WriteFixnum(id, EndOfFixnums(doc, PosSkills, 1), true), 0);
     doc.WriteFixnum(count + 1, doc.Position(PosSkills), false);
 }
@@ -162,8 +161,8 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              doc.WriteFixnum(25, doc.Position(PosEquip), false);
              AppendSkill(doc, 9);
              InsertPair(doc, PosItems, 5, 7);
-             doc.ReadFixnum(doc.Position(PosSwitches)); // element 3 lies three bytes behind the count
-             ASSERT_TRUE(doc.WriteOneByteValue(doc.Image().cursor() + 3, 'T'));
+             // element 3 lies three bytes behind the count
+             ASSERT_TRUE(doc.WriteOneByteValue(doc.ReadFixnumAt(doc.Position(PosSwitches))->end + 3, 'T'));
          },
          {"dump[2].@menu_disabled = true", "dump[2].@save_count = 42", "dump[3].@data[3] = false",
           "dump[7].@data[1].@hp = 612", "dump[7].@data[1].@skills : Array(3)", "dump[7].@data[1].@weapon_id = 1",
