@@ -27,7 +27,7 @@ int Show(const Options& o, std::ostream& out)
     Session session(o.save, o.settings);
     const Report report = BuildReport(session);
     if (o.json)
-        out << ReportJson(report).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        out << ReportJson(report) << "\n";
     else
         out << ReportText(report);
     return ExitOk;

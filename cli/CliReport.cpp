@@ -4,6 +4,7 @@
 #include "CliSession.h"
 #include "EditorText.h"
 #include "InventoryEditor.h"
+#include "JsonWriter.h"
 #include "QuarloError.h"
 
 #include <filesystem>
@@ -17,11 +18,13 @@ constexpr const char* KindKeys[] = {"armors", "weapons", "items"};
 constexpr const char* KindTitles[] = {"Armors", "Weapons", "Items"};
 
 // nil shows as off, as in the window; a value of any other kind as "other"
-nlohmann::ordered_json FlagJson(FlagValue v)
+void FlagJson(JsonWriter& json, std::string_view key, FlagValue v)
 {
+    json.key(key);
     if (v == FlagValue::Other)
-        return "other";
-    return v == FlagValue::True;
+        json.value("other");
+    else
+        json.value(v == FlagValue::True);
 }
 constexpr const char* SlotKeys[] = {"weapon", "shield", "helmet", "armor", "accessory"};
 constexpr const char* SlotTitles[] = {"Weapon", "Shield", "Helmet", "Armor", "Accessory"};
@@ -42,36 +45,48 @@ std::string EquipmentName(const Settings& settings, int slot, int64_t id)
     return name.empty() ? UnnamedCaption(id) : DisplayText(name);
 }
 
-nlohmann::ordered_json ActorJson(const ReportActor& a)
+void ActorJson(JsonWriter& json, const ReportActor& a)
 {
-    using Json = nlohmann::ordered_json;
-    Json actor = Json::object();
-    actor["id"] = a.id;
-    actor["name"] = a.name;
-    actor["character_name"] = a.characterName;
-    Json statList = Json::array();
-    for (const ReportStat& s : a.stats)
-        statList.push_back({{"caption", s.caption}, {"value", s.value}});
-    actor["stats"] = statList;
-    Json equipment = Json::object();
-    Json equipmentNames = Json::object();
-    for (size_t s = 0; s < EquipCount; ++s) {
-        equipment[SlotKeys[s]] = a.equipment[s];
-        equipmentNames[SlotKeys[s]] = a.equipmentNames[s];
+    json.beginObject();
+    json.field("id", a.id);
+    json.field("name", a.name);
+    json.field("character_name", a.characterName);
+    json.key("stats");
+    json.beginArray();
+    for (const ReportStat& stat : a.stats) {
+        json.beginObject();
+        json.field("caption", stat.caption);
+        json.field("value", stat.value);
+        json.endObject();
     }
-    actor["equipment"] = equipment;
-    actor["exp_table"] = a.expTable;
-    Json skills = Json::array();
-    Json skillNames = Json::array();
-    for (const ReportEntry& e : a.skills) {
-        skills.push_back(e.id);
-        skillNames.push_back(e.name);
-    }
-    actor["skills"] = skills;
-    actor["name_line"] = a.nameLine;
-    actor["equipment_names"] = equipmentNames;
-    actor["skill_names"] = skillNames;
-    return actor;
+    json.endArray();
+    json.key("equipment");
+    json.beginObject();
+    for (size_t slot = 0; slot < EquipCount; ++slot)
+        json.field(SlotKeys[slot], a.equipment[slot]);
+    json.endObject();
+    json.key("exp_table");
+    json.beginArray();
+    for (const int64_t exp : a.expTable)
+        json.value(exp);
+    json.endArray();
+    json.key("skills");
+    json.beginArray();
+    for (const ReportEntry& e : a.skills)
+        json.value(e.id);
+    json.endArray();
+    json.field("name_line", a.nameLine);
+    json.key("equipment_names");
+    json.beginObject();
+    for (size_t slot = 0; slot < EquipCount; ++slot)
+        json.field(SlotKeys[slot], a.equipmentNames[slot]);
+    json.endObject();
+    json.key("skill_names");
+    json.beginArray();
+    for (const ReportEntry& e : a.skills)
+        json.value(e.name);
+    json.endArray();
+    json.endObject();
 }
 
 } // namespace
@@ -149,82 +164,125 @@ Report BuildReport(Session& session)
     return r;
 }
 
-nlohmann::ordered_json ReportJson(const Report& r)
+std::string ReportJson(const Report& r)
 {
-    using Json = nlohmann::ordered_json;
-    auto slot = [&](int s) { return r.index[static_cast<size_t>(s)]; };
-    Json index = Json::object();
-    index["PosArmors"] = slot(PosArmors);
-    index["PosWeapons"] = slot(PosWeapons);
-    index["PosItems"] = slot(PosItems);
-    index["PosActorName"] = slot(PosActorName);
-    index["PosCharacterName"] = slot(PosCharacterName);
-    Json stats = Json::array();
-    for (int i = 0; i < StatCount; ++i)
-        stats.push_back(slot(PosStats + i));
-    index["PosStats"] = stats;
-    Json equip = Json::array();
-    for (int i = 0; i < EquipCount; ++i)
-        equip.push_back(slot(PosEquip + i));
-    index["PosEquip"] = equip;
-    index["PosSaveDisabled"] = slot(PosSaveDisabled);
-    index["PosMenuDisabled"] = slot(PosMenuDisabled);
-    index["PosEncounterDisabled"] = slot(PosEncounterDisabled);
-    index["PosSaveCount"] = slot(PosSaveCount);
-    index["PosGold"] = slot(PosGold);
-    index["PosExpList"] = slot(PosExpList);
-    index["PosSkills"] = slot(PosSkills);
-    index["PosSwitches"] = slot(PosSwitches);
-    index["PosVariables"] = slot(PosVariables);
+    JsonWriter json;
+    json.beginObject();
+    json.field("file", r.file);
+    json.field("variant", r.variant == GameVariant::Vx ? "Vx" : "Xp");
+    json.key("damaged");
+    if (r.damage) {
+        // dump counts from 1, as in the message
+        json.beginObject();
+        json.field("dump", int64_t{r.damage->dump} + 1);
+        json.field("offset", int64_t{r.damage->offset});
+        json.field("reason", r.damage->reason);
+        json.endObject();
+    } else {
+        json.null();
+    }
 
-    Json j = Json::object();
-    j["file"] = r.file;
-    j["variant"] = r.variant == GameVariant::Vx ? "Vx" : "Xp";
-    // dump counts from 1, as in the message
-    j["damaged"] = r.damage ? Json{{"dump", r.damage->dump + 1}, {"offset", r.damage->offset}, {"reason", r.damage->reason}}
-                            : Json(nullptr);
-    j["index"] = index;
-    j["gold"] = r.gold;
+    auto slot = [&](int s) { return int64_t{r.index[static_cast<size_t>(s)]}; };
+    auto slots = [&](std::string_view name, int first, int count) {
+        json.key(name);
+        json.beginArray();
+        for (int i = 0; i < count; ++i)
+            json.value(slot(first + i));
+        json.endArray();
+    };
+    json.key("index");
+    json.beginObject();
+    json.field("PosArmors", slot(PosArmors));
+    json.field("PosWeapons", slot(PosWeapons));
+    json.field("PosItems", slot(PosItems));
+    json.field("PosActorName", slot(PosActorName));
+    json.field("PosCharacterName", slot(PosCharacterName));
+    slots("PosStats", PosStats, StatCount);
+    slots("PosEquip", PosEquip, EquipCount);
+    json.field("PosSaveDisabled", slot(PosSaveDisabled));
+    json.field("PosMenuDisabled", slot(PosMenuDisabled));
+    json.field("PosEncounterDisabled", slot(PosEncounterDisabled));
+    json.field("PosSaveCount", slot(PosSaveCount));
+    json.field("PosGold", slot(PosGold));
+    json.field("PosExpList", slot(PosExpList));
+    json.field("PosSkills", slot(PosSkills));
+    json.field("PosSwitches", slot(PosSwitches));
+    json.field("PosVariables", slot(PosVariables));
+    json.endObject();
+
+    json.field("gold", r.gold);
     for (size_t kind = 0; kind < 3; ++kind) {
-        Json list = Json::array();
-        for (const ReportEntry& e : r.inventories[kind])
-            list.push_back({{"id", e.id}, {"name", e.name}, {"amount", e.amount}});
-        j[KindKeys[kind]] = list;
+        json.key(KindKeys[kind]);
+        json.beginArray();
+        for (const ReportEntry& e : r.inventories[kind]) {
+            json.beginObject();
+            json.field("id", e.id);
+            json.field("name", e.name);
+            json.field("amount", e.amount);
+            json.endObject();
+        }
+        json.endArray();
     }
 
-    Json actors = Json::array();
+    json.key("actor");
+    if (r.actors.empty())
+        json.null();
+    else
+        ActorJson(json, r.actors.front());
+    json.key("actors");
+    json.beginArray();
     for (const ReportActor& a : r.actors)
-        actors.push_back(ActorJson(a));
-    j["actor"] = actors.empty() ? Json() : actors.front();
-    j["actors"] = actors;
+        ActorJson(json, a);
+    json.endArray();
 
-    // the two long lists are built in place: thousands of rows, each copied once otherwise
-    Json& switches = j["switches"] = Json::array();
-    switches.get_ref<Json::array_t&>().reserve(r.switches.size());
+    json.key("switches");
+    json.beginArray();
     for (const ReportSwitch& s : r.switches) {
-        Json& row = switches.emplace_back(Json::object());
-        row["number"] = s.number;
-        row["name"] = s.name;
-        row["value"] = SwitchValueName(s.value);
+        json.beginObject();
+        json.field("number", s.number);
+        json.field("name", s.name);
+        json.field("value", SwitchValueName(s.value));
+        json.endObject();
     }
-    j["switches_end"] = r.switchesEnd.empty() ? Json() : Json(r.switchesEnd);
-    Json& variables = j["variables"] = Json::array();
-    variables.get_ref<Json::array_t&>().reserve(r.variables.size());
+    json.endArray();
+    json.key("switches_end");
+    if (r.switchesEnd.empty())
+        json.null();
+    else
+        json.value(r.switchesEnd);
+
+    json.key("variables");
+    json.beginArray();
     for (const ReportVariable& v : r.variables) {
-        Json& row = variables.emplace_back(Json::object());
-        row["number"] = v.number;
-        row["name"] = v.name;
+        json.beginObject();
+        json.field("number", v.number);
+        json.field("name", v.name);
         // the number for a whole number; nil and every other kind give null, told apart by the type
-        row["value"] = v.row.kind == VariableKind::Fixnum ? Json(v.row.value) : Json();
-        row["type"] = DisplayText(VariableTypeName(v.row));
-        row["text"] = DisplayText(VariableValueText(v.row));
+        json.key("value");
+        if (v.row.kind == VariableKind::Fixnum)
+            json.value(v.row.value);
+        else
+            json.null();
+        json.field("type", DisplayText(VariableTypeName(v.row)));
+        json.field("text", DisplayText(VariableValueText(v.row)));
+        json.endObject();
     }
-    j["variables_end"] = r.variablesEnd.empty() ? Json() : Json(r.variablesEnd);
-    j["system"] = {{"save_disabled", FlagJson(r.system.saveDisabled)},
-                   {"menu_disabled", FlagJson(r.system.menuDisabled)},
-                   {"encounter_disabled", FlagJson(r.system.encounterDisabled)},
-                   {"save_count", r.system.saveCount}};
-    return j;
+    json.endArray();
+    json.key("variables_end");
+    if (r.variablesEnd.empty())
+        json.null();
+    else
+        json.value(r.variablesEnd);
+
+    json.key("system");
+    json.beginObject();
+    FlagJson(json, "save_disabled", r.system.saveDisabled);
+    FlagJson(json, "menu_disabled", r.system.menuDisabled);
+    FlagJson(json, "encounter_disabled", r.system.encounterDisabled);
+    json.field("save_count", r.system.saveCount);
+    json.endObject();
+    json.endObject();
+    return json.take();
 }
 
 std::string ReportText(const Report& r)

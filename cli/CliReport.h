@@ -6,7 +6,6 @@
 #include "SystemFlags.h"
 #include "VariableEditor.h"
 
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
@@ -75,7 +74,8 @@ struct Report {
 // Reads everything the pages read; throws QuarloError when the save turns out damaged.
 Report BuildReport(Session& session);
 
-nlohmann::ordered_json ReportJson(const Report& report);
+// The report as JSON text, two spaces a level, without a final line break.
+std::string ReportJson(const Report& report);
 std::string ReportText(const Report& report);
 
 } // namespace quarlo::cli
