@@ -160,6 +160,10 @@ private:
     template <bool Keeping>
     bool StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
     bool SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
+    // Steps over the count elements of an array from pos when every one is nil, true, false,
+    // a Fixnum or a string with a one-byte length: where they end, with the strings
+    // counted in flatStrings_; -1 when one is anything else or runs past the end.
+    int32_t SkipFlatArray(int32_t pos, int64_t count);
     bool Accept(Frame& frame, const Finished& child);
     // Accept, then the keep rule's answer once an object's class is known.
     bool AcceptChild(const Finished& child);
@@ -198,6 +202,7 @@ private:
     std::vector<Frame> stack_;
     std::vector<SkipFrame> skip_;
     int64_t objectCount_ = 0; // this dump's object table: how many entries so far
+    int64_t flatStrings_ = 0; // the strings of the last array SkipFlatArray stepped over
     std::vector<std::pair<int64_t, int32_t>> keptObjects_; // entry and node of each kept one
     size_t symbolBase_ = 0;   // this dump's first symbol
     std::string reasonText_;
@@ -551,6 +556,43 @@ Finished MarshalWalker::Finish(const Frame& frame)
 // common values of a save (whole numbers, nil, true, false, strings, symbols, arrays, hashes,
 // objects) are read here with the position in a register; anything else, and anything that
 // might be a fault, goes through StartValue, which reads it the checked way.
+int32_t MarshalWalker::SkipFlatArray(int32_t pos, int64_t count)
+{
+    const uint8_t* const b = bytes_.data();
+    const auto size = static_cast<int32_t>(bytes_.size());
+    int64_t strings = 0;
+    for (int64_t k = 0; k < count; ++k) {
+        if (pos >= size)
+            return -1;
+        const uint8_t c = b[pos];
+        if (c == '0' || c == 'T' || c == 'F') {
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= size)
+            return -1;
+        const auto d = static_cast<int8_t>(b[pos + 1]);
+        const bool shortForm = d == 0 || d > 4 || d < -4;
+        if (c == 'i') {
+            // a short form, or a body of up to four bytes behind its length
+            const int32_t body = shortForm ? 0 : (d > 0 ? d : -d);
+            if (body > size - pos - 2)
+                return -1;
+            pos += 2 + body;
+            continue;
+        }
+        if (!shortForm)
+            return -1;
+        const int64_t length = d == 0 ? 0 : d - 5;
+        if (c != '"' || length < 0 || length > size - pos - 2)
+            return -1;
+        pos += 2 + static_cast<int32_t>(length);
+        ++strings;
+    }
+    flatStrings_ = strings;
+    return pos;
+}
+
 bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
 {
     const uint8_t* const b = bytes_.data();
@@ -584,14 +626,14 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
         bool want = wantSymbol;
         if (level > 0) {
             SkipFrame& top = skip_.back();
-            // Runs of one-byte values, short whole numbers, short strings and, where a name
-            // belongs, links to this dump's symbols (switch and variable lists, the keys of self
-            // switches, the fields of event commands) in a tight loop. The last child is left to
-            // the loop below, which closes the container.
+            // Runs of one-byte values, whole numbers, short strings, short arrays of those and,
+            // where a name belongs, links to this dump's symbols (switch and variable lists, self
+            // switches, the fields of event commands) in a tight loop. When it takes the last
+            // child too, the container is finished below as if the loop had read it.
             if (!top.header && here <= MaxMarshalDepth) {
                 const auto symbols = static_cast<int64_t>(out_.symbols_.size() - symbolBase_);
                 int64_t left = top.remaining;
-                while (left > 1 && pos + 1 < size) {
+                while (left > 0 && pos + 1 < size) {
                     const uint8_t c = b[pos];
                     const auto d = static_cast<int8_t>(b[pos + 1]);
                     const bool shortForm = d == 0 || d > 4 || d < -4;
@@ -602,11 +644,20 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                         pos += 2;
                     } else if (c == '0' || c == 'T' || c == 'F') {
                         ++pos;
-                    } else if (c == 'i' && shortForm) {
-                        pos += 2;
+                    } else if (c == 'i' && (shortForm || (d > 0 ? d : -d) <= size - pos - 2)) {
+                        pos += 2 + (shortForm ? 0 : (d > 0 ? d : -d));
                     } else if (c == '"' && shortForm && small >= 0 && small <= size - pos - 2) {
                         pos += 2 + static_cast<int32_t>(small);
                         ++objectCount_;
+                    } else if (c == '[' && shortForm && small >= 0 && here < MaxMarshalDepth) {
+                        // A short array of such values (a self switch's key, an event command's
+                        // parameters) in one step; anything else in it goes the long way from
+                        // its start, which reports any fault exactly.
+                        const int32_t end = SkipFlatArray(pos + 2, small);
+                        if (end < 0)
+                            break;
+                        objectCount_ += 1 + flatStrings_;
+                        pos = end;
                     } else {
                         break;
                     }
@@ -618,7 +669,12 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
         }
         Finished child;
         bool pushed = false;
-        bool fast = here <= MaxMarshalDepth && pos < size;
+        const bool allTaken = level > 0 && !skip_.back().header && skip_.back().remaining == 0;
+        if (allTaken) {
+            child = Finished{skip_.back().type, skip_.back().type == 'I' ? skip_.back().symbol : -1};
+            skip_.pop_back();
+        }
+        bool fast = !allTaken && here <= MaxMarshalDepth && pos < size;
         if (fast) {
             const int32_t start = pos;
             const char type = static_cast<char>(b[pos]);
@@ -679,7 +735,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
             if (!fast)
                 pos = start;
         }
-        if (!fast) {
+        if (!fast && !allTaken) {
             pos_ = pos;
             if (!StartValue<false>(here, want, child, pushed))
                 return false;

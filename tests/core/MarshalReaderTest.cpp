@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,23 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
     for (const nlohmann::json& broken : truth["broken"])
         inputs.emplace_back(broken["name"].get<std::string>(), FromHex(broken["hex"].get<std::string>()));
     inputs.emplace_back("1001 nested arrays", Repeat("[\x06", 1001, "0"));
+    // Self switches: a hash keyed by short arrays of small values, which the walk steps over in
+    // one go. Faults inside such an array, values it leaves to the long way, and links that
+    // count the arrays and strings before them must come out as the full walk finds them.
+    const std::string key = "[\x08i\x06i\x07\"\x06" "A";
+    const std::string selfSwitches = "\x04\x08[\x07{\x08" + key + "T" + key + "F" + key + "T";
+    for (const auto& [what, tail] : std::vector<std::pair<std::string, std::string>>{
+             {"whole", "@\x0C"},                       // the last key's string: object 7
+             {"a link one past the objects", "@\x0D"}, // object 8 does not exist
+             {"a long Fixnum in a key", "[\x07i\x01\xC8i\x06"},
+             {"a link in a key", "[\x06@\x07"},
+             {"a string past the end", "[\x06\"\x7F"},
+             {"an unknown type in a key", "[\x07i\x06\xFF"},
+             {"a key cut short", "[\x08i\x06"},
+             {"an empty key", "[\x00"}}) {
+        inputs.emplace_back("self switches, " + what, Bytes(selfSwitches.begin(), selfSwitches.end()));
+        inputs.back().second.insert(inputs.back().second.end(), tail.begin(), tail.end());
+    }
     inputs.emplace_back("1000 nested objects", Repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));
     for (const char* name : {"xp_decoy.rxdata", "vx_edge.rvdata"}) {
         const Bytes save = ReadFile(FixturePath(name));
@@ -190,6 +208,13 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
             }
         }
     }
+
+    const auto damageOf = [&](const std::string& name) {
+        const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const auto& i) { return i.first == name; });
+        return ReadMarshalStream(input->second).damage.has_value();
+    };
+    EXPECT_FALSE(damageOf("self switches, whole"));
+    EXPECT_TRUE(damageOf("self switches, a link one past the objects"));
 
     MarshalReadOptions nothing;
     nothing.keepDepth = -1;
