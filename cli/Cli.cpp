@@ -51,6 +51,22 @@ int Set(const Options& o)
     return ExitOk;
 }
 
+// Every path is followed before anything is printed: a script gets all of its values or none.
+int Get(const Options& o, std::ostream& out)
+{
+    Session session(o.save, o.settings);
+    const SaveDocument& doc = session.doc();
+    std::vector<GotValue> values;
+    for (const SavePath& path : o.paths) {
+        const Result<PathTarget> target = ResolveSavePath(doc, path);
+        if (!target)
+            throw QuarloError(target.kind(), target.message());
+        values.push_back({SavePathText(path), DescribeValue(target->tree, target->node, doc.Image().bytes())});
+    }
+    out << (o.json ? GotJson(values) + "\n" : GotText(values));
+    return ExitOk;
+}
+
 int Names(const Options& o, std::ostream& out, std::ostream& err)
 {
     const Result<GameFolderNames> names = ReadGameFolderNames(o.gameDir);
@@ -82,6 +98,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         case Command::Help:
             out << (o.helpTopic == "show"    ? ShowHelpText()
                     : o.helpTopic == "set"   ? SetHelpText()
+                    : o.helpTopic == "get"   ? GetHelpText()
                     : o.helpTopic == "names" ? NamesHelpText()
                                              : UsageText());
             return ExitOk;
@@ -89,6 +106,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return Show(o, out);
         case Command::Set:
             return Set(o);
+        case Command::Get:
+            return Get(o, out);
         case Command::Names:
             return Names(o, out, err);
         }

@@ -315,7 +315,8 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
         o.command = Command::Help;
         if (command == "help" && args.size() > 1)
             o.helpTopic = args[1];
-        if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names")
+        if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names" &&
+            o.helpTopic != "get")
             return Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText());
         return o;
     }
@@ -325,9 +326,13 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
         o.command = Command::Show;
     else if (command == "set")
         o.command = Command::Set;
+    else if (command == "get")
+        o.command = Command::Get;
     else
         return Usage("unknown command \"" + command + "\".\n\n" + UsageText());
-    const std::string help = o.command == Command::Show ? ShowHelpText() : SetHelpText();
+    const std::string help = o.command == Command::Show ? ShowHelpText()
+                             : o.command == Command::Get ? GetHelpText()
+                                                         : SetHelpText();
 
     bool settingsGiven = false;
     bool optionsEnded = false;
@@ -344,7 +349,7 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
             o.helpTopic = command;
             o.command = Command::Help;
             return o;
-        } else if (a == "--json" && o.command == Command::Show) {
+        } else if (a == "--json" && (o.command == Command::Show || o.command == Command::Get)) {
             o.json = true;
         } else if (a == "--no-backup" && o.command == Command::Set) {
             o.noBackup = true;
@@ -391,6 +396,21 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
             return Usage("show takes one save file; unexpected \"" + positional[1] + "\".");
         return o;
     }
+    if (o.command == Command::Get) {
+        if (positional.size() < 2)
+            return Usage("no path given.\n\n" + help);
+        std::string errors;
+        for (size_t i = 1; i < positional.size(); ++i) {
+            Result<SavePath> path = ParseSavePath(positional[i]);
+            if (path)
+                o.paths.push_back(std::move(*path));
+            else
+                errors += (errors.empty() ? "" : "\n") + path.message();
+        }
+        if (!errors.empty())
+            return Usage(errors);
+        return o;
+    }
 
     if (positional.size() < 2)
         return Usage("no edit given.\n\n" + help);
@@ -421,6 +441,7 @@ std::string UsageText()
            "  set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
            "                                            edit a save and write it\n"
            "  names GAMEDIR [-o FILE]                   a settings file from a game's own data\n"
+           "  get SAVE [--json] PATH...                 any value of a save, by its path\n"
            "\n"
            "\"quarlo-cli COMMAND --help\" describes a command.\n"
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
@@ -436,6 +457,24 @@ std::string ShowHelpText()
            "\n"
            "  --settings INI  names and filters from this settings file (default: built-in)\n"
            "  --json          one JSON document instead of text\n";
+}
+
+std::string GetHelpText()
+{
+    return "Usage: quarlo-cli get SAVE [--json] PATH...\n"
+           "\n"
+           "Prints the value at each path, as PATH = VALUE (whole numbers, true, false, nil,\n"
+           "symbols and strings) or PATH : TYPE (arrays and hashes with their size, objects\n"
+           "with their class). A path starts at a dump, by number (#0) or by the class of its\n"
+           "root object (Game_Party), then takes steps: .@name an instance variable, [N] an\n"
+           "array element, {KEY} a hash value by its key, which is a whole number, \"text\",\n"
+           ":symbol, true, false, nil or an array of those. For example:\n"
+           "  Game_Party.@gold   Game_Actors.@data[1].@name   Game_SelfSwitches.@data{[12,3,\"A\"]}\n"
+           "\n"
+           "  --json  one JSON array of {\"path\", \"type\", \"value\"}; a string that is not\n"
+           "          UTF-8 is {\"bytes\": HEX}\n"
+           "\n"
+           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
 }
 
 std::string NamesHelpText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuarloError.h"
+#include "SavePath.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
 
@@ -42,7 +43,7 @@ Result<Edit> ParseEdit(std::string_view text);
 // name is unknown. Level (row 0) is never returned: it follows the experience.
 std::optional<int> StatRowOf(std::string_view name);
 
-enum class Command { Help, Show, Set, Names };
+enum class Command { Help, Show, Set, Names, Get };
 
 struct Options {
     Command command = Command::Help;
@@ -55,6 +56,7 @@ struct Options {
     std::optional<int64_t> actor; // set: the actor id the statistic, equipment and skill edits go to
     bool json = false;
     std::vector<Edit> edits;
+    std::vector<SavePath> paths; // get: the values asked for
 };
 
 // Parses the arguments after the program name; what cannot be run fails as Usage. Every edit is
@@ -65,5 +67,6 @@ std::string UsageText();
 std::string ShowHelpText();
 std::string SetHelpText();
 std::string NamesHelpText();
+std::string GetHelpText();
 
 } // namespace quarlo::cli

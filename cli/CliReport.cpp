@@ -285,6 +285,71 @@ std::string ReportJson(const Report& r)
     return json.take();
 }
 
+namespace {
+
+bool IsScalar(const ValueDescription& v)
+{
+    return v.type == "Fixnum" || v.type == "Bignum" || v.type == "Float" || v.type == "true" || v.type == "false" ||
+           v.type == "nil" || v.type == "Symbol" || v.type == "String";
+}
+
+// A String as a path's literal writes it; bytes that are not UTF-8 by their hex.
+std::string StringValueText(const ValueDescription& v)
+{
+    if (!v.utf8)
+        return "bytes(" + v.text + ")";
+    PathLiteral literal;
+    literal.kind = PathLiteral::Kind::String;
+    literal.text = v.text;
+    return LiteralText(literal);
+}
+
+} // namespace
+
+std::string GotText(const std::vector<GotValue>& values)
+{
+    std::string out;
+    for (const GotValue& g : values) {
+        if (!IsScalar(g.value))
+            out += g.path + " : " + g.value.text + "\n";
+        else if (g.value.type == "String")
+            out += g.path + " = " + StringValueText(g.value) + "\n";
+        else
+            out += g.path + " = " + g.value.text + "\n";
+    }
+    return out;
+}
+
+std::string GotJson(const std::vector<GotValue>& values)
+{
+    JsonWriter json;
+    json.beginArray();
+    for (const GotValue& g : values) {
+        json.beginObject();
+        json.field("path", g.path);
+        json.field("type", g.value.type);
+        json.key("value");
+        const std::string& type = g.value.type;
+        if (type == "Fixnum") {
+            json.value(static_cast<int64_t>(std::stoll(g.value.text)));
+        } else if (type == "true" || type == "false") {
+            json.value(type == "true");
+        } else if (type == "nil") {
+            json.null();
+        } else if (type == "String" && !g.value.utf8) {
+            json.beginObject();
+            json.field("bytes", g.value.text);
+            json.endObject();
+        } else {
+            // a Bignum or Float as written (JSON numbers need not fit 64 bits), the rest as text
+            json.value(g.value.text);
+        }
+        json.endObject();
+    }
+    json.endArray();
+    return json.take();
+}
+
 std::string ReportText(const Report& r)
 {
     std::ostringstream out;

@@ -2,6 +2,7 @@
 
 #include "MarshalReader.h"
 #include "SaveIndex.h"
+#include "SavePath.h"
 #include "SwitchEditor.h"
 #include "SystemFlags.h"
 #include "VariableEditor.h"
@@ -73,6 +74,17 @@ struct Report {
 
 // Reads everything the pages read; throws QuarloError when the save turns out damaged.
 Report BuildReport(Session& session);
+
+// One value get prints: its path as written back, and the value.
+struct GotValue {
+    std::string path;
+    ValueDescription value;
+};
+// A line each: PATH = VALUE for whole numbers, floats, true, false, nil, symbols and strings,
+// PATH : TYPE for the rest (an array or hash with its size, an object with its class).
+std::string GotText(const std::vector<GotValue>& values);
+// One JSON array of {"path", "type", "value"}, without a final line break.
+std::string GotJson(const std::vector<GotValue>& values);
 
 // The report as JSON text, two spaces a level, without a final line break.
 std::string ReportJson(const Report& report);

@@ -1,0 +1,590 @@
+#include "SavePath.h"
+
+#include "SaveDocument.h"
+#include "ValueCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace quarlo {
+
+namespace {
+
+bool IsNameStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8Text(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t length = 0;
+        uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            cp = b & 0x1Fu;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            cp = b & 0x0Fu;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            cp = b & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > s.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A Bignum's value in decimal: its sign byte, its length in 16-bit words, then the words,
+// lowest first.
+std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
+{
+    const auto at = static_cast<size_t>(start) + 1;
+    if (at >= bytes.size())
+        return "?";
+    const bool negative = bytes[at] == '-';
+    const std::optional<FixnumBody> words = DecodeFixnum(bytes, at + 1);
+    if (!words || words->value < 0)
+        return "?";
+    const size_t first = at + 1 + static_cast<size_t>(words->length);
+    const size_t count = static_cast<size_t>(words->value) * 2;
+    if (count > bytes.size() - std::min(first, bytes.size()))
+        return "?";
+    std::vector<uint8_t> digits(bytes.begin() + static_cast<ptrdiff_t>(first),
+                                bytes.begin() + static_cast<ptrdiff_t>(first + count)); // base 256, lowest first
+    std::string text;
+    while (std::any_of(digits.begin(), digits.end(), [](uint8_t d) { return d != 0; })) {
+        unsigned remainder = 0;
+        for (size_t k = digits.size(); k-- > 0;) {
+            const unsigned value = (remainder << 8) | digits[k];
+            digits[k] = static_cast<uint8_t>(value / 10);
+            remainder = value % 10;
+        }
+        text += static_cast<char>('0' + remainder);
+    }
+    if (text.empty())
+        text = "0";
+    if (negative)
+        text += '-';
+    return {text.rbegin(), text.rend()};
+}
+
+// A recursive-descent reader of the path syntax; every failure says where.
+class PathParser {
+public:
+    explicit PathParser(std::string_view text) : text_(text) {}
+
+    Result<SavePath> parse()
+    {
+        SavePath path;
+        if (eat('#')) {
+            const std::optional<int64_t> n = number(false);
+            if (!n)
+                return fail("a dump number after #");
+            path.dump = static_cast<size_t>(*n);
+        } else {
+            // a class name, namespaces included (RPG::Map)
+            const size_t start = at_;
+            while (at_ < text_.size() && IsNameStart(text_[at_])) {
+                while (at_ < text_.size() && IsNameChar(text_[at_]))
+                    ++at_;
+                if (text_.substr(at_, 3).size() == 3 && text_.substr(at_, 2) == "::" && IsNameStart(text_[at_ + 2]))
+                    at_ += 2;
+                else
+                    break;
+            }
+            if (at_ == start)
+                return fail("#N or the class of a dump's root object");
+            path.rootClass = std::string(text_.substr(start, at_ - start));
+        }
+        while (at_ < text_.size()) {
+            PathStep step;
+            if (eat('.')) {
+                if (!eat('@'))
+                    return fail("@ and an instance variable's name after the dot");
+                const size_t start = at_;
+                while (at_ < text_.size() && IsNameChar(text_[at_]))
+                    ++at_;
+                if (at_ == start)
+                    return fail("an instance variable's name after .@");
+                step.kind = PathStep::Kind::Ivar;
+                step.name = "@" + std::string(text_.substr(start, at_ - start));
+            } else if (eat('[')) {
+                const std::optional<int64_t> n = number(false);
+                if (!n || !eat(']'))
+                    return fail("an element number and ] after [");
+                step.kind = PathStep::Kind::Index;
+                step.index = *n;
+            } else if (eat('{')) {
+                step.kind = PathStep::Kind::Key;
+                Result<PathLiteral> key = literal(0);
+                if (!key)
+                    return key.error();
+                step.key = std::move(*key);
+                if (!eat('}'))
+                    return fail("} after the key");
+            } else {
+                return fail(".@name, [N] or {KEY}");
+            }
+            path.steps.push_back(std::move(step));
+        }
+        return path;
+    }
+
+private:
+    bool eat(char c)
+    {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool word(std::string_view w)
+    {
+        if (text_.substr(at_, w.size()) != w || (at_ + w.size() < text_.size() && IsNameChar(text_[at_ + w.size()])))
+            return false;
+        at_ += w.size();
+        return true;
+    }
+
+    void spaces()
+    {
+        while (at_ < text_.size() && text_[at_] == ' ')
+            ++at_;
+    }
+
+    std::optional<int64_t> number(bool sign)
+    {
+        const bool negative = sign && eat('-');
+        const size_t start = at_;
+        int64_t value = 0;
+        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) {
+            if (value > (INT64_MAX - 9) / 10)
+                return std::nullopt;
+            value = value * 10 + (text_[at_] - '0');
+            ++at_;
+        }
+        if (at_ == start)
+            return std::nullopt;
+        return negative ? -value : value;
+    }
+
+    Result<PathLiteral> literal(int depth)
+    {
+        spaces();
+        PathLiteral l;
+        if (depth > 16)
+            return fail("a key nested less deeply");
+        if (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-')) {
+            const std::optional<int64_t> n = number(true);
+            if (!n)
+                return fail("a whole number");
+            l.kind = PathLiteral::Kind::Integer;
+            l.integer = *n;
+        } else if (eat('"')) {
+            l.kind = PathLiteral::Kind::String;
+            for (;;) {
+                if (at_ >= text_.size())
+                    return fail("the closing \" of the text");
+                const char c = text_[at_++];
+                if (c == '"')
+                    break;
+                if (c != '\\') {
+                    l.text += c;
+                    continue;
+                }
+                if (at_ >= text_.size())
+                    return fail("a character after \\");
+                const char e = text_[at_++];
+                if (e == 'x') {
+                    const std::string_view hex = text_.substr(at_, 2);
+                    if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+                        !std::isxdigit(static_cast<unsigned char>(hex[1])))
+                        return fail("two hex digits after \\x");
+                    l.text += static_cast<char>(std::stoi(std::string(hex), nullptr, 16));
+                    at_ += 2;
+                } else if (e == '"' || e == '\\') {
+                    l.text += e;
+                } else {
+                    return fail("\\\", \\\\ or \\xHH");
+                }
+            }
+        } else if (eat(':')) {
+            const size_t start = at_;
+            while (at_ < text_.size() && (IsNameChar(text_[at_]) || text_[at_] == '@' || text_[at_] == '?' ||
+                                          text_[at_] == '!' || text_[at_] == '='))
+                ++at_;
+            if (at_ == start)
+                return fail("a symbol's name after :");
+            l.kind = PathLiteral::Kind::Symbol;
+            l.text = std::string(text_.substr(start, at_ - start));
+        } else if (word("true")) {
+            l.kind = PathLiteral::Kind::True;
+        } else if (word("false")) {
+            l.kind = PathLiteral::Kind::False;
+        } else if (word("nil")) {
+            l.kind = PathLiteral::Kind::Nil;
+        } else if (eat('[')) {
+            l.kind = PathLiteral::Kind::Array;
+            spaces();
+            if (!eat(']')) {
+                for (;;) {
+                    Result<PathLiteral> element = literal(depth + 1);
+                    if (!element)
+                        return element.error();
+                    l.elements.push_back(std::move(*element));
+                    spaces();
+                    if (eat(']'))
+                        break;
+                    if (!eat(','))
+                        return fail(", or ] in the array");
+                }
+            }
+        } else {
+            return fail("a key: a whole number, \"text\", :symbol, true, false, nil or [...]");
+        }
+        spaces();
+        return l;
+    }
+
+    Error fail(const std::string& expected) const
+    {
+        return {ErrorKind::Usage, "\"" + std::string(text_) + "\" is no path: at character " + std::to_string(at_ + 1) +
+                                      " it needs " + expected + ". "};
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+std::string StepText(const PathStep& step)
+{
+    switch (step.kind) {
+    case PathStep::Kind::Ivar: return "." + step.name;
+    case PathStep::Kind::Index: return "[" + std::to_string(step.index) + "]";
+    case PathStep::Kind::Key: return "{" + LiteralText(step.key) + "}";
+    }
+    return {};
+}
+
+// The node a link names, as often as it takes; the node itself otherwise.
+int32_t Followed(const MarshalStructure& tree, int32_t node)
+{
+    for (int hops = 0; node >= 0 && tree.nodes[static_cast<size_t>(node)].type == '@' && hops < 64; ++hops)
+        node = tree.nodes[static_cast<size_t>(node)].link;
+    return node;
+}
+
+std::string StringBytes(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+{
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+    if (!length || length->value < 0)
+        return {};
+    const size_t first = static_cast<size_t>(n.start) + 1 + static_cast<size_t>(length->length);
+    const size_t count = std::min(static_cast<size_t>(length->value), bytes.size() - std::min(first, bytes.size()));
+    return {reinterpret_cast<const char*>(bytes.data()) + first, count};
+}
+
+// A String's node, its wrapper ('I', which carries the encoding) looked through.
+std::optional<int32_t> StringNode(const MarshalStructure& tree, int32_t node)
+{
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    if (n.type == '"')
+        return node;
+    if (n.type == 'I' && n.childrenKept && node + 1 < n.next && tree.nodes[static_cast<size_t>(node) + 1].type == '"')
+        return node + 1;
+    return std::nullopt;
+}
+
+bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& key, std::span<const uint8_t> bytes)
+{
+    node = Followed(tree, node);
+    if (node < 0)
+        return false;
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (n.type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        return body && body->value == key.integer;
+    }
+    case PathLiteral::Kind::String: {
+        const std::optional<int32_t> s = StringNode(tree, node);
+        return s && StringBytes(tree, *s, bytes) == key.text;
+    }
+    case PathLiteral::Kind::Symbol:
+        return (n.type == ':' || n.type == ';') && tree.SymbolText(n.symbol) == key.text;
+    case PathLiteral::Kind::True: return n.type == 'T';
+    case PathLiteral::Kind::False: return n.type == 'F';
+    case PathLiteral::Kind::Nil: return n.type == '0';
+    case PathLiteral::Kind::Array: {
+        if (n.type != '[')
+            return false;
+        const std::vector<int32_t> elements = tree.Children(node);
+        if (elements.size() != key.elements.size())
+            return false;
+        for (size_t k = 0; k < elements.size(); ++k) {
+            if (!KeyMatches(tree, elements[k], key.elements[k], bytes))
+                return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+// What a node is, for messages: "an Array", "a Game_Party object".
+std::string KindWords(const MarshalStructure& tree, int32_t node)
+{
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    if (n.type == 'o')
+        return "a " + std::string(tree.NameOf(node)) + " object";
+    const std::string_view type = MarshalTypeName(n.type);
+    const bool vowel = !type.empty() && std::string_view("AEIOUaeiou").find(type[0]) != std::string_view::npos;
+    if (type == "nil" || type == "true" || type == "false")
+        return std::string(type);
+    return (vowel ? "an " : "a ") + std::string(type);
+}
+
+// The instance variables of an object, a struct's members, or a wrapper's marks.
+std::optional<int32_t> Member(const MarshalStructure& tree, int32_t node, std::string_view name)
+{
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    if (n.type == 'o')
+        return tree.Ivar(node, name);
+    if (n.type != 'I' && n.type != 'S')
+        return std::nullopt;
+    const std::vector<int32_t> children = tree.Children(node);
+    // 'S': the class, then name, value...; 'I': the wrapped value, then name, value...
+    const std::string_view wanted = n.type == 'S' && name.starts_with('@') ? name.substr(1) : name;
+    for (size_t k = 1; k + 1 < children.size(); k += 2) {
+        const MarshalNode& key = tree.nodes[static_cast<size_t>(children[k])];
+        if ((key.type == ':' || key.type == ';') && tree.SymbolText(key.symbol) == wanted)
+            return children[k + 1];
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<SavePath> ParseSavePath(std::string_view text)
+{
+    return PathParser(text).parse();
+}
+
+std::string LiteralText(const PathLiteral& literal)
+{
+    switch (literal.kind) {
+    case PathLiteral::Kind::Integer: return std::to_string(literal.integer);
+    case PathLiteral::Kind::String: {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        std::string out = "\"";
+        for (const char c : literal.text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (b < 0x20 || b == 0x7F) {
+                out += "\\x";
+                out += Hex[b >> 4];
+                out += Hex[b & 0xF];
+            } else {
+                out += c;
+            }
+        }
+        return out + "\"";
+    }
+    case PathLiteral::Kind::Symbol: return ":" + literal.text;
+    case PathLiteral::Kind::True: return "true";
+    case PathLiteral::Kind::False: return "false";
+    case PathLiteral::Kind::Nil: return "nil";
+    case PathLiteral::Kind::Array: {
+        std::string out = "[";
+        for (size_t k = 0; k < literal.elements.size(); ++k)
+            out += (k ? "," : "") + LiteralText(literal.elements[k]);
+        return out + "]";
+    }
+    }
+    return {};
+}
+
+std::string SavePathText(const SavePath& path)
+{
+    std::string out = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
+    for (const PathStep& step : path.steps)
+        out += StepText(step);
+    return out;
+}
+
+Result<PathTarget> ResolveSavePath(const SaveDocument& doc, const SavePath& path)
+{
+    if (!doc.Loaded())
+        return Error{ErrorKind::Internal, msg::InternalError};
+    PathTarget target;
+    if (path.dump) {
+        if (*path.dump >= doc.DumpCount())
+            return Error{ErrorKind::MissingField, "The save has no dump #" + std::to_string(*path.dump) + ": it has " +
+                                                      std::to_string(doc.DumpCount()) + ", from #0. "};
+        target.dump = *path.dump;
+    } else {
+        // the roots' classes, from a walk that keeps nothing else
+        MarshalReadOptions rootsOnly;
+        rootsOnly.keepDepth = 0;
+        const MarshalStructure roots = ReadMarshalStream(doc.Image().bytes(), rootsOnly);
+        std::optional<size_t> found;
+        for (size_t d = 0; d < roots.dumps.size() && !found; ++d) {
+            const int32_t root = roots.dumps[d].root;
+            if (root >= 0 && roots.nodes[static_cast<size_t>(root)].type == 'o' && roots.NameOf(root) == path.rootClass)
+                found = d;
+        }
+        if (!found && roots.damagedRoot >= 0 && roots.nodes[static_cast<size_t>(roots.damagedRoot)].type == 'o' &&
+            roots.NameOf(roots.damagedRoot) == path.rootClass)
+            found = roots.dumps.size();
+        if (!found)
+            return Error{ErrorKind::MissingField,
+                         "No dump of the save has a " + path.rootClass + " object at its root. "};
+        target.dump = *found;
+    }
+    std::optional<MarshalStructure> tree = doc.DumpTree(target.dump);
+    if (!tree || tree->nodes.empty())
+        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(target.dump) + " of the save cannot be read. "};
+    target.tree = std::move(*tree);
+    const MarshalStructure& t = target.tree;
+    int32_t node = 0; // a dump's root is its first node
+    std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
+    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    for (const PathStep& step : path.steps) {
+        node = Followed(t, node);
+        if (node < 0)
+            return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+        const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
+        const std::string here = walked;
+        walked += StepText(step);
+        auto failed = [&](const std::string& why) {
+            return Error{ErrorKind::MissingField, "\"" + walked + "\" leads nowhere: " + why + ". "};
+        };
+        switch (step.kind) {
+        case PathStep::Kind::Ivar: {
+            if (n.type != 'o' && n.type != 'I' && n.type != 'S')
+                return failed(here + " is " + KindWords(t, node) + ", which has no instance variables");
+            const std::optional<int32_t> value = Member(t, node, step.name);
+            if (!value)
+                return failed(here + " (" + KindWords(t, node) + ") has no " + step.name);
+            node = *value;
+            break;
+        }
+        case PathStep::Kind::Index: {
+            if (n.type != '[')
+                return failed(here + " is " + KindWords(t, node) + ", not an Array");
+            const std::vector<int32_t> elements = t.Children(node);
+            if (step.index < 0 || static_cast<size_t>(step.index) >= elements.size())
+                return failed(here + " has " + std::to_string(elements.size()) + " elements, from [0]");
+            node = elements[static_cast<size_t>(step.index)];
+            break;
+        }
+        case PathStep::Kind::Key: {
+            if (n.type != '{' && n.type != '}')
+                return failed(here + " is " + KindWords(t, node) + ", not a Hash");
+            const std::vector<int32_t> children = t.Children(node);
+            std::optional<int32_t> value;
+            for (size_t k = 0; k + 1 < children.size() && !value; k += 2) {
+                if (KeyMatches(t, children[k], step.key, bytes))
+                    value = children[k + 1];
+            }
+            if (!value)
+                return failed(here + " has no key " + LiteralText(step.key));
+            node = *value;
+            break;
+        }
+        }
+    }
+    node = Followed(t, node);
+    if (node < 0)
+        return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+    target.node = node;
+    return target;
+}
+
+ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+{
+    ValueDescription d;
+    node = Followed(tree, node);
+    if (node < 0)
+        return {"link", "?", true};
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    d.type = std::string(MarshalTypeName(n.type));
+    if (const std::optional<int32_t> s = StringNode(tree, node)) {
+        const std::string text = StringBytes(tree, *s, bytes);
+        d.type = "String";
+        d.utf8 = IsUtf8Text(text);
+        if (d.utf8) {
+            d.text = text;
+        } else {
+            static constexpr char Hex[] = "0123456789abcdef";
+            for (const char c : text) {
+                d.text += Hex[static_cast<unsigned char>(c) >> 4];
+                d.text += Hex[static_cast<unsigned char>(c) & 0xF];
+            }
+        }
+        return d;
+    }
+    switch (n.type) {
+    case 'i': {
+        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        d.text = body ? std::to_string(body->value) : "?";
+        break;
+    }
+    case 'l': d.text = BignumText(bytes, n.start); break;
+    case 'T': d.text = "true"; break;
+    case 'F': d.text = "false"; break;
+    case '0': d.text = "nil"; break;
+    case ':':
+    case ';': d.type = "Symbol"; d.text = ":" + std::string(tree.SymbolText(n.symbol)); break;
+    case 'f': d.text = StringBytes(tree, node, bytes); break;
+    case '[': d.text = "Array(" + std::to_string(tree.Children(node).size()) + ")"; break;
+    case '{':
+    case '}': d.text = "Hash(" + std::to_string(tree.Children(node).size() / 2) + ")"; break;
+    case 'o':
+        d.type = std::string(tree.NameOf(node));
+        d.text = d.type;
+        break;
+    default:
+        // a user class's dump, a Struct, a subclass of a built-in: named by its class
+        if (const std::string_view name = tree.NameOf(node); !name.empty())
+            d.type = std::string(name);
+        d.text = d.type;
+        break;
+    }
+    return d;
+}
+
+} // namespace quarlo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MarshalReader.h"
+#include "QuarloError.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlo {
+
+class SaveDocument;
+
+// A literal that a hash key is matched against: an integer, "text", :symbol, true, false,
+// nil, or an array of such literals (self switches are keyed by [map, event, "A"]).
+struct PathLiteral {
+    enum class Kind { Integer, String, Symbol, True, False, Nil, Array };
+    Kind kind = Kind::Nil;
+    int64_t integer = 0;
+    std::string text;                  // String and Symbol: the bytes
+    std::vector<PathLiteral> elements; // Array
+};
+
+// One step from a value to a value inside it.
+struct PathStep {
+    enum class Kind { Ivar, Index, Key };
+    Kind kind = Kind::Ivar;
+    std::string name;   // Ivar: the instance variable, with its @
+    int64_t index = 0;  // Index: the element
+    PathLiteral key;    // Key: the hash key
+};
+
+// A value of a save: where it starts (a dump by number, or the first dump whose root object is
+// of a class) and the steps from there. Written as in "Game_Party.@gold",
+// "Game_Actors.@data[3].@name", "Game_SelfSwitches.@data{[12,3,"A"]}" or "#0[1]".
+struct SavePath {
+    std::optional<size_t> dump; // #N, counted from 0
+    std::string rootClass;      // otherwise
+    std::vector<PathStep> steps;
+};
+
+// Reads a path; a text that is no path fails as Usage, saying where and why.
+Result<SavePath> ParseSavePath(std::string_view text);
+// The path written out again, in the form ParseSavePath reads.
+std::string SavePathText(const SavePath& path);
+std::string LiteralText(const PathLiteral& literal);
+
+// Where a path leads: the dump, that dump's whole node tree, and the value's node in it (a link
+// followed to what it names).
+struct PathTarget {
+    size_t dump = 0;
+    MarshalStructure tree;
+    int32_t node = -1;
+};
+
+// Follows a path through the open save. A path that leads nowhere fails as MissingField,
+// naming the step that failed and what it found there.
+Result<PathTarget> ResolveSavePath(const SaveDocument& doc, const SavePath& path);
+
+// A value as a person reads it: Ruby's name for its type (the object's class for an object)
+// and a short text of it ("12", "true", "\"Potion\"", ":name", "Array(3)", "Hash(2)").
+struct ValueDescription {
+    std::string type;
+    std::string text;
+    bool utf8 = true; // a String's bytes are UTF-8 (text then holds them), else text is their hex
+};
+ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
+
+} // namespace quarlo
