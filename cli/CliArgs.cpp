@@ -120,6 +120,15 @@ Result<Edit> ParseEdit(std::string_view text)
 {
     Edit edit;
     edit.text = std::string(text);
+    // any value by its path: the edits of the pages are all lower case
+    if (LooksLikePathEdit(text)) {
+        Result<PathEdit> path = ParsePathEdit(text);
+        if (!path)
+            return path.error();
+        edit.kind = EditKind::Path;
+        edit.path = std::move(*path);
+        return edit;
+    }
     const std::string lowerText = Lower(text);
 
     if (lowerText == "reset-saves") {
@@ -532,6 +541,9 @@ std::string SetHelpText()
            "                         hold nil or a whole number\n"
            "  flag:F=on|off          F save, menu or encounter (\"... disabled\")\n"
            "  reset-saves            sets the save counter to 0\n"
+           "  PATH=VALUE             any value by its path (see get --help): a whole number,\n"
+           "                         true, false or nil over one of those, a float over a\n"
+           "                         Float, \"text\" over a String\n"
            "\n"
            "Statistic names (either generation's, any letter case):\n"
            "  exp, experience               hp, health\n"

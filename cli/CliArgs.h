@@ -22,7 +22,7 @@ constexpr ExitCode ExitCodeFor(ErrorKind kind)
     return kind == ErrorKind::Usage ? ExitUsage : ExitDataError;
 }
 
-enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Variable, Flag, ResetSaves };
+enum class EditKind { Gold, Inventory, Skill, Stat, Equip, Switch, Variable, Flag, ResetSaves, Path };
 
 // One EDIT argument, checked for syntax and for the limits that do not depend on the save.
 struct Edit {
@@ -34,6 +34,7 @@ struct Edit {
     SwitchValue switchValue = SwitchValue::None;
     SystemFlag flag = SystemFlag::SaveDisabled;
     bool flagValue = false;
+    PathEdit path; // Path: where, and what to write there
 };
 
 // The edit, or the usage error explaining what is wrong with it.

@@ -247,6 +247,18 @@ void SetFlag(Session& session, const Edit& edit)
         Refuse(edit, msg::DataWriteError);
 }
 
+// Any value by its path, looked for in the save as the edits before it left it.
+void SetPath(Session& session, const Edit& edit)
+{
+    SaveDocument& doc = session.doc();
+    const Result<PathTarget> target = ResolveSavePath(doc, edit.path.path);
+    if (!target)
+        Refuse(edit, target.message());
+    if (const Status written = WriteValueAt(doc, *target, edit.path.value); !written)
+        Refuse(edit, written.message());
+    session.ThrowIfFailed("\"" + edit.text + "\"");
+}
+
 void ResetSaves(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
@@ -279,6 +291,7 @@ void ApplyEdits(Session& session, const std::vector<Edit>& edits)
             break; // written already
         case EditKind::Flag: SetFlag(session, edit); break;
         case EditKind::ResetSaves: ResetSaves(session, edit); break;
+        case EditKind::Path: SetPath(session, edit); break;
         }
     }
 }

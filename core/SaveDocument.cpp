@@ -166,6 +166,17 @@ bool SaveDocument::SelectActor(size_t which)
     return true;
 }
 
+bool SaveDocument::IsIndexed(int32_t pos) const
+{
+    if (pos <= 0)
+        return false;
+    if (std::find(index_.begin(), index_.end(), pos) != index_.end())
+        return true;
+    return std::any_of(actorFields_.begin(), actorFields_.end(), [&](const ActorFields& actor) {
+        return std::find(actor.positions.begin(), actor.positions.end(), pos) != actor.positions.end();
+    });
+}
+
 std::optional<size_t> SaveDocument::FindActor(int64_t id) const
 {
     for (size_t k = 0; k < actors_.size(); ++k) {

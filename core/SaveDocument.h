@@ -136,6 +136,9 @@ public:
     // The place in Actors() of the actor with this id; nothing when none has it.
     std::optional<size_t> FindActor(int64_t id) const;
 
+    // Whether pos is a position the pages edit through: a slot of the index or of any actor.
+    bool IsIndexed(int32_t pos) const;
+
     // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
     const std::string& VariablesProblem() const { return variablesProblem_; }
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace quarlo {
 
@@ -94,10 +97,22 @@ std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
     return {text.rbegin(), text.rend()};
 }
 
+// The shortest text that reads back as the same double, always with a point or an exponent,
+// as Ruby writes a Float.
+std::string FloatText(double real)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, real);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    if (text.find_first_of(".en") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
 // A recursive-descent reader of the path syntax; every failure says where.
 class PathParser {
 public:
-    explicit PathParser(std::string_view text) : text_(text) {}
+    explicit PathParser(std::string_view text, bool stopAtEquals = false) : text_(text), stopAtEquals_(stopAtEquals) {}
 
     Result<SavePath> parse()
     {
@@ -122,7 +137,7 @@ public:
                 return fail("#N or the class of a dump's root object");
             path.rootClass = std::string(text_.substr(start, at_ - start));
         }
-        while (at_ < text_.size()) {
+        while (at_ < text_.size() && !(stopAtEquals_ && text_[at_] == '=')) {
             PathStep step;
             if (eat('.')) {
                 if (!eat('@'))
@@ -154,6 +169,39 @@ public:
             path.steps.push_back(std::move(step));
         }
         return path;
+    }
+
+    // After a path read with stopAtEquals: = and the value to write, to the end of the text.
+    Result<PathLiteral> valueAfterEquals()
+    {
+        if (!eat('='))
+            return fail("= and the value to write");
+        spaces();
+        const size_t start = at_;
+        while (at_ < text_.size() && std::string_view("0123456789+-.eE").find(text_[at_]) != std::string_view::npos)
+            ++at_;
+        const std::string number(text_.substr(start, at_ - start));
+        at_ = start;
+        Result<PathLiteral> value = PathLiteral{};
+        if (!number.empty() && number.find_first_of(".eE") != std::string::npos) {
+            char* end = nullptr;
+            const double real = std::strtod(number.c_str(), &end);
+            if (end != number.c_str() + number.size() || !std::isfinite(real))
+                return fail("a float such as 1.5");
+            PathLiteral l;
+            l.kind = PathLiteral::Kind::Float;
+            l.real = real;
+            at_ += number.size();
+            value = l;
+        } else {
+            value = literal(0);
+            if (!value)
+                return value;
+        }
+        spaces();
+        if (at_ != text_.size())
+            return fail("nothing more after the value");
+        return value;
     }
 
 private:
@@ -281,6 +329,7 @@ private:
     }
 
     std::string_view text_;
+    bool stopAtEquals_ = false;
     size_t at_ = 0;
 };
 
@@ -346,6 +395,8 @@ bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& k
     case PathLiteral::Kind::True: return n.type == 'T';
     case PathLiteral::Kind::False: return n.type == 'F';
     case PathLiteral::Kind::Nil: return n.type == '0';
+    case PathLiteral::Kind::Float:
+        return false; // a float is no key
     case PathLiteral::Kind::Array: {
         if (n.type != '[')
             return false;
@@ -401,6 +452,29 @@ Result<SavePath> ParseSavePath(std::string_view text)
     return PathParser(text).parse();
 }
 
+Result<PathEdit> ParsePathEdit(std::string_view text)
+{
+    PathParser parser(text, true);
+    Result<SavePath> path = parser.parse();
+    if (!path)
+        return path.error();
+    Result<PathLiteral> value = parser.valueAfterEquals();
+    if (!value)
+        return value.error();
+    return PathEdit{std::move(*path), std::move(*value)};
+}
+
+bool LooksLikePathEdit(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (text[0] == '#')
+        return true;
+    // a class name and a step; "GOLD=5" is the pages' gold edit in capitals
+    const std::string_view left = text.substr(0, text.find('='));
+    return text[0] >= 'A' && text[0] <= 'Z' && left.find_first_of(".[{") != std::string_view::npos;
+}
+
 std::string LiteralText(const PathLiteral& literal)
 {
     switch (literal.kind) {
@@ -427,6 +501,7 @@ std::string LiteralText(const PathLiteral& literal)
     case PathLiteral::Kind::True: return "true";
     case PathLiteral::Kind::False: return "false";
     case PathLiteral::Kind::Nil: return "nil";
+    case PathLiteral::Kind::Float: return FloatText(literal.real);
     case PathLiteral::Kind::Array: {
         std::string out = "[";
         for (size_t k = 0; k < literal.elements.size(); ++k)
@@ -585,6 +660,99 @@ ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::
         break;
     }
     return d;
+}
+
+Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
+{
+    if (!doc.Loaded() || target.node < 0)
+        return Error{ErrorKind::Internal, msg::InternalError};
+    const MarshalStructure& t = target.tree;
+    const MarshalNode& n = t.nodes[static_cast<size_t>(target.node)];
+    if (!n.complete)
+        return Error{ErrorKind::Refused, "That value is cut short in a damaged dump; it is left as it is. "};
+    const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
+    auto refuse = [&](const std::string& what) {
+        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + KindWords(t, target.node) +
+                                             ": whole numbers, true, false and nil go over one another, a float over "
+                                             "a Float, text over a String. Nothing was changed. "};
+    };
+    // the pages read these as they are: a whole number stays one, a flag stays a flag
+    auto kindKept = [&] {
+        return Error{ErrorKind::Refused, "The pages edit that value as " +
+                                             std::string(n.type == 'i' ? "a whole number" : "true, false or nil") +
+                                             "; it keeps its kind. Nothing was changed. "};
+    };
+    int32_t pos = n.start;
+    int32_t removed = n.end - n.start;
+    std::vector<uint8_t> bytes;
+    auto appendLength = [&](size_t length) {
+        const std::vector<uint8_t> body = EncodeFixnumBody(static_cast<int64_t>(length));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+    };
+    switch (value.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (!oneValue)
+            return refuse("a whole number");
+        if (value.integer > GameFixnumMax)
+            return Error{ErrorKind::Refused, TooLargeMessage(value.integer)};
+        if (value.integer < GameFixnumMin)
+            return Error{ErrorKind::Refused, TooSmallMessage(value.integer)};
+        const std::vector<uint8_t> body = EncodeRubyFixnumBody(value.integer);
+        if (n.type == 'i') {
+            // only the body, as every other whole-number edit: what points at it stays put
+            pos = n.start + 1;
+            removed = n.end - pos;
+        } else {
+            if (doc.IsIndexed(n.start))
+                return kindKept();
+            bytes.push_back('i');
+        }
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        break;
+    }
+    case PathLiteral::Kind::True:
+    case PathLiteral::Kind::False:
+    case PathLiteral::Kind::Nil:
+        if (!oneValue)
+            return refuse(LiteralText(value));
+        if (n.type == 'i' && doc.IsIndexed(n.start + 1))
+            return kindKept();
+        bytes.push_back(value.kind == PathLiteral::Kind::True ? 'T' : value.kind == PathLiteral::Kind::False ? 'F' : '0');
+        break;
+    case PathLiteral::Kind::Float: {
+        if (n.type != 'f')
+            return refuse("a float");
+        const std::string text = FloatText(value.real);
+        // the type byte stays: what points at the length stays put
+        pos = n.start + 1;
+        removed = n.end - pos;
+        appendLength(text.size());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        break;
+    }
+    case PathLiteral::Kind::String: {
+        const std::optional<int32_t> s = StringNode(t, target.node);
+        if (!s)
+            return refuse("text");
+        // only the string itself: an 'I' wrapper's marks behind it stay as they are
+        const MarshalNode& string = t.nodes[static_cast<size_t>(*s)];
+        pos = string.start + 1;
+        removed = string.end - pos;
+        appendLength(value.text.size());
+        bytes.insert(bytes.end(), value.text.begin(), value.text.end());
+        break;
+    }
+    case PathLiteral::Kind::Symbol:
+    case PathLiteral::Kind::Array:
+        return refuse(value.kind == PathLiteral::Kind::Symbol ? "a symbol" : "an array");
+    }
+    const RangeEdit range{pos, removed, bytes};
+    if (std::equal(bytes.begin(), bytes.end(), doc.Image().bytes().begin() + pos,
+                   doc.Image().bytes().begin() + pos + removed))
+        return {}; // already there
+    if (!doc.ReplaceRanges(std::span<const RangeEdit>(&range, 1)))
+        return Error{ErrorKind::Internal, msg::InternalError};
+    return {};
 }
 
 } // namespace quarlo

@@ -17,9 +17,10 @@ class SaveDocument;
 // A literal that a hash key is matched against: an integer, "text", :symbol, true, false,
 // nil, or an array of such literals (self switches are keyed by [map, event, "A"]).
 struct PathLiteral {
-    enum class Kind { Integer, String, Symbol, True, False, Nil, Array };
+    enum class Kind { Integer, String, Symbol, True, False, Nil, Array, Float };
     Kind kind = Kind::Nil;
     int64_t integer = 0;
+    double real = 0;                   // Float: only a value to write, never a key
     std::string text;                  // String and Symbol: the bytes
     std::vector<PathLiteral> elements; // Array
 };
@@ -44,6 +45,18 @@ struct SavePath {
 
 // Reads a path; a text that is no path fails as Usage, saying where and why.
 Result<SavePath> ParseSavePath(std::string_view text);
+
+// One value written by path, as in "Game_Party.@gold=5000": the path, then = and a literal (a
+// whole number, a float such as 1.5, "text", true, false or nil).
+struct PathEdit {
+    SavePath path;
+    PathLiteral value;
+};
+// Reads such an edit; fails as Usage, saying where and why.
+Result<PathEdit> ParsePathEdit(std::string_view text);
+// Whether an argument is meant as a path edit: it starts at a dump, #N or a class name
+// followed by a step.
+bool LooksLikePathEdit(std::string_view text);
 // The path written out again, in the form ParseSavePath reads.
 std::string SavePathText(const SavePath& path);
 std::string LiteralText(const PathLiteral& literal);
@@ -68,5 +81,12 @@ struct ValueDescription {
     bool utf8 = true; // a String's bytes are UTF-8 (text then holds them), else text is their hex
 };
 ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
+
+// Writes a value in place of the one a path leads to, as the document's one edit (undo, every
+// position moved, the dump checked before saving). A whole number the game keeps, true, false
+// and nil go over any of those four (none of them is an object, so no link elsewhere moves); a
+// float over a Float; a string over a String, its wrapper and encoding marks kept. Anything
+// else is refused (Refused), as is a whole number the game cannot keep; nothing is changed then.
+Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value);
 
 } // namespace quarlo

@@ -20,6 +20,8 @@ TEST(ParseEdit, ReadsEveryForm)
     const EditSyntax cases[] = {
         {"gold=0", EditKind::Gold, 0, 0, 0},
         {"GOLD=9999999", EditKind::Gold, 0, 0, 9999999},
+        {"Game_Party.@gold=5", EditKind::Path, 0, 0, 0}, // a class name and a step: any value by its path
+        {"#2{\"gold=1\"}=true", EditKind::Path, 0, 0, 0},
         {"armor:7=0", EditKind::Inventory, 0, 7, 0},
         {"weapon:2147483647=99", EditKind::Inventory, 1, 2147483647, 99},
         {"item:25=1", EditKind::Inventory, 2, 25, 1},

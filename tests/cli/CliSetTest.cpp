@@ -180,6 +180,24 @@ TEST(Set, EveryKindOfEditAtOnce)
     }
 }
 
+// Any value by its path, mixed with the pages' edits and applied in the order given: a float,
+// a string that grows inside a dump with others behind it, nil made a whole number, a flag,
+// and a page edit after a path edit of the same field.
+TEST(Set, ValuesByPathAmongThePagesEdits)
+{
+    ExpectOnlyTheseChanges({"paths", "xp_mixed.rxdata",
+                            {"Game_Variables.@data[15]=2.25", "Game_Actors.@data[1].@name=\"Corvin the Bold\"",
+                             "variable:3=4", "Game_Variables.@data[28]=-12", "#2.@map_interpreter.@main=false",
+                             "Game_SelfSwitches.@data{[6, 1, \"A\"]}=false",
+                             "Game_Party.@gold=100", "gold=101"},
+                            {"dump[4].@data[15] = 1.5", "dump[7].@data[1].@name = \"Corvin\"", "dump[4].@data[28] = nil",
+                             "dump[2].@map_interpreter.@main = true", "dump[8].@gold = 777", "dump[4].@data[3] = 5",
+                             "dump[5].@data{[6, 1, \"A\"]} = true"},
+                            {"dump[4].@data[15] = 2.25", "dump[7].@data[1].@name = \"Corvin the Bold\"",
+                             "dump[4].@data[28] = -12", "dump[2].@map_interpreter.@main = false", "dump[8].@gold = 101",
+                             "dump[4].@data[3] = 4", "dump[5].@data{[6, 1, \"A\"]} = false"}});
+}
+
 TEST(Set, SaveAsWritesACopyAndBacksUpOnlyAnExistingTarget)
 {
     TempDir dir;
@@ -279,6 +297,13 @@ const RefusalCase RefusalCases[] = {
     {"SkillUnnamed", "xp_basic.rxdata", {"skill+66"}, 1, "no name"},
     {"SkillFiltered", "xp_basic.rxdata", {"--settings", "INI", "skill+68"}, 1, "skill filter"},
     {"HealthAboveRange", "xp_basic.rxdata", {"stat:hp=10000"}, 1, "from 1 to 9999"},
+    {"PathLeadsNowhere", "xp_basic.rxdata", {"gold=5", "Game_Party.@nothing=1"}, 1, "leads nowhere"},
+    {"PathKeepsTheKindThePagesRead", "xp_basic.rxdata", {"Game_Party.@gold=true"}, 1, "keeps its kind"},
+    {"PathOverAHash", "xp_basic.rxdata", {"Game_Party.@items=5"}, 1, "Cannot write a whole number over a Hash"},
+    {"PathSymbolValue", "xp_basic.rxdata", {"Game_Party.@gold=:x"}, 1, "Cannot write a symbol"},
+    {"PathValueTooLarge", "xp_basic.rxdata", {"Game_Party.@gold=1073741824"}, 1, "too large for the game"},
+    {"PathWithoutValue", "xp_basic.rxdata", {"Game_Party.@gold"}, 2, "= and the value to write"},
+    {"PathValueWithATail", "xp_basic.rxdata", {"Game_Party.@gold=1x"}, 2, "nothing more after the value"},
     {"HealthBelowRange", "vx_basic.rvdata", {"stat:health=0"}, 1, "from 1 to 9999"},
     {"PlusAboveRange", "vx_basic.rvdata", {"stat:def_plus=1000"}, 1, "from 0 to 999"},
     {"ExperienceBeyondTheTable", "xp_edge.rxdata", {"stat:exp=26722"}, 1, "from 0 to 26721"},
