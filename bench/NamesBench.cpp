@@ -1,6 +1,7 @@
 // quarlo-cli names: a settings file from a game folder whose every table has 2,000 entries,
 // against reading the same files into memory.
 
+#include "ActorEditor.h"
 #include "BenchSaves.h"
 #include "GameFolderNames.h"
 #include "MarshalReader.h"
@@ -134,7 +135,7 @@ void BM_LoadNamesSettings(benchmark::State& state)
     size_t offered = 0;
     for (auto _ : state) {
         const Settings settings = ParseSettings(names->settingsText);
-        const auto boxes = EquipmentBoxContents(settings);
+        const auto boxes = ActorEditor::EquipmentBoxes(settings);
         offered = boxes[SlotShield].size() + boxes[SlotHelmet].size() + boxes[SlotArmor].size() +
                   boxes[SlotAccessory].size();
         benchmark::DoNotOptimize(boxes.data());

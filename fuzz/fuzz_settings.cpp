@@ -2,6 +2,7 @@
 // pages do. Loading a file must give what parsing its bytes gives, every name must find its
 // own first entry, and the text shown must always be valid UTF-8.
 
+#include "ActorEditor.h"
 #include "IniDocument.h"
 #include "Settings.h"
 #include "SwitchEditor.h"
@@ -71,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the Player page's filters: equipment boxes, then the skills offered
     for (size_t i = 0; i < settings.SkillNames.count(); ++i)
         (void)FilterAllows(settings.SkillFilter, settings.SkillNames.name(i));
-    for (const auto& box : EquipmentBoxContents(settings)) {
-        if (box.empty() || !box.front().empty())
+    for (const auto& box : ActorEditor::EquipmentBoxes(settings)) {
+        if (box.empty() || box.front() != BoxEntry{0, {}})
             Fail("an equipment box does not start with the empty entry");
     }
     for (int64_t number : {int64_t{1}, int64_t{7}, int64_t{5000}, int64_t{-1}})

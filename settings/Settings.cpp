@@ -39,27 +39,6 @@ Settings ParseSettings(std::string_view text)
     return s;
 }
 
-std::array<std::vector<std::string>, SlotCount> EquipmentBoxContents(const Settings& settings)
-{
-    std::array<std::vector<std::string>, SlotCount> boxes;
-    for (auto& box : boxes)
-        box.emplace_back();
-
-    const auto addAllowed = [&](const NameTable& table, size_t firstSlot, size_t lastSlot) {
-        const std::vector<std::string_view> ids = table.names();
-        for (size_t k = firstSlot; k <= lastSlot; ++k) {
-            const std::vector<bool> allowed = FilterAllowsEach(settings.SlotFilters[k], ids);
-            for (size_t i = 0; i < table.count(); ++i) {
-                if (allowed[i] && !ids[i].empty() && !table.value(i).empty())
-                    boxes[k].emplace_back(table.value(i));
-            }
-        }
-    };
-    addAllowed(settings.WeaponNames, SlotWeapon, SlotWeapon);
-    addAllowed(settings.ArmorNames, SlotShield, SlotAccessory);
-    return boxes;
-}
-
 std::string DefaultSettingsText()
 {
     std::vector<uint8_t> bytes;

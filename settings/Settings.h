@@ -36,11 +36,6 @@ struct Settings {
 // Builds the tables from a settings text. Never fails: missing sections and keys read as empty.
 Settings ParseSettings(std::string_view text);
 
-// Contents of the five equipment boxes, indexed by SlotIndex: an empty first entry, then the
-// display names the slot's filter allows, in [Weapons] / [Armors] order. Entries with an empty
-// id or name are left out; one armor may appear in several boxes.
-std::array<std::vector<std::string>, SlotCount> EquipmentBoxContents(const Settings& settings);
-
 // Settings files larger than this are refused unread.
 inline constexpr std::uintmax_t MaxSettingsFileSize = 16u * 1024 * 1024;
 

@@ -158,6 +158,41 @@ TEST(Actor, Equipment)
     EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats)), 3) << "fields behind still read";
 }
 
+TEST(Actor, EquipmentBoxesFollowTheTableOrderAndTheSlotFilters)
+{
+    const Settings s = ParseSettings(
+        "[Player]\n"
+        "Weapon=???\n"
+        "Shield=033;001\n"
+        "Helmet=\n"
+        "Armor=033;002;009\n"
+        "Accessory=007\n"
+        "[Armors]\n"
+        "1=Buckler\n"
+        "2=\n"          // empty name: in no box
+        "=Nameless\n"   // empty id: in no box
+        "no equals 9\n"
+        "7=Lucky Ring\n"
+        "33=Tower Shield\n"
+        "9=Robe\n"
+        "[Weapons]\n"
+        "4=Bronze Rod\n"
+        "x5=Odd Key\n"  // not a number, so no id to write: in no box
+        "2=Wooden Staff\n"
+        "3=\n");
+    using Box = std::vector<BoxEntry>;
+    const auto boxes = ActorEditor::EquipmentBoxes(s);
+    EXPECT_EQ(boxes[SlotWeapon], (Box{{0, ""}, {4, "Bronze Rod"}, {2, "Wooden Staff"}}));
+    EXPECT_EQ(boxes[SlotShield], (Box{{0, ""}, {1, "Buckler"}, {33, "Tower Shield"}}));
+    EXPECT_EQ(boxes[SlotHelmet], (Box{{0, ""}}));
+    EXPECT_EQ(boxes[SlotArmor], (Box{{0, ""}, {33, "Tower Shield"}, {9, "Robe"}}));
+    EXPECT_EQ(boxes[SlotAccessory], (Box{{0, ""}, {7, "Lucky Ring"}}));
+
+    // Before any load every box holds only its empty first entry.
+    for (const Box& box : ActorEditor::EquipmentBoxes(Settings{}))
+        EXPECT_EQ(box, (Box{{0, ""}}));
+}
+
 TEST(Actor, AddSkill)
 {
     struct Case {

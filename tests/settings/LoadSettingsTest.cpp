@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "ActorEditor.h"
 #include "IniDocument.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ protected:
     {
         EXPECT_EQ(settings_.TitleBase, "Quarlo - Old");
         EXPECT_EQ(NameOf(settings_.ArmorNames, "1"), "Old Buckler");
-        EXPECT_EQ(EquipmentBoxContents(settings_)[SlotShield],
-                  (std::vector<std::string>{"", "Old Buckler"}));
+        EXPECT_EQ(ActorEditor::EquipmentBoxes(settings_)[SlotShield],
+                  (std::vector<BoxEntry>{{0, ""}, {1, "Old Buckler"}}));
     }
 
     fs::path dir_;
@@ -143,9 +144,9 @@ TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
         EXPECT_EQ(settings_.ItemNames.count(), 185u);
         EXPECT_EQ(settings_.SkillNames.count(), 40u);
         EXPECT_TRUE(settings_.SwitchNames.empty());
-        const auto boxes = EquipmentBoxContents(settings_);
+        const auto boxes = ActorEditor::EquipmentBoxes(settings_);
         EXPECT_EQ(boxes[SlotShield].size(), 1u + 9u);
-        EXPECT_EQ(boxes[SlotShield].front(), "");
+        EXPECT_EQ(boxes[SlotShield].front(), (BoxEntry{0, ""}));
         EXPECT_EQ(boxes[SlotWeapon].size(), 1u + 58u);
     }
 }

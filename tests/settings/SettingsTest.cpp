@@ -8,8 +8,6 @@
 namespace quarlo {
 namespace {
 
-using Box = std::vector<std::string>;
-
 TEST(IdFilters, PadIdAndListTests)
 {
     const struct {
@@ -85,39 +83,6 @@ TEST(ParseSettings, FillsEveryTableFromMixedCaseSections)
 
     EXPECT_EQ(ParseSettings("[Game]\nTitle=x\n").TitleBase, "Quarlo");
     EXPECT_EQ(ParseSettings("[Game]\nName=   \n").TitleBase, "Quarlo");
-}
-
-TEST(EquipmentBoxes, FollowTheTableOrderAndTheSlotFilters)
-{
-    const Settings s = ParseSettings(
-        "[Player]\n"
-        "Weapon=???\n"
-        "Shield=033;001\n"
-        "Helmet=\n"
-        "Armor=033;002;009\n"
-        "Accessory=007\n"
-        "[Armors]\n"
-        "1=Buckler\n"
-        "2=\n"          // empty name: in no box
-        "=Nameless\n"   // empty id: in no box
-        "no equals 9\n"
-        "7=Lucky Ring\n"
-        "33=Tower Shield\n"
-        "9=Robe\n"
-        "[Weapons]\n"
-        "4=Bronze Rod\n"
-        "2=Wooden Staff\n"
-        "3=\n");
-    const auto boxes = EquipmentBoxContents(s);
-    EXPECT_EQ(boxes[SlotWeapon], (Box{"", "Bronze Rod", "Wooden Staff"}));
-    EXPECT_EQ(boxes[SlotShield], (Box{"", "Buckler", "Tower Shield"}));
-    EXPECT_EQ(boxes[SlotHelmet], (Box{""}));
-    EXPECT_EQ(boxes[SlotArmor], (Box{"", "Tower Shield", "Robe"}));
-    EXPECT_EQ(boxes[SlotAccessory], (Box{"", "Lucky Ring"}));
-
-    // Before any load every box holds only its empty first entry.
-    for (const Box& box : EquipmentBoxContents(Settings{}))
-        EXPECT_EQ(box, Box{""});
 }
 
 TEST(DisplayText, KeepsUtf8AndReadsOtherBytesAsWindows1252)
