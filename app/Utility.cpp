@@ -16,16 +16,6 @@ QPoint centredPosition(const QRect& reference, const QSize& window)
     return {right - reference.width() / 2 - window.width() / 2, bottom - reference.height() / 2 - window.height() / 2};
 }
 
-QRect resizedRect(const QRect& old, int width, int height, bool keepCentre)
-{
-    QPoint topLeft = old.topLeft();
-    if (keepCentre) {
-        topLeft.rx() += (old.width() - width) / 2;
-        topLeft.ry() += (old.height() - height) / 2;
-    }
-    return {topLeft, QSize(width, height)};
-}
-
 bool centreWindow(QWidget* window, QWidget* reference)
 {
     if (!window)
@@ -44,21 +34,6 @@ bool centreWindow(QWidget* window, QWidget* reference)
     if (!area.isValid())
         return false;
     window->move(centredPosition(area, window->frameGeometry().size()));
-    return true;
-}
-
-bool resizeWindow(QWidget* window, int width, int height, bool keepCentre)
-{
-    if (!window)
-        return false;
-    if (!window->isWindow()) {
-        window->resize(width, height);
-        return true;
-    }
-    const QRect target = resizedRect(window->frameGeometry(), width, height, keepCentre);
-    window->move(target.topLeft());
-    window->resize(width - (window->frameGeometry().width() - window->width()),
-                   height - (window->frameGeometry().height() - window->height()));
     return true;
 }
 

@@ -30,12 +30,9 @@ inline QString folderOf(const QString& path)
 // Where a window of the given size goes to be centred over the reference rectangle.
 // Halves truncate towards zero; the result is not limited to the screen.
 QPoint centredPosition(const QRect& reference, const QSize& window);
-// The rectangle a window gets when resized, keeping its centre when asked.
-QRect resizedRect(const QRect& old, int width, int height, bool keepCentre);
 
 // Centres a top-level window over reference, or over its parent, or over its screen.
 bool centreWindow(QWidget* window, QWidget* reference = nullptr);
-bool resizeWindow(QWidget* window, int width, int height, bool keepCentre);
 
 // "0x" + 16 hexadecimal digits + ": " + the value in decimal, signed or unsigned.
 std::string formatTraceSigned(int64_t value);

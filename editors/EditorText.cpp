@@ -59,15 +59,6 @@ const NameTable& EquipmentNames(const Settings& settings, int slot)
     return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
 }
 
-std::optional<size_t> FirstEntryNamed(const NameTable& table, std::string_view name)
-{
-    for (size_t i = 0; i < table.count(); ++i) {
-        if (EqualsIgnoringAsciiCase(table.value(i), name))
-            return i;
-    }
-    return std::nullopt;
-}
-
 std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name, size_t from)
 {
     for (size_t i = from; i < names.size(); ++i) {

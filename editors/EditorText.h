@@ -27,9 +27,6 @@ int CompareIgnoringAsciiCase(std::string_view a, std::string_view b);
 const NameTable& InventoryNames(const Settings& settings, int kind);
 const NameTable& EquipmentNames(const Settings& settings, int slot);
 
-// The first table entry whose name equals `name`, ASCII case ignored: the pages choose by
-// name, so this entry's id is the one they write.
-std::optional<size_t> FirstEntryNamed(const NameTable& table, std::string_view name);
 // The first of `names` from `from` on that equals `name`, ASCII case ignored.
 std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name, size_t from = 0);
 

@@ -43,7 +43,6 @@ public:
     int Kind() const { return kind_; }
     // Out of 0..2 means 0, like a box with nothing chosen.
     void SetKind(int kind);
-    int KindField() const { return kind_; } // the index field of the kind: PosArmors, PosWeapons or PosItems
 
     int64_t Gold() const { return gold_; }
     const std::vector<InventoryRow>& Rows() const { return rows_; }
@@ -71,7 +70,6 @@ public:
     void ColumnClick(int column);
     int SortColumn() const { return sortColumn_; }
     bool SortAscending(int column) const { return sortAscending_[static_cast<size_t>(column & 1)]; }
-    bool UserSorted() const { return userSorted_; }
     // <0 when a comes first.
     static int Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
 

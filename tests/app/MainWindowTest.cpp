@@ -1066,8 +1066,6 @@ void MainWindowTest::placementArithmetic()
 {
     QCOMPARE(centredPosition(QRect(0, 0, 200, 100), QSize(101, 10)).x(), 50);
     QCOMPARE(centredPosition(QRect(0, 0, 201, 100), QSize(101, 10)).x(), 51);
-    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, true).topLeft(), QPoint(34, 34));
-    QCOMPARE(resizedRect(QRect(10, 10, 100, 100), 51, 51, false).topLeft(), QPoint(10, 10));
     QCOMPARE(formatTraceSigned(-1), std::string("0xffffffffffffffff: -1"));
     QCOMPARE(formatTraceUnsigned(-1), std::string("0xffffffffffffffff: 18446744073709551615"));
     QCOMPARE(formatTraceSigned(300), std::string("0x000000000000012c: 300"));
