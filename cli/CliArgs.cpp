@@ -3,6 +3,7 @@
 #include "InventoryEditor.h"
 #include "SaveDocument.h"
 #include "SaveFileOps.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +12,6 @@
 namespace quarlo::cli {
 
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-    return out;
-}
 
 // Decimal digits only, no sign; nothing when empty, not digits or above maximum.
 std::optional<int64_t> ParseNumber(std::string_view text, int64_t maximum)
@@ -108,7 +101,7 @@ constexpr std::array<StatName, 26> StatNames{{
 
 std::optional<int> StatRowOf(std::string_view name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = FoldAscii(name);
     for (const StatName& s : StatNames) {
         if (s.name == lower)
             return s.row;
@@ -129,7 +122,7 @@ Result<Edit> ParseEdit(std::string_view text)
         edit.path = std::move(*path);
         return edit;
     }
-    const std::string lowerText = Lower(text);
+    const std::string lowerText = FoldAscii(text);
 
     if (lowerText == "reset-saves") {
         edit.kind = EditKind::ResetSaves;
@@ -145,7 +138,7 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     const EditPieces p = Split(text);
-    const std::string key = Lower(p.key);
+    const std::string key = FoldAscii(p.key);
     if (!p.hasValue)
         return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
 
@@ -173,7 +166,7 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "stat" && p.hasSub) {
-        if (Lower(p.sub) == "level")
+        if (FoldAscii(p.sub) == "level")
             return Bad(text, "the level follows the experience; set stat:exp instead.");
         const auto row = StatRowOf(p.sub);
         if (!row)
@@ -188,7 +181,7 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "equip" && p.hasSub) {
-        const std::string slot = Lower(p.sub);
+        const std::string slot = FoldAscii(p.sub);
         size_t s = 0;
         while (s < SlotNames.size() && SlotNames[s] != slot)
             ++s;
@@ -207,7 +200,7 @@ Result<Edit> ParseEdit(std::string_view text)
         const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
         if (!k)
             return Bad(text, "the switch number must be a number from 0 (the element index, which the game uses as the id).");
-        const std::string v = Lower(p.value);
+        const std::string v = FoldAscii(p.value);
         if (v == "on")
             edit.switchValue = SwitchValue::True;
         else if (v == "off")
@@ -235,7 +228,7 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "flag" && p.hasSub) {
-        const std::string which = Lower(p.sub);
+        const std::string which = FoldAscii(p.sub);
         if (which == "save")
             edit.flag = SystemFlag::SaveDisabled;
         else if (which == "menu")
@@ -244,7 +237,7 @@ Result<Edit> ParseEdit(std::string_view text)
             edit.flag = SystemFlag::EncounterDisabled;
         else
             return Bad(text, "the flag must be save, menu or encounter.");
-        const std::string v = Lower(p.value);
+        const std::string v = FoldAscii(p.value);
         if (v != "on" && v != "off")
             return Bad(text, "a flag is set to on or off.");
         edit.kind = EditKind::Flag;

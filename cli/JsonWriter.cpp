@@ -1,6 +1,6 @@
 #include "JsonWriter.h"
 
-#include "Settings.h"
+#include "TextBytes.h"
 
 #include <nlohmann/json.hpp>
 

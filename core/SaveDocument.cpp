@@ -27,17 +27,6 @@ uint64_t NextRevision()
 
 } // namespace
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 SaveDocument::SaveDocument()
 {
     for (int r = 0; r < StatCount; ++r)

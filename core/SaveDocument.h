@@ -303,11 +303,4 @@ std::string TooLargeMessage(int64_t value);
 // The same for a value below GameFixnumMin.
 std::string TooSmallMessage(int64_t value);
 
-// ASCII case folding, for names and extensions.
-constexpr uint8_t FoldAscii(uint8_t b)
-{
-    return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b;
-}
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 } // namespace quarlo

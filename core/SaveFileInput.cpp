@@ -1,6 +1,6 @@
 #include "SaveFileInput.h"
 
-#include "SaveDocument.h" // FoldAscii
+#include "TextBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,10 +105,7 @@ GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant prev
 
 std::string LowerExtension(const std::filesystem::path& path)
 {
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-    return ext;
+    return FoldAscii(path.extension().string());
 }
 
 } // namespace quarlo

@@ -2,6 +2,7 @@
 
 #include "QuarloError.h"
 #include "SaveDocument.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "SavePath.h"
 
 #include "SaveDocument.h"
+#include "TextBytes.h"
 #include "ValueCodec.h"
 
 #include <algorithm>
@@ -22,45 +23,6 @@ bool IsNameStart(char c)
 bool IsNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsUtf8Text(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t length = 0;
-        uint32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            cp = b & 0x1Fu;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            cp = b & 0x0Fu;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            cp = b & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > s.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 // A Bignum's value in decimal: its sign byte, its length in 16-bit words, then the words,
@@ -620,7 +582,7 @@ ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::
     if (const std::optional<int32_t> s = StringNode(tree, node)) {
         const std::string text = StringBytes(tree, *s, bytes);
         d.type = "String";
-        d.utf8 = IsUtf8Text(text);
+        d.utf8 = IsUtf8(text);
         if (d.utf8) {
             d.text = text;
         } else {

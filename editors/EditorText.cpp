@@ -3,6 +3,7 @@
 #include "IdFilters.h"
 #include "SaveDocument.h"
 #include "Settings.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 

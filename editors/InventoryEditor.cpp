@@ -3,6 +3,7 @@
 #include "EditorText.h"
 #include "QuarloError.h"
 #include "Settings.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -10,14 +11,6 @@
 namespace quarlo {
 
 namespace {
-
-std::string FoldedText(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
-    return folded;
-}
 
 size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 {
@@ -99,7 +92,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     // captions folded once, so a long name table against many rows stays linear
     std::unordered_set<std::string> listed;
     for (const InventoryRow& row : rows_)
-        listed.insert(FoldedText(row.caption));
+        listed.insert(FoldAscii(row.caption));
     for (size_t i = 0; i < names.count(); ++i) {
         const std::string_view idText = names.name(i);
         const std::string_view name = names.value(i);
@@ -108,7 +101,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
         if (!allowEventItems && eventItem[i])
             continue;
         const std::optional<int64_t> id = ParseId(idText);
-        if (id && !listed.contains(FoldedText(name))) {
+        if (id && !listed.contains(FoldAscii(name))) {
             offer_.emplace_back(name);
             offerIds_.push_back(*id);
         }

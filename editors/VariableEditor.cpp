@@ -4,6 +4,7 @@
 #include "QuarloError.h"
 #include "Settings.h"
 #include "SwitchEditor.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 

@@ -6,11 +6,8 @@
 #include "QuarloError.h"
 #include "SaveFileOps.h"
 #include "Settings.h"
+#include "TextBytes.h"
 #include "ValueCodec.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +52,7 @@ fs::path EntryIn(const fs::path& dir, std::string_view name)
     if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found)
         return exact;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (EqualsNoCase(it->path().filename().string(), name))
+        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name))
             return it->path();
     }
     return exact;
@@ -67,51 +64,23 @@ bool Exists(const fs::path& path)
     return fs::exists(path, ec);
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
-// The whole file; throws QuarloError naming it. A pipe or device is refused, so nothing blocks.
-std::vector<uint8_t> ReadWhole(const fs::path& path, std::uintmax_t limit)
+// The whole file; throws QuarloError naming it.
+std::string ReadWhole(const fs::path& path, std::uintmax_t limit)
 {
-    const auto fail = [&](const std::string& why) {
-        return QuarloError(ErrorKind::FileAccess, "Cannot read " + Quote(path) + ": " + why + ". ");
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw fail(std::strerror(errno));
-    const FdCloser closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw fail(std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        throw fail(std::strerror(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        throw fail("not a regular file");
-    if (static_cast<std::uintmax_t>(st.st_size) > limit)
-        throw fail("the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
-                   std::to_string(limit >> 20) + " MiB)");
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail(std::strerror(errno));
-        if (n == 0)
-            break; // shrank while being read: take what is there
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    Result<std::string> bytes = ReadWholeFile(path, limit);
+    if (bytes.ok())
+        return std::move(*bytes);
+    const std::string why =
+        bytes.kind() == ErrorKind::FileSize ? "the file is too large (" + bytes.message() + ")" : bytes.message();
+    throw QuarloError(ErrorKind::FileAccess, "Cannot read " + Quote(path) + ": " + why + ". ");
 }
 
 // One database file: its bytes and the reader's walk over them. Every failure names the file.
 class DataFile {
 public:
-    explicit DataFile(fs::path path) : path_(std::move(path)), bytes_(ReadWhole(path_, MaxDataFileSize))
+    explicit DataFile(fs::path path)
+        : path_(std::move(path)), file_(ReadWhole(path_, MaxDataFileSize)),
+          bytes_(reinterpret_cast<const uint8_t*>(file_.data()), file_.size())
     {
         // Game data runs to about one value for every two or three bytes.
         MarshalReadOptions options;
@@ -232,8 +201,9 @@ public:
 
 private:
     fs::path path_;
-    std::vector<uint8_t> bytes_;
-    MarshalStructure s_; // points into bytes_
+    std::string file_;
+    std::span<const uint8_t> bytes_; // file_'s
+    MarshalStructure s_; // points into file_
 };
 
 // One named id of a table.
@@ -330,9 +300,7 @@ GameIni ReadGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
     if (!Exists(path))
         return ini;
     try {
-        const std::vector<uint8_t> bytes = ReadWhole(path, MaxIniSize);
-        const IniDocument doc =
-            IniDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const IniDocument doc = IniDocument::parse(ReadWhole(path, MaxIniSize));
         ini.present = true;
         ini.title = doc.readString("Game", "Title");
         ini.library = doc.readString("Game", "Library");
@@ -358,12 +326,10 @@ std::optional<GameVariant> ChooseVariant(const fs::path& gameDir, const fs::path
         return vx > 0 ? GameVariant::Vx : GameVariant::Xp;
 
     // Both: the player the game starts (RGSS1 is XP's, RGSS2 VX's), else the editor's project.
-    std::string library = ini.library;
-    for (char& c : library)
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (library.starts_with("RGSS1"))
+    const std::string library = FoldAscii(ini.library);
+    if (library.starts_with("rgss1"))
         return GameVariant::Xp;
-    if (library.starts_with("RGSS2"))
+    if (library.starts_with("rgss2"))
         return GameVariant::Vx;
     const bool rxproj = Exists(EntryIn(gameDir, "Game.rxproj"));
     const bool rvproj = Exists(EntryIn(gameDir, "Game.rvproj"));
@@ -574,7 +540,7 @@ GameFolderNames Read(const fs::path& gameDir)
                           " nor " + Quote(EntryIn(dataDir, "System.rvdata")) + " is there. ");
     // A packed game: the files its archive stands for are the ones named missing.
     if (!chosen)
-        chosen = EqualsNoCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
+        chosen = EqualsIgnoringAsciiCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
     const GameVariant variant = *chosen;
     result.variant = variant;
 

@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include "TextBytes.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -30,21 +32,7 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
         }
         if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        AppendUtf8(out, cp);
     }
     return out;
 }
@@ -52,11 +40,6 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
 bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
-}
-
-char foldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -68,25 +51,6 @@ std::string_view TrimText(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-namespace {
-
-// The key EqualsNoCase compares by, for the section index.
-std::string FoldedName(std::string_view name)
-{
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), foldAscii);
-    return folded;
-}
-
-} // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return foldAscii(x) == foldAscii(y); });
 }
 
 IniDocument IniDocument::parse(std::string_view text)
@@ -122,7 +86,7 @@ IniDocument IniDocument::parse(std::string_view text)
                 current = &ignored;
                 current->lines.clear();
             } else {
-                doc.sectionIndex_.emplace(FoldedName(name), doc.sections_.size());
+                doc.sectionIndex_.emplace(FoldAscii(name), doc.sections_.size());
                 doc.sections_.push_back({std::string(name), {}});
                 current = &doc.sections_.back();
             }
@@ -145,7 +109,7 @@ IniDocument IniDocument::parse(std::string_view text)
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const
 {
-    const auto it = sectionIndex_.find(FoldedName(name));
+    const auto it = sectionIndex_.find(FoldAscii(name));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -161,7 +125,7 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
         return {};
     for (const std::string& line : s->lines) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && EqualsNoCase(std::string_view(line).substr(0, eq), key))
+        if (eq != std::string::npos && EqualsIgnoringAsciiCase(std::string_view(line).substr(0, eq), key))
             return line.substr(eq + 1);
     }
     return {};

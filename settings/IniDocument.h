@@ -35,7 +35,5 @@ private:
 
 // Trims leading and trailing spaces and control characters (bytes up to 0x20).
 std::string_view TrimText(std::string_view text);
-// ASCII case-insensitive equality; other bytes must match exactly.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 } // namespace quarlo

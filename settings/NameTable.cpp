@@ -1,22 +1,9 @@
 #include "NameTable.h"
 
 #include "IniDocument.h"
+#include "TextBytes.h"
 
 namespace quarlo {
-
-namespace {
-
-std::string Folded(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
-} // namespace
 
 NameTable::NameTable(std::vector<std::string> entries) : entries_(std::move(entries))
 {
@@ -24,7 +11,7 @@ NameTable::NameTable(std::vector<std::string> entries) : entries_(std::move(entr
     for (size_t i = 0; i < entries_.size(); ++i) {
         // a line without '=' has no name, so no key finds it
         if (entries_[i].find('=') != std::string::npos)
-            firstByName_.emplace(Folded(name(i)), i);
+            firstByName_.emplace(FoldAscii(name(i)), i);
     }
 }
 
@@ -40,7 +27,7 @@ std::optional<size_t> NameTable::find(std::string_view key) const
 {
     if (key.empty())
         return std::nullopt;
-    const auto it = firstByName_.find(Folded(key));
+    const auto it = firstByName_.find(FoldAscii(key));
     if (it == firstByName_.end())
         return std::nullopt;
     return it->second;

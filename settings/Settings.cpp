@@ -3,11 +3,8 @@
 #include "IniDocument.h"
 #include "PackedResources.h"
 #include "QuarloError.h"
+#include "TextBytes.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <system_error>
 
 namespace quarlo {
@@ -54,56 +51,16 @@ std::string readFailure(const std::filesystem::path& path, const std::string& re
     return "Cannot read the settings file \"" + path.string() + "\": " + reason + ". ";
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Reads the whole file, or returns the reason it could not.
-bool readWholeFile(const std::filesystem::path& path, std::string& text, std::string& error)
+Result<std::string> ReadSettingsFile(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) {
-        error = readFailure(path, std::make_error_code(std::errc::is_a_directory).message());
-        return false;
-    }
-    // A pipe or a device could block or never end.
-    if (!ec && !std::filesystem::is_regular_file(status)) {
-        error = readFailure(path, "not a regular file");
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > MaxSettingsFileSize) {
-        error = "The settings file \"" + path.string() + "\" is too large ("
-            + std::to_string(size) + " bytes; at most 16 MiB). ";
-        return false;
-    }
-
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = readFailure(path, errno ? std::strerror(errno) : "cannot open");
-        return false;
-    }
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        data.append(buffer, n);
-        // The size was only a hint: the file may grow, or be a device without a size.
-        if (data.size() > MaxSettingsFileSize) {
-            error = "The settings file \"" + path.string() + "\" is too large (at most 16 MiB). ";
-            return false;
-        }
-        if (n < sizeof buffer)
-            break;
-    }
-    if (std::ferror(file.get())) {
-        error = readFailure(path, errno ? std::strerror(errno) : "read error");
-        return false;
-    }
-    text = std::move(data);
-    return true;
+    Result<std::string> text = ReadWholeFile(path, MaxSettingsFileSize);
+    if (text.ok())
+        return text;
+    if (text.kind() == ErrorKind::FileSize)
+        return Error{ErrorKind::BadSettings,
+                     "The settings file \"" + path.string() + "\" is too large (" + text.message() + "). "};
+    return Error{ErrorKind::BadSettings, readFailure(path, text.message())};
 }
 
 } // namespace
@@ -114,9 +71,10 @@ Status LoadSettings(const std::filesystem::path& path, Settings& settings)
     if (path.empty()) {
         text = DefaultSettingsText();
     } else {
-        std::string error;
-        if (!readWholeFile(path, text, error))
-            return Error{ErrorKind::BadSettings, std::move(error)};
+        Result<std::string> read = ReadSettingsFile(path);
+        if (!read)
+            return read.error();
+        text = std::move(*read);
     }
     // Built apart and moved in whole, so a failure above leaves the old tables in place.
     settings = ParseSettings(text);
@@ -136,45 +94,6 @@ Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings
     return LoadSettings(path, settings);
 }
 
-bool IsUtf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t len = 0;
-        uint32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size())
-            return false;
-        for (size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // No overlong forms, no surrogates, nothing past U+10FFFF.
-        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF
-            || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string DisplayText(std::string_view raw)
 {
     if (IsUtf8(raw))
@@ -190,17 +109,7 @@ std::string DisplayText(std::string_view raw)
     out.reserve(raw.size() * 2);
     for (const char ch : raw) {
         const auto b = static_cast<unsigned char>(ch);
-        const uint32_t cp = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : b;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        AppendUtf8(out, (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : b);
     }
     return out;
 }

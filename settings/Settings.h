@@ -52,9 +52,6 @@ Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings
 // The built-in default settings text (packed resource 112).
 std::string DefaultSettingsText();
 
-// True when the bytes are valid UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view s);
-
 // Settings bytes as UTF-8 for display: unchanged when the text is valid UTF-8, otherwise read
 // as Windows-1252. Tables keep the raw bytes; lookups compare those.
 std::string DisplayText(std::string_view raw);
