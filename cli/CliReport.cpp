@@ -182,12 +182,12 @@ std::string ReportJson(const Report& r)
         json.null();
     }
 
-    auto slot = [&](int s) { return int64_t{r.index[static_cast<size_t>(s)]}; };
-    auto slots = [&](std::string_view name, int first, int count) {
+    auto slot = [&](IndexField f) { return int64_t{r.index[IndexSlot(f)]}; };
+    auto slots = [&](std::string_view name, IndexField (*field)(int), int count) {
         json.key(name);
         json.beginArray();
         for (int i = 0; i < count; ++i)
-            json.value(slot(first + i));
+            json.value(slot(field(i)));
         json.endArray();
     };
     json.key("index");
@@ -197,8 +197,8 @@ std::string ReportJson(const Report& r)
     json.field("PosItems", slot(PosItems));
     json.field("PosActorName", slot(PosActorName));
     json.field("PosCharacterName", slot(PosCharacterName));
-    slots("PosStats", PosStats, StatCount);
-    slots("PosEquip", PosEquip, EquipCount);
+    slots("PosStats", StatIndexField, StatCount);
+    slots("PosEquip", EquipIndexField, EquipCount);
     json.field("PosSaveDisabled", slot(PosSaveDisabled));
     json.field("PosMenuDisabled", slot(PosMenuDisabled));
     json.field("PosEncounterDisabled", slot(PosEncounterDisabled));

@@ -144,13 +144,13 @@ bool SaveDocument::SelectActor(size_t which)
     if (which >= actors_.size())
         return false;
     for (size_t k = 0; k < ActorIndexFields.size(); ++k)
-        index_[static_cast<size_t>(ActorIndexFields[k])] = actorFields_[which].positions[k];
+        index_[IndexSlot(ActorIndexFields[k])] = actorFields_[which].positions[k];
     for (size_t r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[r];
         statCaptions_[r] = std::string(actorFields_[which].vxStats[r] ? field.vxCaption : field.xpCaption);
     }
     // the end of another actor's skills; the Player page finds this actor's when it fills
-    index_[PosSkillsEnd] = 0;
+    index_[IndexSlot(PosSkillsEnd)] = 0;
     selectedActor_ = which;
     return true;
 }
@@ -597,7 +597,7 @@ bool SaveDocument::CheckWholeNumber(int64_t value)
 
 std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)
 {
-    const int32_t end = index_[PosInventoryEnd];
+    const int32_t end = index_[IndexSlot(PosInventoryEnd)];
     if (end <= 0 || end >= image_.size() || key < 0 || value < 0)
         return std::nullopt;
     if (key > GameFixnumMax || value > GameFixnumMax) {

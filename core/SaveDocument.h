@@ -119,8 +119,8 @@ public:
     // The image, for reading; edits go through the operations below.
     const SaveImage& Image() const { return image_; }
     const SaveIndex& Index() const { return index_; }
-    int32_t& Position(int slot) { return index_.at(static_cast<size_t>(slot)); }
-    int32_t Position(int slot) const { return index_.at(static_cast<size_t>(slot)); }
+    int32_t& Position(IndexField field) { return index_.at(IndexSlot(field)); }
+    int32_t Position(IndexField field) const { return index_.at(IndexSlot(field)); }
     const std::array<std::string, 10>& StatCaptions() const { return statCaptions_; }
 
     // Every Game_Actor stored in Game_Actors' @data that has every field the Player page

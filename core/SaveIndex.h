@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,8 +9,10 @@ namespace quarlo {
 
 enum class GameVariant { Xp, Vx };
 
-// The fields of SaveIndex, each a byte position in the image; 0 means "not found".
-enum IndexField : int {
+// The fields of SaveIndex, each a byte position in the image; 0 means "not found". A field is
+// no number: IndexSlot gives its place in SaveIndex, StatIndexField and EquipIndexField the
+// fields of a row or slot.
+enum class IndexField : int {
     PosArmors = 0,
     PosWeapons = 1,
     PosItems = 2,
@@ -31,23 +34,46 @@ enum IndexField : int {
     PosSkillsEnd = 30,
 };
 
+using enum IndexField;
+
 inline constexpr int SaveIndexSize = 31;
 inline constexpr int SearchedFieldCount = 29;
 inline constexpr int StatCount = 10;
 inline constexpr int EquipCount = 5;
 
+// The field's place in SaveIndex.
+constexpr size_t IndexSlot(IndexField field)
+{
+    return static_cast<size_t>(field);
+}
+// The field in place `slot` of SaveIndex (0 .. SaveIndexSize - 1), for walks over every field.
+constexpr IndexField FieldInSlot(int slot)
+{
+    return static_cast<IndexField>(slot);
+}
+// The field of statistic row `row` (0 .. StatCount - 1) and of equipment slot `slot` (0 weapon,
+// 1 .. 4 armors).
+constexpr IndexField StatIndexField(int row)
+{
+    return FieldInSlot(static_cast<int>(PosStats) + row);
+}
+constexpr IndexField EquipIndexField(int slot)
+{
+    return FieldInSlot(static_cast<int>(PosEquip) + slot);
+}
+
 // The slots that lie in the actor the Player page shows: SaveDocument::SelectActor points them
 // at another stored actor.
 inline constexpr int ActorIndexFieldCount = 2 + StatCount + EquipCount + 2;
-inline constexpr std::array<int, ActorIndexFieldCount> ActorIndexFields = [] {
-    std::array<int, ActorIndexFieldCount> list{};
+inline constexpr std::array<IndexField, ActorIndexFieldCount> ActorIndexFields = [] {
+    std::array<IndexField, ActorIndexFieldCount> list{};
     size_t k = 0;
     list[k++] = PosActorName;
     list[k++] = PosCharacterName;
     for (int r = 0; r < StatCount; ++r)
-        list[k++] = PosStats + r;
+        list[k++] = StatIndexField(r);
     for (int e = 0; e < EquipCount; ++e)
-        list[k++] = PosEquip + e;
+        list[k++] = EquipIndexField(e);
     list[k++] = PosExpList;
     list[k++] = PosSkills;
     return list;

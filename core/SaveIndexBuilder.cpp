@@ -128,25 +128,25 @@ std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t ac
 {
     SaveIndex found{};
     ActorFields fields;
-    auto field = [&](int slot, std::string_view name, char type) {
+    auto field = [&](IndexField f, std::string_view name, char type) {
         const std::optional<int32_t> pos = FieldPos(s, actor, name, type);
-        found[static_cast<size_t>(slot)] = pos.value_or(0);
+        found[IndexSlot(f)] = pos.value_or(0);
         return pos.has_value();
     };
     bool whole = field(PosActorName, "@name", '"') && field(PosCharacterName, "@character_name", '"');
     for (int e = 0; e < EquipCount && whole; ++e)
-        whole = field(PosEquip + e, EquipNames[static_cast<size_t>(e)], 'i');
+        whole = field(EquipIndexField(e), EquipNames[static_cast<size_t>(e)], 'i');
     for (int r = 0; r < StatCount && whole; ++r) {
         const StatField& stat = StatFields[static_cast<size_t>(r)];
         // the Vx name first
-        fields.vxStats[static_cast<size_t>(r)] = field(PosStats + r, stat.vxName, 'i');
-        whole = fields.vxStats[static_cast<size_t>(r)] || field(PosStats + r, stat.xpName, 'i');
+        fields.vxStats[static_cast<size_t>(r)] = field(StatIndexField(r), stat.vxName, 'i');
+        whole = fields.vxStats[static_cast<size_t>(r)] || field(StatIndexField(r), stat.xpName, 'i');
     }
     whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
     if (!whole)
         return std::nullopt;
     for (size_t k = 0; k < ActorIndexFields.size(); ++k)
-        fields.positions[k] = found[static_cast<size_t>(ActorIndexFields[k])];
+        fields.positions[k] = found[IndexSlot(ActorIndexFields[k])];
     return fields;
 }
 
@@ -199,7 +199,7 @@ void IndexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
 
 void IndexVariables(AnchorFinder& anchors, BuiltIndex& out)
 {
-    out.index[PosVariables] = 0;
+    out.index[IndexSlot(PosVariables)] = 0;
     out.variablesProblem.clear();
     const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
     if (!variables) {
@@ -218,7 +218,7 @@ void IndexVariables(AnchorFinder& anchors, BuiltIndex& out)
                             ", not an array, so no variables are shown. ";
         return;
     }
-    out.index[PosVariables] = node.start + 1;
+    out.index[IndexSlot(PosVariables)] = node.start + 1;
 }
 
 } // namespace
@@ -238,20 +238,20 @@ BuiltIndex BuildSaveIndex(const MarshalStructure& structure, std::span<const uin
     BuiltIndex out;
     AnchorFinder anchors(structure, bytes);
     const Anchor system = anchors.find("Game_System");
-    out.index[PosSaveCount] = RequireField(*system.s, system.node, "@save_count", 'i');
-    out.index[PosSaveDisabled] = RequireField(*system.s, system.node, "@save_disabled", 0);
-    out.index[PosMenuDisabled] = RequireField(*system.s, system.node, "@menu_disabled", 0);
-    out.index[PosEncounterDisabled] = RequireField(*system.s, system.node, "@encounter_disabled", 0);
+    out.index[IndexSlot(PosSaveCount)] = RequireField(*system.s, system.node, "@save_count", 'i');
+    out.index[IndexSlot(PosSaveDisabled)] = RequireField(*system.s, system.node, "@save_disabled", 0);
+    out.index[IndexSlot(PosMenuDisabled)] = RequireField(*system.s, system.node, "@menu_disabled", 0);
+    out.index[IndexSlot(PosEncounterDisabled)] = RequireField(*system.s, system.node, "@encounter_disabled", 0);
 
     const Anchor switches = anchors.find("Game_Switches");
     const Anchor party = anchors.find("Game_Party");
     IndexActors(anchors, bytes, out);
 
-    out.index[PosSwitches] = RequireField(*switches.s, switches.node, "@data", '[');
-    out.index[PosGold] = RequireField(*party.s, party.node, "@gold", 'i');
-    out.index[PosArmors] = RequireField(*party.s, party.node, "@armors", '{');
-    out.index[PosWeapons] = RequireField(*party.s, party.node, "@weapons", '{');
-    out.index[PosItems] = RequireField(*party.s, party.node, "@items", '{');
+    out.index[IndexSlot(PosSwitches)] = RequireField(*switches.s, switches.node, "@data", '[');
+    out.index[IndexSlot(PosGold)] = RequireField(*party.s, party.node, "@gold", 'i');
+    out.index[IndexSlot(PosArmors)] = RequireField(*party.s, party.node, "@armors", '{');
+    out.index[IndexSlot(PosWeapons)] = RequireField(*party.s, party.node, "@weapons", '{');
+    out.index[IndexSlot(PosItems)] = RequireField(*party.s, party.node, "@items", '{');
     IndexVariables(anchors, out);
     return out;
 }

@@ -4,7 +4,7 @@
 
 namespace quarlo {
 
-int SlotOf(SystemFlag flag)
+IndexField SlotOf(SystemFlag flag)
 {
     switch (flag) {
     case SystemFlag::SaveDisabled: return PosSaveDisabled;

@@ -17,7 +17,7 @@ struct SystemState {
     int64_t saveCount = 0; // as stored, negative included
 };
 
-int SlotOf(SystemFlag flag);
+IndexField SlotOf(SystemFlag flag);
 SystemState ReadSystemState(SaveDocument& doc);
 
 // Writes the flag's byte ('T' or 'F'); the image length never changes. A flag holding

@@ -55,10 +55,10 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
     equipBoxes_ = EquipmentBoxes(settings);
     if (!doc.Loaded())
         return false;
-    auto requireSlot = [&](int slot) {
-        if (doc.Position(slot) == 0)
+    auto requireSlot = [&](IndexField field) {
+        if (doc.Position(field) == 0)
             throw QuarloError(ErrorKind::Internal, msg::InternalError);
-        return doc.Position(slot);
+        return doc.Position(field);
     };
     try {
         const std::string name = doc.ReadString(requireSlot(PosActorName));
@@ -69,7 +69,7 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
             actorId_ = doc.Actors()[doc.SelectedActor()].actorId;
 
         for (int e = 0; e < EquipCount; ++e) {
-            const int64_t id = StoredValue(doc, requireSlot(PosEquip + e));
+            const int64_t id = StoredValue(doc, requireSlot(EquipIndexField(e)));
             equipIds_[static_cast<size_t>(e)] = id;
             auto& box = equipBoxes_[static_cast<size_t>(e)];
             const auto offered = std::find_if(box.begin(), box.end(), [id](const BoxEntry& b) { return b.id == id; });
@@ -82,7 +82,7 @@ bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
             equipChoice_[static_cast<size_t>(e)] = static_cast<int>(entry - box.begin());
         }
         for (int r = 0; r < StatCount; ++r)
-            stored_[static_cast<size_t>(r)] = StoredValue(doc, requireSlot(PosStats + r));
+            stored_[static_cast<size_t>(r)] = StoredValue(doc, requireSlot(StatIndexField(r)));
         pending_ = stored_;
 
         const std::optional<FixnumRead> n = doc.ReadFixnumAt(requireSlot(PosExpList));
@@ -271,12 +271,12 @@ void ActorEditor::Change(SaveDocument& doc)
         const auto row = static_cast<size_t>(r);
         // only what the user set is written
         if (userSet_[row] && pending_[row] != stored_[row])
-            doc.WriteFixnum(pending_[row], doc.Position(PosStats + r), false);
+            doc.WriteFixnum(pending_[row], doc.Position(StatIndexField(r)), false);
     }
     if (!doc.Loaded())
         return;
     for (int r = 0; r < StatCount; ++r)
-        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Position(PosStats + r));
+        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Position(StatIndexField(r)));
     pending_ = stored_;
     userSet_.fill(false);
 }
@@ -292,7 +292,7 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, 
     if (entry == equipChoice_[static_cast<size_t>(slot)])
         return;
     const int64_t id = box[static_cast<size_t>(entry)].id;
-    const int32_t pos = doc.Position(PosEquip + slot);
+    const int32_t pos = doc.Position(EquipIndexField(slot));
     if (doc.StoredFixnum(pos) != id)
         doc.WriteFixnum(id, pos, false);
     if (doc.Loaded() && doc.StoredFixnum(pos) == id) {

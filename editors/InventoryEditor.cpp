@@ -50,7 +50,7 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     pairCount_ = 0;
     if (!doc.Loaded())
         return false;
-    const int32_t slot = doc.Position(kind_);
+    const int32_t slot = doc.Position(HashField());
     if (slot == 0) {
         doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return false;
@@ -125,7 +125,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     if (!doc.Loaded() || offerIndex >= offer_.size() || !walkComplete_)
         return std::nullopt;
     amount = std::clamp<int64_t>(amount, 1, MaxAmount);
-    const int32_t slot = doc.Position(kind_);
+    const int32_t slot = doc.Position(HashField());
     if (slot == 0) {
         doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
@@ -144,7 +144,7 @@ std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIn
     // the count grows after the row is in place, so the row moves with the others
     rows_.push_back({caption, id, amount, pair->keyPos, pair->valuePos});
     const int64_t count = *stored + 1;
-    doc.WriteFixnum(count, doc.Position(kind_), false);
+    doc.WriteFixnum(count, doc.Position(HashField()), false);
     if (!doc.Loaded())
         return std::nullopt;
     const int32_t keyPos = rows_.back().keyPos;

@@ -23,6 +23,17 @@ struct InventoryRow {
 
 enum class InventoryKind { Armors = 0, Weapons = 1, Items = 2 };
 
+// The index field of a kind's hash in Game_Party.
+constexpr IndexField InventoryField(InventoryKind kind)
+{
+    switch (kind) {
+    case InventoryKind::Armors: return PosArmors;
+    case InventoryKind::Weapons: return PosWeapons;
+    case InventoryKind::Items: return PosItems;
+    }
+    return PosArmors;
+}
+
 // The Party page's data: gold, the rows of the chosen hash and what can still be added.
 // While the page is shown it is the save's page hook, so that every edit moves the rows.
 class InventoryEditor : public SaveListener {
@@ -77,6 +88,7 @@ public:
 
 private:
     void Sort();
+    IndexField HashField() const { return InventoryField(static_cast<InventoryKind>(kind_)); }
 
     int kind_ = 0;
     int64_t gold_ = 0;

@@ -185,7 +185,7 @@ struct Session {
         if (!doc.Loaded())
             return;
         for (int slot = 0; slot < SearchedFieldCount; ++slot) {
-            if (doc.Position(slot) < 0 || doc.Position(slot) > doc.Image().size())
+            if (doc.Position(FieldInSlot(slot)) < 0 || doc.Position(FieldInSlot(slot)) > doc.Image().size())
                 Fail("a position lies outside the image, slot", std::to_string(slot));
         }
         // the variable rows kept through the page's own writes are those a walk finds

@@ -44,7 +44,7 @@ struct PlayerWindow : WindowFixture {
         p = Child<PlayerPage>(w, "ActorSheet");
     }
     QString value(int row) const { return Child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
-    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Position(PosStats + row)).value_or(-999); }
+    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Position(StatIndexField(row))).value_or(-999); }
     std::vector<uint8_t> bytes() { return {w->document().Image().bytes().begin(), w->document().Image().bytes().end()}; }
     // An arrow key event with the time the window system gave it.
     void arrow(QEvent::Type type, ulong time)
@@ -178,7 +178,7 @@ void PlayerPageTest::equipmentIsWrittenAtOnce()
     QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip)), 4);
     Child<QComboBox>(p, "BoxArmor3")->setCurrentIndex(0);
     Child<QComboBox>(p, "BoxArmor3")->activated(0);
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip + 3)), 0);
+    QCOMPARE(doc.ReadFixnum(doc.Position(EquipIndexField(3))), 0);
     QCOMPARE(win.stored(2), 500);
 }
 
@@ -326,7 +326,7 @@ void PlayerPageTest::unofferedIdsShowAsTheyAre()
     QCOMPARE(win.bytes(), before);
     accessory->setCurrentIndex(0);
     accessory->activated(0);
-    QCOMPARE(doc.StoredFixnum(doc.Position(PosEquip + 4)), 0);
+    QCOMPARE(doc.StoredFixnum(doc.Position(EquipIndexField(4))), 0);
     QCOMPARE(win.stored(2), 500);
 }
 

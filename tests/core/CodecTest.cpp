@@ -298,7 +298,7 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     EXPECT_EQ(doc.WriteFixnum(300, gold, false), 2); // 0x69 -> 02 2C 01
     for (int slot = 0; slot < SaveIndexSize; ++slot) {
         const int32_t old = before[static_cast<size_t>(slot)];
-        EXPECT_EQ(doc.Position(slot), old > gold ? old + 2 : old) << "slot " << slot;
+        EXPECT_EQ(doc.Position(FieldInSlot(slot)), old > gold ? old + 2 : old) << "slot " << slot;
     }
     ASSERT_EQ(hook.calls.size(), 1u);
     EXPECT_EQ(hook.calls[0].pos, gold);
@@ -386,7 +386,7 @@ TEST(Codec, UndoAndRedoWholeActions)
     EXPECT_EQ(undone, 4) << "the pair and its count are one action";
     EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
     for (int slot = 0; slot < SearchedFieldCount; ++slot)
-        EXPECT_EQ(doc.Position(slot), index[static_cast<size_t>(slot)]) << "slot " << slot;
+        EXPECT_EQ(doc.Position(FieldInSlot(slot)), index[static_cast<size_t>(slot)]) << "slot " << slot;
     EXPECT_FALSE(doc.Modified()) << "back where the file was";
     EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
 
@@ -394,7 +394,7 @@ TEST(Codec, UndoAndRedoWholeActions)
     }
     EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), edited);
     for (int slot = 0; slot < SearchedFieldCount; ++slot)
-        EXPECT_EQ(doc.Position(slot), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
+        EXPECT_EQ(doc.Position(FieldInSlot(slot)), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
     doc.MarkSaved();
     EXPECT_FALSE(doc.Modified());
     ASSERT_TRUE(doc.Undo());
@@ -564,7 +564,7 @@ void ExpectSameState(const EditedState& got, const EditedState& want)
 TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
 {
     struct Range {
-        int slot;        // the index slot the range is placed by
+        IndexField slot; // the index field the range is placed by
         int32_t offset;  // from that slot's position
         int32_t removed; // -1: the Fixnum body that lies there
         Bytes bytes;
@@ -575,7 +575,7 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
     };
     const Case cases[] = {
         {"whole numbers grow and shrink in three dumps",
-         {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {PosStats + 2, 0, -1, {0x0A}}, {PosEquip, 0, -1, {0x02, 0xE8, 0x03}},
+         {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {StatIndexField(2), 0, -1, {0x0A}}, {PosEquip, 0, -1, {0x02, 0xE8, 0x03}},
           {PosGold, 0, -1, {0x0A}}}},
         {"insertions at kept positions, before and behind replacements",
          {{PosSaveDisabled, 0, 0, {'0'}}, {PosMenuDisabled, -2, 2, {1, 2, 3}}, {PosMenuDisabled, 0, 0, {9}},

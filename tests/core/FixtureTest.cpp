@@ -20,7 +20,7 @@ const char* const Fixtures[] = {"xp_basic.rxdata", "xp_reordered.rxdata", "xp_ed
                                 "xp_decoy.rxdata", "vx_decoy.rvdata", "xp_mixed.rxdata", "vx_mixed.rvdata"};
 
 // Where an array (one Fixnum an entry) or a hash (two) ends, walked as the game wrote it.
-int32_t EndOfFixnums(const SaveDocument& doc, int slot, int perEntry)
+int32_t EndOfFixnums(const SaveDocument& doc, IndexField slot, int perEntry)
 {
     const FixnumRead count = doc.ReadFixnumAt(doc.Position(slot)).value_or(FixnumRead{});
     int32_t at = count.end;
@@ -30,7 +30,7 @@ int32_t EndOfFixnums(const SaveDocument& doc, int slot, int perEntry)
 }
 
 // Adds a pair the way the inventory page does: the pair, then the count.
-void InsertPair(SaveDocument& doc, int slot, int64_t key, int64_t value)
+void InsertPair(SaveDocument& doc, IndexField slot, int64_t key, int64_t value)
 {
     doc.Position(PosInventoryEnd) = EndOfFixnums(doc, slot, 2);
     ASSERT_TRUE(doc.InsertHashPair(key, value));
@@ -71,9 +71,9 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
         for (auto [slot, key] : named)
             EXPECT_EQ(doc.Position(slot), index[key].get<int32_t>()) << key;
         for (int r = 0; r < StatCount; ++r)
-            EXPECT_EQ(doc.Position(PosStats + r), index["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+            EXPECT_EQ(doc.Position(StatIndexField(r)), index["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
         for (int e = 0; e < EquipCount; ++e)
-            EXPECT_EQ(doc.Position(PosEquip + e), index["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+            EXPECT_EQ(doc.Position(EquipIndexField(e)), index["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
         // the Game_Actors copy of the first actor, not the party's copy
         EXPECT_EQ(doc.ReadString(doc.Position(PosActorName)), truth["actor"]["name"].get<std::string>());
         EXPECT_EQ(doc.ReadFixnum(doc.Position(PosStats)), truth["actor"]["stats"][0].get<int64_t>());
@@ -98,9 +98,9 @@ TEST(Fixtures, IndexMatchesTheGroundTruth)
             for (auto [slot, key] : fields)
                 EXPECT_EQ(doc.Position(slot), at[key].get<int32_t>()) << key;
             for (int r = 0; r < StatCount; ++r)
-                EXPECT_EQ(doc.Position(PosStats + r), at["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
+                EXPECT_EQ(doc.Position(StatIndexField(r)), at["PosStats"][static_cast<size_t>(r)].get<int32_t>()) << r;
             for (int e = 0; e < EquipCount; ++e)
-                EXPECT_EQ(doc.Position(PosEquip + e), at["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
+                EXPECT_EQ(doc.Position(EquipIndexField(e)), at["PosEquip"][static_cast<size_t>(e)].get<int32_t>()) << e;
         }
         EXPECT_FALSE(doc.SelectActor(actors.size()));
     }
@@ -157,7 +157,7 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              SetGold(doc, 70000);
              ASSERT_TRUE(ResetSaveCount(doc));
              WriteSystemFlag(doc, SystemFlag::MenuDisabled, false);
-             doc.WriteFixnum(999, doc.Position(PosStats + 2), false);
+             doc.WriteFixnum(999, doc.Position(StatIndexField(2)), false);
              doc.WriteFixnum(25, doc.Position(PosEquip), false);
              AppendSkill(doc, 9);
              InsertPair(doc, PosItems, 5, 7);
@@ -176,7 +176,7 @@ TEST(Fixtures, EditsSurviveRubyAndNothingElseChanges)
              SetGold(doc, 1);
              ASSERT_TRUE(ResetSaveCount(doc));
              WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true);
-             doc.WriteFixnum(77, doc.Position(PosStats + 2), false);
+             doc.WriteFixnum(77, doc.Position(StatIndexField(2)), false);
              InsertPair(doc, PosItems, 300, 2);
          },
          {"dump[10].@gold = 5678", "dump[10].@items : Hash(2)", "dump[4].@encounter_disabled = false",

@@ -28,9 +28,9 @@ TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
     for (auto [slot, name] : named)
         EXPECT_EQ(doc.Position(slot), b.at(name)) << name;
     for (int r = 0; r < StatCount; ++r)
-        EXPECT_EQ(doc.Position(PosStats + r), b.at("PosStats" + std::to_string(r))) << r;
+        EXPECT_EQ(doc.Position(StatIndexField(r)), b.at("PosStats" + std::to_string(r))) << r;
     for (int e = 0; e < EquipCount; ++e)
-        EXPECT_EQ(doc.Position(PosEquip + e), b.at("PosEquip" + std::to_string(e))) << e;
+        EXPECT_EQ(doc.Position(EquipIndexField(e)), b.at("PosEquip" + std::to_string(e))) << e;
     EXPECT_EQ(doc.Variant(), GameVariant::Xp);
     EXPECT_EQ(doc.StatCaptions()[6], "Strength Plus");
     EXPECT_EQ(doc.StatCaptions()[9], "Intelligence Plus");

@@ -63,7 +63,7 @@ TEST(SystemFlags, ResetSaveCount)
         EXPECT_EQ(doc.ReadFixnum(pos), 0);
         for (int slot = 0; slot < SearchedFieldCount; ++slot) {
             const int32_t old = before[static_cast<size_t>(slot)];
-            EXPECT_EQ(doc.Position(slot), old > pos ? old + c.sizeChange : old) << "slot " << slot;
+            EXPECT_EQ(doc.Position(FieldInSlot(slot)), old > pos ? old + c.sizeChange : old) << "slot " << slot;
         }
         EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), 100) << "fields behind still read right";
     }

@@ -130,12 +130,12 @@ TEST(Actor, RangesAndPendingValues)
     a.SetPending(1, 120);
     const SaveIndex before = save.doc.Index();
     a.Change(save.doc);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 0)), 4);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 1)), 120);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 2)), 700);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats + 3)), 0);
-    EXPECT_EQ(save.doc.Position(PosStats + 0), before[PosStats + 0]);
-    EXPECT_EQ(save.doc.Position(PosGold), before[PosGold] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(0))), 4);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(1))), 120);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(2))), 700);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(3))), 0);
+    EXPECT_EQ(save.doc.Position(StatIndexField(0)), before[IndexSlot(StatIndexField(0))]);
+    EXPECT_EQ(save.doc.Position(PosGold), before[IndexSlot(PosGold)] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
     EXPECT_FALSE(a.AnyPending());
 
     a.SetPending(3, 5);
@@ -154,7 +154,7 @@ TEST(Actor, Equipment)
     a.ChooseEquipment(save.doc, save.settings, 0, 2);
     EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosEquip)), 4);
     a.ChooseEquipment(save.doc, save.settings, 3, 0);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosEquip + 3)), 0);
+    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(EquipIndexField(3))), 0);
     EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats)), 3) << "fields behind still read";
 }
 
@@ -272,13 +272,13 @@ TEST(Actor, NegativeValuesShowAsStoredAnd0IsWritten)
     EXPECT_FALSE(a.AnyPending());
     EXPECT_TRUE(a.SetPending(3, 0)) << "0 differs from the -5 stored";
     a.Change(save.doc);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosStats + 3)), 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosStats + 4)), -7) << "a row the user did not set";
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(StatIndexField(3))), 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(StatIndexField(4))), -7) << "a row the user did not set";
     EXPECT_FALSE(a.AnyPending());
 
     EXPECT_EQ(a.EquipBox(2)[static_cast<size_t>(a.EquipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
     a.ChooseEquipment(save.doc, save.settings, 2, 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 2)), 0);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(2))), 0);
     EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
     EXPECT_TRUE(save.messages.empty());
 }
@@ -326,7 +326,7 @@ Skill=090;068
     ASSERT_TRUE(a.Fill(save.doc, save.settings));
     EXPECT_EQ(a.EquipBox(1), (std::vector<BoxEntry>{{0, ""}, {30, "Buckler"}})) << "id 1 is filtered out";
     a.ChooseEquipment(save.doc, save.settings, 1, 1);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 1)), 30);
+    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(1))), 30);
     a.ChooseEquipment(save.doc, save.settings, 0, 3);
     EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip)), 9);
 
@@ -364,7 +364,7 @@ TEST(Actor, OnlyAChangeOfChoiceWrites)
         EXPECT_EQ(ActorEditor::EquipmentBoxes(save.settings)[4].size(), 1u) << "not offered to others";
         const auto before = save.bytes();
         a.ChooseEquipment(save.doc, save.settings, 4, c.chosen);
-        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip + 4)), c.written);
+        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(4))), c.written);
         if (c.written == c.stored) {
             EXPECT_EQ(save.bytes(), before);
         }

@@ -86,7 +86,7 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
             // file is never saved, and the edits never break a whole one
             if (doc.Loaded()) {
                 for (int slot = 0; slot < SearchedFieldCount; ++slot)
-                    EXPECT_LE(doc.Position(slot), doc.Image().size()) << name << " round " << round << " slot " << slot;
+                    EXPECT_LE(doc.Position(FieldInSlot(slot)), doc.Image().size()) << name << " round " << round << " slot " << slot;
                 if (doc.Damage())
                     EXPECT_NE(doc.CheckBeforeWrite().message(), "") << name << " round " << round;
                 else

@@ -54,7 +54,7 @@ inline void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
     for (size_t a = 0; a < doc.Actors().size(); ++a) {
         ASSERT_TRUE(doc.SelectActor(a) && fresh.SelectActor(a));
         for (int slot = 0; slot < SearchedFieldCount; ++slot)
-            EXPECT_EQ(doc.Position(slot), fresh.Position(slot)) << "actor " << doc.Actors()[a].id << " slot " << slot;
+            EXPECT_EQ(doc.Position(FieldInSlot(slot)), fresh.Position(FieldInSlot(slot))) << "actor " << doc.Actors()[a].id << " slot " << slot;
     }
     doc.SelectActor(selected);
 }

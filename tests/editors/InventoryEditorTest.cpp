@@ -171,8 +171,8 @@ TEST(Inventory, SetItem)
             EXPECT_EQ(save.bytes(), before);
         }
         ExpectRowsConsistent(save.doc, e);
-        EXPECT_EQ(save.doc.Position(PosInventoryEnd), index[PosInventoryEnd] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
-        EXPECT_EQ(save.doc.Position(PosArmors), index[PosArmors]) << "slots before the edit stay";
+        EXPECT_EQ(save.doc.Position(PosInventoryEnd), index[IndexSlot(PosInventoryEnd)] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
+        EXPECT_EQ(save.doc.Position(PosArmors), index[IndexSlot(PosArmors)]) << "slots before the edit stay";
     }
 }
 
