@@ -4,6 +4,7 @@
 #include "SaveDocument.h"
 #include "SaveFileOps.h"
 #include "TextBytes.h"
+#include "ValueCodec.h"
 
 #include <algorithm>
 #include <array>
@@ -69,6 +70,9 @@ EditPieces Split(std::string_view text)
     return p;
 }
 
+// Ids and values are written as Fixnums: the check allows what the write keeps.
+const std::string UpToGameFixnumMax = "from 0 to " + std::to_string(GameFixnumMax);
+
 Error Bad(std::string_view text, const std::string& why)
 {
     std::string message = "\"";
@@ -129,9 +133,9 @@ Result<Edit> ParseEdit(std::string_view text)
         return edit;
     }
     if (lowerText.starts_with("skill+")) {
-        const auto id = ParseNumber(text.substr(6), SaveDocument::MaximumFixnum);
+        const auto id = ParseNumber(text.substr(6), GameFixnumMax);
         if (!id)
-            return Bad(text, "the skill id must be a number from 0 to 2147483647.");
+            return Bad(text, "the skill id must be a number " + UpToGameFixnumMax + ".");
         edit.kind = EditKind::Skill;
         edit.id = *id;
         return edit;
@@ -152,9 +156,9 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if ((key == "armor" || key == "weapon" || key == "item") && p.hasSub) {
-        const auto id = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        const auto id = ParseNumber(p.sub, GameFixnumMax);
         if (!id)
-            return Bad(text, "the id must be a number from 0 to 2147483647.");
+            return Bad(text, "the id must be a number " + UpToGameFixnumMax + ".");
         const auto n = ParseNumber(p.value, InventoryEditor::MaxAmount);
         if (!n)
             return Bad(text, "the amount must be a number from 0 to 99.");
@@ -171,9 +175,9 @@ Result<Edit> ParseEdit(std::string_view text)
         const auto row = StatRowOf(p.sub);
         if (!row)
             return Bad(text, "unknown statistic; see \"quarlo-cli set --help\".");
-        const auto n = ParseNumber(p.value, SaveDocument::MaximumFixnum);
+        const auto n = ParseNumber(p.value, GameFixnumMax);
         if (!n)
-            return Bad(text, "the value must be a number from 0 to 2147483647.");
+            return Bad(text, "the value must be a number " + UpToGameFixnumMax + ".");
         edit.kind = EditKind::Stat;
         edit.target = *row;
         edit.value = *n;
@@ -187,9 +191,9 @@ Result<Edit> ParseEdit(std::string_view text)
             ++s;
         if (s == SlotNames.size())
             return Bad(text, "the slot must be weapon, shield, helmet, armor or accessory.");
-        const auto id = ParseNumber(p.value, SaveDocument::MaximumFixnum);
+        const auto id = ParseNumber(p.value, GameFixnumMax);
         if (!id)
-            return Bad(text, "the id must be a number from 0 to 2147483647 (0 empties the slot).");
+            return Bad(text, "the id must be a number " + UpToGameFixnumMax + " (0 empties the slot).");
         edit.kind = EditKind::Equip;
         edit.target = static_cast<int>(s);
         edit.id = *id;

@@ -23,10 +23,12 @@ TEST(ParseEdit, ReadsEveryForm)
         {"Game_Party.@gold=5", EditKind::Path, 0, 0, 0}, // a class name and a step: any value by its path
         {"#2{\"gold=1\"}=true", EditKind::Path, 0, 0, 0},
         {"armor:7=0", EditKind::Inventory, 0, 7, 0},
-        {"weapon:2147483647=99", EditKind::Inventory, 1, 2147483647, 99},
+        {"weapon:1073741823=99", EditKind::Inventory, 1, 1073741823, 99}, // the game's largest Fixnum
         {"item:25=1", EditKind::Inventory, 2, 25, 1},
         {"skill+131", EditKind::Skill, 0, 131, 0},
+        {"skill+1073741823", EditKind::Skill, 0, 1073741823, 0},
         {"stat:exp=3483", EditKind::Stat, 1, 0, 3483},
+        {"stat:exp=1073741823", EditKind::Stat, 1, 0, 1073741823},
         {"stat:HP=1", EditKind::Stat, 2, 0, 1},
         {"stat:sp=5", EditKind::Stat, 3, 0, 5},
         {"stat:mp=5", EditKind::Stat, 3, 0, 5},
@@ -37,6 +39,7 @@ TEST(ParseEdit, ReadsEveryForm)
         {"stat:spirit_plus=5", EditKind::Stat, 9, 0, 5},
         {"equip:weapon=0", EditKind::Equip, 0, 0, 0},
         {"equip:Accessory=88", EditKind::Equip, 4, 88, 0},
+        {"equip:shield=1073741823", EditKind::Equip, 1, 1073741823, 0},
         {"switch:1=on", EditKind::Switch, 0, 1, 0},
         {"switch:0=on", EditKind::Switch, 0, 0, 0}, // element 0 is listed and can be set
         {"variable:1=-1073741824", EditKind::Variable, 0, 1, -1073741824},
@@ -71,7 +74,8 @@ TEST(ParseEdit, RefusesMalformedEdits)
                              "skill+", "skill+-1", "skill 5", "stat:=5", "stat:level=1", "stat:exp=-1",
                              "equip:weapon=", "equip:ring=1", "switch:1=", "switch:a=on", "switch:-1=on",
                              "flag:battle=on", "flag:save=1", "reset-saves=1", "reset", "variable:1=1073741824",
-                             "variable:1=-1073741825", "variable:1=--1", "variable:1=-", "variable:-1=5", "variable:1=1.5",
+                             "variable:1=-1073741825", "armor:1073741824=1", "skill+1073741824",
+                             "stat:exp=1073741824", "equip:weapon=1073741824", "variable:1=--1", "variable:1=-", "variable:-1=5", "variable:1=1.5",
                              "variable=5"}) {
         SCOPED_TRACE(text);
         const Result<Edit> parsed = ParseEdit(text);
