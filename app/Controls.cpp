@@ -17,7 +17,7 @@ namespace quarlo {
 
 QString displayName(const std::string& raw)
 {
-    return QString::fromStdString(DisplayText(raw));
+    return QString::fromStdString(displayText(raw));
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
@@ -26,22 +26,22 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
     QLabel::mouseDoubleClickEvent(event);
 }
 
-void StepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount)
+void stepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount)
 {
     if ((event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) || rowCount <= 0)
         return;
-    const std::string next = StepGotoText(box->text().toStdString(), event->key() == Qt::Key_Up ? +1 : -1,
+    const std::string next = stepGotoText(box->text().toStdString(), event->key() == Qt::Key_Up ? +1 : -1,
                                           static_cast<size_t>(rowCount));
     box->selectAll();
     box->insert(QString::fromStdString(next));
 }
 
-void CleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount)
+void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount)
 {
     const QString text = box->text();
     QString clean;
     if (!text.isEmpty() && rowCount > 0)
-        clean = QString::fromStdString(GotoText(NumericEditFilter(text.toStdString(), false), static_cast<size_t>(rowCount)));
+        clean = QString::fromStdString(gotoText(numericEditFilter(text.toStdString(), false), static_cast<size_t>(rowCount)));
     button->setEnabled(!clean.isEmpty());
     if (rowCount > 0 && clean != text) {
         const QSignalBlocker block(box);
@@ -49,7 +49,7 @@ void CleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount)
     }
 }
 
-void GoToTypedRow(const KeyEdit* box, ReportList* list)
+void goToTypedRow(const KeyEdit* box, ReportList* list)
 {
     bool ok = false;
     const int row = box->text().toInt(&ok);
@@ -59,7 +59,7 @@ void GoToTypedRow(const KeyEdit* box, ReportList* list)
     list->focusIfPossible();
 }
 
-int FindRowWithText(const ReportList* list, const QString& text, int first)
+int findRowWithText(const ReportList* list, const QString& text, int first)
 {
     if (text.isEmpty())
         return -1;

@@ -67,14 +67,14 @@ inline constexpr QSize PageDesignedSize{555, 336};
 
 // The Go to box of a numbered list (switches, variables), where the number is the row: Up and
 // Down step it within the list.
-void StepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount);
+void stepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount);
 // Keeps what was typed in the Go to box to digits within the list, and its button usable only
 // with a number; a cleared box stays empty, so that what is typed next replaces it.
-void CleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount);
+void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount);
 // Selects the row the Go to box names.
-void GoToTypedRow(const KeyEdit* box, ReportList* list);
+void goToTypedRow(const KeyEdit* box, ReportList* list);
 // The first row from `first` on whose first column holds text, case ignored; -1 when none.
-int FindRowWithText(const ReportList* list, const QString& text, int first);
+int findRowWithText(const ReportList* list, const QString& text, int first);
 
 // A number as the user's locale writes it, for the status bar.
 QString formatNumber(int64_t value);

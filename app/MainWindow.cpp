@@ -87,8 +87,8 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         buildMenus();
         repeat_ = new RepeatAccelerator(this);
 
-        doc_.SetErrorHandler([this](const Error& error, bool closed) { onCodecError(error, closed); });
-        doc_.AddListener(&changeRelay_);
+        doc_.setErrorHandler([this](const Error& error, bool closed) { onCodecError(error, closed); });
+        doc_.addListener(&changeRelay_);
 
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
         if (start.isEmpty())
@@ -99,7 +99,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         settingsDialog_ = {QString(), start, QStringLiteral("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
 
         loadPictures(options.resources ? options.resources : ResourceLoader([](int id, std::vector<uint8_t>& bytes) {
-            return LoadPackedResource(id, bytes);
+            return loadPackedResource(id, bytes);
         }));
         setWindowIcon(QIcon(aboutIcon_));
         for (int i = 0; i < 3; ++i)
@@ -109,7 +109,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         const QString settingsPath = options.settingsPath.value_or(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
         // names go to the file system in its own encoding; a missing file here means the defaults
-        const Status loaded = LoadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
+        const Status loaded = loadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
         if (loaded) {
             settingsDialog_.fileName = settingsPath;
             titleBase_ = displayName(settings_.TitleBase);
@@ -125,7 +125,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         setFileState(false);
         setWindowTitle(titleBase_);
     } catch (const std::exception& e) {
-        showError(fromStd(ErrorMessage(e)));
+        showError(fromStd(errorMessage(e)));
         initFailed_ = true;
     }
     qApp->installEventFilter(this);
@@ -134,9 +134,9 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    doc_.RemoveListener(partyPage_->shiftListener());
-    doc_.SetErrorHandler(nullptr);
-    doc_.RemoveListener(&changeRelay_);
+    doc_.removeListener(partyPage_->shiftListener());
+    doc_.setErrorHandler(nullptr);
+    doc_.removeListener(&changeRelay_);
 }
 
 void MainWindow::buildPages(QWidget* central)
@@ -263,11 +263,11 @@ void MainWindow::buildMenus()
     onTriggered(openAction_, [this] { openSequence(true); });
     onTriggered(reloadAction_, [this] { openSequence(false); });
     onTriggered(saveAction_, [this] {
-        if (doc_.Loaded() && !openSaveDialog_.fileName.isEmpty())
+        if (doc_.loaded() && !openSaveDialog_.fileName.isEmpty())
             save();
     });
     onTriggered(saveAsAction_, [this] {
-        if (doc_.Loaded())
+        if (doc_.loaded())
             saveAs();
     });
     onTriggered(closeAction_, [this] {
@@ -294,7 +294,7 @@ void MainWindow::buildMenus()
     for (QAction* flag : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         onTriggered(flag, [this, flag] { toggleSystemFlag(flag); });
     onTriggered(resetSavesAction_, [this] {
-        if (doc_.Loaded())
+        if (doc_.loaded())
             resetSaveCount();
     });
     onTriggered(keysAction_, [this] { ui_.showMessage(this, keysText()); });
@@ -376,7 +376,7 @@ void MainWindow::onCodecError(const Error& error, bool closed)
 void MainWindow::setCaption(bool withFile)
 {
     if (withFile) {
-        const QString damaged = doc_.Loaded() && doc_.Damage() ? QStringLiteral(" [damaged]") : QString();
+        const QString damaged = doc_.loaded() && doc_.damage() ? QStringLiteral(" [damaged]") : QString();
         setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(openSaveDialog_.fileName).fileName() +
                        QStringLiteral("[*]") + damaged);
     } else
@@ -386,8 +386,8 @@ void MainWindow::setCaption(bool withFile)
 void MainWindow::setFileState(bool loaded)
 {
     if (!loaded)
-        doc_.Close();
-    setWindowModified(doc_.Modified());
+        doc_.close();
+    setWindowModified(doc_.modified());
     updateUndoItems();
     for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
         a->setEnabled(loaded);
@@ -439,9 +439,9 @@ void MainWindow::showCurrentPage()
     const int page = pages_->currentIndex();
     // only the page on display keeps positions; the others read theirs again when shown
     if (page == 0)
-        doc_.AddListener(partyPage_->shiftListener());
+        doc_.addListener(partyPage_->shiftListener());
     else
-        doc_.RemoveListener(partyPage_->shiftListener());
+        doc_.removeListener(partyPage_->shiftListener());
     if (pages_->isEnabled()) {
         switch (page) {
         case 0: partyPage_->fill(); break;
@@ -463,14 +463,14 @@ void MainWindow::onTriggered(QAction* action, std::function<void()> handler)
         try {
             handler();
         } catch (const std::exception& e) {
-            showError(fromStd(ErrorMessage(e)));
+            showError(fromStd(errorMessage(e)));
         }
     });
 }
 
 void MainWindow::undoOrRedo(bool undo)
 {
-    if (uiLocked_ || !(undo ? doc_.Undo() : doc_.Redo()))
+    if (uiLocked_ || !(undo ? doc_.undo() : doc_.redo()))
         return;
     showUndoneState();
     showStatus(undo ? QStringLiteral("Undone.") : QStringLiteral("Redone."));
@@ -478,8 +478,8 @@ void MainWindow::undoOrRedo(bool undo)
 
 void MainWindow::showSystemMenu()
 {
-    const SystemState state = ReadSystemState(doc_);
-    if (!doc_.Loaded())
+    const SystemState state = readSystemState(doc_);
+    if (!doc_.loaded())
         return;
     const bool counted = state.saveCount != 0;
     resetSeparator_->setVisible(counted);
@@ -503,14 +503,14 @@ void MainWindow::showFlag(QAction* item, FlagValue value)
 
 void MainWindow::updateUndoItems()
 {
-    undoAction_->setEnabled(doc_.CanUndo());
-    redoAction_->setEnabled(doc_.CanRedo());
+    undoAction_->setEnabled(doc_.canUndo());
+    redoAction_->setEnabled(doc_.canRedo());
 }
 
 void MainWindow::showUndoneState()
 {
     showCurrentPage();
-    if (doc_.Loaded())
+    if (doc_.loaded())
         showSystemMenu();
     updateUndoItems();
 }
@@ -521,8 +521,8 @@ void MainWindow::toggleSystemFlag(QAction* item)
                             : item == menuDisabledAction_ ? SystemFlag::MenuDisabled
                                                 : SystemFlag::EncounterDisabled;
     // a refused write leaves the menu showing what the file holds
-    if (!WriteSystemFlag(doc_, flag, item->isChecked())) {
-        if (doc_.Loaded())
+    if (!writeSystemFlag(doc_, flag, item->isChecked())) {
+        if (doc_.loaded())
             showSystemMenu();
         return;
     }
@@ -532,14 +532,14 @@ void MainWindow::toggleSystemFlag(QAction* item)
 
 void MainWindow::resetSaveCount()
 {
-    if (!doc_.Loaded() || doc_.StoredFixnum(doc_.Position(PosSaveCount)).value_or(0) == 0)
+    if (!doc_.loaded() || doc_.storedFixnum(doc_.position(PosSaveCount)).value_or(0) == 0)
         return;
     setUiEnabled(false);
     try {
-        const bool zero = quarlo::ResetSaveCount(doc_);
+        const bool zero = quarlo::resetSaveCount(doc_);
         if (zero)
             showStatus(QStringLiteral("Save count reset to 0."));
-        if (doc_.Loaded() && zero) {
+        if (doc_.loaded() && zero) {
             resetSeparator_->setVisible(false);
             resetSavesAction_->setEnabled(false);
             resetSavesAction_->setVisible(false);
@@ -548,7 +548,7 @@ void MainWindow::resetSaveCount()
     } catch (const std::exception& e) {
         setUiEnabled(true);
         closeSave();
-        showError(fromStd(ErrorMessage(e)));
+        showError(fromStd(errorMessage(e)));
     }
 }
 

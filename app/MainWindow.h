@@ -102,7 +102,7 @@ public:
     void openFromOutside(const QString& path);
 
     const FileDialogState& openSaveDialog() const { return openSaveDialog_; }
-    GameVariant gameVariant() const { return doc_.Variant(); }
+    GameVariant gameVariant() const { return doc_.variant(); }
     const QString& titleBase() const { return titleBase_; }
     bool uiLocked() const { return uiLocked_; }
     int repeatStep() const;
@@ -176,7 +176,7 @@ private:
     SaveDocument doc_;
     // the modified mark and the undo items follow every change of the image
     ChangeCallback changeRelay_{[this] {
-        setWindowModified(doc_.Modified());
+        setWindowModified(doc_.modified());
         updateUndoItems();
     }};
     Settings settings_;

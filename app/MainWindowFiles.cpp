@@ -40,25 +40,25 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
 {
     if (&dialog == &openSaveDialog_) {
         openSave();
-        return doc_.Loaded();
+        return doc_.loaded();
     }
     if (&dialog != &settingsDialog_)
         return false;
     try {
         dialog.initialDir = folderOf(dialog.fileName);
-        const Status result = LoadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
+        const Status result = loadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result) {
             showError(fromStd(result.message()));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
         playerPage_->setEquipmentBoxes();
-        setCaption(doc_.Loaded());
+        setCaption(doc_.loaded());
         showCurrentPage();
         showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
         return true;
     } catch (const std::exception& e) {
-        showError(fromStd(ErrorMessage(e)));
+        showError(fromStd(errorMessage(e)));
         return false;
     }
 }
@@ -67,14 +67,14 @@ void MainWindow::openSave()
 {
     const QString path = openSaveDialog_.fileName;
     openSaveDialog_.initialDir = folderOf(path);
-    if (doc_.Loaded())
+    if (doc_.loaded())
         setFileState(false);
-    const GameVariant byName = ExtensionVariant(toStd(path), doc_.Variant());
-    const Status opened = doc_.Open(toStd(path));
+    const GameVariant byName = extensionVariant(toStd(path), doc_.variant());
+    const Status opened = doc_.open(toStd(path));
     // a damaged file whose fields are missing says so after the usual message
     const bool notFound = !opened && opened.kind() == ErrorKind::MissingField;
     if (opened || opened.kind() == ErrorKind::NotASave || notFound) {
-        const SaveFilter filter = SaveAsFilterFor(byName);
+        const SaveFilter filter = saveAsFilterFor(byName);
         saveAsDialog_.filter = fromStd(filter.filter);
         saveAsDialog_.defaultExt = fromStd(filter.defaultExtension);
     }
@@ -87,21 +87,21 @@ void MainWindow::openSave()
         showError(fromStd(opened.message()));
         return;
     }
-    fileIdentity_ = IdentityOf(toStd(path));
+    fileIdentity_ = identityOf(toStd(path));
     setCaption(true);
     setFileState(true);
-    playerPage_->setStatCaptions(doc_.StatCaptions());
+    playerPage_->setStatCaptions(doc_.statCaptions());
     showCurrentPage();
-    if (doc_.Loaded())
+    if (doc_.loaded())
         showSystemMenu();
     showOpenedStatus();
-    if (doc_.Loaded() && doc_.Damage())
-        showError(fromStd(doc_.DamageText() + "Its pages show what could be read; it cannot be saved. "));
+    if (doc_.loaded() && doc_.damage())
+        showError(fromStd(doc_.damageText() + "Its pages show what could be read; it cannot be saved. "));
 }
 
 void MainWindow::closeSave()
 {
-    doc_.Close();
+    doc_.close();
     openSaveDialog_.fileName.clear();
     saveAsDialog_.fileName.clear();
     hideSnapshotWindow();
@@ -112,13 +112,13 @@ void MainWindow::closeSave()
 
 bool MainWindow::save()
 {
-    switch (DecideSave(doc_.Loaded(), toStd(openSaveDialog_.fileName))) {
+    switch (decideSave(doc_.loaded(), toStd(openSaveDialog_.fileName))) {
     case SaveAction::Nothing:
         return false;
     case SaveAction::InPlace: {
         const QString path = openSaveDialog_.fileName;
         // the game may have saved to the file since: never overwrite that without a word
-        if (IdentityOf(toStd(path)) != fileIdentity_) {
+        if (identityOf(toStd(path)) != fileIdentity_) {
             const int answer = ui_.choose(
                 this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
                 QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
@@ -138,12 +138,12 @@ bool MainWindow::save()
 
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
 {
-    if (const Status refused = doc_.CheckBeforeWrite(); !refused) {
+    if (const Status refused = doc_.checkBeforeWrite(); !refused) {
         showError(fromStd(refused.message()));
         return false;
     }
     SaveOptions options;
-    Status result = WriteSave(doc_, toStd(path), options);
+    Status result = writeSave(doc_, toStd(path), options);
     if (!result) {
         const bool backupFailed = result.kind() == ErrorKind::BackupFailed;
         QStringList answers;
@@ -162,17 +162,17 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
         if (!backupFailed || answer == 1)
             return saveAs();
         options.backup = false;
-        result = WriteSave(doc_, toStd(path), options);
+        result = writeSave(doc_, toStd(path), options);
         if (!result) {
             showError(fromStd(result.message()));
             return false;
         }
     }
-    doc_.MarkSaved();
+    doc_.markSaved();
     showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
-                                    .arg(path, QFile::decodeName(BackupPathFor(toStd(path), doc_.Variant()).c_str()))
+                                    .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
                               : QStringLiteral("Saved %1 without a backup.").arg(path));
-    fileIdentity_ = IdentityOf(toStd(path));
+    fileIdentity_ = identityOf(toStd(path));
     setWindowModified(false);
     return true;
 }
@@ -180,7 +180,7 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
 void MainWindow::reloadDroppingEdits()
 {
     switchPage_->remember(switchMemo_);
-    if (doc_.Loaded()) {
+    if (doc_.loaded()) {
         setWindowTitle(titleBase_);
         setFileState(false);
         saveAsDialog_.fileName.clear();
@@ -190,7 +190,7 @@ void MainWindow::reloadDroppingEdits()
 
 bool MainWindow::maybeSave()
 {
-    if (!doc_.Modified())
+    if (!doc_.modified())
         return true;
     switch (ui_.askToSave(this, QFileInfo(openSaveDialog_.fileName).fileName())) {
     case SaveChoice::Save: return save();
@@ -202,9 +202,9 @@ bool MainWindow::maybeSave()
 
 bool MainWindow::saveAs()
 {
-    if (!doc_.Loaded())
+    if (!doc_.loaded())
         return false;
-    const SaveAsProposal proposal = ProposeSaveAs(toStd(openSaveDialog_.fileName), doc_.Variant());
+    const SaveAsProposal proposal = proposeSaveAs(toStd(openSaveDialog_.fileName), doc_.variant());
     if (proposal.replaceFilter) {
         saveAsDialog_.filter = fromStd(proposal.filter.filter);
         saveAsDialog_.defaultExt = fromStd(proposal.filter.defaultExtension);
@@ -214,7 +214,7 @@ bool MainWindow::saveAs()
     FileDialogRequest request{true, QStringLiteral("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
                         saveAsDialog_.filter, saveAsDialog_.defaultExt};
     const auto chosen = ui_.chooseFile(this, request);
-    if (!chosen || chosen->isEmpty() || !doc_.Loaded())
+    if (!chosen || chosen->isEmpty() || !doc_.loaded())
         return false;
     if (!writeTo(*chosen, false))
         return false;
@@ -246,7 +246,7 @@ bool MainWindow::openDroppedFile(const QString& path)
     if (target == &openSaveDialog_ && !maybeSave())
         return true;
     switchPage_->remember(switchMemo_);
-    if (target == &openSaveDialog_ && doc_.Loaded())
+    if (target == &openSaveDialog_ && doc_.loaded())
         closeSave();
     target->initialDir = folderOf(path);
     target->fileName = path;
@@ -270,8 +270,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     setWindowModified(false);
     repeat_->stop();
     QSettings().setValue(QString::fromLatin1(GeometryKey), saveGeometry());
-    doc_.RemoveListener(partyPage_->shiftListener());
-    doc_.Close();
+    doc_.removeListener(partyPage_->shiftListener());
+    doc_.close();
     if (snapshotWindow_)
         snapshotWindow_->hide();
     event->accept();
@@ -290,7 +290,7 @@ namespace {
 
 // A file name made from a game's title: what a file system or a settings dialog would trip on
 // goes, and an empty title gives a plain name.
-QString SettingsFileNameFor(const std::string& title)
+QString settingsFileNameFor(const std::string& title)
 {
     QString name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())).simplified();
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
@@ -310,7 +310,7 @@ QString SettingsFileNameFor(const std::string& title)
 void MainWindow::namesFromGameFolder()
 {
     // the game folder is where its saves are, unless the saves were moved
-    const QString start = doc_.Loaded() && !openSaveDialog_.fileName.isEmpty() ? folderOf(openSaveDialog_.fileName)
+    const QString start = doc_.loaded() && !openSaveDialog_.fileName.isEmpty() ? folderOf(openSaveDialog_.fileName)
                                                                                : openSaveDialog_.initialDir;
     FileDialogRequest folderRequest;
     folderRequest.title = QStringLiteral("Names from Game Folder");
@@ -320,18 +320,18 @@ void MainWindow::namesFromGameFolder()
     if (!folder || folder->isEmpty())
         return;
     const Result<GameFolderNames> names =
-        ReadGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
+        readGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
     if (!names) {
         showStatus(QStringLiteral("No names were read."));
         showError(fromStd(names.message()));
         return;
     }
-    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, SettingsFileNameFor(names->title),
+    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, settingsFileNameFor(names->title),
                                   settingsDialog_.filter, settingsDialog_.defaultExt};
     const auto target = ui_.chooseFile(this, fileRequest);
     if (!target || target->isEmpty())
         return;
-    if (const Status written = WriteSettingsFile(QFile::encodeName(*target).toStdString(), names->settingsText);
+    if (const Status written = writeSettingsFile(QFile::encodeName(*target).toStdString(), names->settingsText);
         !written) {
         showError(fromStd(written.message()));
         return;
@@ -351,26 +351,26 @@ void MainWindow::namesFromGameFolder()
 bool MainWindow::changedOnDisk() const
 {
     // a file that is gone cannot be read again, so the open image is all there is
-    if (!doc_.Loaded() || openSaveDialog_.fileName.isEmpty())
+    if (!doc_.loaded() || openSaveDialog_.fileName.isEmpty())
         return false;
-    const std::optional<FileIdentity> now = IdentityOf(toStd(openSaveDialog_.fileName));
+    const std::optional<FileIdentity> now = identityOf(toStd(openSaveDialog_.fileName));
     return now && now != fileIdentity_;
 }
 
 void MainWindow::showOpenedStatus()
 {
-    if (!doc_.Loaded())
+    if (!doc_.loaded())
         return;
-    const QString generation = doc_.Variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
+    const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
     QString text = QStringLiteral("Opened %1: %2 save, %3 bytes.")
                        .arg(QFileInfo(openSaveDialog_.fileName).fileName(), generation,
-                            QLocale().toString(static_cast<qlonglong>(doc_.Image().size())));
-    if (doc_.Damage())
+                            QLocale().toString(static_cast<qlonglong>(doc_.image().size())));
+    if (doc_.damage())
         text += QStringLiteral(" Damaged: it cannot be saved.");
     showStatus(text);
     statusFile_->setText(QStringLiteral("%1, %2 bytes%3")
-                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.Image().size())),
-                                  doc_.Damage() ? QStringLiteral(", damaged") : QString()));
+                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
+                                  doc_.damage() ? QStringLiteral(", damaged") : QString()));
 }
 
 } // namespace quarlo

@@ -67,7 +67,7 @@ void MainWindow::runCommand(Command command)
         return;
     case Command::Reload:
         // a reload in the middle of a fill would pull the image from under it
-        if (!uiLocked_ && doc_.Loaded() && !openSaveDialog_.fileName.isEmpty())
+        if (!uiLocked_ && doc_.loaded() && !openSaveDialog_.fileName.isEmpty())
             reloadAction_->trigger();
         return;
     case Command::ReloadSettings:

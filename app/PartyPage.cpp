@@ -127,7 +127,7 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
 
 bool PartyPage::loaded() const
 {
-    return host_.document().Loaded();
+    return host_.document().loaded();
 }
 
 void PartyPage::setPicture(const QPixmap& picture)
@@ -140,7 +140,7 @@ void PartyPage::reset(bool loaded)
     const QSignalBlocker blockSelect(inventoryBox_);
     const QSignalBlocker blockItems(addItemBox_);
     const QSignalBlocker blockList(itemList_);
-    editor_.Reset();
+    editor_.reset();
     goldEdit_->clear();
     addItemBox_->clear();
     itemList_->clear();
@@ -148,7 +148,7 @@ void PartyPage::reset(bool loaded)
     countLabel_->clear();
     setAmountStepper_->setPosition(0);
     inventoryBox_->setCurrentIndex(0);
-    editor_.SetKind(0);
+    editor_.setKind(0);
     for (QWidget* w : std::initializer_list<QWidget*>{itemList_, setItemButton_, setMinMaxButton_, setAmountStepper_, setAmountEdit_, addItemButton_, addMinMaxButton_, addAmountStepper_, addAmountEdit_, addItemBox_})
         w->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{inventoryBox_, goldEdit_, goldSetButton_})
@@ -180,20 +180,20 @@ void PartyPage::fill()
         const QSignalBlocker block(inventoryBox_);
         inventoryBox_->setCurrentIndex(0);
     }
-    editor_.SetKind(inventoryBox_->currentIndex());
+    editor_.setKind(inventoryBox_->currentIndex());
     editor_.hideUnnamed = host_.hideUnnamed();
     editor_.allowEventItems = host_.allowEventItems();
     SaveDocument& doc = host_.document();
-    doc.AddListener(&editor_);
-    if (!editor_.Fill(doc, host_.settings()) || !loaded())
+    doc.addListener(&editor_);
+    if (!editor_.fill(doc, host_.settings()) || !loaded())
         return;
     if (goldEdit_->isEnabledTo(this))
-        goldEdit_->setText(QString::number(editor_.Gold()));
+        goldEdit_->setText(QString::number(editor_.gold()));
 
     showRows(-1, true);
     host_.showStatus(QStringLiteral("%1: %2 in the list.")
                          .arg(inventoryBox_->currentText(), formatNumber(itemList_->topLevelItemCount())));
-    for (const std::string& name : editor_.Offer()) {
+    for (const std::string& name : editor_.offer()) {
         addItemBox_->addItem(displayName(name));
         host_.pumpEvents();
         if (!loaded())
@@ -201,7 +201,7 @@ void PartyPage::fill()
     }
     if (addItemBox_->count() > 0) {
         addItemBox_->setCurrentIndex(0);
-        addItemBox_->setEnabled(editor_.CanAdd());
+        addItemBox_->setEnabled(editor_.canAdd());
         addItemChosen();
     } else {
         addItemBox_->setEnabled(false);
@@ -221,8 +221,8 @@ void PartyPage::showRows(int selectRow, bool pump)
     const QSignalBlocker block(itemList_);
     itemList_->clear();
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(editor_.Rows().size()));
-    for (const InventoryRow& row : editor_.Rows()) {
+    items.reserve(static_cast<qsizetype>(editor_.rows().size()));
+    for (const InventoryRow& row : editor_.rows()) {
         auto* item = new QTreeWidgetItem({displayName(row.caption), QString::number(row.amount)});
         item->setTextAlignment(1, Qt::AlignCenter);
         items.append(item);
@@ -252,7 +252,7 @@ void PartyPage::enableAddControls(bool enabled)
 
 void PartyPage::addItemChosen()
 {
-    enableAddControls(addItemBox_->currentIndex() >= 0 && addItemBox_->count() > 0 && editor_.CanAdd());
+    enableAddControls(addItemBox_->currentIndex() >= 0 && addItemBox_->count() > 0 && editor_.canAdd());
 }
 
 void PartyPage::inventoryChosen()
@@ -266,7 +266,7 @@ void PartyPage::inventoryChosen()
     setAmountStepper_->setPosition(0);
     for (QWidget* w : std::initializer_list<QWidget*>{setItemButton_, setMinMaxButton_, setAmountStepper_, setAmountEdit_, addItemButton_, addMinMaxButton_, addAmountStepper_, addAmountEdit_})
         w->setEnabled(false);
-    editor_.Reset();
+    editor_.reset();
     if (loaded())
         fill();
 }
@@ -274,8 +274,8 @@ void PartyPage::inventoryChosen()
 void PartyPage::rowSelected()
 {
     const int row = itemList_->selectedRow();
-    if (row >= 0 && static_cast<size_t>(row) < editor_.Rows().size()) {
-        const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
+    if (row >= 0 && static_cast<size_t>(row) < editor_.rows().size()) {
+        const InventoryRow& r = editor_.rows()[static_cast<size_t>(row)];
         setItemLabel_->setText(displayName(r.caption));
         setAmountStepper_->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
         setItemButton_->setEnabled(false);
@@ -293,11 +293,11 @@ void PartyPage::rowSelected()
 void PartyPage::setAmountStepping(int newPosition)
 {
     const int row = itemList_->selectedRow();
-    if (row < 0 || static_cast<size_t>(row) >= editor_.Rows().size()) {
+    if (row < 0 || static_cast<size_t>(row) >= editor_.rows().size()) {
         setItemButton_->setEnabled(false);
         return;
     }
-    const int64_t amount = std::clamp<int64_t>(editor_.Rows()[static_cast<size_t>(row)].amount, 0, 99);
+    const int64_t amount = std::clamp<int64_t>(editor_.rows()[static_cast<size_t>(row)].amount, 0, 99);
     setItemButton_->setEnabled(std::clamp(newPosition, 0, 99) != amount);
 }
 
@@ -305,7 +305,7 @@ void PartyPage::amountEdited(KeyEdit* edit)
 {
     int caret = -1;
     const QString text = edit->text();
-    const std::string clean = NumericEditFilter(text.toStdString(), edit == addAmountEdit_, &caret);
+    const std::string clean = numericEditFilter(text.toStdString(), edit == addAmountEdit_, &caret);
     if (QString::fromStdString(clean) != text) {
         const QSignalBlocker block(edit);
         edit->setText(QString::fromStdString(clean));
@@ -326,11 +326,11 @@ void PartyPage::setGold()
     bool ok = false;
     const qlonglong typed = goldEdit_->text().toLongLong(&ok);
     const int64_t wanted = ok ? typed : 0;
-    editor_.SetGold(host_.document(), wanted);
+    editor_.setGold(host_.document(), wanted);
     if (!loaded())
         return;
-    goldEdit_->setText(QString::number(editor_.Gold()));
-    if (editor_.Gold() == wanted)
+    goldEdit_->setText(QString::number(editor_.gold()));
+    if (editor_.gold() == wanted)
         host_.showStatus(QStringLiteral("Gold set to %1.").arg(formatNumber(wanted)));
 }
 
@@ -349,7 +349,7 @@ void PartyPage::addItemClicked(QObject* sender)
         return;
     int next = -1;
     const QString name = addItemBox_->currentText();
-    const auto row = editor_.AddItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
+    const auto row = editor_.addItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
     if (!row || !loaded())
         return;
     host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(formatNumber(amount), name));
@@ -380,7 +380,7 @@ void PartyPage::setItemClicked(QObject* sender)
         return;
     const int n = std::clamp(setAmountStepper_->position(), 0, 99);
     const QString name = itemList_->topLevelItem(row)->text(0);
-    const auto moved = editor_.SetItem(host_.document(), static_cast<size_t>(row), n);
+    const auto moved = editor_.setItem(host_.document(), static_cast<size_t>(row), n);
     if (moved && loaded())
         host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, formatNumber(n)));
     if (!loaded())
@@ -390,14 +390,14 @@ void PartyPage::setItemClicked(QObject* sender)
 
 void PartyPage::sortByColumn(int column)
 {
-    if (column < 0 || column > 1 || editor_.Rows().empty())
+    if (column < 0 || column > 1 || editor_.rows().empty())
         return;
     const int row = itemList_->selectedRow();
-    const int32_t keyPos = row >= 0 ? editor_.Rows()[static_cast<size_t>(row)].keyPos : -1;
-    editor_.ColumnClick(column);
+    const int32_t keyPos = row >= 0 ? editor_.rows()[static_cast<size_t>(row)].keyPos : -1;
+    editor_.columnClick(column);
     int select = -1;
-    for (size_t i = 0; i < editor_.Rows().size(); ++i) {
-        if (editor_.Rows()[i].keyPos == keyPos)
+    for (size_t i = 0; i < editor_.rows().size(); ++i) {
+        if (editor_.rows()[i].keyPos == keyPos)
             select = static_cast<int>(i);
     }
     showRows(select);
@@ -430,9 +430,9 @@ void PartyPage::itemListKeyUp(QKeyEvent* event)
 
 void PartyPage::traceItemPositions(int row)
 {
-    if (row < 0 || static_cast<size_t>(row) >= editor_.Rows().size())
+    if (row < 0 || static_cast<size_t>(row) >= editor_.rows().size())
         return;
-    const InventoryRow& r = editor_.Rows()[static_cast<size_t>(row)];
+    const InventoryRow& r = editor_.rows()[static_cast<size_t>(row)];
     debugTraceSigned(r.keyPos);
     debugTraceUnsigned(r.valuePos);
 }

@@ -113,7 +113,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     connect(skillAddButton_, &QPushButton::clicked, this, &PlayerPage::addSkill);
     connect(actorBox_, &QComboBox::activated, this, &PlayerPage::actorChosen);
     connect(skillBox_, &QComboBox::currentIndexChanged, this,
-            [this] { skillAddButton_->setEnabled(skillBox_->currentIndex() >= 0 && editor_.CanAddSkill()); });
+            [this] { skillAddButton_->setEnabled(skillBox_->currentIndex() >= 0 && editor_.canAddSkill()); });
     for (int i = 0; i < 5; ++i) {
         // only the user's choice writes; the program's choices are made with signals blocked
         connect(equipmentBoxes_[static_cast<size_t>(i)], &QComboBox::activated, this,
@@ -124,7 +124,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
 
 bool PlayerPage::loaded() const
 {
-    return host_.document().Loaded();
+    return host_.document().loaded();
 }
 
 void PlayerPage::setEquipmentBoxes()
@@ -136,16 +136,16 @@ void PlayerPage::setEquipmentBoxes()
 // settings alone; each entry carries its id.
 void PlayerPage::showEquipmentBoxes(bool fromEditor)
 {
-    const auto fromSettings = fromEditor ? decltype(ActorEditor::EquipmentBoxes(host_.settings())){}
-                                         : ActorEditor::EquipmentBoxes(host_.settings());
+    const auto fromSettings = fromEditor ? decltype(ActorEditor::equipmentBoxes(host_.settings())){}
+                                         : ActorEditor::equipmentBoxes(host_.settings());
     for (size_t i = 0; i < equipmentBoxes_.size(); ++i) {
         QComboBox* box = equipmentBoxes_[i];
-        const auto& entries = fromEditor ? editor_.EquipBox(static_cast<int>(i)) : fromSettings[i];
+        const auto& entries = fromEditor ? editor_.equipBox(static_cast<int>(i)) : fromSettings[i];
         const QSignalBlocker block(box);
         box->clear();
         for (const BoxEntry& entry : entries)
             box->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
-        box->setCurrentIndex(fromEditor ? editor_.EquipChoice(static_cast<int>(i)) : 0);
+        box->setCurrentIndex(fromEditor ? editor_.equipChoice(static_cast<int>(i)) : 0);
     }
 }
 
@@ -157,7 +157,7 @@ void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 
 void PlayerPage::reset(bool loaded)
 {
-    editor_.Reset();
+    editor_.reset();
     {
         const QSignalBlocker block(actorBox_);
         actorBox_->clear();
@@ -206,31 +206,31 @@ void PlayerPage::fill()
     }
     editor_.hideUnnamed = host_.hideUnnamed();
     SaveDocument& doc = host_.document();
-    const bool filled = editor_.Fill(doc, host_.settings());
+    const bool filled = editor_.fill(doc, host_.settings());
     if (!loaded())
         return;
     showActors();
-    nameLabel_->setText(displayName(editor_.LabelText()));
+    nameLabel_->setText(displayName(editor_.labelText()));
     showEquipmentBoxes(true);
     showValues();
     // the pending values are the file's again: so is the bar
     if (const int row = statisticsList_->selectedRow(); row >= 0) {
         placeBar(row);
-        enableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+        enableBar(row >= 1 && editor_.rangeFor(row).adjustable);
     }
-    if (!filled || !editor_.SkillsListed())
+    if (!filled || !editor_.skillsListed())
         return;
-    for (const std::string& row : editor_.SkillRows()) {
+    for (const std::string& row : editor_.skillRows()) {
         skillList_->addTopLevelItem(new QTreeWidgetItem({displayName(row)}));
         host_.pumpEvents();
     }
     const QSignalBlocker block(skillBox_);
-    for (const BoxEntry& entry : editor_.SkillOffer())
+    for (const BoxEntry& entry : editor_.skillOffer())
         skillBox_->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
     if (skillBox_->count() > 0) {
         skillBox_->setCurrentIndex(0);
-        skillBox_->setEnabled(editor_.CanAddSkill());
-        skillAddButton_->setEnabled(editor_.CanAddSkill());
+        skillBox_->setEnabled(editor_.canAddSkill());
+        skillAddButton_->setEnabled(editor_.canAddSkill());
     } else {
         skillBox_->setEnabled(false);
     }
@@ -239,7 +239,7 @@ void PlayerPage::fill()
 void PlayerPage::showValues()
 {
     for (int r = 0; r < StatCount; ++r)
-        statisticsList_->topLevelItem(r)->setText(1, QString::number(editor_.Pending(r)));
+        statisticsList_->topLevelItem(r)->setText(1, QString::number(editor_.pending(r)));
 }
 
 void PlayerPage::rowSelected()
@@ -255,15 +255,15 @@ void PlayerPage::rowSelected()
     // a position the range moved counts as a move by the user
     if (adjustBar_->value() != before || clamped)
         adjustBarMoved();
-    enableBar(row >= 1 && editor_.RangeFor(row).adjustable);
+    enableBar(row >= 1 && editor_.rangeFor(row).adjustable);
 }
 
 bool PlayerPage::placeBar(int row)
 {
-    const StatRange range = editor_.RangeFor(row);
+    const StatRange range = editor_.rangeFor(row);
     const int minimum = static_cast<int>(std::clamp<int64_t>(range.minimum, 0, INT32_MAX));
     const int maximum = static_cast<int>(std::clamp<int64_t>(range.maximum, minimum, INT32_MAX));
-    const int wanted = static_cast<int>(std::clamp<int64_t>(editor_.Pending(row), minimum, maximum));
+    const int wanted = static_cast<int>(std::clamp<int64_t>(editor_.pending(row), minimum, maximum));
     const QSignalBlocker block(adjustBar_);
     const QSignalBlocker blockEdit(adjustEdit_);
     adjustBar_->setRange(minimum, maximum);
@@ -271,7 +271,7 @@ bool PlayerPage::placeBar(int row)
     adjustBar_->setPageStep(std::max(1, maximum / 100));
     adjustEdit_->setRange(minimum, maximum);
     adjustEdit_->setValue(wanted);
-    return wanted != editor_.Pending(row);
+    return wanted != editor_.pending(row);
 }
 
 void PlayerPage::enableBar(bool enabled)
@@ -292,7 +292,7 @@ void PlayerPage::adjustBarMoved()
     }
     if (row == ActorEditor::LevelRow)
         return;
-    const bool pending = editor_.SetPending(row, adjustBar_->value());
+    const bool pending = editor_.setPending(row, adjustBar_->value());
     showValues();
     changeButton_->setEnabled(pending);
     discardButton_->setEnabled(pending);
@@ -305,13 +305,13 @@ void PlayerPage::changeClicked(QObject* sender)
     if (sender == changeButton_) {
         {
             UiLock lock(host_);
-            editor_.Change(host_.document());
+            editor_.change(host_.document());
         }
         if (!loaded())
             return;
         host_.showStatus(QStringLiteral("Statistics written."));
     } else if (sender == discardButton_) {
-        editor_.Discard();
+        editor_.discard();
         // the next arrow press steps from the value shown, not from the one dropped
         if (const int row = statisticsList_->selectedRow(); row >= 0)
             placeBar(row);
@@ -328,24 +328,24 @@ void PlayerPage::showActors()
     const SaveDocument& doc = host_.document();
     const QSignalBlocker block(actorBox_);
     actorBox_->clear();
-    for (const ActorEntry& actor : doc.Actors()) {
+    for (const ActorEntry& actor : doc.actors()) {
         const QString id = QStringLiteral("#%1").arg(actor.id, 3, 10, QLatin1Char('0'));
         actorBox_->addItem(actor.name.empty() ? id : id + QLatin1Char(' ') + displayName(actor.name),
                            QVariant::fromValue<qlonglong>(actor.id));
     }
-    actorBox_->setCurrentIndex(static_cast<int>(doc.SelectedActor()));
+    actorBox_->setCurrentIndex(static_cast<int>(doc.selectedActor()));
     actorBox_->setEnabled(actorBox_->count() > 0);
 }
 
 void PlayerPage::actorChosen(int which)
 {
     SaveDocument& doc = host_.document();
-    if (!loaded() || which < 0 || static_cast<size_t>(which) == doc.SelectedActor())
+    if (!loaded() || which < 0 || static_cast<size_t>(which) == doc.selectedActor())
         return;
     // values moved on the bar but not changed belong to the actor left, as when leaving the page
-    if (!doc.SelectActor(static_cast<size_t>(which)))
+    if (!doc.selectActor(static_cast<size_t>(which)))
         return;
-    setStatCaptions(doc.StatCaptions());
+    setStatCaptions(doc.statCaptions());
     fill();
     if (loaded())
         host_.showStatus(QStringLiteral("Actor %1 chosen.").arg(actorBox_->currentText()));
@@ -355,15 +355,15 @@ void PlayerPage::equipmentChosen(int slot, int entry)
 {
     if (!loaded())
         return;
-    editor_.ChooseEquipment(host_.document(), host_.settings(), slot, entry);
-    if (loaded() && editor_.EquipChoice(slot) == entry) {
+    editor_.chooseEquipment(host_.document(), host_.settings(), slot, entry);
+    if (loaded() && editor_.equipChoice(slot) == entry) {
         const QString item = equipmentBoxes_[static_cast<size_t>(slot)]->currentText();
         host_.showStatus(QStringLiteral("%1 %2").arg(equipmentLabels_[static_cast<size_t>(slot)]->text(),
                                                      item.isEmpty() ? QStringLiteral("nothing.") : item + '.'));
     }
-    if (loaded() && editor_.EquipChoice(slot) != equipmentBoxes_[static_cast<size_t>(slot)]->currentIndex()) {
+    if (loaded() && editor_.equipChoice(slot) != equipmentBoxes_[static_cast<size_t>(slot)]->currentIndex()) {
         const QSignalBlocker block(equipmentBoxes_[static_cast<size_t>(slot)]);
-        equipmentBoxes_[static_cast<size_t>(slot)]->setCurrentIndex(editor_.EquipChoice(slot));
+        equipmentBoxes_[static_cast<size_t>(slot)]->setCurrentIndex(editor_.equipChoice(slot));
     }
 }
 
@@ -373,10 +373,10 @@ void PlayerPage::addSkill()
     if (!loaded() || skillBox_->count() == 0 || chosen < 0)
         return;
     int next = -1;
-    const auto row = editor_.AddSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
+    const auto row = editor_.addSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
     if (!row || !loaded())
         return;
-    auto* item = new QTreeWidgetItem({displayName(editor_.SkillRows()[*row])});
+    auto* item = new QTreeWidgetItem({displayName(editor_.skillRows()[*row])});
     host_.showStatus(QStringLiteral("Skill %1 added.").arg(item->text(0)));
     skillList_->addTopLevelItem(item);
     skillList_->selectRow(skillList_->indexOfTopLevelItem(item));

@@ -10,7 +10,7 @@ namespace quarlo {
 
 namespace {
 
-void SetStep(QWidget* target, int step)
+void setStep(QWidget* target, int step)
 {
     if (auto* updown = qobject_cast<UpDown*>(target))
         updown->setStep(step);
@@ -41,7 +41,7 @@ void RepeatAccelerator::press(QWidget* target, bool leftButton)
 void RepeatAccelerator::release(QWidget* target)
 {
     step_ = 1;
-    SetStep(target, 1);
+    setStep(target, 1);
     timer_->stop();
 }
 
@@ -52,8 +52,8 @@ void RepeatAccelerator::stepUp()
         return;
     if (!qobject_cast<UpDown*>(target_) && !qobject_cast<QSlider*>(target_))
         return;
-    step_ = NextRepeatStep(step_);
-    SetStep(target_, step_);
+    step_ = nextRepeatStep(step_);
+    setStep(target_, step_);
 }
 
 void RepeatAccelerator::stop()

@@ -25,7 +25,7 @@ const QString SocketName = QStringLiteral("quarlo-instance");
 
 // A real folder (no symlink) of this user with mode 0700. Our own folder is narrowed to 0700
 // when it is wider; a folder of the session is taken only as it is.
-bool IsPrivateFolder(const QByteArray& path, bool narrow)
+bool isPrivateFolder(const QByteArray& path, bool narrow)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -39,7 +39,7 @@ bool IsPrivateFolder(const QByteArray& path, bool narrow)
 }
 
 // The other end's account, from the kernel: a name on the socket proves nothing.
-bool PeerIsThisUser(const QLocalSocket& socket)
+bool peerIsThisUser(const QLocalSocket& socket)
 {
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0)
@@ -56,13 +56,13 @@ bool PeerIsThisUser(const QLocalSocket& socket)
 #endif
 }
 
-bool IsHexDigit(char c)
+bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // The path of a well-formed open request: only what openRequest writes, naming an absolute path.
-std::optional<QString> OpenPathOf(const QByteArray& line)
+std::optional<QString> openPathOf(const QByteArray& line)
 {
     if (!line.startsWith(OpenPrefix) || !line.endsWith('\n'))
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QString> OpenPathOf(const QByteArray& line)
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const char c = encoded[i];
         if (c == '%') {
-            if (i + 2 >= encoded.size() || !IsHexDigit(encoded[i + 1]) || !IsHexDigit(encoded[i + 2]))
+            if (i + 2 >= encoded.size() || !isHexDigit(encoded[i + 1]) || !isHexDigit(encoded[i + 2]))
                 return std::nullopt;
             i += 2;
         } else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
@@ -97,7 +97,7 @@ QString SingleInstance::defaultName()
 QString SingleInstance::privateSocketPath()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && runtime.startsWith('/') && IsPrivateFolder(runtime, false))
+    if (!runtime.isEmpty() && runtime.startsWith('/') && isPrivateFolder(runtime, false))
         return QFile::decodeName(runtime) + '/' + SocketName;
 
     // The shared temporary folder is anyone's: only a folder of our own there is safe.
@@ -105,7 +105,7 @@ QString SingleInstance::privateSocketPath()
     const QByteArray ownBytes = QFile::encodeName(own);
     if (::mkdir(ownBytes.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    if (!IsPrivateFolder(ownBytes, true))
+    if (!isPrivateFolder(ownBytes, true))
         return {};
     return own + '/' + SocketName;
 }
@@ -127,7 +127,7 @@ bool SingleInstance::runningInstanceCheck(const QString& name, const QString& fi
     if (!socket.waitForConnected(timeoutMs))
         return false;
     // another account's server must not swallow this start
-    if (!PeerIsThisUser(socket))
+    if (!peerIsThisUser(socket))
         return false;
     socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMs))
@@ -147,7 +147,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            if (!PeerIsThisUser(*socket)) {
+            if (!peerIsThisUser(*socket)) {
                 socket->abort();
                 continue;
             }
@@ -160,7 +160,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
                 if (!socket->canReadLine())
                     return;
                 const QByteArray line = socket->readLine();
-                const std::optional<QString> path = line == RaiseRequest ? std::nullopt : OpenPathOf(line);
+                const std::optional<QString> path = line == RaiseRequest ? std::nullopt : openPathOf(line);
                 const bool known = line == RaiseRequest || path;
                 // anything else is ignored unanswered
                 if (known) {

@@ -54,7 +54,7 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     connect(findButton_, &QPushButton::clicked, this, [this] { findSwitch(findButton_); });
     connect(findNextButton_, &QPushButton::clicked, this, [this] { findSwitch(findNextButton_); });
     connect(snapshotButton_, &QPushButton::clicked, this, &SwitchPage::showSnapshotMenu);
-    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { StepGotoBox(gotoEdit_, e, rowCount()); });
+    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { stepGotoBox(gotoEdit_, e, rowCount()); });
     connect(gotoEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
@@ -119,7 +119,7 @@ void SwitchPage::setSnapshotWindow(SnapshotWindow* window)
 
 bool SwitchPage::loaded() const
 {
-    return host_.document().Loaded();
+    return host_.document().loaded();
 }
 
 int SwitchPage::rowCount() const
@@ -145,7 +145,7 @@ void SwitchPage::reset()
         gotoEdit_->clear();
         findEdit_->clear();
     }
-    editor_.Reset();
+    editor_.reset();
     showListEnd({});
     lastFoundRow_ = 0;
 }
@@ -182,14 +182,14 @@ void SwitchPage::fill()
     switchList_->clear();
     showListEnd({});
 
-    if (!editor_.Fill(host_.document()) || !loaded())
+    if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = SwitchCaptions(editor_, host_.settings());
+    const std::vector<std::string> captions = switchCaptions(editor_, host_.settings());
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(captions.size()));
     for (size_t r = 0; r < captions.size(); ++r) {
         auto* item = new QTreeWidgetItem({displayName(captions[r])});
-        item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.Values()[r])]);
+        item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.values()[r])]);
         items.append(item);
         host_.pumpEvents();
         if (!loaded()) {
@@ -198,7 +198,7 @@ void SwitchPage::fill()
         }
     }
     switchList_->addTopLevelItems(items);
-    showListEnd(QString::fromStdString(SwitchListEndText(editor_)));
+    showListEnd(QString::fromStdString(switchListEndText(editor_)));
     host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
@@ -227,7 +227,7 @@ void SwitchPage::fill()
 
 void SwitchPage::gotoEdited()
 {
-    CleanGotoBox(gotoEdit_, gotoButton_, rowCount());
+    cleanGotoBox(gotoEdit_, gotoButton_, rowCount());
 }
 
 void SwitchPage::findEdited()
@@ -244,7 +244,7 @@ void SwitchPage::findEdited()
 void SwitchPage::goToRow()
 {
     // the number is the row: #0000 is element 0
-    GoToTypedRow(gotoEdit_, switchList_);
+    goToTypedRow(gotoEdit_, switchList_);
 }
 
 void SwitchPage::findSwitch(QObject* button)
@@ -257,7 +257,7 @@ void SwitchPage::findSwitch(QObject* button)
         return;
     if (first >= rowCount())
         return; // the last match was the last row: nothing, and Next stays
-    if (const int r = FindRowWithText(switchList_, text, first); r >= 0) {
+    if (const int r = findRowWithText(switchList_, text, first); r >= 0) {
         lastFoundRow_ = r;
         switchList_->selectRow(r);
         findNextButton_->setEnabled(true);
@@ -273,19 +273,19 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (editor_.SetSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
+    if (editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
         switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
         host_.showStatus(QStringLiteral("Switch %1 set to %2.")
-                             .arg(QString::fromStdString(SwitchNumberText(row)),
-                                  QString::fromLatin1(SwitchValueName(value))));
+                             .arg(QString::fromStdString(switchNumberText(row)),
+                                  QString::fromLatin1(switchValueName(value))));
     }
 }
 
 void SwitchPage::cycleRow(int row)
 {
-    if (row < 0 || static_cast<size_t>(row) >= editor_.Count())
+    if (row < 0 || static_cast<size_t>(row) >= editor_.count())
         return;
-    setSwitchValue(row, NextSwitchValue(editor_.Values()[static_cast<size_t>(row)]));
+    setSwitchValue(row, nextSwitchValue(editor_.values()[static_cast<size_t>(row)]));
 }
 
 void SwitchPage::showSnapshotMenu()
@@ -317,7 +317,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
     }
     if (item == menus_.create) {
         clearSnapshot();
-        snapshot_ = editor_.Values();
+        snapshot_ = editor_.values();
         host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
@@ -334,8 +334,8 @@ void SwitchPage::runSnapshotItem(QAction* item)
         {
             const QSignalBlocker block(list);
             list->clear();
-            for (const SwitchChange& change : CompareWithSnapshot(snapshot_, editor_.Values())) {
-                auto* line = new QTreeWidgetItem({QString::fromStdString(SwitchChangeText(change))});
+            for (const SwitchChange& change : compareWithSnapshot(snapshot_, editor_.values())) {
+                auto* line = new QTreeWidgetItem({QString::fromStdString(switchChangeText(change))});
                 line->setData(0, RowRole, static_cast<int>(change.row));
                 line->setIcon(0, menus_.pictures[static_cast<size_t>(change.old)]);
                 list->addTopLevelItem(line);

@@ -17,9 +17,9 @@ namespace quarlo {
 
 namespace {
 
-QString NumberCaption(int row)
+QString numberCaption(int row)
 {
-    return QString::fromStdString(SwitchNumberText(row));
+    return QString::fromStdString(switchNumberText(row));
 }
 
 } // namespace
@@ -67,7 +67,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
     });
     connect(gotoEdit_, &QLineEdit::textChanged, this, [this] { gotoEdited(); });
     connect(gotoButton_, &QPushButton::clicked, this, &VariablePage::goToRow);
-    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { StepGotoBox(gotoEdit_, e, rowCount()); });
+    connect(gotoEdit_, &KeyEdit::keyPressed, this, [this](QKeyEvent* e) { stepGotoBox(gotoEdit_, e, rowCount()); });
     connect(gotoEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
@@ -94,7 +94,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
 
 bool VariablePage::loaded() const
 {
-    return host_.document().Loaded();
+    return host_.document().loaded();
 }
 
 int VariablePage::rowCount() const
@@ -105,7 +105,7 @@ int VariablePage::rowCount() const
 void VariablePage::reset()
 {
     variableList_->clear();
-    editor_.Reset();
+    editor_.reset();
     for (QWidget* w : std::initializer_list<QWidget*>{gotoEdit_, gotoButton_, findEdit_, findButton_, findNextButton_,
                                                       valueEdit_, setButton_})
         w->setEnabled(false);
@@ -125,20 +125,20 @@ void VariablePage::fill()
     if (!loaded())
         return;
     UiLock lock(host_);
-    if (!editor_.Fill(host_.document()) || !loaded())
+    if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = VariableCaptions(editor_, host_.settings());
+    const std::vector<std::string> captions = variableCaptions(editor_, host_.settings());
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(captions.size()));
     const QBrush readOnly = palette().brush(QPalette::Disabled, QPalette::Text);
     for (size_t r = 0; r < captions.size(); ++r) {
-        const VariableRow& row = editor_.Rows()[r];
-        auto* item = new QTreeWidgetItem({displayName(captions[r]), displayName(VariableValueText(row)),
-                                          QString::fromLatin1(VariableTypeName(row).data(),
-                                                              static_cast<qsizetype>(VariableTypeName(row).size()))});
+        const VariableRow& row = editor_.rows()[r];
+        auto* item = new QTreeWidgetItem({displayName(captions[r]), displayName(variableValueText(row)),
+                                          QString::fromLatin1(variableTypeName(row).data(),
+                                                              static_cast<qsizetype>(variableTypeName(row).size()))});
         item->setData(0, RowRole, static_cast<int>(r));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        if (!editor_.Editable(r)) {
+        if (!editor_.editable(r)) {
             for (int c = 0; c < 3; ++c)
                 item->setForeground(c, readOnly);
         }
@@ -150,7 +150,7 @@ void VariablePage::fill()
         }
     }
     variableList_->addTopLevelItems(items);
-    listEndLabel_->setText(QString::fromStdString(editor_.EndText()));
+    listEndLabel_->setText(QString::fromStdString(editor_.endText()));
     host_.showStatus(QStringLiteral("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
@@ -167,18 +167,18 @@ void VariablePage::fill()
 void VariablePage::rowSelected()
 {
     const int row = variableList_->selectedRow();
-    const bool editable = row >= 0 && editor_.Editable(static_cast<size_t>(row));
+    const bool editable = row >= 0 && editor_.editable(static_cast<size_t>(row));
     {
         const QSignalBlocker block(valueEdit_);
-        valueEdit_->setText(editable && editor_.Rows()[static_cast<size_t>(row)].kind == VariableKind::Fixnum
-                                ? QString::number(editor_.Rows()[static_cast<size_t>(row)].value)
+        valueEdit_->setText(editable && editor_.rows()[static_cast<size_t>(row)].kind == VariableKind::Fixnum
+                                ? QString::number(editor_.rows()[static_cast<size_t>(row)].value)
                                 : QString());
     }
     valueEdit_->setEnabled(editable);
     valueEdited();
     if (row >= 0 && !editable)
         host_.showStatus(QStringLiteral("Variable %1 holds a %2: it is shown, not written.")
-                             .arg(NumberCaption(row), variableList_->topLevelItem(row)->text(2)));
+                             .arg(numberCaption(row), variableList_->topLevelItem(row)->text(2)));
 }
 
 std::optional<int64_t> VariablePage::typedValue() const
@@ -199,32 +199,32 @@ void VariablePage::setValue()
 {
     const int row = variableList_->selectedRow();
     const std::optional<int64_t> value = typedValue();
-    if (!loaded() || row < 0 || !value || !editor_.Editable(static_cast<size_t>(row)))
+    if (!loaded() || row < 0 || !value || !editor_.editable(static_cast<size_t>(row)))
         return;
-    if (!editor_.SetValue(host_.document(), static_cast<size_t>(row), *value) || !loaded())
+    if (!editor_.setValue(host_.document(), static_cast<size_t>(row), *value) || !loaded())
         return;
     showRow(row);
-    host_.showStatus(QStringLiteral("Variable %1 set to %2.").arg(NumberCaption(row), formatNumber(*value)));
+    host_.showStatus(QStringLiteral("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
 }
 
 void VariablePage::showRow(int row)
 {
-    const VariableRow& variable = editor_.Rows()[static_cast<size_t>(row)];
+    const VariableRow& variable = editor_.rows()[static_cast<size_t>(row)];
     QTreeWidgetItem* item = variableList_->topLevelItem(row);
-    item->setText(1, displayName(VariableValueText(variable)));
-    const std::string_view type = VariableTypeName(variable);
+    item->setText(1, displayName(variableValueText(variable)));
+    const std::string_view type = variableTypeName(variable);
     item->setText(2, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
 }
 
 void VariablePage::gotoEdited()
 {
-    CleanGotoBox(gotoEdit_, gotoButton_, rowCount());
+    cleanGotoBox(gotoEdit_, gotoButton_, rowCount());
 }
 
 void VariablePage::goToRow()
 {
     // the number is the row: element k is variable k
-    GoToTypedRow(gotoEdit_, variableList_);
+    goToTypedRow(gotoEdit_, variableList_);
 }
 
 void VariablePage::findVariable(QObject* button)
@@ -233,7 +233,7 @@ void VariablePage::findVariable(QObject* button)
     const QString text = findEdit_->text();
     if (text.isEmpty() || rowCount() == 0 || first >= rowCount())
         return;
-    if (const int r = FindRowWithText(variableList_, text, first); r >= 0) {
+    if (const int r = findRowWithText(variableList_, text, first); r >= 0) {
         lastFoundRow_ = r;
         variableList_->selectRow(r);
         findNextButton_->setEnabled(true);

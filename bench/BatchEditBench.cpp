@@ -19,19 +19,19 @@ namespace {
 constexpr size_t BigVariables = 3000;
 constexpr size_t BigSwitches = 2000;
 
-int64_t SizeOf(const benchmark::State& state)
+int64_t sizeOf(const benchmark::State& state)
 {
     return state.range(1) * MiB;
 }
 
-bool OpenBig(benchmark::State& state, SaveDocument& doc)
+bool openBig(benchmark::State& state, SaveDocument& doc)
 {
-    const std::filesystem::path path = BigSave(SizeOf(state), GameVariant::Xp);
+    const std::filesystem::path path = bigSave(sizeOf(state), GameVariant::Xp);
     if (path.empty()) {
         state.SkipWithError("no save");
         return false;
     }
-    if (const std::string error = doc.Open(path).message(); !error.empty()) {
+    if (const std::string error = doc.open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -39,7 +39,7 @@ bool OpenBig(benchmark::State& state, SaveDocument& doc)
 }
 
 // n rows spread over the list, from row 1 (the game never uses row 0).
-std::vector<size_t> SpreadRows(size_t n, size_t rows)
+std::vector<size_t> spreadRows(size_t n, size_t rows)
 {
     std::vector<size_t> spread;
     for (size_t k = 0; k < n; ++k)
@@ -49,69 +49,69 @@ std::vector<size_t> SpreadRows(size_t n, size_t rows)
 
 // Each pass writes every variable in a form 2 bytes longer or shorter than the last pass's
 // (2 and 4 bytes), so every pass moves the tail.
-int64_t PassValue(bool longForm, size_t k)
+int64_t passValue(bool longForm, size_t k)
 {
     return longForm ? 100000 + static_cast<int64_t>(k) : 5;
 }
 
-void TailCounters(benchmark::State& state, const SaveDocument& doc)
+void tailCounters(benchmark::State& state, const SaveDocument& doc)
 {
     state.counters["edits"] = static_cast<double>(state.range(0));
-    state.counters["tail_MB"] = static_cast<double>(doc.Image().size() - doc.Position(PosVariables)) / 1e6;
+    state.counters["tail_MB"] = static_cast<double>(doc.image().size() - doc.position(PosVariables)) / 1e6;
 }
 
 // What `set` does now: one walk of the list, then SetValues with every edit.
 void BM_SetVariablesBatch(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const std::vector<size_t> rows = SpreadRows(static_cast<size_t>(state.range(0)), BigVariables);
+    const std::vector<size_t> rows = spreadRows(static_cast<size_t>(state.range(0)), BigVariables);
     std::vector<VariableWrite> writes(rows.size());
     bool longForm = true;
     for (auto _ : state) {
         for (size_t k = 0; k < rows.size(); ++k)
-            writes[k] = VariableWrite{rows[k], PassValue(longForm, k)};
+            writes[k] = VariableWrite{rows[k], passValue(longForm, k)};
         VariableEditor editor;
-        if (!editor.Fill(doc) || editor.Count() != BigVariables || !editor.SetValues(doc, writes)) {
+        if (!editor.fill(doc) || editor.count() != BigVariables || !editor.setValues(doc, writes)) {
             state.SkipWithError("the batch was not written");
             break;
         }
         longForm = !longForm;
     }
-    TailCounters(state, doc);
+    tailCounters(state, doc);
 }
 
 // What `set` did before: for each edit a walk of the list and a write that moves the tail.
 void BM_SetVariablesOneByOne(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const std::vector<size_t> rows = SpreadRows(static_cast<size_t>(state.range(0)), BigVariables);
+    const std::vector<size_t> rows = spreadRows(static_cast<size_t>(state.range(0)), BigVariables);
     bool longForm = true;
     for (auto _ : state) {
         for (size_t k = 0; k < rows.size(); ++k) {
             VariableEditor editor;
-            if (!editor.Fill(doc) || !doc.WriteWholeNumber(editor.Rows()[rows[k]].pos, PassValue(longForm, k))) {
+            if (!editor.fill(doc) || !doc.writeWholeNumber(editor.rows()[rows[k]].pos, passValue(longForm, k))) {
                 state.SkipWithError("an edit was not written");
                 return;
             }
         }
         longForm = !longForm;
     }
-    TailCounters(state, doc);
+    tailCounters(state, doc);
 }
 
 // The floor of one move: a memmove of everything behind the variables by 2 bytes.
 void BM_MoveTailBehindVariables(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const auto pos = static_cast<size_t>(doc.Position(PosVariables));
-    const size_t tail = static_cast<size_t>(doc.Image().size()) - pos;
-    std::vector<uint8_t> bytes(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    const auto pos = static_cast<size_t>(doc.position(PosVariables));
+    const size_t tail = static_cast<size_t>(doc.image().size()) - pos;
+    std::vector<uint8_t> bytes(doc.image().bytes().begin(), doc.image().bytes().end());
     bytes.resize(bytes.size() + 2);
     bool grow = true;
     for (auto _ : state) {
@@ -122,39 +122,39 @@ void BM_MoveTailBehindVariables(benchmark::State& state)
         grow = !grow;
         benchmark::ClobberMemory();
     }
-    TailCounters(state, doc);
+    tailCounters(state, doc);
 }
 
 // The floor of one walk: the variables' list read into rows.
 void BM_FillBigVariables(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
     for (auto _ : state) {
         VariableEditor editor;
-        if (!editor.Fill(doc) || editor.Count() != BigVariables) {
+        if (!editor.fill(doc) || editor.count() != BigVariables) {
             state.SkipWithError("fill failed");
             break;
         }
-        benchmark::DoNotOptimize(editor.Rows().data());
+        benchmark::DoNotOptimize(editor.rows().data());
     }
-    TailCounters(state, doc);
+    tailCounters(state, doc);
 }
 
 // Switch edits write one byte each: what a batch saves is the walk of the list for each edit.
-void SetSwitches(benchmark::State& state, bool fillEach)
+void setSwitches(benchmark::State& state, bool fillEach)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const std::vector<size_t> rows = SpreadRows(static_cast<size_t>(state.range(0)), BigSwitches);
+    const std::vector<size_t> rows = spreadRows(static_cast<size_t>(state.range(0)), BigSwitches);
     bool on = true;
     for (auto _ : state) {
         SwitchEditor editor;
         for (size_t k = 0; k < rows.size(); ++k) {
-            const bool filled = (k > 0 && !fillEach) || editor.Fill(doc);
-            if (!filled || !editor.SetSwitchValue(doc, rows[k], on ? SwitchValue::True : SwitchValue::False)) {
+            const bool filled = (k > 0 && !fillEach) || editor.fill(doc);
+            if (!filled || !editor.setSwitchValue(doc, rows[k], on ? SwitchValue::True : SwitchValue::False)) {
                 state.SkipWithError("a switch was not written");
                 return;
             }
@@ -166,53 +166,53 @@ void SetSwitches(benchmark::State& state, bool fillEach)
 
 void BM_SetSwitchesOneFill(benchmark::State& state)
 {
-    SetSwitches(state, false);
+    setSwitches(state, false);
 }
 
 void BM_SetSwitchesFillEach(benchmark::State& state)
 {
-    SetSwitches(state, true);
+    setSwitches(state, true);
 }
 
-void BatchSizes(benchmark::internal::Benchmark* b)
+void batchSizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"edits", "MiB"});
     for (const int64_t size : {8, 32}) {
         for (const int64_t edits : {1, 10, 100, 1000})
             b->Args({edits, size});
     }
-    b->Unit(benchmark::kMillisecond)->Apply(Medians);
+    b->Unit(benchmark::kMillisecond)->Apply(medians);
 }
 
-void SwitchSizes(benchmark::internal::Benchmark* b)
+void switchSizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"edits", "MiB"});
     for (const int64_t edits : {1, 10, 100, 1000})
         b->Args({edits, 8});
-    b->Unit(benchmark::kMicrosecond)->Apply(Medians);
+    b->Unit(benchmark::kMicrosecond)->Apply(medians);
 }
 
-void OneByOneSizes(benchmark::internal::Benchmark* b)
+void oneByOneSizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"edits", "MiB"});
     // a thousand edits one by one on 32 MiB take seconds a pass; the trend shows below it
     b->Args({1, 8})->Args({10, 8})->Args({100, 8})->Args({1000, 8});
     b->Args({1, 32})->Args({10, 32})->Args({100, 32});
-    b->Unit(benchmark::kMillisecond)->Apply(Medians);
+    b->Unit(benchmark::kMillisecond)->Apply(medians);
 }
 
-void Floors(benchmark::internal::Benchmark* b)
+void floors(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"edits", "MiB"})->Args({0, 8})->Args({0, 32})->Unit(benchmark::kMillisecond)->Apply(Medians);
+    b->ArgNames({"edits", "MiB"})->Args({0, 8})->Args({0, 32})->Unit(benchmark::kMillisecond)->Apply(medians);
 }
 
 } // namespace
 
-BENCHMARK(BM_MoveTailBehindVariables)->Apply(Floors);
-BENCHMARK(BM_FillBigVariables)->Apply(Floors);
-BENCHMARK(BM_SetVariablesBatch)->Apply(BatchSizes);
-BENCHMARK(BM_SetVariablesOneByOne)->Apply(OneByOneSizes);
-BENCHMARK(BM_SetSwitchesOneFill)->Apply(SwitchSizes);
-BENCHMARK(BM_SetSwitchesFillEach)->Apply(SwitchSizes);
+BENCHMARK(BM_MoveTailBehindVariables)->Apply(floors);
+BENCHMARK(BM_FillBigVariables)->Apply(floors);
+BENCHMARK(BM_SetVariablesBatch)->Apply(batchSizes);
+BENCHMARK(BM_SetVariablesOneByOne)->Apply(oneByOneSizes);
+BENCHMARK(BM_SetSwitchesOneFill)->Apply(switchSizes);
+BENCHMARK(BM_SetSwitchesFillEach)->Apply(switchSizes);
 
 } // namespace quarlo::bench

@@ -32,13 +32,13 @@ private:
     std::filesystem::path path_;
 };
 
-RunFolder& Folder()
+RunFolder& folder()
 {
     static RunFolder folder;
     return folder;
 }
 
-std::string Quoted(const std::string& text)
+std::string quoted(const std::string& text)
 {
     std::string out = "'";
     for (char c : text)
@@ -48,15 +48,15 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-std::filesystem::path RunFile(const std::string& name)
+std::filesystem::path runFile(const std::string& name)
 {
-    return Folder().path() / name;
+    return folder().path() / name;
 }
 
 namespace {
 
 // mode: "big" or "heavy", the generator's option of that name.
-std::filesystem::path GeneratedSave(const std::string& mode, int64_t sizeBytes, GameVariant variant)
+std::filesystem::path generatedSave(const std::string& mode, int64_t sizeBytes, GameVariant variant)
 {
     // Benchmarks are set up again for every repetition; generate each save only once.
     static std::map<std::tuple<std::string, int64_t, GameVariant>, std::filesystem::path> made;
@@ -66,11 +66,11 @@ std::filesystem::path GeneratedSave(const std::string& mode, int64_t sizeBytes, 
 
     const bool xp = variant == GameVariant::Xp;
     const std::filesystem::path out =
-        RunFile(mode + "_" + std::to_string(sizeBytes) + (xp ? ".rxdata" : ".rvdata"));
+        runFile(mode + "_" + std::to_string(sizeBytes) + (xp ? ".rxdata" : ".rvdata"));
     const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_fixtures.rb";
-    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) + " --" + mode + " " +
+    const std::string command = quoted(QUARLO_RUBY) + " " + quoted(generator) + " --" + mode + " " +
                                 std::to_string(sizeBytes) + " --variant " + (xp ? "xp" : "vx") + " " +
-                                Quoted(out.string()) + " >&2";
+                                quoted(out.string()) + " >&2";
     if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
         std::fprintf(stderr, "quarlo_bench: the generator failed: %s\n", command.c_str());
         made[key] = std::filesystem::path();
@@ -82,17 +82,17 @@ std::filesystem::path GeneratedSave(const std::string& mode, int64_t sizeBytes, 
 
 } // namespace
 
-std::filesystem::path BigSave(int64_t sizeBytes, GameVariant variant)
+std::filesystem::path bigSave(int64_t sizeBytes, GameVariant variant)
 {
-    return GeneratedSave("big", sizeBytes, variant);
+    return generatedSave("big", sizeBytes, variant);
 }
 
-std::filesystem::path HeavySave(int64_t sizeBytes, GameVariant variant)
+std::filesystem::path heavySave(int64_t sizeBytes, GameVariant variant)
 {
-    return GeneratedSave("heavy", sizeBytes, variant);
+    return generatedSave("heavy", sizeBytes, variant);
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -100,7 +100,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
         throw std::runtime_error("cannot write " + path.string());
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+bool readWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -115,7 +115,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
     return read;
 }
 
-void TimeReadFile(benchmark::State& state, const std::filesystem::path& path)
+void timeReadFile(benchmark::State& state, const std::filesystem::path& path)
 {
     if (path.empty()) {
         state.SkipWithError("no save");
@@ -123,7 +123,7 @@ void TimeReadFile(benchmark::State& state, const std::filesystem::path& path)
     }
     for (auto _ : state) {
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes)) {
+        if (!readWholeFile(path, bytes)) {
             state.SkipWithError("read failed");
             break;
         }
@@ -134,7 +134,7 @@ void TimeReadFile(benchmark::State& state, const std::filesystem::path& path)
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
-void TimeOpen(benchmark::State& state, const std::filesystem::path& path)
+void timeOpen(benchmark::State& state, const std::filesystem::path& path)
 {
     if (path.empty()) {
         state.SkipWithError("no save");
@@ -142,12 +142,12 @@ void TimeOpen(benchmark::State& state, const std::filesystem::path& path)
     }
     for (auto _ : state) {
         SaveDocument doc;
-        const std::string error = doc.Open(path).message();
+        const std::string error = doc.open(path).message();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(doc.Position(PosExpList));
+        benchmark::DoNotOptimize(doc.position(PosExpList));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));

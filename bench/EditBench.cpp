@@ -15,19 +15,19 @@ namespace {
 constexpr int64_t ShortValue = 100;
 constexpr int64_t LongValue = 100000;
 
-GameVariant VariantOf(const benchmark::State& state)
+GameVariant variantOf(const benchmark::State& state)
 {
     return state.range(0) ? GameVariant::Vx : GameVariant::Xp;
 }
 
-bool OpenBig(benchmark::State& state, SaveDocument& doc)
+bool openBig(benchmark::State& state, SaveDocument& doc)
 {
-    const std::filesystem::path path = BigSave(8 * MiB, VariantOf(state));
+    const std::filesystem::path path = bigSave(8 * MiB, variantOf(state));
     if (path.empty()) {
         state.SkipWithError("no save");
         return false;
     }
-    if (const std::string error = doc.Open(path).message(); !error.empty()) {
+    if (const std::string error = doc.open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -37,12 +37,12 @@ bool OpenBig(benchmark::State& state, SaveDocument& doc)
 void BM_MoveTailOnly(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const auto pos = static_cast<size_t>(doc.Position(PosSaveCount));
-    const size_t tail = static_cast<size_t>(doc.Image().size()) - pos;
+    const auto pos = static_cast<size_t>(doc.position(PosSaveCount));
+    const size_t tail = static_cast<size_t>(doc.image().size()) - pos;
     // the image plus room for the two bytes the edit adds
-    std::vector<uint8_t> bytes(doc.Image().bytes().begin(), doc.Image().bytes().end());
+    std::vector<uint8_t> bytes(doc.image().bytes().begin(), doc.image().bytes().end());
     bytes.resize(bytes.size() + 2);
     bool grow = true;
     for (auto _ : state) {
@@ -59,17 +59,17 @@ void BM_MoveTailOnly(benchmark::State& state)
 void BM_WriteSaveCount(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
-    const int32_t pos = doc.Position(PosSaveCount);
-    const size_t tail = static_cast<size_t>(doc.Image().size() - pos);
+    const int32_t pos = doc.position(PosSaveCount);
+    const size_t tail = static_cast<size_t>(doc.image().size() - pos);
     // The first growth after Open reallocates the whole image (see BM_FirstEditAfterOpen);
     // measure the steady state of a save being edited.
-    doc.WriteFixnum(LongValue, pos, false);
-    doc.WriteFixnum(ShortValue, pos, false);
+    doc.writeFixnum(LongValue, pos, false);
+    doc.writeFixnum(ShortValue, pos, false);
     bool grow = true;
     for (auto _ : state) {
-        const int32_t delta = doc.WriteFixnum(grow ? LongValue : ShortValue, pos, false);
+        const int32_t delta = doc.writeFixnum(grow ? LongValue : ShortValue, pos, false);
         if (delta == 0) {
             state.SkipWithError("the write did not change the length");
             break;
@@ -83,30 +83,30 @@ void BM_WriteSaveCount(benchmark::State& state)
 void BM_SetGold(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenBig(state, doc))
+    if (!openBig(state, doc))
         return;
     Settings settings;
-    (void)LoadSettings("", settings); // the built-in defaults; only a broken build fails here
+    (void)loadSettings("", settings); // the built-in defaults; only a broken build fails here
     InventoryEditor editor;
-    editor.SetKind(static_cast<int>(InventoryKind::Items));
-    if (!editor.Fill(doc, settings)) {
+    editor.setKind(static_cast<int>(InventoryKind::Items));
+    if (!editor.fill(doc, settings)) {
         state.SkipWithError("fill failed");
         return;
     }
-    doc.AddListener(&editor);
-    editor.SetGold(doc, LongValue);
-    editor.SetGold(doc, ShortValue);
+    doc.addListener(&editor);
+    editor.setGold(doc, LongValue);
+    editor.setGold(doc, ShortValue);
     bool grow = true;
     for (auto _ : state) {
         const int64_t want = grow ? LongValue : ShortValue;
-        editor.SetGold(doc, want);
-        if (editor.Gold() != want) {
+        editor.setGold(doc, want);
+        if (editor.gold() != want) {
             state.SkipWithError("gold not written");
             break;
         }
         grow = !grow;
     }
-    doc.RemoveListener(&editor);
+    doc.removeListener(&editor);
 }
 
 // The first growing edit after Open: the image has no spare room, so the vector reallocates.
@@ -115,24 +115,24 @@ void BM_FirstEditAfterOpen(benchmark::State& state)
     SaveDocument doc;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!OpenBig(state, doc))
+        if (!openBig(state, doc))
             break;
-        const int32_t pos = doc.Position(PosSaveCount);
+        const int32_t pos = doc.position(PosSaveCount);
         state.ResumeTiming();
-        doc.WriteFixnum(LongValue, pos, false);
+        doc.writeFixnum(LongValue, pos, false);
     }
 }
 
-void Variants(benchmark::internal::Benchmark* b)
+void variants(benchmark::internal::Benchmark* b)
 {
     b->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-    Medians(b);
+    medians(b);
 }
 
-BENCHMARK(BM_MoveTailOnly)->Apply(Variants);
-BENCHMARK(BM_WriteSaveCount)->Apply(Variants);
-BENCHMARK(BM_SetGold)->Apply(Variants);
-BENCHMARK(BM_FirstEditAfterOpen)->Apply(Variants)->Iterations(30);
+BENCHMARK(BM_MoveTailOnly)->Apply(variants);
+BENCHMARK(BM_WriteSaveCount)->Apply(variants);
+BENCHMARK(BM_SetGold)->Apply(variants);
+BENCHMARK(BM_FirstEditAfterOpen)->Apply(variants)->Iterations(30);
 
 } // namespace
 } // namespace quarlo::bench

@@ -17,51 +17,51 @@ namespace quarlo::bench {
 namespace {
 
 // Arguments: size in MiB, then 0 for an XP save or 1 for a VX save.
-std::filesystem::path SaveFor(const benchmark::State& state)
+std::filesystem::path saveFor(const benchmark::State& state)
 {
-    return HeavySave(state.range(0) * MiB, state.range(1) ? GameVariant::Vx : GameVariant::Xp);
+    return heavySave(state.range(0) * MiB, state.range(1) ? GameVariant::Vx : GameVariant::Xp);
 }
 
-bool With128()
+bool with128()
 {
     const char* value = std::getenv("QUARLO_BENCH_HEAVY_128");
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-void HeavySizes(benchmark::internal::Benchmark* b)
+void heavySizes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"MiB", "vx"});
     for (int64_t mib : {1, 8, 32})
         for (int64_t vx : {0, 1})
             b->Args({mib, vx});
-    if (With128())
+    if (with128())
         b->Args({128, 0})->Args({128, 1});
     b->Unit(benchmark::kMillisecond);
 }
 
 void BM_HeavyReadFileOnly(benchmark::State& state)
 {
-    TimeReadFile(state, SaveFor(state));
+    timeReadFile(state, saveFor(state));
 }
 
 void BM_HeavyOpenAndIndex(benchmark::State& state)
 {
-    TimeOpen(state, SaveFor(state));
+    timeOpen(state, saveFor(state));
 }
 
 // The walk over every dump. The image is read from the file, not through Open, so that the walk
 // is measured even where opening fails.
-void WalkAllDumps(benchmark::State& state, const MarshalReadOptions& options)
+void walkAllDumps(benchmark::State& state, const MarshalReadOptions& options)
 {
-    const std::filesystem::path path = SaveFor(state);
+    const std::filesystem::path path = saveFor(state);
     std::vector<uint8_t> bytes;
-    if (path.empty() || !ReadWholeFile(path, bytes)) {
+    if (path.empty() || !readWholeFile(path, bytes)) {
         state.SkipWithError("no save");
         return;
     }
     size_t nodes = 0;
     for (auto _ : state) {
-        const MarshalStructure structure = ReadMarshalStream(bytes, options);
+        const MarshalStructure structure = readMarshalStream(bytes, options);
         if (structure.damage) {
             state.SkipWithError(structure.damage->reason.c_str());
             break;
@@ -78,20 +78,20 @@ void BM_HeavyWalkAllDumps(benchmark::State& state)
 {
     MarshalReadOptions options;
     options.keepDepth = -1;
-    WalkAllDumps(state, options);
+    walkAllDumps(state, options);
 }
 
 // The same walk keeping every node, as a full tree is built.
 void BM_HeavyWalkAllDumpsKeepAll(benchmark::State& state)
 {
-    WalkAllDumps(state, MarshalReadOptions{});
+    walkAllDumps(state, MarshalReadOptions{});
 }
 
 // Ruby's Marshal.load of every dump. Each iteration is one Ruby start that times a few passes
 // and reports the median pass; fewer passes on the larger saves, which take seconds each.
 void BM_HeavyRubyLoadAllDumps(benchmark::State& state)
 {
-    const std::filesystem::path path = SaveFor(state);
+    const std::filesystem::path path = saveFor(state);
     if (path.empty()) {
         state.SkipWithError("no save");
         return;
@@ -113,12 +113,12 @@ void BM_HeavyRubyLoadAllDumps(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_HeavyReadFileOnly)->Apply(HeavySizes)->Apply(Medians);
-BENCHMARK(BM_HeavyOpenAndIndex)->Apply(HeavySizes)->Apply(Medians);
-BENCHMARK(BM_HeavyWalkAllDumps)->Apply(HeavySizes)->Apply(Medians);
-BENCHMARK(BM_HeavyWalkAllDumpsKeepAll)->Apply(HeavySizes)->Apply(Medians);
+BENCHMARK(BM_HeavyReadFileOnly)->Apply(heavySizes)->Apply(medians);
+BENCHMARK(BM_HeavyOpenAndIndex)->Apply(heavySizes)->Apply(medians);
+BENCHMARK(BM_HeavyWalkAllDumps)->Apply(heavySizes)->Apply(medians);
+BENCHMARK(BM_HeavyWalkAllDumpsKeepAll)->Apply(heavySizes)->Apply(medians);
 BENCHMARK(BM_HeavyRubyLoadAllDumps)
-    ->Apply(HeavySizes)
+    ->Apply(heavySizes)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int Entries = 2000;
 
-std::string Quoted(const std::string& text)
+std::string quoted(const std::string& text)
 {
     std::string out = "'";
     for (char c : text)
@@ -24,13 +24,13 @@ std::string Quoted(const std::string& text)
 }
 
 // xp/ and vx/ made by the generator once per run; empty when it failed.
-std::filesystem::path GameFolder(bool vx)
+std::filesystem::path gameFolder(bool vx)
 {
     static const std::filesystem::path root = [] {
-        const std::filesystem::path out = RunFile("games");
-        const std::string command = Quoted(QUARLO_RUBY) + " " +
-                                    Quoted(std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_game_folders.rb") +
-                                    " --entries " + std::to_string(Entries) + " " + Quoted(out.string()) + " >&2";
+        const std::filesystem::path out = runFile("games");
+        const std::string command = quoted(QUARLO_RUBY) + " " +
+                                    quoted(std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_game_folders.rb") +
+                                    " --entries " + std::to_string(Entries) + " " + quoted(out.string()) + " >&2";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "quarlo_bench: the generator failed: %s\n", command.c_str());
             return std::filesystem::path();
@@ -40,18 +40,18 @@ std::filesystem::path GameFolder(bool vx)
     return root.empty() ? root : root / (vx ? "vx" : "xp");
 }
 
-std::vector<std::filesystem::path> DataFiles(bool vx)
+std::vector<std::filesystem::path> dataFiles(bool vx)
 {
-    if (GameFolder(vx).empty())
+    if (gameFolder(vx).empty())
         return {};
-    std::vector<std::filesystem::path> files{GameFolder(vx) / "Game.ini"};
+    std::vector<std::filesystem::path> files{gameFolder(vx) / "Game.ini"};
     for (const char* name : {"System", "Items", "Weapons", "Armors", "Skills", "Actors", "Classes"})
-        files.push_back(GameFolder(vx) / "Data" / (std::string(name) + (vx ? ".rvdata" : ".rxdata")));
+        files.push_back(gameFolder(vx) / "Data" / (std::string(name) + (vx ? ".rvdata" : ".rxdata")));
     return files;
 }
 
 // Sized, allocated and read in one call, as the command reads each file.
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path)
+std::vector<uint8_t> readAll(const std::filesystem::path& path)
 {
     std::vector<uint8_t> data(static_cast<size_t>(std::filesystem::file_size(path)));
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -65,7 +65,7 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path)
 // The floor: every file the command reads, read into memory.
 void BM_NamesReadFilesOnly(benchmark::State& state)
 {
-    const std::vector<std::filesystem::path> files = DataFiles(state.range(0) != 0);
+    const std::vector<std::filesystem::path> files = dataFiles(state.range(0) != 0);
     if (files.empty()) {
         state.SkipWithError("no game folder");
         return;
@@ -74,7 +74,7 @@ void BM_NamesReadFilesOnly(benchmark::State& state)
     for (auto _ : state) {
         bytes = 0;
         for (const auto& file : files) {
-            const std::vector<uint8_t> data = ReadAll(file);
+            const std::vector<uint8_t> data = readAll(file);
             bytes += data.size();
             benchmark::DoNotOptimize(data.data());
         }
@@ -86,7 +86,7 @@ void BM_NamesReadFilesOnly(benchmark::State& state)
 // the reader costs of the whole.
 void BM_NamesWalkFiles(benchmark::State& state)
 {
-    const std::vector<std::filesystem::path> files = DataFiles(state.range(0) != 0);
+    const std::vector<std::filesystem::path> files = dataFiles(state.range(0) != 0);
     if (files.empty()) {
         state.SkipWithError("no game folder");
         return;
@@ -95,10 +95,10 @@ void BM_NamesWalkFiles(benchmark::State& state)
     for (auto _ : state) {
         nodes = 0;
         for (const auto& file : files) {
-            const std::vector<uint8_t> data = ReadAll(file);
+            const std::vector<uint8_t> data = readAll(file);
             MarshalReadOptions options;
             options.reserveNodes = data.size() / 2;
-            const MarshalStructure s = ReadMarshalStream(data, options);
+            const MarshalStructure s = readMarshalStream(data, options);
             nodes += s.nodes.size();
             benchmark::DoNotOptimize(s.nodes.data());
         }
@@ -109,10 +109,10 @@ void BM_NamesWalkFiles(benchmark::State& state)
 // What `quarlo-cli names GAMEDIR` does before it prints: read, check, build the text.
 void BM_ReadGameFolderNames(benchmark::State& state)
 {
-    const std::filesystem::path folder = GameFolder(state.range(0) != 0);
+    const std::filesystem::path folder = gameFolder(state.range(0) != 0);
     size_t textBytes = 0;
     for (auto _ : state) {
-        const Result<GameFolderNames> names = ReadGameFolderNames(folder);
+        const Result<GameFolderNames> names = readGameFolderNames(folder);
         if (!names.ok()) {
             state.SkipWithError(names.message().c_str());
             break;
@@ -127,15 +127,15 @@ void BM_ReadGameFolderNames(benchmark::State& state)
 // ids each, which must not bring back the quadratic filter tests.
 void BM_LoadNamesSettings(benchmark::State& state)
 {
-    const Result<GameFolderNames> names = ReadGameFolderNames(GameFolder(state.range(0) != 0));
+    const Result<GameFolderNames> names = readGameFolderNames(gameFolder(state.range(0) != 0));
     if (!names.ok()) {
         state.SkipWithError(names.message().c_str());
         return;
     }
     size_t offered = 0;
     for (auto _ : state) {
-        const Settings settings = ParseSettings(names->settingsText);
-        const auto boxes = ActorEditor::EquipmentBoxes(settings);
+        const Settings settings = parseSettings(names->settingsText);
+        const auto boxes = ActorEditor::equipmentBoxes(settings);
         offered = boxes[SlotShield].size() + boxes[SlotHelmet].size() + boxes[SlotArmor].size() +
                   boxes[SlotAccessory].size();
         benchmark::DoNotOptimize(boxes.data());
@@ -143,16 +143,16 @@ void BM_LoadNamesSettings(benchmark::State& state)
     state.counters["armors_offered"] = static_cast<double>(offered);
 }
 
-void Variants(benchmark::internal::Benchmark* b)
+void variants(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"vx"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-    Medians(b);
+    medians(b);
 }
 
-BENCHMARK(BM_NamesReadFilesOnly)->Apply(Variants);
-BENCHMARK(BM_NamesWalkFiles)->Apply(Variants);
-BENCHMARK(BM_ReadGameFolderNames)->Apply(Variants);
-BENCHMARK(BM_LoadNamesSettings)->Apply(Variants);
+BENCHMARK(BM_NamesReadFilesOnly)->Apply(variants);
+BENCHMARK(BM_NamesWalkFiles)->Apply(variants);
+BENCHMARK(BM_ReadGameFolderNames)->Apply(variants);
+BENCHMARK(BM_LoadNamesSettings)->Apply(variants);
 
 } // namespace
 } // namespace quarlo::bench

@@ -10,46 +10,46 @@ namespace quarlo::bench {
 namespace {
 
 // Arguments: size in MiB, then 0 for an XP save or 1 for a VX save.
-std::filesystem::path SaveFor(const benchmark::State& state)
+std::filesystem::path saveFor(const benchmark::State& state)
 {
-    return BigSave(state.range(0) * MiB, state.range(1) ? GameVariant::Vx : GameVariant::Xp);
+    return bigSave(state.range(0) * MiB, state.range(1) ? GameVariant::Vx : GameVariant::Xp);
 }
 
 void BM_ReadFileOnly(benchmark::State& state)
 {
-    TimeReadFile(state, SaveFor(state));
+    timeReadFile(state, saveFor(state));
 }
 
 void BM_OpenAndIndex(benchmark::State& state)
 {
-    TimeOpen(state, SaveFor(state));
+    timeOpen(state, saveFor(state));
 }
 
 // The reader's full walk over every dump, every node kept, against Ruby's own Marshal.load
 // of every dump of the same file.
 void BM_WalkAllDumps(benchmark::State& state)
 {
-    const std::filesystem::path path = SaveFor(state);
+    const std::filesystem::path path = saveFor(state);
     SaveDocument doc;
-    if (path.empty() || !doc.Open(path).message().empty()) {
+    if (path.empty() || !doc.open(path).message().empty()) {
         state.SkipWithError("no save");
         return;
     }
     for (auto _ : state) {
-        const MarshalStructure structure = ReadMarshalStream(doc.Image().bytes());
+        const MarshalStructure structure = readMarshalStream(doc.image().bytes());
         if (structure.damage) {
             state.SkipWithError("damaged");
             break;
         }
         benchmark::DoNotOptimize(structure.nodes.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.Image().size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * doc.image().size());
 }
 
 // Each iteration runs Ruby once for ten passes and takes the median pass as its time.
 void BM_RubyLoadAllDumps(benchmark::State& state)
 {
-    const std::filesystem::path path = SaveFor(state);
+    const std::filesystem::path path = saveFor(state);
     if (path.empty()) {
         state.SkipWithError("no save");
         return;
@@ -69,19 +69,19 @@ void BM_RubyLoadAllDumps(benchmark::State& state)
     }
 }
 
-void SizesAndVariants(benchmark::internal::Benchmark* b)
+void sizesAndVariants(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"MiB", "vx"});
     for (int64_t mib : {1, 8})
         for (int64_t vx : {0, 1})
             b->Args({mib, vx});
     b->Unit(benchmark::kMillisecond);
-    Medians(b);
+    medians(b);
 }
 
-BENCHMARK(BM_ReadFileOnly)->Apply(SizesAndVariants);
-BENCHMARK(BM_OpenAndIndex)->Apply(SizesAndVariants);
-BENCHMARK(BM_WalkAllDumps)->Apply(SizesAndVariants)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFileOnly)->Apply(sizesAndVariants);
+BENCHMARK(BM_OpenAndIndex)->Apply(sizesAndVariants);
+BENCHMARK(BM_WalkAllDumps)->Apply(sizesAndVariants)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RubyLoadAllDumps)
     ->ArgNames({"MiB", "vx"})
     ->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})

@@ -2,7 +2,7 @@
 //
 //   quarlo_paint_bench [FILE]     the real window, started as app/main.cpp starts it
 //   quarlo_paint_bench --empty    a bare QMainWindow: what any Qt Widgets program pays
-//   quarlo_paint_bench --open FILE  SaveDocument::Open of FILE alone, in a fresh process
+//   quarlo_paint_bench --open FILE  SaveDocument::open of FILE alone, in a fresh process
 //
 // Prints one line of name=milliseconds pairs and exits. The start is QUARLO_PAINT_T0_US
 // (microseconds since the epoch, set by the caller just before it starts the program) when
@@ -33,7 +33,7 @@
 
 namespace {
 
-double ClockMs(clockid_t clock)
+double clockMs(clockid_t clock)
 {
     timespec ts{};
     clock_gettime(clock, &ts);
@@ -41,7 +41,7 @@ double ClockMs(clockid_t clock)
 }
 
 // Milliseconds since the epoch at which the process started.
-double StartMs()
+double processStartMs()
 {
     if (const char* given = std::getenv("QUARLO_PAINT_T0_US"); given && *given)
         return std::strtod(given, nullptr) / 1e3;
@@ -53,12 +53,12 @@ double StartMs()
     for (int k = 3; k <= 22 && fields >> field; ++k) {
     }
     const double sinceBootMs = std::strtod(field.c_str(), nullptr) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return ClockMs(CLOCK_REALTIME) - ClockMs(CLOCK_BOOTTIME) + sinceBootMs;
+    return clockMs(CLOCK_REALTIME) - clockMs(CLOCK_BOOTTIME) + sinceBootMs;
 }
 
-double SinceStart(double startMs)
+double sinceStart(double startMs)
 {
-    return ClockMs(CLOCK_REALTIME) - startMs;
+    return clockMs(CLOCK_REALTIME) - startMs;
 }
 
 // Notes the first paint of any widget and when the event loop is back after it, that is when
@@ -70,9 +70,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && paintMs_ < 0) {
-            paintMs_ = SinceStart(startMs_);
+            paintMs_ = sinceStart(startMs_);
             QTimer::singleShot(0, this, [this] {
-                paintedMs_ = SinceStart(startMs_);
+                paintedMs_ = sinceStart(startMs_);
                 finishIfDone();
             });
         }
@@ -120,12 +120,12 @@ public:
     }
 };
 
-int OpenOnly(const char* file)
+int openOnly(const char* file)
 {
     quarlo::SaveDocument doc;
-    const double begin = ClockMs(CLOCK_MONOTONIC);
-    const std::string error = doc.Open(file).message();
-    const double ms = ClockMs(CLOCK_MONOTONIC) - begin;
+    const double begin = clockMs(CLOCK_MONOTONIC);
+    const std::string error = doc.open(file).message();
+    const double ms = clockMs(CLOCK_MONOTONIC) - begin;
     if (!error.empty()) {
         std::fprintf(stderr, "quarlo_paint_bench: %s\n", error.c_str());
         return 1;
@@ -138,9 +138,9 @@ int OpenOnly(const char* file)
 
 int main(int argc, char** argv)
 {
-    const double startMs = StartMs();
+    const double startMs = processStartMs();
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
-        return OpenOnly(argv[2]);
+        return openOnly(argv[2]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -183,6 +183,6 @@ int main(int argc, char** argv)
     window.showAtStart();
     if (!file.isEmpty())
         window.openFromOutside(file);
-    probe.started(file.isEmpty() ? -1 : SinceStart(startMs));
+    probe.started(file.isEmpty() ? -1 : sinceStart(startMs));
     return app.exec();
 }

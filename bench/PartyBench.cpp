@@ -13,116 +13,116 @@ namespace quarlo::bench {
 namespace {
 
 // The generator's big saves carry only a handful of items, so the 300-pair hash is built here.
-std::filesystem::path Items300Save()
+std::filesystem::path items300Save()
 {
     static const std::filesystem::path path = [] {
         test::MiniSaveOptions options;
         options.items.clear();
         for (int64_t id = 1; id <= 300; ++id)
             options.items.emplace_back(id, id % 99 + 1);
-        const std::filesystem::path out = RunFile("items300.rxdata");
-        WriteBytes(out, test::MakeMiniSave(options).data);
+        const std::filesystem::path out = runFile("items300.rxdata");
+        writeBytes(out, test::makeMiniSave(options).data);
         return out;
     }();
     return path;
 }
 
-Settings BuiltInSettings()
+Settings builtInSettings()
 {
     Settings settings;
-    (void)LoadSettings("", settings); // the built-in defaults; only a broken build fails here
+    (void)loadSettings("", settings); // the built-in defaults; only a broken build fails here
     return settings;
 }
 
 // A name for every pair: each row looks its name up, and each name is checked against the rows.
-Settings Names300()
+Settings names300()
 {
     std::string text = "[Items]\r\n";
     for (int id = 1; id <= 300; ++id)
         text += std::to_string(id) + "=Item " + std::to_string(id) + "\r\n";
-    return ParseSettings(text);
+    return parseSettings(text);
 }
 
 void BM_FillItems300(benchmark::State& state)
 {
-    const Settings settings = Names300();
+    const Settings settings = names300();
     SaveDocument doc;
-    if (const std::string error = doc.Open(Items300Save()).message(); !error.empty()) {
+    if (const std::string error = doc.open(items300Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
     InventoryEditor editor;
-    editor.SetKind(static_cast<int>(InventoryKind::Items));
+    editor.setKind(static_cast<int>(InventoryKind::Items));
     for (auto _ : state) {
-        if (!editor.Fill(doc, settings) || editor.PairCount() != 300) {
+        if (!editor.fill(doc, settings) || editor.pairCount() != 300) {
             state.SkipWithError("fill failed");
             break;
         }
-        benchmark::DoNotOptimize(editor.Rows().data());
+        benchmark::DoNotOptimize(editor.rows().data());
     }
-    state.counters["rows"] = static_cast<double>(editor.Rows().size());
-    state.counters["offer"] = static_cast<double>(editor.Offer().size());
-    state.counters["named"] = static_cast<double>(std::count_if(editor.Rows().begin(), editor.Rows().end(),
+    state.counters["rows"] = static_cast<double>(editor.rows().size());
+    state.counters["offer"] = static_cast<double>(editor.offer().size());
+    state.counters["named"] = static_cast<double>(std::count_if(editor.rows().begin(), editor.rows().end(),
                                                                 [](const InventoryRow& r) { return r.caption.rfind("???", 0) != 0; }));
 }
 
-bool OpenAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& editor, const Settings& settings)
+bool openAndFill(benchmark::State& state, SaveDocument& doc, InventoryEditor& editor, const Settings& settings)
 {
-    const std::filesystem::path path = BigSave(8 * MiB, state.range(0) ? GameVariant::Vx : GameVariant::Xp);
+    const std::filesystem::path path = bigSave(8 * MiB, state.range(0) ? GameVariant::Vx : GameVariant::Xp);
     if (path.empty()) {
         state.SkipWithError("no save");
         return false;
     }
-    doc.RemoveListener(&editor);
-    if (const std::string error = doc.Open(path).message(); !error.empty()) {
+    doc.removeListener(&editor);
+    if (const std::string error = doc.open(path).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }
-    editor.Reset();
-    editor.SetKind(static_cast<int>(InventoryKind::Items));
-    if (!editor.Fill(doc, settings) || editor.Offer().empty()) {
+    editor.reset();
+    editor.setKind(static_cast<int>(InventoryKind::Items));
+    if (!editor.fill(doc, settings) || editor.offer().empty()) {
         state.SkipWithError("fill failed");
         return false;
     }
-    doc.AddListener(&editor);
+    doc.addListener(&editor);
     return true;
 }
 
 // Add right after opening: the image has no spare room yet, so the insert reallocates it.
 void BM_AddItemAfterOpen(benchmark::State& state)
 {
-    const Settings settings = BuiltInSettings();
+    const Settings settings = builtInSettings();
     SaveDocument doc;
     InventoryEditor editor;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!OpenAndFill(state, doc, editor, settings))
+        if (!openAndFill(state, doc, editor, settings))
             break;
         state.ResumeTiming();
-        if (!editor.AddItem(doc, 0, 5)) {
+        if (!editor.addItem(doc, 0, 5)) {
             state.SkipWithError("add failed");
             break;
         }
     }
-    doc.RemoveListener(&editor);
+    doc.removeListener(&editor);
 }
 
 // Add to a save already edited once: the image has room, the insert only moves the tail.
 void BM_AddItemWarm(benchmark::State& state)
 {
-    const Settings settings = BuiltInSettings();
+    const Settings settings = builtInSettings();
     SaveDocument doc;
     InventoryEditor editor;
-    if (!OpenAndFill(state, doc, editor, settings))
+    if (!openAndFill(state, doc, editor, settings))
         return;
     // Take the add back, keeping the buffer and the room the first add made.
-    auto restore = [&] { return doc.Undo() && editor.Fill(doc, settings); };
-    if (!editor.AddItem(doc, 0, 5) || !restore()) {
+    auto restore = [&] { return doc.undo() && editor.fill(doc, settings); };
+    if (!editor.addItem(doc, 0, 5) || !restore()) {
         state.SkipWithError("warm-up add failed");
         return;
     }
     for (auto _ : state) {
-        if (!editor.AddItem(doc, 0, 5)) {
+        if (!editor.addItem(doc, 0, 5)) {
             state.SkipWithError("add failed");
             break;
         }
@@ -133,12 +133,12 @@ void BM_AddItemWarm(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    doc.RemoveListener(&editor);
+    doc.removeListener(&editor);
 }
 
-BENCHMARK(BM_FillItems300)->Unit(benchmark::kMicrosecond)->Apply(Medians);
-BENCHMARK(BM_AddItemAfterOpen)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(30)->Apply(Medians);
-BENCHMARK(BM_AddItemWarm)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_FillItems300)->Unit(benchmark::kMicrosecond)->Apply(medians);
+BENCHMARK(BM_AddItemAfterOpen)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(30)->Apply(medians);
+BENCHMARK(BM_AddItemWarm)->ArgName("vx")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(medians);
 
 } // namespace
 } // namespace quarlo::bench

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t SwitchCount = 6000;
 
-std::filesystem::path Switches6000Save()
+std::filesystem::path switches6000Save()
 {
     static const std::filesystem::path path = [] {
         test::MiniSaveOptions options;
@@ -19,48 +19,48 @@ std::filesystem::path Switches6000Save()
         for (size_t k = 0; k < SwitchCount; ++k)
             options.switches += "0TF"[k % 3];
         options.size = 20000;
-        const std::filesystem::path out = RunFile("switches6000.rxdata");
-        WriteBytes(out, test::MakeMiniSave(options).data);
+        const std::filesystem::path out = runFile("switches6000.rxdata");
+        writeBytes(out, test::makeMiniSave(options).data);
         return out;
     }();
     return path;
 }
 
 // Every switch named, as a settings file copied from a big game's switch list.
-Settings NamedSwitches()
+Settings namedSwitches()
 {
     std::string text = "[Switches]\r\n";
     for (size_t k = 0; k < SwitchCount; ++k)
         text += std::to_string(k) + "=Story flag " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
-    return ParseSettings(text);
+    return parseSettings(text);
 }
 
 // What the page's fill does before it makes widget rows: read the array, caption every row.
 void BM_FillSwitches6000Named(benchmark::State& state)
 {
-    const Settings settings = NamedSwitches();
+    const Settings settings = namedSwitches();
     SaveDocument doc;
-    if (const std::string error = doc.Open(Switches6000Save()).message(); !error.empty()) {
+    if (const std::string error = doc.open(switches6000Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
     SwitchEditor editor;
     size_t named = 0;
     for (auto _ : state) {
-        if (!editor.Fill(doc) || editor.Count() != SwitchCount) {
+        if (!editor.fill(doc) || editor.count() != SwitchCount) {
             state.SkipWithError("fill failed");
             break;
         }
-        const std::vector<std::string> captions = SwitchCaptions(editor, settings);
+        const std::vector<std::string> captions = switchCaptions(editor, settings);
         named = captions.back().size();
         benchmark::DoNotOptimize(captions.data());
     }
-    state.counters["rows"] = static_cast<double>(editor.Count());
+    state.counters["rows"] = static_cast<double>(editor.count());
     state.counters["last_caption_bytes"] = static_cast<double>(named);
 }
 
 } // namespace
 
-BENCHMARK(BM_FillSwitches6000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_FillSwitches6000Named)->Unit(benchmark::kMicrosecond)->Apply(medians);
 
 } // namespace quarlo::bench

@@ -27,7 +27,7 @@ namespace {
 constexpr size_t VariableCount = 5000;
 
 // Mostly whole numbers of every width and nil, as games keep them; now and then a text.
-std::filesystem::path Variables5000Save()
+std::filesystem::path variables5000Save()
 {
     static const std::filesystem::path path = [] {
         std::vector<std::string> elements;
@@ -44,27 +44,27 @@ std::filesystem::path Variables5000Save()
             elements.emplace_back(b.data.begin(), b.data.end());
         }
         test::MiniSaveOptions options;
-        options.variablesData = test::VariablesArray(elements);
+        options.variablesData = test::variablesArray(elements);
         options.size = 64000;
-        const std::filesystem::path out = RunFile("variables5000.rxdata");
-        WriteBytes(out, test::MakeMiniSave(options).data);
+        const std::filesystem::path out = runFile("variables5000.rxdata");
+        writeBytes(out, test::makeMiniSave(options).data);
         return out;
     }();
     return path;
 }
 
 // Every variable named, as a settings file copied from a big game's variable list.
-Settings NamedVariables()
+Settings namedVariables()
 {
     std::string text = "[Variables]\r\n";
     for (size_t k = 0; k < VariableCount; ++k)
         text += std::to_string(k) + "=Counter " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
-    return ParseSettings(text);
+    return parseSettings(text);
 }
 
-bool OpenVariables(benchmark::State& state, SaveDocument& doc)
+bool openVariables(benchmark::State& state, SaveDocument& doc)
 {
-    if (const std::string error = doc.Open(Variables5000Save()).message(); !error.empty()) {
+    if (const std::string error = doc.open(variables5000Save()).message(); !error.empty()) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -75,24 +75,24 @@ bool OpenVariables(benchmark::State& state, SaveDocument& doc)
 // give every row its value and type text.
 void BM_FillVariables5000Named(benchmark::State& state)
 {
-    const Settings settings = NamedVariables();
+    const Settings settings = namedVariables();
     SaveDocument doc;
-    if (!OpenVariables(state, doc))
+    if (!openVariables(state, doc))
         return;
     VariableEditor editor;
     size_t textBytes = 0;
     for (auto _ : state) {
-        if (!editor.Fill(doc) || editor.Count() != VariableCount) {
+        if (!editor.fill(doc) || editor.count() != VariableCount) {
             state.SkipWithError("fill failed");
             break;
         }
-        const std::vector<std::string> captions = VariableCaptions(editor, settings);
+        const std::vector<std::string> captions = variableCaptions(editor, settings);
         textBytes = 0;
-        for (const VariableRow& row : editor.Rows())
-            textBytes += VariableValueText(row).size() + VariableTypeName(row).size();
+        for (const VariableRow& row : editor.rows())
+            textBytes += variableValueText(row).size() + variableTypeName(row).size();
         benchmark::DoNotOptimize(captions.data());
     }
-    state.counters["rows"] = static_cast<double>(editor.Count());
+    state.counters["rows"] = static_cast<double>(editor.count());
     state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
 
@@ -100,26 +100,26 @@ void BM_FillVariables5000Named(benchmark::State& state)
 void BM_FillVariables5000(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenVariables(state, doc))
+    if (!openVariables(state, doc))
         return;
     VariableEditor editor;
     for (auto _ : state) {
-        if (!editor.Fill(doc) || editor.Count() != VariableCount) {
+        if (!editor.fill(doc) || editor.count() != VariableCount) {
             state.SkipWithError("fill failed");
             break;
         }
-        benchmark::DoNotOptimize(editor.Rows().data());
+        benchmark::DoNotOptimize(editor.rows().data());
     }
-    state.counters["rows"] = static_cast<double>(editor.Count());
+    state.counters["rows"] = static_cast<double>(editor.count());
 }
 
 // The floor: the walk of the dump that holds the variables, which any fill starts with.
 void BM_WalkVariablesDump5000(benchmark::State& state)
 {
     SaveDocument doc;
-    if (!OpenVariables(state, doc))
+    if (!openVariables(state, doc))
         return;
-    const std::optional<int32_t> start = doc.DumpStartAt(doc.Position(PosVariables));
+    const std::optional<int32_t> start = doc.dumpStartAt(doc.position(PosVariables));
     if (!start) {
         state.SkipWithError("no variables");
         return;
@@ -128,7 +128,7 @@ void BM_WalkVariablesDump5000(benchmark::State& state)
     options.keepDepth = 3;
     size_t nodes = 0;
     for (auto _ : state) {
-        const MarshalStructure s = ReadMarshalDump(doc.Image().bytes(), *start, options);
+        const MarshalStructure s = readMarshalDump(doc.image().bytes(), *start, options);
         nodes = s.nodes.size();
         benchmark::DoNotOptimize(s.nodes.data());
     }
@@ -155,7 +155,7 @@ private:
     QString file_;
 };
 
-void EnsureApplication()
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "quarlo_bench";
@@ -170,13 +170,13 @@ void EnsureApplication()
 // real window with every variable named.
 void BM_VariablePageFill5000Named(benchmark::State& state)
 {
-    EnsureApplication();
+    ensureApplication();
     std::string ini = "[Variables]\r\n";
     for (size_t k = 0; k < VariableCount; ++k)
         ini += std::to_string(k) + "=Counter " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
-    const std::filesystem::path iniPath = RunFile("variables5000.ini");
+    const std::filesystem::path iniPath = runFile("variables5000.ini");
     std::ofstream(iniPath, std::ios::binary) << ini;
-    BenchHost host(QString::fromStdString(Variables5000Save().string()));
+    BenchHost host(QString::fromStdString(variables5000Save().string()));
     MainWindow::Options options;
     options.settingsPath = QString::fromStdString(iniPath.string());
     MainWindow window(host, options);
@@ -202,10 +202,10 @@ void BM_VariablePageFill5000Named(benchmark::State& state)
 } // namespace
 
 #ifdef QUARLO_BENCH_GUI
-BENCHMARK(BM_VariablePageFill5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_VariablePageFill5000Named)->Unit(benchmark::kMicrosecond)->Apply(medians);
 #endif
-BENCHMARK(BM_WalkVariablesDump5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
-BENCHMARK(BM_FillVariables5000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
-BENCHMARK(BM_FillVariables5000Named)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_WalkVariablesDump5000)->Unit(benchmark::kMicrosecond)->Apply(medians);
+BENCHMARK(BM_FillVariables5000)->Unit(benchmark::kMicrosecond)->Apply(medians);
+BENCHMARK(BM_FillVariables5000Named)->Unit(benchmark::kMicrosecond)->Apply(medians);
 
 } // namespace quarlo::bench

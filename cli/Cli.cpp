@@ -14,7 +14,7 @@ namespace quarlo::cli {
 
 namespace {
 
-void PrintError(std::ostream& err, const std::string& message)
+void printError(std::ostream& err, const std::string& message)
 {
     std::string text = message;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n'))
@@ -22,28 +22,28 @@ void PrintError(std::ostream& err, const std::string& message)
     err << "quarlo-cli: " << text << "\n";
 }
 
-int Show(const Options& o, std::ostream& out)
+int show(const Options& o, std::ostream& out)
 {
     Session session(o.save, o.settings);
-    const Report report = BuildReport(session);
+    const Report report = buildReport(session);
     if (o.json)
-        out << ReportJson(report) << "\n";
+        out << reportJson(report) << "\n";
     else
-        out << ReportText(report);
+        out << reportText(report);
     return ExitOk;
 }
 
-int Set(const Options& o)
+int set(const Options& o)
 {
     Session session(o.save, o.settings);
     if (o.actor)
-        SelectActor(session, *o.actor);
-    ApplyEdits(session, o.edits);
+        selectActor(session, *o.actor);
+    applyEdits(session, o.edits);
 
     const std::string target = o.output ? *o.output : o.save;
     SaveOptions options;
     options.backup = !o.noBackup;
-    const Status saved = WriteSave(session.doc(), target, options);
+    const Status saved = writeSave(session.doc(), target, options);
     if (!saved && saved.kind() == ErrorKind::BackupFailed)
         throw QuarloError(saved.kind(), saved.message() + "Nothing was written; --no-backup saves without a backup. ");
     if (!saved)
@@ -52,69 +52,69 @@ int Set(const Options& o)
 }
 
 // Every path is followed before anything is printed: a script gets all of its values or none.
-int Get(const Options& o, std::ostream& out)
+int get(const Options& o, std::ostream& out)
 {
     Session session(o.save, o.settings);
     const SaveDocument& doc = session.doc();
     std::vector<GotValue> values;
     for (const SavePath& path : o.paths) {
-        const Result<PathTarget> target = ResolveSavePath(doc, path);
+        const Result<PathTarget> target = resolveSavePath(doc, path);
         if (!target)
             throw QuarloError(target.kind(), target.message());
-        values.push_back({SavePathText(path), DescribeValue(target->tree, target->node, doc.Image().bytes())});
+        values.push_back({savePathText(path), describeValue(target->tree, target->node, doc.image().bytes())});
     }
-    out << (o.json ? GotJson(values) + "\n" : GotText(values));
+    out << (o.json ? gotJson(values) + "\n" : gotText(values));
     return ExitOk;
 }
 
-int Names(const Options& o, std::ostream& out, std::ostream& err)
+int nameMap(const Options& o, std::ostream& out, std::ostream& err)
 {
-    const Result<GameFolderNames> names = ReadGameFolderNames(o.gameDir);
+    const Result<GameFolderNames> names = readGameFolderNames(o.gameDir);
     if (!names)
         throw QuarloError(names.kind(), names.message());
     for (const std::string& note : names->notes)
-        PrintError(err, "note: " + note);
+        printError(err, "note: " + note);
     if (!o.output) {
         out << names->settingsText;
         return ExitOk;
     }
-    if (const Status written = WriteSettingsFile(*o.output, names->settingsText); !written)
+    if (const Status written = writeSettingsFile(*o.output, names->settingsText); !written)
         throw QuarloError(written.kind(), written.message());
     return ExitOk;
 }
 
 } // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const Result<Options> parsed = ParseArguments(args);
+    const Result<Options> parsed = parseArguments(args);
     if (!parsed) {
-        PrintError(err, parsed.message());
-        return ExitCodeFor(parsed.kind());
+        printError(err, parsed.message());
+        return exitCodeFor(parsed.kind());
     }
     const Options& o = *parsed;
     try {
         switch (o.command) {
         case Command::Help:
-            out << (o.helpTopic == "show"    ? ShowHelpText()
-                    : o.helpTopic == "set"   ? SetHelpText()
-                    : o.helpTopic == "get"   ? GetHelpText()
-                    : o.helpTopic == "names" ? NamesHelpText()
-                                             : UsageText());
+            out << (o.helpTopic == "show"    ? showHelpText()
+                    : o.helpTopic == "set"   ? setHelpText()
+                    : o.helpTopic == "get"   ? getHelpText()
+                    : o.helpTopic == "names" ? namesHelpText()
+                                             : usageText());
             return ExitOk;
         case Command::Show:
-            return Show(o, out);
+            return show(o, out);
         case Command::Set:
-            return Set(o);
+            return set(o);
         case Command::Get:
-            return Get(o, out);
+            return get(o, out);
         case Command::Names:
-            return Names(o, out, err);
+            return nameMap(o, out, err);
         }
     } catch (const std::exception& e) {
-        const Error error = ErrorOf(e);
-        PrintError(err, error.message);
-        return ExitCodeFor(error.kind);
+        const Error error = errorOf(e);
+        printError(err, error.message);
+        return exitCodeFor(error.kind);
     }
     return ExitUsage;
 }

@@ -8,6 +8,6 @@ namespace quarlo::cli {
 
 // Runs quarlo-cli with the arguments after the program name; returns the exit code
 // (0 done, 1 file or data error, 2 usage error).
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace quarlo::cli

@@ -15,7 +15,7 @@ namespace quarlo::cli {
 namespace {
 
 // Decimal digits only, no sign; nothing when empty, not digits or above maximum.
-std::optional<int64_t> ParseNumber(std::string_view text, int64_t maximum)
+std::optional<int64_t> parseNumber(std::string_view text, int64_t maximum)
 {
     if (text.empty() || text.size() > 18)
         return std::nullopt;
@@ -31,10 +31,10 @@ std::optional<int64_t> ParseNumber(std::string_view text, int64_t maximum)
 }
 
 // A decimal number with an optional '-'; nothing when it is not one or lies outside min .. max.
-std::optional<int64_t> ParseSignedNumber(std::string_view text, int64_t minimum, int64_t maximum)
+std::optional<int64_t> parseSignedNumber(std::string_view text, int64_t minimum, int64_t maximum)
 {
     const bool negative = text.starts_with('-');
-    const std::optional<int64_t> n = ParseNumber(negative ? text.substr(1) : text, std::max(-minimum, maximum));
+    const std::optional<int64_t> n = parseNumber(negative ? text.substr(1) : text, std::max(-minimum, maximum));
     if (!n)
         return std::nullopt;
     const int64_t value = negative ? -*n : *n;
@@ -52,7 +52,7 @@ struct EditPieces {
     bool hasValue = false;
 };
 
-EditPieces Split(std::string_view text)
+EditPieces split(std::string_view text)
 {
     EditPieces p;
     const size_t eq = text.find('=');
@@ -73,7 +73,7 @@ EditPieces Split(std::string_view text)
 // Ids and values are written as Fixnums: the check allows what the write keeps.
 const std::string UpToGameFixnumMax = "from 0 to " + std::to_string(GameFixnumMax);
 
-Error Bad(std::string_view text, const std::string& why)
+Error bad(std::string_view text, const std::string& why)
 {
     std::string message = "\"";
     message.append(text);
@@ -103,9 +103,9 @@ constexpr std::array<StatName, 26> StatNames{{
 
 } // namespace
 
-std::optional<int> StatRowOf(std::string_view name)
+std::optional<int> statRowOf(std::string_view name)
 {
-    const std::string lower = FoldAscii(name);
+    const std::string lower = foldAscii(name);
     for (const StatName& s : StatNames) {
         if (s.name == lower)
             return s.row;
@@ -113,55 +113,55 @@ std::optional<int> StatRowOf(std::string_view name)
     return std::nullopt;
 }
 
-Result<Edit> ParseEdit(std::string_view text)
+Result<Edit> parseEdit(std::string_view text)
 {
     Edit edit;
     edit.text = std::string(text);
     // any value by its path: the edits of the pages are all lower case
-    if (LooksLikePathEdit(text)) {
-        Result<PathEdit> path = ParsePathEdit(text);
+    if (looksLikePathEdit(text)) {
+        Result<PathEdit> path = parsePathEdit(text);
         if (!path)
             return path.error();
         edit.kind = EditKind::Path;
         edit.path = std::move(*path);
         return edit;
     }
-    const std::string lowerText = FoldAscii(text);
+    const std::string lowerText = foldAscii(text);
 
     if (lowerText == "reset-saves") {
         edit.kind = EditKind::ResetSaves;
         return edit;
     }
     if (lowerText.starts_with("skill+")) {
-        const auto id = ParseNumber(text.substr(6), GameFixnumMax);
+        const auto id = parseNumber(text.substr(6), GameFixnumMax);
         if (!id)
-            return Bad(text, "the skill id must be a number " + UpToGameFixnumMax + ".");
+            return bad(text, "the skill id must be a number " + UpToGameFixnumMax + ".");
         edit.kind = EditKind::Skill;
         edit.id = *id;
         return edit;
     }
 
-    const EditPieces p = Split(text);
-    const std::string key = FoldAscii(p.key);
+    const EditPieces p = split(text);
+    const std::string key = foldAscii(p.key);
     if (!p.hasValue)
-        return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
+        return bad(text, "unknown edit; see \"quarlo-cli set --help\".");
 
     if (key == "gold" && !p.hasSub) {
-        const auto n = ParseNumber(p.value, InventoryEditor::MaxGold);
+        const auto n = parseNumber(p.value, InventoryEditor::MaxGold);
         if (!n)
-            return Bad(text, "gold must be a number from 0 to 9999999.");
+            return bad(text, "gold must be a number from 0 to 9999999.");
         edit.kind = EditKind::Gold;
         edit.value = *n;
         return edit;
     }
 
     if ((key == "armor" || key == "weapon" || key == "item") && p.hasSub) {
-        const auto id = ParseNumber(p.sub, GameFixnumMax);
+        const auto id = parseNumber(p.sub, GameFixnumMax);
         if (!id)
-            return Bad(text, "the id must be a number " + UpToGameFixnumMax + ".");
-        const auto n = ParseNumber(p.value, InventoryEditor::MaxAmount);
+            return bad(text, "the id must be a number " + UpToGameFixnumMax + ".");
+        const auto n = parseNumber(p.value, InventoryEditor::MaxAmount);
         if (!n)
-            return Bad(text, "the amount must be a number from 0 to 99.");
+            return bad(text, "the amount must be a number from 0 to 99.");
         edit.kind = EditKind::Inventory;
         edit.target = key == "armor" ? 0 : key == "weapon" ? 1 : 2;
         edit.id = *id;
@@ -170,14 +170,14 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "stat" && p.hasSub) {
-        if (FoldAscii(p.sub) == "level")
-            return Bad(text, "the level follows the experience; set stat:exp instead.");
-        const auto row = StatRowOf(p.sub);
+        if (foldAscii(p.sub) == "level")
+            return bad(text, "the level follows the experience; set stat:exp instead.");
+        const auto row = statRowOf(p.sub);
         if (!row)
-            return Bad(text, "unknown statistic; see \"quarlo-cli set --help\".");
-        const auto n = ParseNumber(p.value, GameFixnumMax);
+            return bad(text, "unknown statistic; see \"quarlo-cli set --help\".");
+        const auto n = parseNumber(p.value, GameFixnumMax);
         if (!n)
-            return Bad(text, "the value must be a number " + UpToGameFixnumMax + ".");
+            return bad(text, "the value must be a number " + UpToGameFixnumMax + ".");
         edit.kind = EditKind::Stat;
         edit.target = *row;
         edit.value = *n;
@@ -185,15 +185,15 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "equip" && p.hasSub) {
-        const std::string slot = FoldAscii(p.sub);
+        const std::string slot = foldAscii(p.sub);
         size_t s = 0;
         while (s < SlotNames.size() && SlotNames[s] != slot)
             ++s;
         if (s == SlotNames.size())
-            return Bad(text, "the slot must be weapon, shield, helmet, armor or accessory.");
-        const auto id = ParseNumber(p.value, GameFixnumMax);
+            return bad(text, "the slot must be weapon, shield, helmet, armor or accessory.");
+        const auto id = parseNumber(p.value, GameFixnumMax);
         if (!id)
-            return Bad(text, "the id must be a number " + UpToGameFixnumMax + " (0 empties the slot).");
+            return bad(text, "the id must be a number " + UpToGameFixnumMax + " (0 empties the slot).");
         edit.kind = EditKind::Equip;
         edit.target = static_cast<int>(s);
         edit.id = *id;
@@ -201,10 +201,10 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "switch" && p.hasSub) {
-        const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        const auto k = parseNumber(p.sub, SaveDocument::MaximumFixnum);
         if (!k)
-            return Bad(text, "the switch number must be a number from 0 (the element index, which the game uses as the id).");
-        const std::string v = FoldAscii(p.value);
+            return bad(text, "the switch number must be a number from 0 (the element index, which the game uses as the id).");
+        const std::string v = foldAscii(p.value);
         if (v == "on")
             edit.switchValue = SwitchValue::True;
         else if (v == "off")
@@ -212,19 +212,19 @@ Result<Edit> ParseEdit(std::string_view text)
         else if (v == "none")
             edit.switchValue = SwitchValue::None;
         else
-            return Bad(text, "a switch is set to on, off or none.");
+            return bad(text, "a switch is set to on, off or none.");
         edit.kind = EditKind::Switch;
         edit.id = *k;
         return edit;
     }
 
     if (key == "variable" && p.hasSub) {
-        const auto k = ParseNumber(p.sub, SaveDocument::MaximumFixnum);
+        const auto k = parseNumber(p.sub, SaveDocument::MaximumFixnum);
         if (!k)
-            return Bad(text, "the variable number must be a number from 0 (the element index, which the game uses as the id).");
-        const auto n = ParseSignedNumber(p.value, GameFixnumMin, GameFixnumMax);
+            return bad(text, "the variable number must be a number from 0 (the element index, which the game uses as the id).");
+        const auto n = parseSignedNumber(p.value, GameFixnumMin, GameFixnumMax);
         if (!n)
-            return Bad(text, "a variable is set to a whole number from -1073741824 to 1073741823, which the game keeps.");
+            return bad(text, "a variable is set to a whole number from -1073741824 to 1073741823, which the game keeps.");
         edit.kind = EditKind::Variable;
         edit.id = *k;
         edit.value = *n;
@@ -232,7 +232,7 @@ Result<Edit> ParseEdit(std::string_view text)
     }
 
     if (key == "flag" && p.hasSub) {
-        const std::string which = FoldAscii(p.sub);
+        const std::string which = foldAscii(p.sub);
         if (which == "save")
             edit.flag = SystemFlag::SaveDisabled;
         else if (which == "menu")
@@ -240,45 +240,45 @@ Result<Edit> ParseEdit(std::string_view text)
         else if (which == "encounter")
             edit.flag = SystemFlag::EncounterDisabled;
         else
-            return Bad(text, "the flag must be save, menu or encounter.");
-        const std::string v = FoldAscii(p.value);
+            return bad(text, "the flag must be save, menu or encounter.");
+        const std::string v = foldAscii(p.value);
         if (v != "on" && v != "off")
-            return Bad(text, "a flag is set to on or off.");
+            return bad(text, "a flag is set to on or off.");
         edit.kind = EditKind::Flag;
         edit.flagValue = v == "on";
         return edit;
     }
 
-    return Bad(text, "unknown edit; see \"quarlo-cli set --help\".");
+    return bad(text, "unknown edit; see \"quarlo-cli set --help\".");
 }
 
 namespace {
 
-Error Usage(const std::string& message)
+Error usage(const std::string& message)
 {
     return {ErrorKind::Usage, message};
 }
 
 // names GAMEDIR [-o FILE]
 // -o FILE, --output FILE or --output=FILE at args[i] (i moves past a separate FILE).
-Status TakeOutputOption(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& output)
+Status takeOutputOption(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& output)
 {
     const std::string option = args[i];
     if (output)
-        return Usage("-o given twice.");
+        return usage("-o given twice.");
     if (option.starts_with("--output=")) {
         output = option.substr(9);
     } else {
         if (++i == args.size())
-            return Usage(option + " needs a file.");
+            return usage(option + " needs a file.");
         output = args[i];
     }
     if (output->empty())
-        return Usage("-o needs a file.");
+        return usage("-o needs a file.");
     return {};
 }
 
-Result<Options> ParseNames(const std::vector<std::string>& args)
+Result<Options> parseNames(const std::vector<std::string>& args)
 {
     Options o;
     o.command = Command::Names;
@@ -295,27 +295,27 @@ Result<Options> ParseNames(const std::vector<std::string>& args)
             o.helpTopic = "names";
             return o;
         } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-            if (Status taken = TakeOutputOption(args, i, o.output); !taken)
+            if (Status taken = takeOutputOption(args, i, o.output); !taken)
                 return taken.error();
         } else {
-            return Usage("unknown option \"" + a + "\".\n\n" + NamesHelpText());
+            return usage("unknown option \"" + a + "\".\n\n" + namesHelpText());
         }
     }
     if (positional.empty())
-        return Usage("no game folder given.\n\n" + NamesHelpText());
+        return usage("no game folder given.\n\n" + namesHelpText());
     if (positional.size() > 1)
-        return Usage("names takes one game folder; unexpected \"" + positional[1] + "\".");
+        return usage("names takes one game folder; unexpected \"" + positional[1] + "\".");
     o.gameDir = positional[0];
     return o;
 }
 
 } // namespace
 
-Result<Options> ParseArguments(const std::vector<std::string>& args)
+Result<Options> parseArguments(const std::vector<std::string>& args)
 {
     Options o;
     if (args.empty())
-        return Usage("no command given.\n\n" + UsageText());
+        return usage("no command given.\n\n" + usageText());
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         o.command = Command::Help;
@@ -323,11 +323,11 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
             o.helpTopic = args[1];
         if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names" &&
             o.helpTopic != "get")
-            return Usage("unknown command \"" + o.helpTopic + "\".\n\n" + UsageText());
+            return usage("unknown command \"" + o.helpTopic + "\".\n\n" + usageText());
         return o;
     }
     if (command == "names")
-        return ParseNames(args);
+        return parseNames(args);
     if (command == "show")
         o.command = Command::Show;
     else if (command == "set")
@@ -335,10 +335,10 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
     else if (command == "get")
         o.command = Command::Get;
     else
-        return Usage("unknown command \"" + command + "\".\n\n" + UsageText());
-    const std::string help = o.command == Command::Show ? ShowHelpText()
-                             : o.command == Command::Get ? GetHelpText()
-                                                         : SetHelpText();
+        return usage("unknown command \"" + command + "\".\n\n" + usageText());
+    const std::string help = o.command == Command::Show ? showHelpText()
+                             : o.command == Command::Get ? getHelpText()
+                                                         : setHelpText();
 
     bool settingsGiven = false;
     bool optionsEnded = false;
@@ -361,84 +361,84 @@ Result<Options> ParseArguments(const std::vector<std::string>& args)
             o.noBackup = true;
         } else if (o.command == Command::Set && (a == "--actor" || a.starts_with("--actor="))) {
             if (o.actor)
-                return Usage("--actor given twice.");
+                return usage("--actor given twice.");
             std::string id;
             if (a == "--actor") {
                 if (++i == args.size())
-                    return Usage("--actor needs an actor id.");
+                    return usage("--actor needs an actor id.");
                 id = args[i];
             } else {
                 id = a.substr(8);
             }
-            o.actor = ParseNumber(id, SaveDocument::MaximumFixnum);
+            o.actor = parseNumber(id, SaveDocument::MaximumFixnum);
             if (!o.actor)
-                return Usage("--actor takes an actor id, a number from 0; \"" + id + "\" is none.");
+                return usage("--actor takes an actor id, a number from 0; \"" + id + "\" is none.");
         } else if (a == "--settings" || a.starts_with("--settings=")) {
             if (settingsGiven)
-                return Usage("--settings given twice.");
+                return usage("--settings given twice.");
             settingsGiven = true;
             if (a == "--settings") {
                 if (++i == args.size())
-                    return Usage("--settings needs a file.");
+                    return usage("--settings needs a file.");
                 o.settings = args[i];
             } else {
                 o.settings = a.substr(11);
             }
             if (o.settings.empty())
-                return Usage("--settings needs a file.");
+                return usage("--settings needs a file.");
         } else if (o.command == Command::Set && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
-            if (Status taken = TakeOutputOption(args, i, o.output); !taken)
+            if (Status taken = takeOutputOption(args, i, o.output); !taken)
                 return taken.error();
         } else {
-            return Usage("unknown option \"" + a + "\".\n\n" + help);
+            return usage("unknown option \"" + a + "\".\n\n" + help);
         }
     }
 
     if (positional.empty())
-        return Usage("no save file given.\n\n" + help);
+        return usage("no save file given.\n\n" + help);
     o.save = positional[0];
     if (o.command == Command::Show) {
         if (positional.size() > 1)
-            return Usage("show takes one save file; unexpected \"" + positional[1] + "\".");
+            return usage("show takes one save file; unexpected \"" + positional[1] + "\".");
         return o;
     }
     if (o.command == Command::Get) {
         if (positional.size() < 2)
-            return Usage("no path given.\n\n" + help);
+            return usage("no path given.\n\n" + help);
         std::string errors;
         for (size_t i = 1; i < positional.size(); ++i) {
-            Result<SavePath> path = ParseSavePath(positional[i]);
+            Result<SavePath> path = parseSavePath(positional[i]);
             if (path)
                 o.paths.push_back(std::move(*path));
             else
                 errors += (errors.empty() ? "" : "\n") + path.message();
         }
         if (!errors.empty())
-            return Usage(errors);
+            return usage(errors);
         return o;
     }
 
     if (positional.size() < 2)
-        return Usage("no edit given.\n\n" + help);
+        return usage("no edit given.\n\n" + help);
     std::string errors;
     for (size_t i = 1; i < positional.size(); ++i) {
-        Result<Edit> parsed = ParseEdit(positional[i]);
+        Result<Edit> parsed = parseEdit(positional[i]);
         if (parsed)
             o.edits.push_back(std::move(*parsed));
         else
             errors += (errors.empty() ? "" : "\n") + parsed.message();
     }
     if (!errors.empty())
-        return Usage(errors);
+        return usage(errors);
 
     // Save writes in place only over a save's own name; the window asks for a name otherwise.
-    if (!o.output && DecideSave(true, o.save) != SaveAction::InPlace)
-        return Usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
+    if (!o.output && decideSave(true, o.save) != SaveAction::InPlace)
+        return usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
                      "choose where to write with -o OUT.");
     return o;
 }
 
-std::string UsageText()
+std::string usageText()
 {
     return "Usage: quarlo-cli COMMAND ...\n"
            "\n"
@@ -453,7 +453,7 @@ std::string UsageText()
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
 }
 
-std::string ShowHelpText()
+std::string showHelpText()
 {
     return "Usage: quarlo-cli show SAVE [--settings INI] [--json]\n"
            "\n"
@@ -465,7 +465,7 @@ std::string ShowHelpText()
            "  --json          one JSON document instead of text\n";
 }
 
-std::string GetHelpText()
+std::string getHelpText()
 {
     return "Usage: quarlo-cli get SAVE [--json] PATH...\n"
            "\n"
@@ -483,7 +483,7 @@ std::string GetHelpText()
            "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
 }
 
-std::string NamesHelpText()
+std::string namesHelpText()
 {
     return "Usage: quarlo-cli names GAMEDIR [-o FILE]\n"
            "\n"
@@ -502,7 +502,7 @@ std::string NamesHelpText()
            "                     instead of standard output\n";
 }
 
-std::string SetHelpText()
+std::string setHelpText()
 {
     return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
            "\n"

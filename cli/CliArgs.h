@@ -17,7 +17,7 @@ enum ExitCode : int { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
 
 // The exit code a run ends with for an error of this kind: a command line that cannot be run is
 // a usage error, everything else an error in the data or the files.
-constexpr ExitCode ExitCodeFor(ErrorKind kind)
+constexpr ExitCode exitCodeFor(ErrorKind kind)
 {
     return kind == ErrorKind::Usage ? ExitUsage : ExitDataError;
 }
@@ -38,11 +38,11 @@ struct Edit {
 };
 
 // The edit, or the usage error explaining what is wrong with it.
-Result<Edit> ParseEdit(std::string_view text);
+Result<Edit> parseEdit(std::string_view text);
 
 // Statistic row (1..9) of a name such as "hp" or "str_plus", ignoring case; nothing when the
 // name is unknown. Level (row 0) is never returned: it follows the experience.
-std::optional<int> StatRowOf(std::string_view name);
+std::optional<int> statRowOf(std::string_view name);
 
 enum class Command { Help, Show, Set, Names, Get };
 
@@ -62,12 +62,12 @@ struct Options {
 
 // Parses the arguments after the program name; what cannot be run fails as Usage. Every edit is
 // checked before anything is opened.
-Result<Options> ParseArguments(const std::vector<std::string>& args);
+Result<Options> parseArguments(const std::vector<std::string>& args);
 
-std::string UsageText();
-std::string ShowHelpText();
-std::string SetHelpText();
-std::string NamesHelpText();
-std::string GetHelpText();
+std::string usageText();
+std::string showHelpText();
+std::string setHelpText();
+std::string namesHelpText();
+std::string getHelpText();
 
 } // namespace quarlo::cli

@@ -13,10 +13,10 @@ class Session;
 // the switch edits on one fill of theirs. Throws QuarloError at the first edit, in
 // the order given, that the save cannot take; the image may then hold other edits, so the
 // caller must not save.
-void ApplyEdits(Session& session, const std::vector<Edit>& edits);
+void applyEdits(Session& session, const std::vector<Edit>& edits);
 
 // Points the actor edits at the stored actor with this id (--actor). Throws QuarloError
 // (Refused) naming the ids the save has when it has no such actor.
-void SelectActor(Session& session, int64_t id);
+void selectActor(Session& session, int64_t id);
 
 } // namespace quarlo::cli

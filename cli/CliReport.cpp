@@ -18,7 +18,7 @@ constexpr const char* KindKeys[] = {"armors", "weapons", "items"};
 constexpr const char* KindTitles[] = {"Armors", "Weapons", "Items"};
 
 // nil shows as off, as in the window; a value of any other kind as "other"
-void FlagJson(JsonWriter& json, std::string_view key, FlagValue v)
+void flagJson(JsonWriter& json, std::string_view key, FlagValue v)
 {
     json.key(key);
     if (v == FlagValue::Other)
@@ -30,22 +30,22 @@ constexpr const char* SlotKeys[] = {"weapon", "shield", "helmet", "armor", "acce
 constexpr const char* SlotTitles[] = {"Weapon", "Shield", "Helmet", "Armor", "Accessory"};
 
 // A fill that gave up without a codec message met data it cannot read (a negative count).
-void Require(Session& session, bool filled, const std::string& what)
+void require(Session& session, bool filled, const std::string& what)
 {
-    session.ThrowIfFailed(what);
+    session.throwIfFailed(what);
     if (!filled)
         throw QuarloError(ErrorKind::Damaged, what + ": " + msg::IncorrectData);
 }
 
-std::string EquipmentName(const Settings& settings, int slot, int64_t id)
+std::string equipmentName(const Settings& settings, int slot, int64_t id)
 {
     if (id == 0)
         return {};
-    const std::string name = NameOf(slot == 0 ? settings.WeaponNames : settings.ArmorNames, std::to_string(id));
-    return name.empty() ? UnnamedCaption(id) : DisplayText(name);
+    const std::string name = nameOf(slot == 0 ? settings.WeaponNames : settings.ArmorNames, std::to_string(id));
+    return name.empty() ? unnamedCaption(id) : displayText(name);
 }
 
-void ActorJson(JsonWriter& json, const ReportActor& a)
+void actorJson(JsonWriter& json, const ReportActor& a)
 {
     json.beginObject();
     json.field("id", a.id);
@@ -91,80 +91,80 @@ void ActorJson(JsonWriter& json, const ReportActor& a)
 
 } // namespace
 
-Report BuildReport(Session& session)
+Report buildReport(Session& session)
 {
     SaveDocument& doc = session.doc();
     const Settings& settings = session.settings();
     Report r;
     r.file = std::filesystem::path(session.savePath()).filename().string();
-    r.variant = doc.Variant();
-    r.damage = doc.Damage();
-    r.damageText = doc.DamageText();
-    r.index = doc.Index();
+    r.variant = doc.variant();
+    r.damage = doc.damage();
+    r.damageText = doc.damageText();
+    r.index = doc.index();
 
     for (int kind = 0; kind < 3; ++kind) {
         InventoryEditor inventory;
-        inventory.SetKind(kind);
-        doc.AddListener(&inventory);
-        const bool filled = inventory.Fill(doc, settings);
-        doc.RemoveListener(&inventory);
-        Require(session, filled, KindKeys[kind]);
-        r.gold = inventory.Gold();
-        for (const InventoryRow& row : inventory.Rows())
-            r.inventories[static_cast<size_t>(kind)].push_back({row.id, DisplayText(row.caption), row.amount});
+        inventory.setKind(kind);
+        doc.addListener(&inventory);
+        const bool filled = inventory.fill(doc, settings);
+        doc.removeListener(&inventory);
+        require(session, filled, KindKeys[kind]);
+        r.gold = inventory.gold();
+        for (const InventoryRow& row : inventory.rows())
+            r.inventories[static_cast<size_t>(kind)].push_back({row.id, displayText(row.caption), row.amount});
     }
 
     // every actor as the Player page shows it once chosen; the first stays selected
-    for (size_t a = 0; a < doc.Actors().size(); ++a) {
+    for (size_t a = 0; a < doc.actors().size(); ++a) {
         ActorEditor actor;
-        const std::string what = "actor " + std::to_string(doc.Actors()[a].id);
-        Require(session, actor.FillActor(doc, settings, a), what);
+        const std::string what = "actor " + std::to_string(doc.actors()[a].id);
+        require(session, actor.fillActor(doc, settings, a), what);
         ReportActor& shown = r.actors.emplace_back();
-        shown.id = doc.Actors()[a].id;
-        shown.name = DisplayText(doc.ReadString(doc.Position(PosActorName)));
-        shown.characterName = DisplayText(doc.ReadString(doc.Position(PosCharacterName)));
-        shown.nameLine = DisplayText(actor.NameLine());
-        session.ThrowIfFailed(what);
+        shown.id = doc.actors()[a].id;
+        shown.name = displayText(doc.readString(doc.position(PosActorName)));
+        shown.characterName = displayText(doc.readString(doc.position(PosCharacterName)));
+        shown.nameLine = displayText(actor.nameLine());
+        session.throwIfFailed(what);
         for (int row = 0; row < StatCount; ++row)
-            shown.stats[static_cast<size_t>(row)] = {doc.StatCaptions()[static_cast<size_t>(row)], actor.Stored(row)};
+            shown.stats[static_cast<size_t>(row)] = {doc.statCaptions()[static_cast<size_t>(row)], actor.stored(row)};
         for (int slot = 0; slot < EquipCount; ++slot) {
-            shown.equipment[static_cast<size_t>(slot)] = actor.EquipId(slot);
-            shown.equipmentNames[static_cast<size_t>(slot)] = EquipmentName(settings, slot, actor.EquipId(slot));
+            shown.equipment[static_cast<size_t>(slot)] = actor.equipId(slot);
+            shown.equipmentNames[static_cast<size_t>(slot)] = equipmentName(settings, slot, actor.equipId(slot));
         }
-        shown.expTable = actor.ExpTable();
+        shown.expTable = actor.expTable();
         // with no hidden rows the captions line up with the ids
-        for (size_t i = 0; i < actor.SkillIds().size() && i < actor.SkillRows().size(); ++i)
-            shown.skills.push_back({actor.SkillIds()[i], DisplayText(actor.SkillRows()[i]), 0});
+        for (size_t i = 0; i < actor.skillIds().size() && i < actor.skillRows().size(); ++i)
+            shown.skills.push_back({actor.skillIds()[i], displayText(actor.skillRows()[i]), 0});
     }
-    doc.SelectActor(0);
+    doc.selectActor(0);
 
     SwitchEditor switches;
-    Require(session, switches.Fill(doc), "switches");
-    r.switches.reserve(switches.Count());
+    require(session, switches.fill(doc), "switches");
+    r.switches.reserve(switches.count());
     // the number is the element index: the game's switch id, named by the settings key of that id
-    for (size_t i = 0; i < switches.Count(); ++i) {
+    for (size_t i = 0; i < switches.count(); ++i) {
         const int64_t number = static_cast<int64_t>(i);
-        r.switches.push_back({number, DisplayText(NameOf(settings.SwitchNames, std::to_string(number))),
-                              switches.Values()[i]});
+        r.switches.push_back({number, displayText(nameOf(settings.SwitchNames, std::to_string(number))),
+                              switches.values()[i]});
     }
-    r.switchesEnd = SwitchListEndText(switches);
+    r.switchesEnd = switchListEndText(switches);
 
     VariableEditor variables;
-    Require(session, variables.Fill(doc), "variables");
-    r.variables.reserve(variables.Count());
-    for (size_t i = 0; i < variables.Count(); ++i) {
+    require(session, variables.fill(doc), "variables");
+    r.variables.reserve(variables.count());
+    for (size_t i = 0; i < variables.count(); ++i) {
         const int64_t number = static_cast<int64_t>(i);
-        r.variables.push_back({number, DisplayText(NameOf(settings.VariableNames, std::to_string(number))),
-                               variables.Rows()[i]});
+        r.variables.push_back({number, displayText(nameOf(settings.VariableNames, std::to_string(number))),
+                               variables.rows()[i]});
     }
-    r.variablesEnd = variables.EndText();
+    r.variablesEnd = variables.endText();
 
-    r.system = ReadSystemState(doc);
-    session.ThrowIfFailed("system");
+    r.system = readSystemState(doc);
+    session.throwIfFailed("system");
     return r;
 }
 
-std::string ReportJson(const Report& r)
+std::string reportJson(const Report& r)
 {
     JsonWriter json;
     json.beginObject();
@@ -182,7 +182,7 @@ std::string ReportJson(const Report& r)
         json.null();
     }
 
-    auto slot = [&](IndexField f) { return int64_t{r.index[IndexSlot(f)]}; };
+    auto slot = [&](IndexField f) { return int64_t{r.index[indexSlot(f)]}; };
     auto slots = [&](std::string_view name, IndexField (*field)(int), int count) {
         json.key(name);
         json.beginArray();
@@ -197,8 +197,8 @@ std::string ReportJson(const Report& r)
     json.field("PosItems", slot(PosItems));
     json.field("PosActorName", slot(PosActorName));
     json.field("PosCharacterName", slot(PosCharacterName));
-    slots("PosStats", StatIndexField, StatCount);
-    slots("PosEquip", EquipIndexField, EquipCount);
+    slots("PosStats", statIndexField, StatCount);
+    slots("PosEquip", equipIndexField, EquipCount);
     json.field("PosSaveDisabled", slot(PosSaveDisabled));
     json.field("PosMenuDisabled", slot(PosMenuDisabled));
     json.field("PosEncounterDisabled", slot(PosEncounterDisabled));
@@ -228,11 +228,11 @@ std::string ReportJson(const Report& r)
     if (r.actors.empty())
         json.null();
     else
-        ActorJson(json, r.actors.front());
+        actorJson(json, r.actors.front());
     json.key("actors");
     json.beginArray();
     for (const ReportActor& a : r.actors)
-        ActorJson(json, a);
+        actorJson(json, a);
     json.endArray();
 
     json.key("switches");
@@ -241,7 +241,7 @@ std::string ReportJson(const Report& r)
         json.beginObject();
         json.field("number", s.number);
         json.field("name", s.name);
-        json.field("value", SwitchValueName(s.value));
+        json.field("value", switchValueName(s.value));
         json.endObject();
     }
     json.endArray();
@@ -263,8 +263,8 @@ std::string ReportJson(const Report& r)
             json.value(v.row.value);
         else
             json.null();
-        json.field("type", DisplayText(VariableTypeName(v.row)));
-        json.field("text", DisplayText(VariableValueText(v.row)));
+        json.field("type", displayText(variableTypeName(v.row)));
+        json.field("text", displayText(variableValueText(v.row)));
         json.endObject();
     }
     json.endArray();
@@ -276,9 +276,9 @@ std::string ReportJson(const Report& r)
 
     json.key("system");
     json.beginObject();
-    FlagJson(json, "save_disabled", r.system.saveDisabled);
-    FlagJson(json, "menu_disabled", r.system.menuDisabled);
-    FlagJson(json, "encounter_disabled", r.system.encounterDisabled);
+    flagJson(json, "save_disabled", r.system.saveDisabled);
+    flagJson(json, "menu_disabled", r.system.menuDisabled);
+    flagJson(json, "encounter_disabled", r.system.encounterDisabled);
     json.field("save_count", r.system.saveCount);
     json.endObject();
     json.endObject();
@@ -287,40 +287,40 @@ std::string ReportJson(const Report& r)
 
 namespace {
 
-bool IsScalar(const ValueDescription& v)
+bool isScalar(const ValueDescription& v)
 {
     return v.type == "Fixnum" || v.type == "Bignum" || v.type == "Float" || v.type == "true" || v.type == "false" ||
            v.type == "nil" || v.type == "Symbol" || v.type == "String";
 }
 
 // A String as a path's literal writes it; bytes that are not UTF-8 by their hex.
-std::string StringValueText(const ValueDescription& v)
+std::string stringValueText(const ValueDescription& v)
 {
     if (!v.utf8)
         return "bytes(" + v.text + ")";
     PathLiteral literal;
     literal.kind = PathLiteral::Kind::String;
     literal.text = v.text;
-    return LiteralText(literal);
+    return literalText(literal);
 }
 
 } // namespace
 
-std::string GotText(const std::vector<GotValue>& values)
+std::string gotText(const std::vector<GotValue>& values)
 {
     std::string out;
     for (const GotValue& g : values) {
-        if (!IsScalar(g.value))
+        if (!isScalar(g.value))
             out += g.path + " : " + g.value.text + "\n";
         else if (g.value.type == "String")
-            out += g.path + " = " + StringValueText(g.value) + "\n";
+            out += g.path + " = " + stringValueText(g.value) + "\n";
         else
             out += g.path + " = " + g.value.text + "\n";
     }
     return out;
 }
 
-std::string GotJson(const std::vector<GotValue>& values)
+std::string gotJson(const std::vector<GotValue>& values)
 {
     JsonWriter json;
     json.beginArray();
@@ -350,7 +350,7 @@ std::string GotJson(const std::vector<GotValue>& values)
     return json.take();
 }
 
-std::string ReportText(const Report& r)
+std::string reportText(const Report& r)
 {
     std::ostringstream out;
     out << "File: " << r.file << "\n";
@@ -385,7 +385,7 @@ std::string ReportText(const Report& r)
 
     out << "\nSwitches (" << r.switches.size() << "):\n";
     for (const ReportSwitch& s : r.switches) {
-        out << "  " << SwitchNumberText(s.number) << "\t" << SwitchValueName(s.value);
+        out << "  " << switchNumberText(s.number) << "\t" << switchValueName(s.value);
         if (!s.name.empty())
             out << "\t" << s.name;
         out << "\n";
@@ -395,8 +395,8 @@ std::string ReportText(const Report& r)
 
     out << "\nVariables (" << r.variables.size() << "):\n";
     for (const ReportVariable& v : r.variables) {
-        out << "  " << SwitchNumberText(v.number) << "\t" << DisplayText(VariableTypeName(v.row)) << "\t"
-            << DisplayText(VariableValueText(v.row));
+        out << "  " << switchNumberText(v.number) << "\t" << displayText(variableTypeName(v.row)) << "\t"
+            << displayText(variableValueText(v.row));
         if (!v.name.empty())
             out << "\t" << v.name;
         out << "\n";

@@ -73,7 +73,7 @@ struct Report {
 };
 
 // Reads everything the pages read; throws QuarloError when the save turns out damaged.
-Report BuildReport(Session& session);
+Report buildReport(Session& session);
 
 // One value get prints: its path as written back, and the value.
 struct GotValue {
@@ -82,12 +82,12 @@ struct GotValue {
 };
 // A line each: PATH = VALUE for whole numbers, floats, true, false, nil, symbols and strings,
 // PATH : TYPE for the rest (an array or hash with its size, an object with its class).
-std::string GotText(const std::vector<GotValue>& values);
+std::string gotText(const std::vector<GotValue>& values);
 // One JSON array of {"path", "type", "value"}, without a final line break.
-std::string GotJson(const std::vector<GotValue>& values);
+std::string gotJson(const std::vector<GotValue>& values);
 
 // The report as JSON text, two spaces a level, without a final line break.
-std::string ReportJson(const Report& report);
-std::string ReportText(const Report& report);
+std::string reportJson(const Report& report);
+std::string reportText(const Report& report);
 
 } // namespace quarlo::cli

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The library's file messages name the file already; the codec's short ones do not.
-std::string AboutFile(const std::string& path, const std::string& message)
+std::string aboutFile(const std::string& path, const std::string& message)
 {
     if (message.find("\"" + path + "\"") != std::string::npos)
         return message;
@@ -30,17 +30,17 @@ Session::Session(const std::string& savePath, const std::string& settingsPath)
         if (!fs::is_regular_file(settingsPath, ec))
             throw QuarloError(ErrorKind::BadSettings, "\"" + settingsPath + "\": no such settings file. ");
     }
-    if (const Status loaded = LoadSettings(settingsPath, settings_); !loaded)
-        throw QuarloError(loaded.kind(), AboutFile(settingsPath, loaded.message()));
+    if (const Status loaded = loadSettings(settingsPath, settings_); !loaded)
+        throw QuarloError(loaded.kind(), aboutFile(settingsPath, loaded.message()));
 
-    if (const Status opened = doc_->Open(savePath); !opened)
-        throw QuarloError(opened.kind(), AboutFile(savePath, opened.message()));
-    doc_->SetErrorHandler([this](const Error& error, bool) { reported_.push_back(error); });
+    if (const Status opened = doc_->open(savePath); !opened)
+        throw QuarloError(opened.kind(), aboutFile(savePath, opened.message()));
+    doc_->setErrorHandler([this](const Error& error, bool) { reported_.push_back(error); });
 }
 
-void Session::ThrowIfFailed(const std::string& what)
+void Session::throwIfFailed(const std::string& what)
 {
-    if (reported_.empty() && doc_->Loaded())
+    if (reported_.empty() && doc_->loaded())
         return;
     const Error error = reported_.empty() ? Error{ErrorKind::Internal, msg::InternalError} : reported_.front();
     reported_.clear();

@@ -24,7 +24,7 @@ public:
 
     // Throws QuarloError naming `what` when the codec reported an error since the last check
     // or the save was closed by one.
-    void ThrowIfFailed(const std::string& what);
+    void throwIfFailed(const std::string& what);
 
 private:
     std::string savePath_;

@@ -73,7 +73,7 @@ void JsonWriter::quoted(std::string_view text)
 {
     // Bytes that are no UTF-8 (a file name, say) are rare: they are left to nlohmann::json,
     // which puts U+FFFD for each bad sequence, as the output always had.
-    if (!IsUtf8(text)) {
+    if (!isUtf8(text)) {
         out_ += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }

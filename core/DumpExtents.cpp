@@ -40,7 +40,7 @@ Status DumpExtents::check(std::span<const uint8_t> image, const std::string& fil
         if (dump.start != expected)
             fault = MarshalDamage{0, dump.start, "the dumps no longer follow each other"};
         else if (dump.touched)
-            fault = CheckMarshalDump(image, dump.start, dump.end);
+            fault = checkMarshalDump(image, dump.start, dump.end);
         if (fault) {
             return Error{ErrorKind::Refused, "The edits would break \"" + fileName + "\": dump " + std::to_string(d + 1) +
                                                  " no longer reads at byte " + std::to_string(fault->offset) + " (" +

@@ -32,8 +32,8 @@ public:
     // dump's end belongs to that dump.
     void markTouched(int32_t pos, bool insertion);
     // Hands every start and end to apply, which moves it.
-    template <typename Apply>
-    void movePositions(Apply&& apply)
+    template <typename Mover>
+    void movePositions(Mover&& apply)
     {
         for (Extent& e : extents_) {
             apply(e.start);

@@ -6,7 +6,7 @@
 
 namespace quarlo {
 
-// One replacement of a batch (SaveDocument::ReplaceRanges): [pos, pos + removed) becomes bytes.
+// One replacement of a batch (SaveDocument::replaceRanges): [pos, pos + removed) becomes bytes.
 struct RangeEdit {
     int32_t pos = 0;
     int32_t removed = 0;

@@ -8,7 +8,7 @@
 
 namespace quarlo {
 
-std::string_view MarshalStructure::SymbolText(int32_t symbol) const
+std::string_view MarshalStructure::symbolText(int32_t symbol) const
 {
     if (symbol < 0 || static_cast<size_t>(symbol) >= symbols_.size())
         return {};
@@ -16,14 +16,14 @@ std::string_view MarshalStructure::SymbolText(int32_t symbol) const
     return {reinterpret_cast<const char*>(bytes_.data()) + pos, static_cast<size_t>(length)};
 }
 
-std::string_view MarshalStructure::NameOf(int32_t node) const
+std::string_view MarshalStructure::nameOf(int32_t node) const
 {
     if (node < 0 || static_cast<size_t>(node) >= nodes.size())
         return {};
-    return SymbolText(nodes[static_cast<size_t>(node)].symbol);
+    return symbolText(nodes[static_cast<size_t>(node)].symbol);
 }
 
-std::vector<int32_t> MarshalStructure::Children(int32_t node) const
+std::vector<int32_t> MarshalStructure::children(int32_t node) const
 {
     std::vector<int32_t> children;
     if (node < 0 || static_cast<size_t>(node) >= nodes.size())
@@ -34,7 +34,7 @@ std::vector<int32_t> MarshalStructure::Children(int32_t node) const
     return children;
 }
 
-std::optional<int32_t> MarshalStructure::Ivar(int32_t object, std::string_view name) const
+std::optional<int32_t> MarshalStructure::ivar(int32_t object, std::string_view name) const
 {
     if (object < 0 || static_cast<size_t>(object) >= nodes.size() || nodes[static_cast<size_t>(object)].type != 'o')
         return std::nullopt;
@@ -49,14 +49,14 @@ std::optional<int32_t> MarshalStructure::Ivar(int32_t object, std::string_view n
         const int32_t value = key.next;
         if (value >= last)
             break;
-        if (key.complete && SymbolText(key.symbol) == name)
+        if (key.complete && symbolText(key.symbol) == name)
             found = nodes[static_cast<size_t>(value)].complete ? std::optional<int32_t>(value) : std::nullopt;
         k = nodes[static_cast<size_t>(value)].next;
     }
     return found;
 }
 
-std::string_view MarshalTypeName(char type)
+std::string_view marshalTypeName(char type)
 {
     switch (type) {
     case '0': return "nil";
@@ -116,7 +116,7 @@ public:
     }
 
     // Walks one dump from pos (its 04 08 header already checked); true when it is complete.
-    bool WalkDump(int32_t& pos, int32_t& root);
+    bool walkDump(int32_t& pos, int32_t& root);
     Fault fault{0, nullptr};
 
 private:
@@ -140,52 +140,52 @@ private:
         bool pairs; // names and values by turns once past the header
     };
 
-    bool Fail(int32_t offset, const char* reason)
+    bool fail(int32_t offset, const char* reason)
     {
         fault = {offset, reason};
         return false;
     }
-    bool UnknownType(int32_t start);
+    bool unknownType(int32_t start);
     // Reads a Fixnum at pos_ (a count, length or index).
-    bool ReadLong(int64_t& value);
+    bool readLong(int64_t& value);
     // A byte length, never negative.
-    bool ReadLength(int64_t& length);
+    bool readLength(int64_t& length);
     // An element or pair count that the bytes left can hold, one byte an element at least.
-    bool ReadCount(int64_t& count);
+    bool readCount(int64_t& count);
     // An index into a table of size entries.
-    bool ReadIndex(int64_t& index, size_t size, const char* reason);
-    bool Skip(int64_t length);
+    bool readIndex(int64_t& index, size_t size, const char* reason);
+    bool skip(int64_t length);
     // The checks every value makes at its type byte.
-    bool CheckStart(uint16_t depth, bool wantSymbol);
+    bool checkStart(uint16_t depth, bool wantSymbol);
     template <bool Keeping>
-    bool StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
-    bool SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
+    bool startValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
+    bool skipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
     // Steps over the count elements of an array from pos when every one is nil, true, false,
     // a Fixnum or a string with a one-byte length: where they end, with the strings
     // counted in flatStrings_; -1 when one is anything else or runs past the end.
-    int32_t SkipFlatArray(int32_t pos, int64_t count);
-    bool Accept(Frame& frame, const Finished& child);
+    int32_t skipFlatArray(int32_t pos, int64_t count);
+    bool accept(Frame& frame, const Finished& child);
     // Accept, then the keep rule's answer once an object's class is known.
-    bool AcceptChild(const Finished& child);
+    bool acceptChild(const Finished& child);
     template <typename F>
-    bool AcceptHeader(F& frame, const Finished& child, uint16_t depth);
+    bool acceptHeader(F& frame, const Finished& child, uint16_t depth);
     template <typename F>
-    static bool WantsSymbol(const F& frame);
+    static bool wantsSymbol(const F& frame);
     template <typename F>
-    static bool NeedsChild(const F& frame)
+    static bool needsChild(const F& frame)
     {
         return frame.header || frame.remaining > 0;
     }
-    Finished Finish(const Frame& frame);
-    int32_t Keep(char type, int32_t start, uint16_t depth);
-    void Complete(int32_t node, int32_t symbol);
-    void Register(int32_t node)
+    Finished finish(const Frame& frame);
+    int32_t keepNode(char type, int32_t start, uint16_t depth);
+    void complete(int32_t node, int32_t symbol);
+    void registerObject(int32_t node)
     {
         keptObjects_.emplace_back(objectCount_, node);
         ++objectCount_;
     }
-    int32_t AddSymbol(int32_t text, int64_t length);
-    void Watch(int32_t symbol, uint16_t depth)
+    int32_t addSymbol(int32_t text, int64_t length);
+    void watch(int32_t symbol, uint16_t depth)
     {
         if (symbol < 0 || static_cast<size_t>(symbol) >= out_.symbolWatch_.size() || depth > options_.watchDepth)
             return;
@@ -193,7 +193,7 @@ private:
         if (watched >= 0 && out_.watchedDump[static_cast<size_t>(watched)] < 0)
             out_.watchedDump[static_cast<size_t>(watched)] = static_cast<int>(out_.dumps.size());
     }
-    void Decide(Frame& frame, const Frame* parent);
+    void decide(Frame& frame, const Frame* parent);
 
     std::span<const uint8_t> bytes_;
     const MarshalReadOptions& options_;
@@ -208,63 +208,63 @@ private:
     std::string reasonText_;
 };
 
-inline bool MarshalWalker::ReadLong(int64_t& value)
+inline bool MarshalWalker::readLong(int64_t& value)
 {
-    const std::optional<FixnumBody> body = DecodeFixnum(bytes_, static_cast<size_t>(pos_));
+    const std::optional<FixnumBody> body = decodeFixnum(bytes_, static_cast<size_t>(pos_));
     if (!body)
-        return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
+        return fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
     value = body->value;
     pos_ += body->length;
     return true;
 }
 
-inline bool MarshalWalker::ReadLength(int64_t& length)
+inline bool MarshalWalker::readLength(int64_t& length)
 {
     const int32_t at = pos_;
-    if (!ReadLong(length))
+    if (!readLong(length))
         return false;
-    return length >= 0 || Fail(at, "a negative length");
+    return length >= 0 || fail(at, "a negative length");
 }
 
-inline bool MarshalWalker::ReadCount(int64_t& count)
+inline bool MarshalWalker::readCount(int64_t& count)
 {
     const int32_t at = pos_;
-    if (!ReadLong(count))
+    if (!readLong(count))
         return false;
     if (count < 0)
-        return Fail(at, "a negative count");
+        return fail(at, "a negative count");
     if (count > static_cast<int64_t>(bytes_.size()) - pos_)
-        return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
+        return fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
     return true;
 }
 
-inline bool MarshalWalker::ReadIndex(int64_t& index, size_t size, const char* reason)
+inline bool MarshalWalker::readIndex(int64_t& index, size_t size, const char* reason)
 {
     const int32_t at = pos_;
-    if (!ReadLong(index))
+    if (!readLong(index))
         return false;
-    return (index >= 0 && static_cast<uint64_t>(index) < size) || Fail(at, reason);
+    return (index >= 0 && static_cast<uint64_t>(index) < size) || fail(at, reason);
 }
 
-inline bool MarshalWalker::Skip(int64_t length)
+inline bool MarshalWalker::skip(int64_t length)
 {
     if (length < 0)
-        return Fail(pos_, "a negative length");
+        return fail(pos_, "a negative length");
     if (length > static_cast<int64_t>(bytes_.size()) - pos_)
-        return Fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
+        return fail(static_cast<int32_t>(bytes_.size()), EndsEarly);
     pos_ += static_cast<int32_t>(length);
     return true;
 }
 
-bool MarshalWalker::UnknownType(int32_t start)
+bool MarshalWalker::unknownType(int32_t start)
 {
     char reason[40];
     std::snprintf(reason, sizeof reason, "an unknown type byte 0x%02X", static_cast<unsigned>(bytes_[static_cast<size_t>(start)]));
     reasonText_ = reason;
-    return Fail(start, reasonText_.c_str());
+    return fail(start, reasonText_.c_str());
 }
 
-inline int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
+inline int32_t MarshalWalker::keepNode(char type, int32_t start, uint16_t depth)
 {
     MarshalNode node;
     node.start = start;
@@ -274,7 +274,7 @@ inline int32_t MarshalWalker::Keep(char type, int32_t start, uint16_t depth)
     return static_cast<int32_t>(out_.nodes.size() - 1);
 }
 
-inline void MarshalWalker::Complete(int32_t node, int32_t symbol)
+inline void MarshalWalker::complete(int32_t node, int32_t symbol)
 {
     if (node < 0)
         return;
@@ -286,7 +286,7 @@ inline void MarshalWalker::Complete(int32_t node, int32_t symbol)
         n.symbol = symbol;
 }
 
-int32_t MarshalWalker::AddSymbol(int32_t text, int64_t length)
+int32_t MarshalWalker::addSymbol(int32_t text, int64_t length)
 {
     const auto id = static_cast<int32_t>(out_.symbols_.size());
     out_.symbols_.emplace_back(text, static_cast<int32_t>(length));
@@ -306,7 +306,7 @@ int32_t MarshalWalker::AddSymbol(int32_t text, int64_t length)
 }
 
 template <typename F>
-inline bool MarshalWalker::WantsSymbol(const F& frame)
+inline bool MarshalWalker::wantsSymbol(const F& frame)
 {
     switch (frame.type) {
     case 'o':
@@ -326,21 +326,21 @@ inline bool MarshalWalker::WantsSymbol(const F& frame)
     }
 }
 
-inline bool MarshalWalker::CheckStart(uint16_t depth, bool wantSymbol)
+inline bool MarshalWalker::checkStart(uint16_t depth, bool wantSymbol)
 {
     if (depth > MaxMarshalDepth)
-        return Fail(pos_, "values nested more than 1000 deep");
+        return fail(pos_, "values nested more than 1000 deep");
     const auto size = static_cast<int32_t>(bytes_.size());
     if (pos_ >= size)
-        return Fail(pos_, EndsEarly);
+        return fail(pos_, EndsEarly);
     if (!wantSymbol)
         return true;
     // where a name belongs only a symbol will do, or an 'I' around one: refused at its type byte
     const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
     if (type != ':' && type != ';' && type != 'I')
-        return Fail(pos_, "a symbol was expected");
+        return fail(pos_, "a symbol was expected");
     if (type == 'I' && (pos_ + 1 >= size || bytes_[static_cast<size_t>(pos_) + 1] != ':'))
-        return Fail(pos_ + 1 < size ? pos_ + 1 : size, pos_ + 1 < size ? "a symbol was expected" : EndsEarly);
+        return fail(pos_ + 1 < size ? pos_ + 1 : size, pos_ + 1 < size ? "a symbol was expected" : EndsEarly);
     return true;
 }
 
@@ -348,11 +348,11 @@ inline bool MarshalWalker::CheckStart(uint16_t depth, bool wantSymbol)
 // value is kept, on skip_ when it is stepped over). One reading for both, so that a value
 // stepped over is checked exactly as a kept one is.
 template <bool Keeping>
-bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed)
+bool MarshalWalker::startValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed)
 {
     const int32_t previous = Keeping && !stack_.empty() ? stack_.back().lastChild : -1;
     pushed = false;
-    if (!CheckStart(depth, wantSymbol))
+    if (!checkStart(depth, wantSymbol))
         return false;
     const int32_t start = pos_;
     const char type = static_cast<char>(bytes_[static_cast<size_t>(pos_)]);
@@ -362,12 +362,12 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     int32_t node = -1;
     auto keep = [&] {
         if constexpr (Keeping)
-            node = Keep(type, start, depth);
+            node = keepNode(type, start, depth);
     };
     // an entry in the dump's object table, where Ruby's loader makes one
     auto enter = [&] {
         if constexpr (Keeping)
-            Register(node);
+            registerObject(node);
         else
             ++objectCount_;
     };
@@ -387,14 +387,14 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         break;
     case 'i':
         keep();
-        if (!ReadLong(n))
+        if (!readLong(n))
             return false;
         break;
     case 'l':
         keep();
         enter();
         // a sign byte, then the length in 16-bit words
-        if (!Skip(1) || !ReadLength(n) || !Skip(n * 2))
+        if (!skip(1) || !readLength(n) || !skip(n * 2))
             return false;
         break;
     case '"':
@@ -405,28 +405,28 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case '/':
         keep();
         enter();
-        if (!ReadLength(n) || !Skip(n) || (type == '/' && !Skip(1)))
+        if (!readLength(n) || !skip(n) || (type == '/' && !skip(1)))
             return false;
         break;
     case ':': {
         keep();
-        if (!ReadLength(n))
+        if (!readLength(n))
             return false;
         const int32_t text = pos_;
-        if (!Skip(n))
+        if (!skip(n))
             return false;
-        leaf.symbol = AddSymbol(text, n);
+        leaf.symbol = addSymbol(text, n);
         break;
     }
     case ';':
         keep();
-        if (!ReadIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
+        if (!readIndex(n, out_.symbols_.size() - symbolBase_, "a symbol link to no symbol"))
             return false;
         leaf.symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(n));
         break;
     case '@':
         keep();
-        if (!ReadIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
+        if (!readIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
         if constexpr (Keeping) {
             const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
@@ -439,7 +439,7 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case '}':
         keep();
         enter();
-        if (!ReadCount(n))
+        if (!readCount(n))
             return false;
         // a step has no frame to close later: an empty container is finished at once
         if (!Keeping && n == 0 && type != '}')
@@ -461,30 +461,30 @@ bool MarshalWalker::StartValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         keep();
         return push(0, true);
     default:
-        return UnknownType(start);
+        return unknownType(start);
     }
-    Complete(node, leaf.symbol);
+    complete(node, leaf.symbol);
     return true;
 }
 
 template <typename F>
-inline bool MarshalWalker::AcceptHeader(F& frame, const Finished& child, uint16_t depth)
+inline bool MarshalWalker::acceptHeader(F& frame, const Finished& child, uint16_t depth)
 {
     frame.header = false;
     frame.symbol = child.symbol; // an 'I' around a symbol still names it
     int64_t n = 0;
     switch (frame.type) {
     case 'o':
-        Watch(child.symbol, depth);
+        watch(child.symbol, depth);
         [[fallthrough]];
     case 'S':
     case 'I':
-        if (!ReadCount(n))
+        if (!readCount(n))
             return false;
         frame.remaining = 2 * n;
         return true;
     case 'u':
-        return ReadLength(n) && Skip(n);
+        return readLength(n) && skip(n);
     case 'U':
     case 'd':
     case 'C':
@@ -496,27 +496,27 @@ inline bool MarshalWalker::AcceptHeader(F& frame, const Finished& child, uint16_
     }
 }
 
-inline bool MarshalWalker::Accept(Frame& frame, const Finished& child)
+inline bool MarshalWalker::accept(Frame& frame, const Finished& child)
 {
-    if (WantsSymbol(frame) && child.symbol < 0)
-        return Fail(pos_, "a symbol was expected");
+    if (wantsSymbol(frame) && child.symbol < 0)
+        return fail(pos_, "a symbol was expected");
     if (!frame.header) {
         --frame.remaining;
         return true;
     }
-    return AcceptHeader(frame, child, frame.depth);
+    return acceptHeader(frame, child, frame.depth);
 }
 
 // Whether a kept container keeps its children; asked once its class is known. A class symbol
 // kept before the answer was no is given back.
-void MarshalWalker::Decide(Frame& frame, const Frame* parent)
+void MarshalWalker::decide(Frame& frame, const Frame* parent)
 {
     if (frame.keepKids && options_.keepChildren) {
         MarshalKeepQuery query{frame.node, parent ? parent->node : -1, frame.previous, {}, {}};
         if (frame.type != 'I')
-            query.nodeClass = out_.SymbolText(frame.symbol);
+            query.nodeClass = out_.symbolText(frame.symbol);
         if (parent && parent->type != 'I')
-            query.parentClass = out_.SymbolText(parent->symbol);
+            query.parentClass = out_.symbolText(parent->symbol);
         frame.keepKids = options_.keepChildren(out_, query);
     }
     if (!frame.keepKids) {
@@ -525,18 +525,18 @@ void MarshalWalker::Decide(Frame& frame, const Frame* parent)
     }
 }
 
-bool MarshalWalker::AcceptChild(const Finished& child)
+bool MarshalWalker::acceptChild(const Finished& child)
 {
     Frame& top = stack_.back();
     const bool header = top.header;
-    if (!Accept(top, child))
+    if (!accept(top, child))
         return false;
     if (header && top.type != 'I')
-        Decide(top, stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
+        decide(top, stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
     return true;
 }
 
-Finished MarshalWalker::Finish(const Frame& frame)
+Finished MarshalWalker::finish(const Frame& frame)
 {
     Finished done;
     done.type = frame.type;
@@ -544,9 +544,9 @@ Finished MarshalWalker::Finish(const Frame& frame)
     // symbol is its class, never a name
     if (frame.type == 'I') {
         done.symbol = frame.symbol;
-        Complete(frame.node, -1);
+        complete(frame.node, -1);
     } else {
-        Complete(frame.node, frame.symbol);
+        complete(frame.node, frame.symbol);
     }
     return done;
 }
@@ -556,7 +556,7 @@ Finished MarshalWalker::Finish(const Frame& frame)
 // common values of a save (whole numbers, nil, true, false, strings, symbols, arrays, hashes,
 // objects) are read here with the position in a register; anything else, and anything that
 // might be a fault, goes through StartValue, which reads it the checked way.
-int32_t MarshalWalker::SkipFlatArray(int32_t pos, int64_t count)
+int32_t MarshalWalker::skipFlatArray(int32_t pos, int64_t count)
 {
     const uint8_t* const b = bytes_.data();
     const auto size = static_cast<int32_t>(bytes_.size());
@@ -593,7 +593,7 @@ int32_t MarshalWalker::SkipFlatArray(int32_t pos, int64_t count)
     return pos;
 }
 
-bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
+bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
 {
     const uint8_t* const b = bytes_.data();
     const auto size = static_cast<int32_t>(bytes_.size());
@@ -653,7 +653,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                         // A short array of such values (a self switch's key, an event command's
                         // parameters) in one step; anything else in it goes the long way from
                         // its start, which reports any fault exactly.
-                        const int32_t end = SkipFlatArray(pos + 2, small);
+                        const int32_t end = skipFlatArray(pos + 2, small);
                         if (end < 0)
                             break;
                         objectCount_ += 1 + flatStrings_;
@@ -700,7 +700,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
             case ':':
                 fast = readLong(n) && n >= 0 && n <= size - pos;
                 if (fast) {
-                    child.symbol = AddSymbol(pos, n);
+                    child.symbol = addSymbol(pos, n);
                     pos += static_cast<int32_t>(n);
                 }
                 break;
@@ -737,7 +737,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
         }
         if (!fast && !allTaken) {
             pos_ = pos;
-            if (!StartValue<false>(here, want, child, pushed))
+            if (!startValue<false>(here, want, child, pushed))
                 return false;
             pos = pos_;
         }
@@ -757,10 +757,10 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                     break;
             } else {
                 pos_ = pos;
-                if (!AcceptHeader(frame, child, static_cast<uint16_t>(depth + (skip_.size() - base) - 1)))
+                if (!acceptHeader(frame, child, static_cast<uint16_t>(depth + (skip_.size() - base) - 1)))
                     return false;
                 pos = pos_;
-                if (NeedsChild(frame))
+                if (needsChild(frame))
                     break;
             }
             child = Finished{frame.type, frame.type == 'I' ? frame.symbol : -1};
@@ -769,7 +769,7 @@ bool MarshalWalker::SkipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
     }
 }
 
-bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
+bool MarshalWalker::walkDump(int32_t& pos, int32_t& root)
 {
     pos_ = pos;
     stack_.clear();
@@ -780,7 +780,7 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
     root = -1;
     if (options_.keepDepth < 0) {
         Finished done;
-        if (!SkipValues(0, 0, false, done))
+        if (!skipValues(0, 0, false, done))
             return false;
         pos = pos_;
         return true;
@@ -796,40 +796,40 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
             if (!top.header) {
                 // every child left, in one go
                 skip_.push_back(SkipFrame{top.remaining, top.symbol, top.type, false, top.type == 'o' || top.type == 'S' || top.type == 'I'});
-                if (!SkipValues(skip_.size() - 1, top.depth, false, finished))
+                if (!skipValues(skip_.size() - 1, top.depth, false, finished))
                     return false;
                 top.remaining = 0;
                 accepted = true;
-            } else if (!SkipValues(skip_.size(), depth, WantsSymbol(top), finished)) {
+            } else if (!skipValues(skip_.size(), depth, wantsSymbol(top), finished)) {
                 return false;
             }
         } else {
-            const bool wantSymbol = !stack_.empty() && WantsSymbol(stack_.back());
+            const bool wantSymbol = !stack_.empty() && wantsSymbol(stack_.back());
             const auto kept = static_cast<int32_t>(out_.nodes.size());
-            if (!StartValue<true>(depth, wantSymbol, finished, pushed))
+            if (!startValue<true>(depth, wantSymbol, finished, pushed))
                 return false;
             if (stack_.size() > (pushed ? 1u : 0u))
                 stack_[stack_.size() - (pushed ? 2 : 1)].lastChild = kept;
             // a container without a class is asked at once; an 'I' before what it wraps
             if (pushed && (!stack_.back().header || stack_.back().type == 'I'))
-                Decide(stack_.back(), stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
+                decide(stack_.back(), stack_.size() >= 2 ? &stack_[stack_.size() - 2] : nullptr);
         }
         if (!pushed && !accepted) {
             if (stack_.empty())
                 break;
-            if (!AcceptChild(finished))
+            if (!acceptChild(finished))
                 return false;
         }
         // close every container that needs nothing more
         bool done = false;
-        while (!stack_.empty() && !NeedsChild(stack_.back())) {
-            const Finished closed = Finish(stack_.back());
+        while (!stack_.empty() && !needsChild(stack_.back())) {
+            const Finished closed = finish(stack_.back());
             stack_.pop_back();
             if (stack_.empty()) {
                 done = true;
                 break;
             }
-            if (!AcceptChild(closed))
+            if (!acceptChild(closed))
                 return false;
         }
         if (done)
@@ -842,7 +842,7 @@ bool MarshalWalker::WalkDump(int32_t& pos, int32_t& root)
 
 namespace {
 
-bool HasHeader(std::span<const uint8_t> bytes, int32_t pos)
+bool hasHeader(std::span<const uint8_t> bytes, int32_t pos)
 {
     return bytes.size() - static_cast<size_t>(pos) >= 2 && bytes[static_cast<size_t>(pos)] == 0x04 &&
            bytes[static_cast<size_t>(pos) + 1] == 0x08;
@@ -853,17 +853,17 @@ bool HasHeader(std::span<const uint8_t> bytes, int32_t pos)
 namespace {
 
 // Walks the dump at pos into out and moves pos behind it; false (damage noted) when it breaks.
-bool WalkOneDump(MarshalWalker& walker, MarshalStructure& out, std::span<const uint8_t> bytes, int32_t& pos)
+bool walkOneDump(MarshalWalker& walker, MarshalStructure& out, std::span<const uint8_t> bytes, int32_t& pos)
 {
     const int dump = static_cast<int>(out.dumps.size());
-    if (!HasHeader(bytes, pos)) {
+    if (!hasHeader(bytes, pos)) {
         out.damage = MarshalDamage{dump, pos, "no Marshal 4.8 dump starts here"};
         return false;
     }
     const int32_t start = pos;
     pos += 2;
     int32_t root = -1;
-    if (!walker.WalkDump(pos, root)) {
+    if (!walker.walkDump(pos, root)) {
         out.damage = MarshalDamage{dump, walker.fault.offset, walker.fault.reason};
         out.damagedRoot = root >= 0 && static_cast<size_t>(root) < out.nodes.size() ? root : -1;
         // unfinished nodes keep next = the end of what was kept, so walks over them stop there
@@ -879,18 +879,18 @@ bool WalkOneDump(MarshalWalker& walker, MarshalStructure& out, std::span<const u
 
 } // namespace
 
-MarshalStructure ReadMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options)
+MarshalStructure readMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options)
 {
     MarshalStructure out;
     MarshalWalker walker(bytes, options, out);
     int32_t pos = 0;
     const auto size = static_cast<int32_t>(bytes.size());
-    while (pos < size && WalkOneDump(walker, out, bytes, pos)) {
+    while (pos < size && walkOneDump(walker, out, bytes, pos)) {
     }
     return out;
 }
 
-MarshalStructure ReadMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options)
+MarshalStructure readMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options)
 {
     MarshalStructure out;
     if (start < 0 || static_cast<size_t>(start) > bytes.size()) {
@@ -899,16 +899,16 @@ MarshalStructure ReadMarshalDump(std::span<const uint8_t> bytes, int32_t start, 
     }
     MarshalWalker walker(bytes, options, out);
     int32_t pos = start;
-    WalkOneDump(walker, out, bytes, pos);
+    walkOneDump(walker, out, bytes, pos);
     return out;
 }
 
-std::optional<MarshalDamage> CheckMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end)
+std::optional<MarshalDamage> checkMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end)
 {
     if (start < 0 || end < start || static_cast<size_t>(end) > bytes.size())
         return MarshalDamage{0, start, "the dump lies outside the image"};
     const std::span<const uint8_t> dump = bytes.first(static_cast<size_t>(end));
-    if (!HasHeader(dump, start))
+    if (!hasHeader(dump, start))
         return MarshalDamage{0, start, "no Marshal 4.8 dump starts here"};
     MarshalStructure out;
     MarshalReadOptions options;
@@ -916,7 +916,7 @@ std::optional<MarshalDamage> CheckMarshalDump(std::span<const uint8_t> bytes, in
     MarshalWalker walker(dump, options, out);
     int32_t pos = start + 2;
     int32_t root = -1;
-    if (!walker.WalkDump(pos, root))
+    if (!walker.walkDump(pos, root))
         return MarshalDamage{0, walker.fault.offset, walker.fault.reason};
     if (pos != end)
         return MarshalDamage{0, pos, "the dump ends before its old end"};

@@ -87,15 +87,15 @@ public:
     // watched depth (the broken dump counts, as far as it reads), -1 when none does
     std::vector<int> watchedDump;
 
-    std::string_view SymbolText(int32_t symbol) const;
+    std::string_view symbolText(int32_t symbol) const;
     // The class (or module) name of node k; empty when it has none.
-    std::string_view NameOf(int32_t node) const;
+    std::string_view nameOf(int32_t node) const;
 
     // Children of a node, in order.
-    std::vector<int32_t> Children(int32_t node) const;
+    std::vector<int32_t> children(int32_t node) const;
     // The value of an object's ('o') instance variable named exactly name; nothing when the
     // object has none or the value is not complete.
-    std::optional<int32_t> Ivar(int32_t object, std::string_view name) const;
+    std::optional<int32_t> ivar(int32_t object, std::string_view name) const;
 
 private:
     friend class MarshalWalker;
@@ -107,18 +107,18 @@ private:
 // The Ruby class of a value of this type byte, with the games' Ruby 1.8 names ("Fixnum",
 // "Bignum"), "nil", "true" and "false" for those three; "Object" for an object, whose own class
 // the node names (NameOf), and "link" for '@'.
-std::string_view MarshalTypeName(char type);
+std::string_view marshalTypeName(char type);
 
 // Walks every dump of the image from its start. Never reads outside the image; its time grows
 // linearly with the image's size; nesting deeper than MaxMarshalDepth is reported as damage.
-MarshalStructure ReadMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options = {});
+MarshalStructure readMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options = {});
 
 // Walks the one dump that starts at start, as far as it reads: dumps holds it when it is whole,
 // damage says where it breaks otherwise (its dump number is 0).
-MarshalStructure ReadMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options = {});
+MarshalStructure readMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options = {});
 
 // Walks the one dump that should occupy [start, end). Nothing when it parses and ends at end.
-std::optional<MarshalDamage> CheckMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);
+std::optional<MarshalDamage> checkMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);
 
 inline constexpr int MaxMarshalDepth = 1000;
 

@@ -100,7 +100,7 @@ inline constexpr const char* InitializationError = "Initialization error. ";
 
 // The error any exception stands for: a failed allocation has its own kind and text; any other
 // exception that is not ours is an internal error with its own text.
-inline Error ErrorOf(const std::exception& e)
+inline Error errorOf(const std::exception& e)
 {
     if (const auto* ours = dynamic_cast<const QuarloError*>(&e))
         return ours->error();
@@ -110,9 +110,9 @@ inline Error ErrorOf(const std::exception& e)
 }
 
 // Only the text, for callers that show it and decide nothing.
-inline std::string ErrorMessage(const std::exception& e)
+inline std::string errorMessage(const std::exception& e)
 {
-    return ErrorOf(e).message;
+    return errorOf(e).message;
 }
 
 } // namespace quarlo

@@ -19,7 +19,7 @@ namespace quarlo {
 namespace {
 
 // Revisions are unique across documents, so a page never takes another save's for its own.
-uint64_t NextRevision()
+uint64_t nextRevision()
 {
     static std::atomic<uint64_t> last{0};
     return ++last;
@@ -33,27 +33,27 @@ SaveDocument::SaveDocument()
         statCaptions_[static_cast<size_t>(r)] = std::string(StatFields[static_cast<size_t>(r)].xpCaption);
 }
 
-std::string TooLargeMessage(int64_t value)
+std::string tooLargeMessage(int64_t value)
 {
     return "The value " + std::to_string(value) +
            " is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ";
 }
 
-std::string TooSmallMessage(int64_t value)
+std::string tooSmallMessage(int64_t value)
 {
     return "The value " + std::to_string(value) +
            " is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ";
 }
 
-Status SaveDocument::Open(const std::filesystem::path& path)
+Status SaveDocument::open(const std::filesystem::path& path)
 {
     if (loaded_)
-        Close();
+        close();
     image_.clear();
     dumps_.clear();
     damage_.reset();
     journal_.clear();
-    revision_ = NextRevision();
+    revision_ = nextRevision();
     actors_.clear();
     actorFields_.clear();
     selectedActor_ = 0;
@@ -61,13 +61,13 @@ Status SaveDocument::Open(const std::filesystem::path& path)
 
     ImageBytes bytes;
     try {
-        if (Status read = ReadSaveFile(path, bytes); !read) {
+        if (Status read = readSaveFile(path, bytes); !read) {
             if (read.kind() == ErrorKind::NotASave)
-                variant_ = ExtensionVariant(path, variant_);
+                variant_ = extensionVariant(path, variant_);
             return read;
         }
     } catch (const std::exception& e) {
-        return ErrorOf(e);
+        return errorOf(e);
     }
     // the file may have shrunk while it was read
     if (bytes.empty())
@@ -75,54 +75,54 @@ Status SaveDocument::Open(const std::filesystem::path& path)
     if (bytes.size() < static_cast<size_t>(MinimumSize))
         return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
 
-    variant_ = ExtensionVariant(path, variant_);
-    if (!LooksLikeSave(bytes))
+    variant_ = extensionVariant(path, variant_);
+    if (!looksLikeSave(bytes))
         return Error{ErrorKind::NotASave, msg::IncorrectData};
 
     image_.assign(std::move(bytes));
     loaded_ = true;
     fileName_ = path.filename().string();
     try {
-        const MarshalStructure structure = ReadMarshalStream(image_.bytes(), IndexReadOptions());
+        const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
         damage_ = structure.damage;
         dumps_.assign(structure.dumps);
-        BuiltIndex built = BuildSaveIndex(structure, image_.bytes());
+        BuiltIndex built = buildSaveIndex(structure, image_.bytes());
         index_ = built.index;
         actors_ = std::move(built.actors);
         actorFields_ = std::move(built.actorFields);
         variablesProblem_ = std::move(built.variablesProblem);
         variant_ = built.variant;
-        SelectActor(0);
+        selectActor(0);
     } catch (const std::exception& e) {
-        const std::string damage = DamageText();
-        Close();
-        Error error = ErrorOf(e);
+        const std::string damage = damageText();
+        close();
+        Error error = errorOf(e);
         error.message += damage;
         return error;
     }
     return {};
 }
 
-void SaveDocument::Close()
+void SaveDocument::close()
 {
     image_.clear();
     loaded_ = false;
 }
 
-void SaveDocument::CloseOnError(const Error& error)
+void SaveDocument::closeOnError(const Error& error)
 {
-    Close();
+    close();
     if (errorHandler_)
         errorHandler_(error, true);
 }
 
-void SaveDocument::Refuse(const std::string& message)
+void SaveDocument::refuse(const std::string& message)
 {
     if (errorHandler_)
         errorHandler_(Error{ErrorKind::Refused, message}, false);
 }
 
-std::string SaveDocument::DamageText() const
+std::string SaveDocument::damageText() const
 {
     if (!damage_)
         return {};
@@ -130,32 +130,32 @@ std::string SaveDocument::DamageText() const
            std::to_string(damage_->offset) + " (" + damage_->reason + "). ";
 }
 
-Status SaveDocument::CheckBeforeWrite() const
+Status SaveDocument::checkBeforeWrite() const
 {
     if (!loaded_)
         return Error{ErrorKind::Internal, msg::InternalError};
     if (damage_)
-        return Error{ErrorKind::Damaged, DamageText() + "Saving it is refused, so that no damaged file replaces another. "};
+        return Error{ErrorKind::Damaged, damageText() + "Saving it is refused, so that no damaged file replaces another. "};
     return dumps_.check(image_.bytes(), fileName_);
 }
 
-bool SaveDocument::SelectActor(size_t which)
+bool SaveDocument::selectActor(size_t which)
 {
     if (which >= actors_.size())
         return false;
     for (size_t k = 0; k < ActorIndexFields.size(); ++k)
-        index_[IndexSlot(ActorIndexFields[k])] = actorFields_[which].positions[k];
+        index_[indexSlot(ActorIndexFields[k])] = actorFields_[which].positions[k];
     for (size_t r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[r];
         statCaptions_[r] = std::string(actorFields_[which].vxStats[r] ? field.vxCaption : field.xpCaption);
     }
     // the end of another actor's skills; the Player page finds this actor's when it fills
-    index_[IndexSlot(PosSkillsEnd)] = 0;
+    index_[indexSlot(PosSkillsEnd)] = 0;
     selectedActor_ = which;
     return true;
 }
 
-bool SaveDocument::IsIndexed(int32_t pos) const
+bool SaveDocument::isIndexed(int32_t pos) const
 {
     if (pos <= 0)
         return false;
@@ -166,7 +166,7 @@ bool SaveDocument::IsIndexed(int32_t pos) const
     });
 }
 
-std::optional<size_t> SaveDocument::FindActor(int64_t id) const
+std::optional<size_t> SaveDocument::findActor(int64_t id) const
 {
     for (size_t k = 0; k < actors_.size(); ++k) {
         if (actors_[k].id == id)
@@ -175,9 +175,9 @@ std::optional<size_t> SaveDocument::FindActor(int64_t id) const
     return std::nullopt;
 }
 
-std::optional<MarshalStructure> SaveDocument::DumpTree(size_t dump) const
+std::optional<MarshalStructure> SaveDocument::dumpTree(size_t dump) const
 {
-    if (!loaded_ || dump >= DumpCount())
+    if (!loaded_ || dump >= dumpCount())
         return std::nullopt;
     const int32_t start = dump < dumps_.size() ? dumps_[dump].start : dumps_.wholeEnd();
     const int32_t end = dump < dumps_.size() ? dumps_[dump].end : image_.size();
@@ -185,13 +185,13 @@ std::optional<MarshalStructure> SaveDocument::DumpTree(size_t dump) const
     // and a list that never grows is never copied
     MarshalReadOptions options;
     options.reserveNodes = static_cast<size_t>(end - start) / 2 + 16;
-    MarshalStructure tree = ReadMarshalDump(image_.bytes(), start, options);
+    MarshalStructure tree = readMarshalDump(image_.bytes(), start, options);
     if (tree.damage)
         tree.damage->dump = static_cast<int>(dump);
     return tree;
 }
 
-std::optional<int32_t> SaveDocument::DumpStartAt(int32_t pos) const
+std::optional<int32_t> SaveDocument::dumpStartAt(int32_t pos) const
 {
     if (const std::optional<int32_t> start = dumps_.startAt(pos))
         return start;
@@ -204,10 +204,10 @@ std::optional<int32_t> SaveDocument::DumpStartAt(int32_t pos) const
 // Decodes the Fixnum body at pos, which lies inside the image or at its end. Returns the
 // signed value the format means and where the body ends; negative forms are read whole so that
 // a walk keeps its place. A body cut by the end of the image reads its missing bytes as 0.
-FixnumRead SaveDocument::DecodeFixnumAt(int32_t pos) const
+FixnumRead SaveDocument::decodeFixnumAt(int32_t pos) const
 {
     const std::span<const uint8_t> bytes = image_.bytes();
-    if (const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos)))
+    if (const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(pos)))
         return {body->value, pos + body->length};
     if (pos >= image_.size())
         return {0, image_.size()};
@@ -219,57 +219,57 @@ FixnumRead SaveDocument::DecodeFixnumAt(int32_t pos) const
     return {c > 0 ? static_cast<int64_t>(value) : 0, image_.size()};
 }
 
-std::optional<FixnumRead> SaveDocument::ReadFixnumAt(int32_t pos) const
+std::optional<FixnumRead> SaveDocument::readFixnumAt(int32_t pos) const
 {
     if (pos < 0 || pos > image_.size())
         return std::nullopt;
-    FixnumRead read = DecodeFixnumAt(pos);
+    FixnumRead read = decodeFixnumAt(pos);
     // a 4-byte number with its top bit set, like every negative form, reads as 0
     if (read.value < 0 || read.value > MaximumFixnum)
         read.value = 0;
     return read;
 }
 
-std::optional<int64_t> SaveDocument::ReadFixnum(int32_t pos) const
+std::optional<int64_t> SaveDocument::readFixnum(int32_t pos) const
 {
-    const std::optional<FixnumRead> read = ReadFixnumAt(pos);
+    const std::optional<FixnumRead> read = readFixnumAt(pos);
     if (!read)
         return std::nullopt;
     return read->value;
 }
 
-std::optional<int64_t> SaveDocument::StoredFixnum(int32_t pos) const
+std::optional<int64_t> SaveDocument::storedFixnum(int32_t pos) const
 {
     if (pos < 0)
         return std::nullopt;
-    const std::optional<FixnumBody> body = DecodeFixnum(image_.bytes(), static_cast<size_t>(pos));
+    const std::optional<FixnumBody> body = decodeFixnum(image_.bytes(), static_cast<size_t>(pos));
     if (!body)
         return std::nullopt;
     return body->value;
 }
 
-std::optional<FixnumField> SaveDocument::FixnumAt(int32_t pos) const
+std::optional<FixnumField> SaveDocument::fixnumAt(int32_t pos) const
 {
     if (pos < 0 || pos >= image_.size() || image_.bytes()[static_cast<size_t>(pos)] != TypeFixnum)
         return std::nullopt;
-    const std::optional<FixnumBody> body = DecodeFixnum(image_.bytes(), static_cast<size_t>(pos) + 1);
+    const std::optional<FixnumBody> body = decodeFixnum(image_.bytes(), static_cast<size_t>(pos) + 1);
     if (!body)
         return std::nullopt;
     return FixnumField{pos + 1, pos + 1 + body->length};
 }
 
-void SaveDocument::AddListener(SaveListener* listener)
+void SaveDocument::addListener(SaveListener* listener)
 {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
         listeners_.push_back(listener);
 }
 
-void SaveDocument::RemoveListener(SaveListener* listener)
+void SaveDocument::removeListener(SaveListener* listener)
 {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void SaveDocument::Changed()
+void SaveDocument::changed()
 {
     // a listener may add or remove listeners while it is told
     const std::vector<SaveListener*> listeners = listeners_;
@@ -277,49 +277,49 @@ void SaveDocument::Changed()
         listener->imageChanged();
 }
 
-void SaveDocument::Replay(bool undo)
+void SaveDocument::replay(bool undo)
 {
     EditJournal::Action action = journal_.takeForReplay(undo);
     try {
         if (undo) {
             for (auto step = action.steps.rbegin(); step != action.steps.rend(); ++step)
-                ApplyRanges(EditJournal::stepRanges(*step, true));
+                applyRanges(EditJournal::stepRanges(*step, true));
         } else {
             for (const EditStep& step : action.steps)
-                ApplyRanges(EditJournal::stepRanges(step, false));
+                applyRanges(EditJournal::stepRanges(step, false));
         }
     } catch (const std::exception& e) {
         journal_.abandonReplay();
-        CloseOnError(ErrorOf(e));
+        closeOnError(errorOf(e));
         return;
     }
     journal_.finishReplay(std::move(action), undo);
-    Changed();
+    changed();
 }
 
-bool SaveDocument::Undo()
+bool SaveDocument::undo()
 {
-    if (!CanUndo())
+    if (!canUndo())
         return false;
-    Replay(true);
+    replay(true);
     return loaded_;
 }
 
-bool SaveDocument::Redo()
+bool SaveDocument::redo()
 {
-    if (!CanRedo())
+    if (!canRedo())
         return false;
-    Replay(false);
+    replay(false);
     return loaded_;
 }
 
-void SaveDocument::Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data)
+void SaveDocument::splice(int32_t pos, int32_t removed, std::span<const uint8_t> data)
 {
     const RangeEdit range{pos, removed, data};
-    ApplyRanges(std::span<const RangeEdit>(&range, 1));
+    applyRanges(std::span<const RangeEdit>(&range, 1));
 }
 
-bool SaveDocument::ReplaceRanges(std::span<const RangeEdit> ranges)
+bool SaveDocument::replaceRanges(std::span<const RangeEdit> ranges)
 {
     if (!loaded_)
         return false;
@@ -332,15 +332,15 @@ bool SaveDocument::ReplaceRanges(std::span<const RangeEdit> ranges)
     if (ranges.empty())
         return true;
     try {
-        ApplyRanges(ranges);
+        applyRanges(ranges);
     } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
+        closeOnError(errorOf(e));
         return false;
     }
     return loaded_;
 }
 
-void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
+void SaveDocument::applyRanges(std::span<const RangeEdit> ranges)
 {
     const std::span<const uint8_t> bytes = image_.bytes();
     std::vector<PositionShift> shifts;
@@ -382,7 +382,7 @@ void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
         }
         image_.splice(start, end - start, region);
     }
-    revision_ = NextRevision();
+    revision_ = nextRevision();
     journal_.record(std::move(step));
     const bool deletes = std::any_of(ranges.begin(), ranges.end(), [](const RangeEdit& r) { return r.removed > 0 && r.bytes.empty(); });
     if (ranges.size() == 1 || deletes) {
@@ -392,7 +392,7 @@ void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
             const PositionShift now{shift.pos + moved, shift.removed, shift.delta};
             dumps_.markTouched(now.pos, now.removed == 0);
             if (now.delta != 0)
-                MovePositions(now);
+                movePositions(now);
             moved += now.delta;
         }
     } else {
@@ -401,13 +401,13 @@ void SaveDocument::ApplyRanges(std::span<const RangeEdit> ranges)
         // ranges that move it are the first ones, and the dumps they lie in are the same.
         for (const RangeEdit& r : ranges)
             dumps_.markTouched(r.pos, r.removed == 0);
-        MovePositions(shifts);
+        movePositions(shifts);
     }
     if (!replaying) // a replay tells once, when all of it is back
-        Changed();
+        changed();
 }
 
-void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
+void SaveDocument::movePositions(std::span<const PositionShift> shifts)
 {
     // moved[k]: how far the first k shifts move a position that each of them moves
     std::vector<int32_t> moved(shifts.size() + 1, 0);
@@ -417,7 +417,7 @@ void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
         if (position <= 0)
             return;
         const auto movers = std::partition_point(shifts.begin(), shifts.end(),
-                                                 [&](const PositionShift& s) { return s.Moves(position); });
+                                                 [&](const PositionShift& s) { return s.moves(position); });
         position += moved[static_cast<size_t>(movers - shifts.begin())];
     };
     for (int32_t& slot : index_)
@@ -437,17 +437,17 @@ void SaveDocument::MovePositions(std::span<const PositionShift> shifts)
     }
 }
 
-void SaveDocument::MovePositions(const PositionShift& shift)
+void SaveDocument::movePositions(const PositionShift& shift)
 {
-    MovePositions(std::span<const PositionShift>(&shift, 1));
+    movePositions(std::span<const PositionShift>(&shift, 1));
 }
 
-int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
+int32_t SaveDocument::writeFixnum(int64_t value, int32_t pos, bool insert)
 {
     if (value < 0 || pos < 0 || pos > image_.size() - 1)
         return 0;
     if (value > GameFixnumMax) {
-        Refuse(TooLargeMessage(value));
+        refuse(tooLargeMessage(value));
         return 0;
     }
     try {
@@ -456,27 +456,27 @@ int32_t SaveDocument::WriteFixnum(int64_t value, int32_t pos, bool insert)
         if (!insert) {
             // compare with the value the bytes really mean, so a negative or oversized
             // form is rewritten rather than mistaken for 0
-            const FixnumRead current = DecodeFixnumAt(pos);
+            const FixnumRead current = decodeFixnumAt(pos);
             if (current.value == value)
                 return 0;
             replaced = current.end - pos;
         } else {
             bytes.push_back(TypeFixnum);
         }
-        const std::vector<uint8_t> body = EncodeFixnumBody(value);
+        const std::vector<uint8_t> body = encodeFixnumBody(value);
         bytes.insert(bytes.end(), body.begin(), body.end());
         const int32_t delta = static_cast<int32_t>(bytes.size()) - replaced;
-        Splice(pos, replaced, bytes);
+        splice(pos, replaced, bytes);
         return delta;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
+        closeOnError(errorOf(e));
         return 0;
     }
 }
 
-std::string SaveDocument::ReadString(int32_t pos) const
+std::string SaveDocument::readString(int32_t pos) const
 {
-    const std::optional<FixnumRead> length = ReadFixnumAt(pos);
+    const std::optional<FixnumRead> length = readFixnumAt(pos);
     if (pos >= image_.size() || !length || length->value <= 0)
         return {};
     // a length beyond the image only reads what is there
@@ -487,17 +487,17 @@ std::string SaveDocument::ReadString(int32_t pos) const
     return text;
 }
 
-void SaveDocument::ReportFlagError(const Error& error)
+void SaveDocument::reportFlagError(const Error& error)
 {
     // a position outside the image means the index is wrong: nothing more can be trusted
     const bool internal = error.kind == ErrorKind::Internal;
     if (internal)
-        Close();
+        close();
     if (errorHandler_)
         errorHandler_(error, internal);
 }
 
-FlagValue SaveDocument::ReadFlagValue(int32_t pos) const
+FlagValue SaveDocument::readFlagValue(int32_t pos) const
 {
     if (pos < 0 || pos >= image_.size())
         return FlagValue::Other;
@@ -509,7 +509,7 @@ FlagValue SaveDocument::ReadFlagValue(int32_t pos) const
     }
 }
 
-bool SaveDocument::WriteFlag(int32_t pos, bool value)
+bool SaveDocument::writeFlag(int32_t pos, bool value)
 {
     try {
         if (pos < 0 || pos > image_.size())
@@ -518,21 +518,21 @@ bool SaveDocument::WriteFlag(int32_t pos, bool value)
         if (pos >= image_.size())
             throw QuarloError(ErrorKind::Refused, msg::DataWriteError);
     } catch (const std::exception& e) {
-        ReportFlagError(ErrorOf(e));
+        reportFlagError(errorOf(e));
         return false;
     }
-    if (ReadFlagValue(pos) == FlagValue::Other) {
-        Refuse("This flag holds a value other than true, false or nil (a script put it there); "
+    if (readFlagValue(pos) == FlagValue::Other) {
+        refuse("This flag holds a value other than true, false or nil (a script put it there); "
                "it is left as it is. ");
         return false;
     }
-    return WriteOneByteValue(pos, value ? TypeTrue : TypeFalse);
+    return writeOneByteValue(pos, value ? TypeTrue : TypeFalse);
 }
 
-bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
+bool SaveDocument::writeOneByteValue(int32_t pos, uint8_t value)
 {
     const bool oneByte = value == TypeNil || value == TypeTrue || value == TypeFalse;
-    if (!loaded_ || !oneByte || ReadFlagValue(pos) == FlagValue::Other)
+    if (!loaded_ || !oneByte || readFlagValue(pos) == FlagValue::Other)
         return false;
     if (image_.bytes()[static_cast<size_t>(pos)] == value)
         return true;
@@ -542,71 +542,71 @@ bool SaveDocument::WriteOneByteValue(int32_t pos, uint8_t value)
     step.after.push_back(value);
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
-    revision_ = NextRevision();
+    revision_ = nextRevision();
     dumps_.markTouched(pos, false);
     journal_.record(std::move(step));
-    Changed();
+    changed();
     return true;
 }
 
-std::optional<int32_t> SaveDocument::WriteWholeNumber(int32_t pos, int64_t value)
+std::optional<int32_t> SaveDocument::writeWholeNumber(int32_t pos, int64_t value)
 {
     if (!loaded_ || pos < 0 || pos >= image_.size())
         return std::nullopt;
-    if (!CheckWholeNumber(value))
+    if (!checkWholeNumber(value))
         return std::nullopt;
     const std::span<const uint8_t> bytes = image_.bytes();
     int32_t replaced = 1; // nil
     if (bytes[static_cast<size_t>(pos)] == TypeFixnum) {
-        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(pos) + 1);
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(pos) + 1);
         if (!body) {
-            Refuse(std::string(msg::DataReadError));
+            refuse(std::string(msg::DataReadError));
             return std::nullopt;
         }
         if (body->value == value)
             return 0;
         replaced += body->length;
     } else if (bytes[static_cast<size_t>(pos)] != TypeNil) {
-        Refuse("This value is neither nil nor a whole number (a script put it there); it is left as it is. ");
+        refuse("This value is neither nil nor a whole number (a script put it there); it is left as it is. ");
         return std::nullopt;
     }
     try {
         std::vector<uint8_t> written{TypeFixnum};
-        const std::vector<uint8_t> body = EncodeRubyFixnumBody(value);
+        const std::vector<uint8_t> body = encodeRubyFixnumBody(value);
         written.insert(written.end(), body.begin(), body.end());
-        Splice(pos, replaced, written);
+        splice(pos, replaced, written);
         return static_cast<int32_t>(written.size()) - replaced;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
+        closeOnError(errorOf(e));
         return std::nullopt;
     }
 }
 
-bool SaveDocument::CheckWholeNumber(int64_t value)
+bool SaveDocument::checkWholeNumber(int64_t value)
 {
     if (value > GameFixnumMax) {
-        Refuse(TooLargeMessage(value));
+        refuse(tooLargeMessage(value));
         return false;
     }
     if (value < GameFixnumMin) {
-        Refuse(TooSmallMessage(value));
+        refuse(tooSmallMessage(value));
         return false;
     }
     return true;
 }
 
-std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t value)
+std::optional<PairPositions> SaveDocument::insertHashPair(int64_t key, int64_t value)
 {
-    const int32_t end = index_[IndexSlot(PosInventoryEnd)];
+    const int32_t end = index_[indexSlot(PosInventoryEnd)];
     if (end <= 0 || end >= image_.size() || key < 0 || value < 0)
         return std::nullopt;
     if (key > GameFixnumMax || value > GameFixnumMax) {
-        Refuse(TooLargeMessage(std::max(key, value)));
+        refuse(tooLargeMessage(std::max(key, value)));
         return std::nullopt;
     }
     try {
-        const std::vector<uint8_t> keyBody = EncodeFixnumBody(key);
-        const std::vector<uint8_t> valueBody = EncodeFixnumBody(value);
+        const std::vector<uint8_t> keyBody = encodeFixnumBody(key);
+        const std::vector<uint8_t> valueBody = encodeFixnumBody(value);
         std::vector<uint8_t> pair;
         pair.push_back(TypeFixnum);
         pair.insert(pair.end(), keyBody.begin(), keyBody.end());
@@ -616,10 +616,10 @@ std::optional<PairPositions> SaveDocument::InsertHashPair(int64_t key, int64_t v
         PairPositions positions;
         positions.keyPos = end + 1;
         positions.valuePos = end + 1 + static_cast<int32_t>(keyBody.size()) + 1;
-        Splice(end, 0, pair);
+        splice(end, 0, pair);
         return positions;
     } catch (const std::exception& e) {
-        CloseOnError(ErrorOf(e));
+        closeOnError(errorOf(e));
         return std::nullopt;
     }
 }

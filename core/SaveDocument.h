@@ -32,10 +32,10 @@ struct PositionShift {
     int32_t removed = 0;
     int32_t delta = 0;
 
-    bool Moves(int32_t position) const { return removed == 0 ? position >= pos : position > pos; }
-    void Apply(int32_t& position) const
+    bool moves(int32_t position) const { return removed == 0 ? position >= pos : position > pos; }
+    void apply(int32_t& position) const
     {
-        if (position > 0 && Moves(position))
+        if (position > 0 && moves(position))
             position += delta;
     }
 };
@@ -107,72 +107,72 @@ public:
 
     // Reads the file, walks its dumps, decides the generation and builds the index from the
     // objects found. Nothing stays open on failure. A damaged file opens when its fields lie in
-    // what could be read; Damage() then tells where the walk stopped.
-    Status Open(const std::filesystem::path& path);
+    // what could be read; damage() then tells where the walk stopped.
+    Status open(const std::filesystem::path& path);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
-    void Close();
+    void close();
 
-    bool Loaded() const { return loaded_; }
-    GameVariant Variant() const { return variant_; }
-    void SetVariant(GameVariant v) { variant_ = v; }
+    bool loaded() const { return loaded_; }
+    GameVariant variant() const { return variant_; }
+    void setVariant(GameVariant v) { variant_ = v; }
 
     // The image, for reading; edits go through the operations below.
-    const SaveImage& Image() const { return image_; }
-    const SaveIndex& Index() const { return index_; }
-    int32_t& Position(IndexField field) { return index_.at(IndexSlot(field)); }
-    int32_t Position(IndexField field) const { return index_.at(IndexSlot(field)); }
-    const std::array<std::string, 10>& StatCaptions() const { return statCaptions_; }
+    const SaveImage& image() const { return image_; }
+    const SaveIndex& index() const { return index_; }
+    int32_t& position(IndexField field) { return index_.at(indexSlot(field)); }
+    int32_t position(IndexField field) const { return index_.at(indexSlot(field)); }
+    const std::array<std::string, 10>& statCaptions() const { return statCaptions_; }
 
     // Every Game_Actor stored in Game_Actors' @data that has every field the Player page
     // edits, in element order, which is id order. The actor slots of the index (ActorIndexFields)
     // point into the selected one; the first is selected at open.
-    const std::vector<ActorEntry>& Actors() const { return actors_; }
-    size_t SelectedActor() const { return selectedActor_; }
-    // Points the actor slots and the statistic captions at Actors()[which] and clears
+    const std::vector<ActorEntry>& actors() const { return actors_; }
+    size_t selectedActor() const { return selectedActor_; }
+    // Points the actor slots and the statistic captions at actors()[which] and clears
     // PosSkillsEnd, which the Player page sets again when it fills. Every actor's positions
     // follow every edit, undo and redo, so selecting needs no walk. False when there is no
     // such actor.
-    bool SelectActor(size_t which);
-    // The place in Actors() of the actor with this id; nothing when none has it.
-    std::optional<size_t> FindActor(int64_t id) const;
+    bool selectActor(size_t which);
+    // The place in actors() of the actor with this id; nothing when none has it.
+    std::optional<size_t> findActor(int64_t id) const;
 
     // Whether pos is a position the pages edit through: a slot of the index or of any actor.
-    bool IsIndexed(int32_t pos) const;
+    bool isIndexed(int32_t pos) const;
 
     // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
-    const std::string& VariablesProblem() const { return variablesProblem_; }
+    const std::string& variablesProblem() const { return variablesProblem_; }
 
     // Where the dump that holds pos starts (for the broken dump of a damaged file, where that
     // one starts); nothing when pos lies in no dump.
-    std::optional<int32_t> DumpStartAt(int32_t pos) const;
+    std::optional<int32_t> dumpStartAt(int32_t pos) const;
 
     // Changes with every change of the image (each open, edit, undo and redo), and no two
     // documents share one: a page that keeps positions of its own can tell whether the save
     // changed since it last looked.
-    uint64_t Revision() const { return revision_; }
+    uint64_t revision() const { return revision_; }
 
     // How many dumps the file holds: the whole ones, and the broken one of a damaged file.
-    size_t DumpCount() const { return dumps_.size() + (damage_ ? 1 : 0); }
+    size_t dumpCount() const { return dumps_.size() + (damage_ ? 1 : 0); }
     // Every node of one dump, walked when asked: the open keeps nodes only for the fields it
     // indexes. The broken dump of a damaged file reads as far as it goes, its damage set.
     // Names in the result point into the image, so it holds until the next edit. Nothing for
     // a dump the file does not have.
-    std::optional<MarshalStructure> DumpTree(size_t dump) const;
+    std::optional<MarshalStructure> dumpTree(size_t dump) const;
 
     // Where the file stops being whole Marshal dumps, if it does.
-    const std::optional<MarshalDamage>& Damage() const { return damage_; }
+    const std::optional<MarshalDamage>& damage() const { return damage_; }
     // The damage in words, naming the file: empty for a whole file.
-    std::string DamageText() const;
+    std::string damageText() const;
     // Before anything is written: refuses a damaged file, and walks again every dump an edit
     // touched; a dump that no longer reads whole, or no longer ends where it should, refuses
     // the write (Refused); a damaged file is refused as Damaged.
-    Status CheckBeforeWrite() const;
+    Status checkBeforeWrite() const;
 
     // Whether the image differs from the file as opened or last saved: undoing back to that
     // state clears it.
-    bool Modified() const { return loaded_ && journal_.modified(); }
+    bool modified() const { return loaded_ && journal_.modified(); }
     // The image is now what the file holds.
-    void MarkSaved() { journal_.markSaved(); }
+    void markSaved() { journal_.markSaved(); }
 
     // Undo and Redo of whole user actions. Each edit keeps only the bytes it replaced and
     // wrote; taking it back is the reverse edit, which moves every position back.
@@ -187,23 +187,23 @@ public:
     private:
         SaveDocument& doc_;
     };
-    bool CanUndo() const { return loaded_ && journal_.canUndo(); }
-    bool CanRedo() const { return loaded_ && journal_.canRedo(); }
-    bool Undo();
-    bool Redo();
-    void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    bool canUndo() const { return loaded_ && journal_.canUndo(); }
+    bool canRedo() const { return loaded_ && journal_.canRedo(); }
+    bool undo();
+    bool redo();
+    void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     // A listener is told of every change until it is removed; adding one twice adds it once.
     // The document does not own it: remove it before it goes.
-    void AddListener(SaveListener* listener);
-    void RemoveListener(SaveListener* listener);
+    void addListener(SaveListener* listener);
+    void removeListener(SaveListener* listener);
     // A listener for as long as the scope lasts.
     class ListenerScope {
     public:
         ListenerScope(SaveDocument& doc, SaveListener& listener) : doc_(doc), listener_(listener)
         {
-            doc_.AddListener(&listener_);
+            doc_.addListener(&listener_);
         }
-        ~ListenerScope() { doc_.RemoveListener(&listener_); }
+        ~ListenerScope() { doc_.removeListener(&listener_); }
         ListenerScope(const ListenerScope&) = delete;
         ListenerScope& operator=(const ListenerScope&) = delete;
 
@@ -216,37 +216,37 @@ public:
     // The Fixnum body at pos as the pages show it, and where it ends: a negative or oversized
     // value reads as 0, and a body cut by the end of the image reads the bytes that are there.
     // Nothing when pos lies outside the image (its end included, which reads as 0).
-    std::optional<FixnumRead> ReadFixnumAt(int32_t pos) const;
+    std::optional<FixnumRead> readFixnumAt(int32_t pos) const;
     // Its value alone.
-    std::optional<int64_t> ReadFixnum(int32_t pos) const;
+    std::optional<int64_t> readFixnum(int32_t pos) const;
     // The value the Fixnum body at pos really holds, negative forms included. Nothing when pos
     // holds no whole body.
-    std::optional<int64_t> StoredFixnum(int32_t pos) const;
+    std::optional<int64_t> storedFixnum(int32_t pos) const;
     // For walks over arrays and hashes of Fixnums: the whole Fixnum whose type byte is at pos,
     // its body's position and where it ends; nothing when no whole Fixnum stands there.
-    std::optional<FixnumField> FixnumAt(int32_t pos) const;
+    std::optional<FixnumField> fixnumAt(int32_t pos) const;
     // The string whose length lies at pos, up to its first NUL byte; empty when there is none.
-    std::string ReadString(int32_t pos) const;
-    FlagValue ReadFlagValue(int32_t pos) const;
+    std::string readString(int32_t pos) const;
+    FlagValue readFlagValue(int32_t pos) const;
 
     // Edits.
     // Writes value at pos (replacing the body there, or inserting 'i' and a body). Nothing is
     // written when the body already holds the value. Returns the change of the image's length.
-    int32_t WriteFixnum(int64_t value, int32_t pos, bool insert);
+    int32_t writeFixnum(int64_t value, int32_t pos, bool insert);
     // Writes 'T' or 'F' over a flag that holds nil, true or false; refuses any other value.
-    bool WriteFlag(int32_t pos, bool value);
+    bool writeFlag(int32_t pos, bool value);
     // Overwrites one of the one-byte values nil, true, false with another.
-    bool WriteOneByteValue(int32_t pos, uint8_t value);
-    std::optional<PairPositions> InsertHashPair(int64_t key, int64_t value);
+    bool writeOneByteValue(int32_t pos, uint8_t value);
+    std::optional<PairPositions> insertHashPair(int64_t key, int64_t value);
     // Writes a whole number over the value whose type byte is at pos, which must hold nil or a
     // Fixnum (a game variable): 'i' and the body in the form Ruby itself writes, negatives
     // included. A value outside GameFixnumMin .. GameFixnumMax or any other value at pos is
     // refused (the handler told, the save left open). Returns the change of the image's
     // length (0 when the value is there already), nothing when nothing was written.
-    std::optional<int32_t> WriteWholeNumber(int32_t pos, int64_t value);
+    std::optional<int32_t> writeWholeNumber(int32_t pos, int64_t value);
     // Whether the game keeps value as a whole number; when not, the handler is told why, as
     // WriteWholeNumber tells it (the save stays open).
-    bool CheckWholeNumber(int64_t value);
+    bool checkWholeNumber(int64_t value);
     // Replaces several ranges in one edit. The ranges are given in the image's positions now,
     // sorted and not overlapping (one may start where the one before it ends); their bytes
     // lie outside the image. Every position moves, and every dump is marked, as the same
@@ -254,10 +254,10 @@ public:
     // range moves once, the change handler is told once, and the call is one undo step.
     // False, with nothing changed, when the ranges are not so; false also when the save was
     // closed by an error.
-    bool ReplaceRanges(std::span<const RangeEdit> ranges);
+    bool replaceRanges(std::span<const RangeEdit> ranges);
 
     // Reports an error by the codec's convention: close, then tell the handler.
-    void CloseOnError(const Error& error);
+    void closeOnError(const Error& error);
 
     static constexpr int32_t MinimumSize = MinimumSaveSize;
     static constexpr int64_t MaximumSize = MaximumSaveSize;
@@ -265,20 +265,20 @@ public:
 
 private:
     // Replaces [pos, pos + removed) by data and moves every position behind it.
-    void Splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
+    void splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     // ReplaceRanges without the checks: the ranges are known to be sorted and inside the image.
-    void ApplyRanges(std::span<const RangeEdit> ranges);
+    void applyRanges(std::span<const RangeEdit> ranges);
     // Moves every kept position: the index, every actor's slots, the dump extents, the listeners'.
-    void MovePositions(const PositionShift& shift);
+    void movePositions(const PositionShift& shift);
     // The same for the sorted shifts of one call, given in the positions before it, none of
     // them a range that only deletes.
-    void MovePositions(std::span<const PositionShift> shifts);
-    void Changed();
-    void Replay(bool undo);
+    void movePositions(std::span<const PositionShift> shifts);
+    void changed();
+    void replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
-    void Refuse(const std::string& message);
-    FixnumRead DecodeFixnumAt(int32_t pos) const;
-    void ReportFlagError(const Error& error);
+    void refuse(const std::string& message);
+    FixnumRead decodeFixnumAt(int32_t pos) const;
+    void reportFlagError(const Error& error);
 
     SaveImage image_;
     SaveIndex index_{};
@@ -299,8 +299,8 @@ private:
 };
 
 // The message for a value the game's Ruby cannot keep as a whole number.
-std::string TooLargeMessage(int64_t value);
+std::string tooLargeMessage(int64_t value);
 // The same for a value below GameFixnumMin.
-std::string TooSmallMessage(int64_t value);
+std::string tooSmallMessage(int64_t value);
 
 } // namespace quarlo

@@ -11,38 +11,38 @@ namespace quarlo {
 
 namespace {
 
-std::string SystemReason(int error)
+std::string systemReason(int error)
 {
     std::string reason = std::strerror(error);
     return reason.empty() ? std::string("unknown error") : reason;
 }
 
-Error FileError(std::string message)
+Error fileError(std::string message)
 {
     return {ErrorKind::FileAccess, std::move(message)};
 }
 
 } // namespace
 
-bool LooksLikeSave(std::span<const uint8_t> head)
+bool looksLikeSave(std::span<const uint8_t> head)
 {
     return head.size() >= 7 && head[0] == 0x04 && head[1] == 0x08 && head[2] == '[' && head[4] == '[' && head[6] == '"';
 }
 
-Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out)
+Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
 {
     const std::string name = path.string();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec)
-        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+        return fileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
     if (std::filesystem::is_directory(status))
-        return FileError("Cannot open \"" + name + "\": it is a folder. ");
+        return fileError("Cannot open \"" + name + "\": it is a folder. ");
     if (!std::filesystem::is_regular_file(status))
-        return FileError("Cannot open \"" + name + "\": not a regular file. ");
+        return fileError("Cannot open \"" + name + "\": not a regular file. ");
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return FileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+        return fileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
     if (size > static_cast<uintmax_t>(MaximumSaveSize))
         return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
                                               " bytes; Quarlo opens saves of up to 1 GiB (" +
@@ -50,13 +50,13 @@ Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out)
 
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
-        return FileError("Cannot open \"" + name + "\": " + SystemReason(errno) + ". ");
+        return fileError("Cannot open \"" + name + "\": " + systemReason(errno) + ". ");
     uint8_t head[8] = {};
     const size_t headGot = std::fread(head, 1, sizeof head, file);
     if (std::ferror(file) != 0) {
         const int error = errno;
         std::fclose(file);
-        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
+        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
     }
     if (headGot == 0) {
         std::fclose(file);
@@ -66,7 +66,7 @@ Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out)
         std::fclose(file);
         return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
     }
-    if (!LooksLikeSave(std::span<const uint8_t>(head, headGot))) {
+    if (!looksLikeSave(std::span<const uint8_t>(head, headGot))) {
         std::fclose(file);
         return Error{ErrorKind::NotASave, msg::IncorrectData};
     }
@@ -83,19 +83,19 @@ Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out)
         char extra;
         if (std::fread(&extra, 1, 1, file) == 1) {
             std::fclose(file);
-            return FileError("Cannot read \"" + name + "\": the file changed while it was read. ");
+            return fileError("Cannot read \"" + name + "\": the file changed while it was read. ");
         }
     }
     std::fclose(file);
     if (failed)
-        return FileError("Cannot read \"" + name + "\": " + SystemReason(error) + ". ");
+        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
     out.resize(std::min(got, out.size()));
     return {};
 }
 
-GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous)
+GameVariant extensionVariant(const std::filesystem::path& path, GameVariant previous)
 {
-    const std::string ext = LowerExtension(path);
+    const std::string ext = lowerExtension(path);
     if (ext == ".rxdata" || ext == ".rxbak")
         return GameVariant::Xp;
     if (ext == ".rvdata" || ext == ".rvbak")
@@ -103,9 +103,9 @@ GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant prev
     return previous;
 }
 
-std::string LowerExtension(const std::filesystem::path& path)
+std::string lowerExtension(const std::filesystem::path& path)
 {
-    return FoldAscii(path.extension().string());
+    return foldAscii(path.extension().string());
 }
 
 } // namespace quarlo

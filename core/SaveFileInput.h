@@ -18,18 +18,18 @@ inline constexpr int64_t MaximumSaveSize = int64_t{1} << 30;
 
 // Whether the first bytes can begin a save: Marshal 4.8, an array whose first element is an
 // array whose first element is a string.
-bool LooksLikeSave(std::span<const uint8_t> head);
+bool looksLikeSave(std::span<const uint8_t> head);
 
 // Reads the whole file into out. On failure the error names the file and the reason
 // (FileAccess), or tells a file that cannot be a save (FileSize, NotASave). The size and the
 // first bytes are checked before the rest is read, so that a large file of something else is
 // refused at once.
-Status ReadSaveFile(const std::filesystem::path& path, ImageBytes& out);
+Status readSaveFile(const std::filesystem::path& path, ImageBytes& out);
 
 // A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
-std::string LowerExtension(const std::filesystem::path& path);
+std::string lowerExtension(const std::filesystem::path& path);
 
 // The generation a file name suggests; any other extension keeps the previous one.
-GameVariant ExtensionVariant(const std::filesystem::path& path, GameVariant previous);
+GameVariant extensionVariant(const std::filesystem::path& path, GameVariant previous);
 
 } // namespace quarlo

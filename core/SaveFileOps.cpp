@@ -22,22 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int error)
+std::string reason(int error)
 {
     return std::strerror(error);
 }
 
-std::string Quote(const fs::path& path)
+std::string quoted(const fs::path& path)
 {
     return "\"" + path.string() + "\"";
 }
 
-int Fault(const SaveOptions& o, FileStep step, const fs::path& file)
+int injectedFault(const SaveOptions& o, FileStep step, const fs::path& file)
 {
     return o.fault ? o.fault(step, file) : 0;
 }
 
-fs::path FolderOf(const fs::path& file)
+fs::path folderOf(const fs::path& file)
 {
     fs::path dir = file.parent_path();
     return dir.empty() ? fs::path(".") : dir;
@@ -45,7 +45,7 @@ fs::path FolderOf(const fs::path& file)
 
 // The fixed start of the temporary files beside file; a long name is cut so that the whole
 // stays within the system's limit on a name.
-std::string TempPrefix(const fs::path& file)
+std::string tempPrefix(const fs::path& file)
 {
     std::string name = file.filename().string();
     if (name.size() > 200)
@@ -63,7 +63,7 @@ struct Found {
 };
 
 // 0, or the errno that stat gave (a missing file is no error).
-int Find(const fs::path& path, Found& found)
+int findFile(const fs::path& path, Found& found)
 {
     found.named = path;
     found.real = path;
@@ -81,77 +81,77 @@ int Find(const fs::path& path, Found& found)
 }
 
 // 0 when the process, with its effective ids, may write file (and enter it, for a folder).
-int Writable(const fs::path& file, const SaveOptions& o, bool folder)
+int writable(const fs::path& file, const SaveOptions& o, bool folder)
 {
-    if (const int e = Fault(o, FileStep::Access, file))
+    if (const int e = injectedFault(o, FileStep::Access, file))
         return e;
     return ::faccessat(AT_FDCWD, file.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-Error WriteError(std::string message)
+Error writeError(std::string message)
 {
     return {ErrorKind::FileAccess, std::move(message)};
 }
 
-Status CheckFolder(const fs::path& file, const SaveOptions& o)
+Status checkFolder(const fs::path& file, const SaveOptions& o)
 {
-    const fs::path dir = FolderOf(file);
-    if (const int e = Writable(dir, o, true))
-        return WriteError("Cannot write to the folder " + Quote(dir) + ": " + Reason(e) + ". ");
+    const fs::path dir = folderOf(file);
+    if (const int e = writable(dir, o, true))
+        return writeError("Cannot write to the folder " + quoted(dir) + ": " + reason(e) + ". ");
     return {};
 }
 
 // The rename would get past a read-only file; respect it as a plain write would.
-Status CheckTarget(const fs::path& path, Found& target, const SaveOptions& o)
+Status checkTarget(const fs::path& path, Found& target, const SaveOptions& o)
 {
-    if (const int e = Find(path, target))
-        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
+    if (const int e = findFile(path, target))
+        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
     if (target.exists) {
         if (!S_ISREG(target.st.st_mode))
-            return WriteError("Cannot write " + Quote(path) + ": not a regular file. ");
+            return writeError("Cannot write " + quoted(path) + ": not a regular file. ");
         if ((target.st.st_mode & 0222) == 0)
-            return WriteError("Cannot write " + Quote(path) + ": the file is read-only. ");
-        if (const int e = Writable(target.real, o, false))
-            return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
+            return writeError("Cannot write " + quoted(path) + ": the file is read-only. ");
+        if (const int e = writable(target.real, o, false))
+            return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
     }
-    return CheckFolder(target.real, o);
+    return checkFolder(target.real, o);
 }
 
-Error BackupError(const fs::path& backup, const std::string& why)
+Error backupError(const fs::path& backup, const std::string& why)
 {
-    return {ErrorKind::BackupFailed, "Cannot write the backup " + Quote(backup) + ": " + why + ". "};
+    return {ErrorKind::BackupFailed, "Cannot write the backup " + quoted(backup) + ": " + why + ". "};
 }
 
 // The old backup may be replaced when it is the process's own (a read-only one from an earlier
 // save included) or writable to it.
-Status CheckBackup(const fs::path& path, const Found& target, Found& backup, const SaveOptions& o)
+Status checkBackup(const fs::path& path, const Found& target, Found& backup, const SaveOptions& o)
 {
-    if (const int e = Find(path, backup))
-        return BackupError(path, Reason(e));
+    if (const int e = findFile(path, backup))
+        return backupError(path, reason(e));
     if (backup.exists) {
         if (!S_ISREG(backup.st.st_mode))
-            return BackupError(path, "not a regular file");
+            return backupError(path, "not a regular file");
         // a link to the target itself would have the old file replaced along with the target
         std::error_code ec;
         if (backup.real != backup.named && fs::canonical(target.real, ec) == backup.real)
-            return BackupError(path, "it is a link to the file being saved");
+            return backupError(path, "it is a link to the file being saved");
         if (backup.st.st_uid != ::geteuid()) {
-            if (const int e = Writable(backup.real, o, false))
-                return BackupError(path, Reason(e));
+            if (const int e = writable(backup.real, o, false))
+                return backupError(path, reason(e));
         }
     }
     // a folder where the backup cannot go is the backup's failure: saving without one may work
-    if (Status folder = CheckFolder(backup.real, o); !folder)
+    if (Status folder = checkFolder(backup.real, o); !folder)
         return Error{ErrorKind::BackupFailed, folder.message()};
     return {};
 }
 
 // Removes the temporary files a crashed save left beside file.
-void RemoveStaleTemps(const fs::path& file)
+void removeStaleTemps(const fs::path& file)
 {
-    const std::string prefix = TempPrefix(file);
+    const std::string prefix = tempPrefix(file);
     std::error_code ec;
-    for (auto it = fs::directory_iterator(FolderOf(file), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folderOf(file), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() == prefix.size() + TempSuffixLength && name.starts_with(prefix) && it->is_regular_file(ec))
             ::unlink(it->path().c_str());
@@ -160,9 +160,9 @@ void RemoveStaleTemps(const fs::path& file)
 
 // Makes the renames in the folder durable. The files are already in place, so a failure here
 // is not reported.
-void SyncFolder(const fs::path& file)
+void syncFolder(const fs::path& file)
 {
-    const int fd = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -184,11 +184,11 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    int Create()
+    int create()
     {
-        if (const int e = Fault(o_, FileStep::Create, final_))
+        if (const int e = injectedFault(o_, FileStep::Create, final_))
             return e;
-        std::string name = (FolderOf(final_) / (TempPrefix(final_) + "XXXXXX")).string();
+        std::string name = (folderOf(final_) / (tempPrefix(final_) + "XXXXXX")).string();
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ < 0)
             return errno;
@@ -198,11 +198,11 @@ public:
 
     // Written a piece at a time, each piece sent on to the disk at once, so that the fsync
     // waits for less: the flush is most of the time a save takes.
-    int Write(std::span<const uint8_t> bytes)
+    int write(std::span<const uint8_t> bytes)
     {
         size_t written = 0;
         while (written < bytes.size()) {
-            if (const int e = Fault(o_, FileStep::Write, final_))
+            if (const int e = injectedFault(o_, FileStep::Write, final_))
                 return e;
             const ssize_t n = ::write(fd_, bytes.data() + written, std::min(Piece, bytes.size() - written));
             if (n < 0) {
@@ -217,7 +217,7 @@ public:
         return 0;
     }
 
-    int CopyFrom(const fs::path& source)
+    int copyFrom(const fs::path& source)
     {
         const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
@@ -232,7 +232,7 @@ public:
                 error = n < 0 ? errno : 0;
                 break;
             }
-            if ((error = Write({buffer.data(), static_cast<size_t>(n)})) != 0)
+            if ((error = write({buffer.data(), static_cast<size_t>(n)})) != 0)
                 break;
         }
         ::close(in);
@@ -241,7 +241,7 @@ public:
 
     // The permission bits and, where the process may set them, the owner of the file replaced;
     // then flushed and closed.
-    int Finish(mode_t mode, const struct stat* owner)
+    int finish(mode_t mode, const struct stat* owner)
     {
         struct stat now {};
         if (owner && ::fstat(fd_, &now) == 0 && (now.st_uid != owner->st_uid || now.st_gid != owner->st_gid) &&
@@ -249,16 +249,16 @@ public:
             return errno;
         if (::fchmod(fd_, mode) != 0)
             return errno;
-        if (const int e = Fault(o_, FileStep::Sync, final_))
+        if (const int e = injectedFault(o_, FileStep::Sync, final_))
             return e;
         if (::fsync(fd_) != 0)
             return errno;
         return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
     }
 
-    int RenameIntoPlace()
+    int renameIntoPlace()
     {
-        if (const int e = Fault(o_, FileStep::Rename, final_))
+        if (const int e = injectedFault(o_, FileStep::Rename, final_))
             return e;
         if (::rename(path_.c_str(), final_.c_str()) != 0)
             return errno;
@@ -276,30 +276,30 @@ private:
 };
 
 // The backup name for path, when a backup is due: path exists and is not itself the backup.
-std::optional<fs::path> BackupDue(const fs::path& path, GameVariant variant, const Found& target)
+std::optional<fs::path> backupDue(const fs::path& path, GameVariant variant, const Found& target)
 {
     if (path.empty() || !target.exists)
         return std::nullopt;
-    fs::path backup = BackupPathFor(path, variant);
-    if (EqualsIgnoringAsciiCase(backup.string(), path.string()))
+    fs::path backup = backupPathFor(path, variant);
+    if (equalsIgnoringAsciiCase(backup.string(), path.string()))
         return std::nullopt;
     return backup;
 }
 
 // The old file copied to a temporary file beside the backup, which then replaces the backup.
-Status CopyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
+Status copyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
 {
     TempFile copy(backup.real, o);
-    int e = copy.Create();
+    int e = copy.create();
     if (!e)
-        e = copy.CopyFrom(target.real);
+        e = copy.copyFrom(target.real);
     if (!e)
-        e = copy.Finish(target.st.st_mode & 07777, &target.st);
+        e = copy.finish(target.st.st_mode & 07777, &target.st);
     if (!e)
-        e = copy.RenameIntoPlace();
+        e = copy.renameIntoPlace();
     if (e)
-        return BackupError(backup.named, Reason(e));
-    SyncFolder(backup.real);
+        return backupError(backup.named, reason(e));
+    syncFolder(backup.real);
     return {};
 }
 
@@ -310,12 +310,12 @@ Status CopyToBackup(const Found& target, const Found& backup, const SaveOptions&
 // be made (another file system, one without links, a file with other names already, which a
 // later write through them would change); the caller copies then. True when linked, or the
 // error of a link that was made but could not become the backup.
-Result<bool> LinkToBackup(const Found& target, const Found& backup, const SaveOptions& o)
+Result<bool> linkToBackup(const Found& target, const Found& backup, const SaveOptions& o)
 {
-    if (target.st.st_nlink != 1 || Fault(o, FileStep::Link, backup.real) != 0)
+    if (target.st.st_nlink != 1 || injectedFault(o, FileStep::Link, backup.real) != 0)
         return false;
     // a free name for the link: made unique, then given up to the link
-    std::string name = (FolderOf(backup.real) / (TempPrefix(backup.real) + "XXXXXX")).string();
+    std::string name = (folderOf(backup.real) / (tempPrefix(backup.real) + "XXXXXX")).string();
     const int reserved = ::mkostemp(name.data(), O_CLOEXEC);
     if (reserved < 0)
         return false;
@@ -323,7 +323,7 @@ Result<bool> LinkToBackup(const Found& target, const Found& backup, const SaveOp
     ::unlink(name.c_str());
     if (::link(target.real.c_str(), name.c_str()) != 0)
         return false;
-    int e = Fault(o, FileStep::Sync, backup.real);
+    int e = injectedFault(o, FileStep::Sync, backup.real);
     if (!e) {
         const int old = ::open(target.real.c_str(), O_RDONLY | O_CLOEXEC);
         e = old < 0 ? errno : (::fsync(old) == 0 ? 0 : errno);
@@ -331,18 +331,18 @@ Result<bool> LinkToBackup(const Found& target, const Found& backup, const SaveOp
             ::close(old);
     }
     if (!e)
-        e = Fault(o, FileStep::Rename, backup.real);
+        e = injectedFault(o, FileStep::Rename, backup.real);
     if (!e && ::rename(name.c_str(), backup.real.c_str()) != 0)
         e = errno;
     if (e) {
         ::unlink(name.c_str());
-        return BackupError(backup.named, Reason(e));
+        return backupError(backup.named, reason(e));
     }
-    SyncFolder(backup.real);
+    syncFolder(backup.real);
     return true;
 }
 
-mode_t NewFileMode()
+mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -350,90 +350,90 @@ mode_t NewFileMode()
 }
 
 // backupWanted: a backup is made when one is due.
-Status Write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant variant, bool backupWanted,
+Status write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant variant, bool backupWanted,
              const SaveOptions& o)
 {
     Found target;
-    if (Status refused = CheckTarget(path, target, o); !refused)
+    if (Status refused = checkTarget(path, target, o); !refused)
         return refused;
-    const std::optional<fs::path> backupName = backupWanted ? BackupDue(path, variant, target) : std::nullopt;
+    const std::optional<fs::path> backupName = backupWanted ? backupDue(path, variant, target) : std::nullopt;
     Found backup;
     if (backupName) {
-        if (Status refused = CheckBackup(*backupName, target, backup, o); !refused)
+        if (Status refused = checkBackup(*backupName, target, backup, o); !refused)
             return refused;
-        RemoveStaleTemps(backup.real);
+        removeStaleTemps(backup.real);
     }
-    RemoveStaleTemps(target.real);
+    removeStaleTemps(target.real);
 
     TempFile fresh(target.real, o);
-    int e = fresh.Create();
+    int e = fresh.create();
     if (!e)
-        e = fresh.Write(bytes);
+        e = fresh.write(bytes);
     if (!e)
-        e = fresh.Finish(target.exists ? target.st.st_mode & 07777 : NewFileMode(), target.exists ? &target.st : nullptr);
+        e = fresh.finish(target.exists ? target.st.st_mode & 07777 : newFileMode(), target.exists ? &target.st : nullptr);
     if (e)
-        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
+        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
     bool linked = false;
     if (backupName) {
-        const Result<bool> link = LinkToBackup(target, backup, o);
+        const Result<bool> link = linkToBackup(target, backup, o);
         if (!link)
             return link.error();
         linked = *link;
         if (!linked) {
-            if (Status copied = CopyToBackup(target, backup, o); !copied)
+            if (Status copied = copyToBackup(target, backup, o); !copied)
                 return copied;
         }
     }
-    if ((e = fresh.RenameIntoPlace()) != 0) {
+    if ((e = fresh.renameIntoPlace()) != 0) {
         // the old file stays, and must not share its data with the backup: a game writing
         // into it would change both
         if (linked)
-            (void)CopyToBackup(target, backup, o);
-        return WriteError("Cannot write " + Quote(path) + ": " + Reason(e) + ". ");
+            (void)copyToBackup(target, backup, o);
+        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
     }
-    SyncFolder(target.real);
+    syncFolder(target.real);
     return {};
 }
 
 } // namespace
 
-fs::path BackupPathFor(const fs::path& path, GameVariant variant)
+fs::path backupPathFor(const fs::path& path, GameVariant variant)
 {
     fs::path backup = path;
     backup.replace_extension(variant == GameVariant::Vx ? ".rvbak" : ".rxbak");
     return backup;
 }
 
-Status MakeBackup(const fs::path& path, GameVariant variant, const SaveOptions& options)
+Status makeBackup(const fs::path& path, GameVariant variant, const SaveOptions& options)
 {
     Found target;
-    if (Find(path, target) != 0 || !S_ISREG(target.st.st_mode))
+    if (findFile(path, target) != 0 || !S_ISREG(target.st.st_mode))
         return {};
-    const std::optional<fs::path> backupName = BackupDue(path, variant, target);
+    const std::optional<fs::path> backupName = backupDue(path, variant, target);
     if (!backupName)
         return {};
     Found backup;
-    if (Status refused = CheckBackup(*backupName, target, backup, options); !refused)
+    if (Status refused = checkBackup(*backupName, target, backup, options); !refused)
         return refused;
-    RemoveStaleTemps(backup.real);
-    return CopyToBackup(target, backup, options);
+    removeStaleTemps(backup.real);
+    return copyToBackup(target, backup, options);
 }
 
-Status WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)
+Status writeFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, const SaveOptions& options)
 {
-    return Write(path, bytes, GameVariant::Xp, false, options);
+    return write(path, bytes, GameVariant::Xp, false, options);
 }
 
-Status WriteSave(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
+Status writeSave(const SaveDocument& doc, const fs::path& path, const SaveOptions& options)
 {
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return {};
-    if (Status refused = doc.CheckBeforeWrite(); !refused)
+    if (Status refused = doc.checkBeforeWrite(); !refused)
         return refused;
-    return Write(path, doc.Image().bytes(), doc.Variant(), options.backup, options);
+    return write(path, doc.image().bytes(), doc.variant(), options.backup, options);
 }
 
-std::optional<FileIdentity> IdentityOf(const fs::path& path)
+std::optional<FileIdentity> identityOf(const fs::path& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -443,31 +443,31 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path)
                         static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
 }
 
-SaveAction DecideSave(bool loaded, const std::string& openFileName)
+SaveAction decideSave(bool loaded, const std::string& openFileName)
 {
     if (!loaded || openFileName.empty())
         return SaveAction::Nothing;
-    const std::string ext = LowerExtension(openFileName);
+    const std::string ext = lowerExtension(openFileName);
     if (ext == ".rvdata" || ext == ".rxdata")
         return SaveAction::InPlace;
     return SaveAction::SaveAs;
 }
 
-SaveFilter SaveAsFilterFor(GameVariant variant)
+SaveFilter saveAsFilterFor(GameVariant variant)
 {
     if (variant == GameVariant::Vx)
         return {"RPGVX Data (*.rvdata)|*.rvdata", "rvdata"};
     return {"RPGXP Data (*.rxdata)|*.rxdata", "rxdata"};
 }
 
-SaveAsProposal ProposeSaveAs(const std::string& openFileName, GameVariant variant)
+SaveAsProposal proposeSaveAs(const std::string& openFileName, GameVariant variant)
 {
     SaveAsProposal proposal;
     const fs::path open(openFileName);
-    const std::string ext = LowerExtension(open);
+    const std::string ext = lowerExtension(open);
     if (ext == ".rxdata" || ext == ".rvdata") {
         proposal.replaceFilter = true;
-        proposal.filter = SaveAsFilterFor(ext == ".rvdata" ? GameVariant::Vx : GameVariant::Xp);
+        proposal.filter = saveAsFilterFor(ext == ".rvdata" ? GameVariant::Vx : GameVariant::Xp);
         proposal.fileName = openFileName;
     } else {
         fs::path proposed = open;

@@ -15,7 +15,7 @@ namespace quarlo {
 class SaveDocument;
 
 // The backup name of path for the generation: the extension replaced (or appended).
-std::filesystem::path BackupPathFor(const std::filesystem::path& path, GameVariant variant);
+std::filesystem::path backupPathFor(const std::filesystem::path& path, GameVariant variant);
 
 // The system steps of a save, for SaveOptions::fault.
 enum class FileStep { Access, Create, Write, Sync, Rename, Link };
@@ -32,7 +32,7 @@ struct SaveOptions {
 // Copies the file about to be overwritten to its backup beside it, through a temporary file
 // that replaces the backup only once complete. Nothing happens for a new file or when path is
 // itself the backup.
-Status MakeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
+Status makeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
 
 // Refuses a damaged image or one whose edited dumps no longer read whole; otherwise saves it to
 // path in an order in which no failure loses anything: every check first (the target a
@@ -44,10 +44,10 @@ Status MakeBackup(const std::filesystem::path& path, GameVariant variant, const 
 // the old file); no temporary file stays, and the document keeps its edits. Temporary files a
 // crash left for the target or its backup are removed. A backup that cannot be written fails
 // as BackupFailed: saving without one may still work.
-Status WriteSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
+Status writeSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
 
 // Writes bytes to path the same safe way, without a backup.
-Status WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+Status writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 const SaveOptions& options = {});
 
 // What the window compares to notice that its file was changed on disk.
@@ -59,12 +59,12 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 // The identity of the file at path (a link followed); nothing when it is missing or unreadable.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
 enum class SaveAction { Nothing, InPlace, SaveAs };
 
 // What Save does for the open file: in place for .rxdata and .rvdata, otherwise Save As.
-SaveAction DecideSave(bool loaded, const std::string& openFileName);
+SaveAction decideSave(bool loaded, const std::string& openFileName);
 
 // A file dialog filter in "description|pattern" form and its default extension.
 struct SaveFilter {
@@ -73,7 +73,7 @@ struct SaveFilter {
 };
 
 // The filter Save As gets when a save of this generation is opened.
-SaveFilter SaveAsFilterFor(GameVariant variant);
+SaveFilter saveAsFilterFor(GameVariant variant);
 inline const char* const AnySaveFilter = "RPGXP/RPGVX Data (*.rxdata;*.rvdata)|*.rxdata;*.rvdata";
 inline const char* const BackupFilter = "RPGXP/RPGVX Data Backup (*.rxbak;*.rvbak)|*.rxbak;*.rvbak";
 
@@ -84,6 +84,6 @@ struct SaveAsProposal {
     std::string fileName;
     std::filesystem::path folder;
 };
-SaveAsProposal ProposeSaveAs(const std::string& openFileName, GameVariant variant);
+SaveAsProposal proposeSaveAs(const std::string& openFileName, GameVariant variant);
 
 } // namespace quarlo

@@ -42,27 +42,27 @@ inline constexpr int StatCount = 10;
 inline constexpr int EquipCount = 5;
 
 // The field's place in SaveIndex.
-constexpr size_t IndexSlot(IndexField field)
+constexpr size_t indexSlot(IndexField field)
 {
     return static_cast<size_t>(field);
 }
 // The field in place `slot` of SaveIndex (0 .. SaveIndexSize - 1), for walks over every field.
-constexpr IndexField FieldInSlot(int slot)
+constexpr IndexField fieldInSlot(int slot)
 {
     return static_cast<IndexField>(slot);
 }
 // The field of statistic row `row` (0 .. StatCount - 1) and of equipment slot `slot` (0 weapon,
 // 1 .. 4 armors).
-constexpr IndexField StatIndexField(int row)
+constexpr IndexField statIndexField(int row)
 {
-    return FieldInSlot(static_cast<int>(PosStats) + row);
+    return fieldInSlot(static_cast<int>(PosStats) + row);
 }
-constexpr IndexField EquipIndexField(int slot)
+constexpr IndexField equipIndexField(int slot)
 {
-    return FieldInSlot(static_cast<int>(PosEquip) + slot);
+    return fieldInSlot(static_cast<int>(PosEquip) + slot);
 }
 
-// The slots that lie in the actor the Player page shows: SaveDocument::SelectActor points them
+// The slots that lie in the actor the Player page shows: SaveDocument::selectActor points them
 // at another stored actor.
 inline constexpr int ActorIndexFieldCount = 2 + StatCount + EquipCount + 2;
 inline constexpr std::array<IndexField, ActorIndexFieldCount> ActorIndexFields = [] {
@@ -71,9 +71,9 @@ inline constexpr std::array<IndexField, ActorIndexFieldCount> ActorIndexFields =
     list[k++] = PosActorName;
     list[k++] = PosCharacterName;
     for (int r = 0; r < StatCount; ++r)
-        list[k++] = StatIndexField(r);
+        list[k++] = statIndexField(r);
     for (int e = 0; e < EquipCount; ++e)
-        list[k++] = EquipIndexField(e);
+        list[k++] = equipIndexField(e);
     list[k++] = PosExpList;
     list[k++] = PosSkills;
     return list;

@@ -21,7 +21,7 @@ constexpr int AnchorSearchDepth = 3;
 // objects, and Game_Actors' @data with each Game_Actor's fields. Everything else (self
 // switches, maps, events, the elements of the switch and variable lists) is checked but not
 // kept.
-bool KeepForIndex(const MarshalStructure& s, const MarshalKeepQuery& q)
+bool keepForIndex(const MarshalStructure& s, const MarshalKeepQuery& q)
 {
     const MarshalNode& node = s.nodes[static_cast<size_t>(q.node)];
     switch (node.depth) {
@@ -29,7 +29,7 @@ bool KeepForIndex(const MarshalStructure& s, const MarshalKeepQuery& q)
         return node.type == 'o' && std::find(AnchorClasses.begin(), AnchorClasses.end(), q.nodeClass) != AnchorClasses.end();
     case 1:
         return node.type == '[' && q.parentClass == "Game_Actors" && q.previous >= 0 &&
-               s.SymbolText(s.nodes[static_cast<size_t>(q.previous)].symbol) == "@data";
+               s.symbolText(s.nodes[static_cast<size_t>(q.previous)].symbol) == "@data";
     case 2:
         return node.type == 'o' && q.nodeClass == "Game_Actor";
     default:
@@ -52,11 +52,11 @@ public:
     std::optional<Anchor> findIfAny(std::string_view className)
     {
         for (const MarshalDump& dump : s_.dumps) {
-            if (dump.root >= 0 && s_.nodes[static_cast<size_t>(dump.root)].type == 'o' && s_.NameOf(dump.root) == className)
+            if (dump.root >= 0 && s_.nodes[static_cast<size_t>(dump.root)].type == 'o' && s_.nameOf(dump.root) == className)
                 return Anchor{&s_, dump.root};
         }
         if (s_.damagedRoot >= 0 && s_.nodes[static_cast<size_t>(s_.damagedRoot)].type == 'o' &&
-            s_.NameOf(s_.damagedRoot) == className)
+            s_.nameOf(s_.damagedRoot) == className)
             return Anchor{&s_, s_.damagedRoot};
         const auto watched = std::find(AnchorClasses.begin(), AnchorClasses.end(), className);
         if (watched == AnchorClasses.end())
@@ -66,7 +66,7 @@ public:
             return std::nullopt;
         const MarshalStructure& nested = walkAgain(dump);
         for (size_t k = 0; k < nested.nodes.size(); ++k) {
-            if (nested.nodes[k].type == 'o' && nested.NameOf(static_cast<int32_t>(k)) == className)
+            if (nested.nodes[k].type == 'o' && nested.nameOf(static_cast<int32_t>(k)) == className)
                 return Anchor{&nested, static_cast<int32_t>(k)};
         }
         return std::nullopt;
@@ -90,7 +90,7 @@ private:
         const int32_t start = d < s_.dumps.size() ? s_.dumps[d].start : (s_.dumps.empty() ? 0 : s_.dumps.back().end);
         MarshalReadOptions options;
         options.keepDepth = AnchorSearchDepth;
-        again_.emplace_back(dump, ReadMarshalDump(bytes_, start, options));
+        again_.emplace_back(dump, readMarshalDump(bytes_, start, options));
         return again_.back().second;
     }
 
@@ -102,9 +102,9 @@ private:
 
 // The position of an instance variable's value: its type byte, or for the types given the
 // byte behind it (a Fixnum's body, a string's length, a container's count).
-std::optional<int32_t> FieldPos(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+std::optional<int32_t> fieldPos(const MarshalStructure& s, int32_t object, std::string_view name, char type)
 {
-    const std::optional<int32_t> value = s.Ivar(object, name);
+    const std::optional<int32_t> value = s.ivar(object, name);
     if (!value)
         return std::nullopt;
     const MarshalNode& node = s.nodes[static_cast<size_t>(*value)];
@@ -115,45 +115,45 @@ std::optional<int32_t> FieldPos(const MarshalStructure& s, int32_t object, std::
     return node.start + 1;
 }
 
-int32_t RequireField(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+int32_t requireField(const MarshalStructure& s, int32_t object, std::string_view name, char type)
 {
-    if (const std::optional<int32_t> pos = FieldPos(s, object, name, type))
+    if (const std::optional<int32_t> pos = fieldPos(s, object, name, type))
         return *pos;
     throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
 }
 
 // The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
 // holds another kind of value.
-std::optional<ActorFields> FindActorFields(const MarshalStructure& s, int32_t actor)
+std::optional<ActorFields> findActorFields(const MarshalStructure& s, int32_t actor)
 {
     SaveIndex found{};
     ActorFields fields;
     auto field = [&](IndexField f, std::string_view name, char type) {
-        const std::optional<int32_t> pos = FieldPos(s, actor, name, type);
-        found[IndexSlot(f)] = pos.value_or(0);
+        const std::optional<int32_t> pos = fieldPos(s, actor, name, type);
+        found[indexSlot(f)] = pos.value_or(0);
         return pos.has_value();
     };
     bool whole = field(PosActorName, "@name", '"') && field(PosCharacterName, "@character_name", '"');
     for (int e = 0; e < EquipCount && whole; ++e)
-        whole = field(EquipIndexField(e), EquipNames[static_cast<size_t>(e)], 'i');
+        whole = field(equipIndexField(e), EquipNames[static_cast<size_t>(e)], 'i');
     for (int r = 0; r < StatCount && whole; ++r) {
         const StatField& stat = StatFields[static_cast<size_t>(r)];
         // the Vx name first
-        fields.vxStats[static_cast<size_t>(r)] = field(StatIndexField(r), stat.vxName, 'i');
-        whole = fields.vxStats[static_cast<size_t>(r)] || field(StatIndexField(r), stat.xpName, 'i');
+        fields.vxStats[static_cast<size_t>(r)] = field(statIndexField(r), stat.vxName, 'i');
+        whole = fields.vxStats[static_cast<size_t>(r)] || field(statIndexField(r), stat.xpName, 'i');
     }
     whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
     if (!whole)
         return std::nullopt;
     for (size_t k = 0; k < ActorIndexFields.size(); ++k)
-        fields.positions[k] = found[IndexSlot(ActorIndexFields[k])];
+        fields.positions[k] = found[indexSlot(ActorIndexFields[k])];
     return fields;
 }
 
 // The bytes of the string whose length lies at pos, as far as the image holds them.
-std::string StringAt(std::span<const uint8_t> bytes, int32_t pos)
+std::string stringAt(std::span<const uint8_t> bytes, int32_t pos)
 {
-    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(pos));
+    const std::optional<FixnumBody> length = decodeFixnum(bytes, static_cast<size_t>(pos));
     if (!length || length->value <= 0)
         return {};
     const size_t first = static_cast<size_t>(pos) + static_cast<size_t>(length->length);
@@ -161,19 +161,19 @@ std::string StringAt(std::span<const uint8_t> bytes, int32_t pos)
     return {reinterpret_cast<const char*>(bytes.data()) + first, n};
 }
 
-void IndexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
+void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
 {
     const Anchor actors = anchors.find("Game_Actors");
     const MarshalStructure& s = *actors.s;
-    const std::optional<int32_t> data = s.Ivar(actors.node, "@data");
+    const std::optional<int32_t> data = s.ivar(actors.node, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
         throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
     int64_t element = 0;
-    for (const int32_t node : s.Children(*data)) {
+    for (const int32_t node : s.children(*data)) {
         const int64_t id = element++;
-        if (s.nodes[static_cast<size_t>(node)].type != 'o' || s.NameOf(node) != "Game_Actor")
+        if (s.nodes[static_cast<size_t>(node)].type != 'o' || s.nameOf(node) != "Game_Actor")
             continue;
-        const std::optional<ActorFields> fields = FindActorFields(s, node);
+        const std::optional<ActorFields> fields = findActorFields(s, node);
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (out.actors.empty())
@@ -182,12 +182,12 @@ void IndexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         }
         ActorEntry entry;
         entry.id = id;
-        if (const std::optional<int32_t> actorId = s.Ivar(node, "@actor_id");
+        if (const std::optional<int32_t> actorId = s.ivar(node, "@actor_id");
             actorId && s.nodes[static_cast<size_t>(*actorId)].type == 'i') {
-            if (const auto body = DecodeFixnum(bytes, static_cast<size_t>(s.nodes[static_cast<size_t>(*actorId)].start) + 1))
+            if (const auto body = decodeFixnum(bytes, static_cast<size_t>(s.nodes[static_cast<size_t>(*actorId)].start) + 1))
                 entry.actorId = body->value;
         }
-        entry.name = StringAt(bytes, fields->positions[0]);
+        entry.name = stringAt(bytes, fields->positions[0]);
         out.actors.push_back(std::move(entry));
         out.actorFields.push_back(*fields);
     }
@@ -197,9 +197,9 @@ void IndexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
     out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
 }
 
-void IndexVariables(AnchorFinder& anchors, BuiltIndex& out)
+void indexVariables(AnchorFinder& anchors, BuiltIndex& out)
 {
-    out.index[IndexSlot(PosVariables)] = 0;
+    out.index[indexSlot(PosVariables)] = 0;
     out.variablesProblem.clear();
     const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
     if (!variables) {
@@ -207,52 +207,52 @@ void IndexVariables(AnchorFinder& anchors, BuiltIndex& out)
         return;
     }
     const MarshalStructure& s = *variables->s;
-    const std::optional<int32_t> data = s.Ivar(variables->node, "@data");
+    const std::optional<int32_t> data = s.ivar(variables->node, "@data");
     if (!data) {
         out.variablesProblem = "Game_Variables holds no whole @data, so no variables are shown. ";
         return;
     }
     const MarshalNode& node = s.nodes[static_cast<size_t>(*data)];
     if (node.type != '[') {
-        out.variablesProblem = "Game_Variables' @data holds a value of the kind " + std::string(MarshalTypeName(node.type)) +
+        out.variablesProblem = "Game_Variables' @data holds a value of the kind " + std::string(marshalTypeName(node.type)) +
                             ", not an array, so no variables are shown. ";
         return;
     }
-    out.index[IndexSlot(PosVariables)] = node.start + 1;
+    out.index[indexSlot(PosVariables)] = node.start + 1;
 }
 
 } // namespace
 
-MarshalReadOptions IndexReadOptions()
+MarshalReadOptions indexReadOptions()
 {
     MarshalReadOptions options;
     options.keepDepth = 3;
-    options.keepChildren = KeepForIndex;
+    options.keepChildren = keepForIndex;
     options.watchClasses.assign(AnchorClasses.begin(), AnchorClasses.end());
     options.watchDepth = AnchorSearchDepth;
     return options;
 }
 
-BuiltIndex BuildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes)
+BuiltIndex buildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes)
 {
     BuiltIndex out;
     AnchorFinder anchors(structure, bytes);
     const Anchor system = anchors.find("Game_System");
-    out.index[IndexSlot(PosSaveCount)] = RequireField(*system.s, system.node, "@save_count", 'i');
-    out.index[IndexSlot(PosSaveDisabled)] = RequireField(*system.s, system.node, "@save_disabled", 0);
-    out.index[IndexSlot(PosMenuDisabled)] = RequireField(*system.s, system.node, "@menu_disabled", 0);
-    out.index[IndexSlot(PosEncounterDisabled)] = RequireField(*system.s, system.node, "@encounter_disabled", 0);
+    out.index[indexSlot(PosSaveCount)] = requireField(*system.s, system.node, "@save_count", 'i');
+    out.index[indexSlot(PosSaveDisabled)] = requireField(*system.s, system.node, "@save_disabled", 0);
+    out.index[indexSlot(PosMenuDisabled)] = requireField(*system.s, system.node, "@menu_disabled", 0);
+    out.index[indexSlot(PosEncounterDisabled)] = requireField(*system.s, system.node, "@encounter_disabled", 0);
 
     const Anchor switches = anchors.find("Game_Switches");
     const Anchor party = anchors.find("Game_Party");
-    IndexActors(anchors, bytes, out);
+    indexActors(anchors, bytes, out);
 
-    out.index[IndexSlot(PosSwitches)] = RequireField(*switches.s, switches.node, "@data", '[');
-    out.index[IndexSlot(PosGold)] = RequireField(*party.s, party.node, "@gold", 'i');
-    out.index[IndexSlot(PosArmors)] = RequireField(*party.s, party.node, "@armors", '{');
-    out.index[IndexSlot(PosWeapons)] = RequireField(*party.s, party.node, "@weapons", '{');
-    out.index[IndexSlot(PosItems)] = RequireField(*party.s, party.node, "@items", '{');
-    IndexVariables(anchors, out);
+    out.index[indexSlot(PosSwitches)] = requireField(*switches.s, switches.node, "@data", '[');
+    out.index[indexSlot(PosGold)] = requireField(*party.s, party.node, "@gold", 'i');
+    out.index[indexSlot(PosArmors)] = requireField(*party.s, party.node, "@armors", '{');
+    out.index[indexSlot(PosWeapons)] = requireField(*party.s, party.node, "@weapons", '{');
+    out.index[indexSlot(PosItems)] = requireField(*party.s, party.node, "@items", '{');
+    indexVariables(anchors, out);
     return out;
 }
 

@@ -28,7 +28,7 @@ struct ActorFields {
 
 // What the open learns from the walk of a save.
 struct BuiltIndex {
-    SaveIndex index{}; // every field but the actor slots, which SaveDocument::SelectActor fills
+    SaveIndex index{}; // every field but the actor slots, which SaveDocument::selectActor fills
     std::vector<ActorEntry> actors;        // every whole Game_Actor, in element order
     std::vector<ActorFields> actorFields;  // the same actors' fields
     std::string variablesProblem;          // why PosVariables is 0; empty when it is set
@@ -36,12 +36,12 @@ struct BuiltIndex {
 };
 
 // What the open's walk keeps: the objects the index reads, to the depth it reads them.
-MarshalReadOptions IndexReadOptions();
+MarshalReadOptions indexReadOptions();
 
-// Finds the fields Quarlo edits in a walk made with IndexReadOptions() over bytes. An anchor
+// Finds the fields Quarlo edits in a walk made with indexReadOptions() over bytes. An anchor
 // object that is not at the top of a dump is looked for a few levels down, in a second walk of
 // that dump. Throws QuarloError (MissingField) when a field is missing or holds another kind
 // of value, or when no actor is whole.
-BuiltIndex BuildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes);
+BuiltIndex buildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes);
 
 } // namespace quarlo

@@ -15,25 +15,25 @@ namespace quarlo {
 
 namespace {
 
-bool IsNameStart(char c)
+bool isNameStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }
 
-bool IsNameChar(char c)
+bool isNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
 // A Bignum's value in decimal: its sign byte, its length in 16-bit words, then the words,
 // lowest first.
-std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
+std::string bignumText(std::span<const uint8_t> bytes, int32_t start)
 {
     const auto at = static_cast<size_t>(start) + 1;
     if (at >= bytes.size())
         return "?";
     const bool negative = bytes[at] == '-';
-    const std::optional<FixnumBody> words = DecodeFixnum(bytes, at + 1);
+    const std::optional<FixnumBody> words = decodeFixnum(bytes, at + 1);
     if (!words || words->value < 0)
         return "?";
     const size_t first = at + 1 + static_cast<size_t>(words->length);
@@ -61,7 +61,7 @@ std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
 
 // The shortest text that reads back as the same double, always with a point or an exponent,
 // as Ruby writes a Float.
-std::string FloatText(double real)
+std::string floatText(double real)
 {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, real);
@@ -87,10 +87,10 @@ public:
         } else {
             // a class name, namespaces included (RPG::Map)
             const size_t start = at_;
-            while (at_ < text_.size() && IsNameStart(text_[at_])) {
-                while (at_ < text_.size() && IsNameChar(text_[at_]))
+            while (at_ < text_.size() && isNameStart(text_[at_])) {
+                while (at_ < text_.size() && isNameChar(text_[at_]))
                     ++at_;
-                if (text_.substr(at_, 3).size() == 3 && text_.substr(at_, 2) == "::" && IsNameStart(text_[at_ + 2]))
+                if (text_.substr(at_, 3).size() == 3 && text_.substr(at_, 2) == "::" && isNameStart(text_[at_ + 2]))
                     at_ += 2;
                 else
                     break;
@@ -105,7 +105,7 @@ public:
                 if (!eat('@'))
                     return fail("@ and an instance variable's name after the dot");
                 const size_t start = at_;
-                while (at_ < text_.size() && IsNameChar(text_[at_]))
+                while (at_ < text_.size() && isNameChar(text_[at_]))
                     ++at_;
                 if (at_ == start)
                     return fail("an instance variable's name after .@");
@@ -178,7 +178,7 @@ private:
 
     bool word(std::string_view w)
     {
-        if (text_.substr(at_, w.size()) != w || (at_ + w.size() < text_.size() && IsNameChar(text_[at_ + w.size()])))
+        if (text_.substr(at_, w.size()) != w || (at_ + w.size() < text_.size() && isNameChar(text_[at_ + w.size()])))
             return false;
         at_ += w.size();
         return true;
@@ -248,7 +248,7 @@ private:
             }
         } else if (eat(':')) {
             const size_t start = at_;
-            while (at_ < text_.size() && (IsNameChar(text_[at_]) || text_[at_] == '@' || text_[at_] == '?' ||
+            while (at_ < text_.size() && (isNameChar(text_[at_]) || text_[at_] == '@' || text_[at_] == '?' ||
                                           text_[at_] == '!' || text_[at_] == '='))
                 ++at_;
             if (at_ == start)
@@ -295,28 +295,28 @@ private:
     size_t at_ = 0;
 };
 
-std::string StepText(const PathStep& step)
+std::string stepText(const PathStep& step)
 {
     switch (step.kind) {
     case PathStep::Kind::Ivar: return "." + step.name;
     case PathStep::Kind::Index: return "[" + std::to_string(step.index) + "]";
-    case PathStep::Kind::Key: return "{" + LiteralText(step.key) + "}";
+    case PathStep::Kind::Key: return "{" + literalText(step.key) + "}";
     }
     return {};
 }
 
 // The node a link names, as often as it takes; the node itself otherwise.
-int32_t Followed(const MarshalStructure& tree, int32_t node)
+int32_t followed(const MarshalStructure& tree, int32_t node)
 {
     for (int hops = 0; node >= 0 && tree.nodes[static_cast<size_t>(node)].type == '@' && hops < 64; ++hops)
         node = tree.nodes[static_cast<size_t>(node)].link;
     return node;
 }
 
-std::string StringBytes(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+std::string stringBytes(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
 {
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
-    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+    const std::optional<FixnumBody> length = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
     if (!length || length->value < 0)
         return {};
     const size_t first = static_cast<size_t>(n.start) + 1 + static_cast<size_t>(length->length);
@@ -325,7 +325,7 @@ std::string StringBytes(const MarshalStructure& tree, int32_t node, std::span<co
 }
 
 // A String's node, its wrapper ('I', which carries the encoding) looked through.
-std::optional<int32_t> StringNode(const MarshalStructure& tree, int32_t node)
+std::optional<int32_t> stringNode(const MarshalStructure& tree, int32_t node)
 {
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
     if (n.type == '"')
@@ -335,9 +335,9 @@ std::optional<int32_t> StringNode(const MarshalStructure& tree, int32_t node)
     return std::nullopt;
 }
 
-bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& key, std::span<const uint8_t> bytes)
+bool keyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& key, std::span<const uint8_t> bytes)
 {
-    node = Followed(tree, node);
+    node = followed(tree, node);
     if (node < 0)
         return false;
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
@@ -345,15 +345,15 @@ bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& k
     case PathLiteral::Kind::Integer: {
         if (n.type != 'i')
             return false;
-        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
         return body && body->value == key.integer;
     }
     case PathLiteral::Kind::String: {
-        const std::optional<int32_t> s = StringNode(tree, node);
-        return s && StringBytes(tree, *s, bytes) == key.text;
+        const std::optional<int32_t> s = stringNode(tree, node);
+        return s && stringBytes(tree, *s, bytes) == key.text;
     }
     case PathLiteral::Kind::Symbol:
-        return (n.type == ':' || n.type == ';') && tree.SymbolText(n.symbol) == key.text;
+        return (n.type == ':' || n.type == ';') && tree.symbolText(n.symbol) == key.text;
     case PathLiteral::Kind::True: return n.type == 'T';
     case PathLiteral::Kind::False: return n.type == 'F';
     case PathLiteral::Kind::Nil: return n.type == '0';
@@ -362,11 +362,11 @@ bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& k
     case PathLiteral::Kind::Array: {
         if (n.type != '[')
             return false;
-        const std::vector<int32_t> elements = tree.Children(node);
+        const std::vector<int32_t> elements = tree.children(node);
         if (elements.size() != key.elements.size())
             return false;
         for (size_t k = 0; k < elements.size(); ++k) {
-            if (!KeyMatches(tree, elements[k], key.elements[k], bytes))
+            if (!keyMatches(tree, elements[k], key.elements[k], bytes))
                 return false;
         }
         return true;
@@ -376,12 +376,12 @@ bool KeyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& k
 }
 
 // What a node is, for messages: "an Array", "a Game_Party object".
-std::string KindWords(const MarshalStructure& tree, int32_t node)
+std::string kindWords(const MarshalStructure& tree, int32_t node)
 {
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
     if (n.type == 'o')
-        return "a " + std::string(tree.NameOf(node)) + " object";
-    const std::string_view type = MarshalTypeName(n.type);
+        return "a " + std::string(tree.nameOf(node)) + " object";
+    const std::string_view type = marshalTypeName(n.type);
     const bool vowel = !type.empty() && std::string_view("AEIOUaeiou").find(type[0]) != std::string_view::npos;
     if (type == "nil" || type == "true" || type == "false")
         return std::string(type);
@@ -389,19 +389,19 @@ std::string KindWords(const MarshalStructure& tree, int32_t node)
 }
 
 // The instance variables of an object, a struct's members, or a wrapper's marks.
-std::optional<int32_t> Member(const MarshalStructure& tree, int32_t node, std::string_view name)
+std::optional<int32_t> member(const MarshalStructure& tree, int32_t node, std::string_view name)
 {
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
     if (n.type == 'o')
-        return tree.Ivar(node, name);
+        return tree.ivar(node, name);
     if (n.type != 'I' && n.type != 'S')
         return std::nullopt;
-    const std::vector<int32_t> children = tree.Children(node);
+    const std::vector<int32_t> children = tree.children(node);
     // 'S': the class, then name, value...; 'I': the wrapped value, then name, value...
     const std::string_view wanted = n.type == 'S' && name.starts_with('@') ? name.substr(1) : name;
     for (size_t k = 1; k + 1 < children.size(); k += 2) {
         const MarshalNode& key = tree.nodes[static_cast<size_t>(children[k])];
-        if ((key.type == ':' || key.type == ';') && tree.SymbolText(key.symbol) == wanted)
+        if ((key.type == ':' || key.type == ';') && tree.symbolText(key.symbol) == wanted)
             return children[k + 1];
     }
     return std::nullopt;
@@ -409,12 +409,12 @@ std::optional<int32_t> Member(const MarshalStructure& tree, int32_t node, std::s
 
 } // namespace
 
-Result<SavePath> ParseSavePath(std::string_view text)
+Result<SavePath> parseSavePath(std::string_view text)
 {
     return PathParser(text).parse();
 }
 
-Result<PathEdit> ParsePathEdit(std::string_view text)
+Result<PathEdit> parsePathEdit(std::string_view text)
 {
     PathParser parser(text, true);
     Result<SavePath> path = parser.parse();
@@ -426,7 +426,7 @@ Result<PathEdit> ParsePathEdit(std::string_view text)
     return PathEdit{std::move(*path), std::move(*value)};
 }
 
-bool LooksLikePathEdit(std::string_view text)
+bool looksLikePathEdit(std::string_view text)
 {
     if (text.empty())
         return false;
@@ -437,7 +437,7 @@ bool LooksLikePathEdit(std::string_view text)
     return text[0] >= 'A' && text[0] <= 'Z' && left.find_first_of(".[{") != std::string_view::npos;
 }
 
-std::string LiteralText(const PathLiteral& literal)
+std::string literalText(const PathLiteral& literal)
 {
     switch (literal.kind) {
     case PathLiteral::Kind::Integer: return std::to_string(literal.integer);
@@ -463,86 +463,86 @@ std::string LiteralText(const PathLiteral& literal)
     case PathLiteral::Kind::True: return "true";
     case PathLiteral::Kind::False: return "false";
     case PathLiteral::Kind::Nil: return "nil";
-    case PathLiteral::Kind::Float: return FloatText(literal.real);
+    case PathLiteral::Kind::Float: return floatText(literal.real);
     case PathLiteral::Kind::Array: {
         std::string out = "[";
         for (size_t k = 0; k < literal.elements.size(); ++k)
-            out += (k ? "," : "") + LiteralText(literal.elements[k]);
+            out += (k ? "," : "") + literalText(literal.elements[k]);
         return out + "]";
     }
     }
     return {};
 }
 
-std::string SavePathText(const SavePath& path)
+std::string savePathText(const SavePath& path)
 {
     std::string out = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
     for (const PathStep& step : path.steps)
-        out += StepText(step);
+        out += stepText(step);
     return out;
 }
 
-Result<PathTarget> ResolveSavePath(const SaveDocument& doc, const SavePath& path)
+Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path)
 {
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return Error{ErrorKind::Internal, msg::InternalError};
     PathTarget target;
     if (path.dump) {
-        if (*path.dump >= doc.DumpCount())
+        if (*path.dump >= doc.dumpCount())
             return Error{ErrorKind::MissingField, "The save has no dump #" + std::to_string(*path.dump) + ": it has " +
-                                                      std::to_string(doc.DumpCount()) + ", from #0. "};
+                                                      std::to_string(doc.dumpCount()) + ", from #0. "};
         target.dump = *path.dump;
     } else {
         // the roots' classes, from a walk that keeps nothing else
         MarshalReadOptions rootsOnly;
         rootsOnly.keepDepth = 0;
-        const MarshalStructure roots = ReadMarshalStream(doc.Image().bytes(), rootsOnly);
+        const MarshalStructure roots = readMarshalStream(doc.image().bytes(), rootsOnly);
         std::optional<size_t> found;
         for (size_t d = 0; d < roots.dumps.size() && !found; ++d) {
             const int32_t root = roots.dumps[d].root;
-            if (root >= 0 && roots.nodes[static_cast<size_t>(root)].type == 'o' && roots.NameOf(root) == path.rootClass)
+            if (root >= 0 && roots.nodes[static_cast<size_t>(root)].type == 'o' && roots.nameOf(root) == path.rootClass)
                 found = d;
         }
         if (!found && roots.damagedRoot >= 0 && roots.nodes[static_cast<size_t>(roots.damagedRoot)].type == 'o' &&
-            roots.NameOf(roots.damagedRoot) == path.rootClass)
+            roots.nameOf(roots.damagedRoot) == path.rootClass)
             found = roots.dumps.size();
         if (!found)
             return Error{ErrorKind::MissingField,
                          "No dump of the save has a " + path.rootClass + " object at its root. "};
         target.dump = *found;
     }
-    std::optional<MarshalStructure> tree = doc.DumpTree(target.dump);
+    std::optional<MarshalStructure> tree = doc.dumpTree(target.dump);
     if (!tree || tree->nodes.empty())
         return Error{ErrorKind::Damaged, "Dump #" + std::to_string(target.dump) + " of the save cannot be read. "};
     target.tree = std::move(*tree);
     const MarshalStructure& t = target.tree;
     int32_t node = 0; // a dump's root is its first node
     std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
-    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    const std::span<const uint8_t> bytes = doc.image().bytes();
     for (const PathStep& step : path.steps) {
-        node = Followed(t, node);
+        node = followed(t, node);
         if (node < 0)
             return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
         const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         const std::string here = walked;
-        walked += StepText(step);
+        walked += stepText(step);
         auto failed = [&](const std::string& why) {
             return Error{ErrorKind::MissingField, "\"" + walked + "\" leads nowhere: " + why + ". "};
         };
         switch (step.kind) {
         case PathStep::Kind::Ivar: {
             if (n.type != 'o' && n.type != 'I' && n.type != 'S')
-                return failed(here + " is " + KindWords(t, node) + ", which has no instance variables");
-            const std::optional<int32_t> value = Member(t, node, step.name);
+                return failed(here + " is " + kindWords(t, node) + ", which has no instance variables");
+            const std::optional<int32_t> value = member(t, node, step.name);
             if (!value)
-                return failed(here + " (" + KindWords(t, node) + ") has no " + step.name);
+                return failed(here + " (" + kindWords(t, node) + ") has no " + step.name);
             node = *value;
             break;
         }
         case PathStep::Kind::Index: {
             if (n.type != '[')
-                return failed(here + " is " + KindWords(t, node) + ", not an Array");
-            const std::vector<int32_t> elements = t.Children(node);
+                return failed(here + " is " + kindWords(t, node) + ", not an Array");
+            const std::vector<int32_t> elements = t.children(node);
             if (step.index < 0 || static_cast<size_t>(step.index) >= elements.size())
                 return failed(here + " has " + std::to_string(elements.size()) + " elements, from [0]");
             node = elements[static_cast<size_t>(step.index)];
@@ -550,39 +550,39 @@ Result<PathTarget> ResolveSavePath(const SaveDocument& doc, const SavePath& path
         }
         case PathStep::Kind::Key: {
             if (n.type != '{' && n.type != '}')
-                return failed(here + " is " + KindWords(t, node) + ", not a Hash");
-            const std::vector<int32_t> children = t.Children(node);
+                return failed(here + " is " + kindWords(t, node) + ", not a Hash");
+            const std::vector<int32_t> children = t.children(node);
             std::optional<int32_t> value;
             for (size_t k = 0; k + 1 < children.size() && !value; k += 2) {
-                if (KeyMatches(t, children[k], step.key, bytes))
+                if (keyMatches(t, children[k], step.key, bytes))
                     value = children[k + 1];
             }
             if (!value)
-                return failed(here + " has no key " + LiteralText(step.key));
+                return failed(here + " has no key " + literalText(step.key));
             node = *value;
             break;
         }
         }
     }
-    node = Followed(t, node);
+    node = followed(t, node);
     if (node < 0)
         return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
     target.node = node;
     return target;
 }
 
-ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+ValueDescription describeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
 {
     ValueDescription d;
-    node = Followed(tree, node);
+    node = followed(tree, node);
     if (node < 0)
         return {"link", "?", true};
     const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
-    d.type = std::string(MarshalTypeName(n.type));
-    if (const std::optional<int32_t> s = StringNode(tree, node)) {
-        const std::string text = StringBytes(tree, *s, bytes);
+    d.type = std::string(marshalTypeName(n.type));
+    if (const std::optional<int32_t> s = stringNode(tree, node)) {
+        const std::string text = stringBytes(tree, *s, bytes);
         d.type = "String";
-        d.utf8 = IsUtf8(text);
+        d.utf8 = isUtf8(text);
         if (d.utf8) {
             d.text = text;
         } else {
@@ -596,27 +596,27 @@ ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::
     }
     switch (n.type) {
     case 'i': {
-        const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
         d.text = body ? std::to_string(body->value) : "?";
         break;
     }
-    case 'l': d.text = BignumText(bytes, n.start); break;
+    case 'l': d.text = bignumText(bytes, n.start); break;
     case 'T': d.text = "true"; break;
     case 'F': d.text = "false"; break;
     case '0': d.text = "nil"; break;
     case ':':
-    case ';': d.type = "Symbol"; d.text = ":" + std::string(tree.SymbolText(n.symbol)); break;
-    case 'f': d.text = StringBytes(tree, node, bytes); break;
-    case '[': d.text = "Array(" + std::to_string(tree.Children(node).size()) + ")"; break;
+    case ';': d.type = "Symbol"; d.text = ":" + std::string(tree.symbolText(n.symbol)); break;
+    case 'f': d.text = stringBytes(tree, node, bytes); break;
+    case '[': d.text = "Array(" + std::to_string(tree.children(node).size()) + ")"; break;
     case '{':
-    case '}': d.text = "Hash(" + std::to_string(tree.Children(node).size() / 2) + ")"; break;
+    case '}': d.text = "Hash(" + std::to_string(tree.children(node).size() / 2) + ")"; break;
     case 'o':
-        d.type = std::string(tree.NameOf(node));
+        d.type = std::string(tree.nameOf(node));
         d.text = d.type;
         break;
     default:
         // a user class's dump, a Struct, a subclass of a built-in: named by its class
-        if (const std::string_view name = tree.NameOf(node); !name.empty())
+        if (const std::string_view name = tree.nameOf(node); !name.empty())
             d.type = std::string(name);
         d.text = d.type;
         break;
@@ -624,9 +624,9 @@ ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::
     return d;
 }
 
-Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
+Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
 {
-    if (!doc.Loaded() || target.node < 0)
+    if (!doc.loaded() || target.node < 0)
         return Error{ErrorKind::Internal, msg::InternalError};
     const MarshalStructure& t = target.tree;
     const MarshalNode& n = t.nodes[static_cast<size_t>(target.node)];
@@ -634,7 +634,7 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
         return Error{ErrorKind::Refused, "That value is cut short in a damaged dump; it is left as it is. "};
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const std::string& what) {
-        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + KindWords(t, target.node) +
+        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + kindWords(t, target.node) +
                                              ": whole numbers, true, false and nil go over one another, a float over "
                                              "a Float, text over a String. Nothing was changed. "};
     };
@@ -648,7 +648,7 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
     int32_t removed = n.end - n.start;
     std::vector<uint8_t> bytes;
     auto appendLength = [&](size_t length) {
-        const std::vector<uint8_t> body = EncodeFixnumBody(static_cast<int64_t>(length));
+        const std::vector<uint8_t> body = encodeFixnumBody(static_cast<int64_t>(length));
         bytes.insert(bytes.end(), body.begin(), body.end());
     };
     switch (value.kind) {
@@ -656,16 +656,16 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
         if (!oneValue)
             return refuse("a whole number");
         if (value.integer > GameFixnumMax)
-            return Error{ErrorKind::Refused, TooLargeMessage(value.integer)};
+            return Error{ErrorKind::Refused, tooLargeMessage(value.integer)};
         if (value.integer < GameFixnumMin)
-            return Error{ErrorKind::Refused, TooSmallMessage(value.integer)};
-        const std::vector<uint8_t> body = EncodeRubyFixnumBody(value.integer);
+            return Error{ErrorKind::Refused, tooSmallMessage(value.integer)};
+        const std::vector<uint8_t> body = encodeRubyFixnumBody(value.integer);
         if (n.type == 'i') {
             // only the body, as every other whole-number edit: what points at it stays put
             pos = n.start + 1;
             removed = n.end - pos;
         } else {
-            if (doc.IsIndexed(n.start))
+            if (doc.isIndexed(n.start))
                 return kindKept();
             bytes.push_back('i');
         }
@@ -676,15 +676,15 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
     case PathLiteral::Kind::False:
     case PathLiteral::Kind::Nil:
         if (!oneValue)
-            return refuse(LiteralText(value));
-        if (n.type == 'i' && doc.IsIndexed(n.start + 1))
+            return refuse(literalText(value));
+        if (n.type == 'i' && doc.isIndexed(n.start + 1))
             return kindKept();
         bytes.push_back(value.kind == PathLiteral::Kind::True ? 'T' : value.kind == PathLiteral::Kind::False ? 'F' : '0');
         break;
     case PathLiteral::Kind::Float: {
         if (n.type != 'f')
             return refuse("a float");
-        const std::string text = FloatText(value.real);
+        const std::string text = floatText(value.real);
         // the type byte stays: what points at the length stays put
         pos = n.start + 1;
         removed = n.end - pos;
@@ -693,7 +693,7 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
         break;
     }
     case PathLiteral::Kind::String: {
-        const std::optional<int32_t> s = StringNode(t, target.node);
+        const std::optional<int32_t> s = stringNode(t, target.node);
         if (!s)
             return refuse("text");
         // only the string itself: an 'I' wrapper's marks behind it stay as they are
@@ -709,10 +709,10 @@ Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
         return refuse(value.kind == PathLiteral::Kind::Symbol ? "a symbol" : "an array");
     }
     const RangeEdit range{pos, removed, bytes};
-    if (std::equal(bytes.begin(), bytes.end(), doc.Image().bytes().begin() + pos,
-                   doc.Image().bytes().begin() + pos + removed))
+    if (std::equal(bytes.begin(), bytes.end(), doc.image().bytes().begin() + pos,
+                   doc.image().bytes().begin() + pos + removed))
         return {}; // already there
-    if (!doc.ReplaceRanges(std::span<const RangeEdit>(&range, 1)))
+    if (!doc.replaceRanges(std::span<const RangeEdit>(&range, 1)))
         return Error{ErrorKind::Internal, msg::InternalError};
     return {};
 }

@@ -44,7 +44,7 @@ struct SavePath {
 };
 
 // Reads a path; a text that is no path fails as Usage, saying where and why.
-Result<SavePath> ParseSavePath(std::string_view text);
+Result<SavePath> parseSavePath(std::string_view text);
 
 // One value written by path, as in "Game_Party.@gold=5000": the path, then = and a literal (a
 // whole number, a float such as 1.5, "text", true, false or nil).
@@ -53,13 +53,13 @@ struct PathEdit {
     PathLiteral value;
 };
 // Reads such an edit; fails as Usage, saying where and why.
-Result<PathEdit> ParsePathEdit(std::string_view text);
+Result<PathEdit> parsePathEdit(std::string_view text);
 // Whether an argument is meant as a path edit: it starts at a dump, #N or a class name
 // followed by a step.
-bool LooksLikePathEdit(std::string_view text);
+bool looksLikePathEdit(std::string_view text);
 // The path written out again, in the form ParseSavePath reads.
-std::string SavePathText(const SavePath& path);
-std::string LiteralText(const PathLiteral& literal);
+std::string savePathText(const SavePath& path);
+std::string literalText(const PathLiteral& literal);
 
 // Where a path leads: the dump, that dump's whole node tree, and the value's node in it (a link
 // followed to what it names).
@@ -71,7 +71,7 @@ struct PathTarget {
 
 // Follows a path through the open save. A path that leads nowhere fails as MissingField,
 // naming the step that failed and what it found there.
-Result<PathTarget> ResolveSavePath(const SaveDocument& doc, const SavePath& path);
+Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path);
 
 // A value as a person reads it: Ruby's name for its type (the object's class for an object)
 // and a short text of it ("12", "true", "\"Potion\"", ":name", "Array(3)", "Hash(2)").
@@ -80,13 +80,13 @@ struct ValueDescription {
     std::string text;
     bool utf8 = true; // a String's bytes are UTF-8 (text then holds them), else text is their hex
 };
-ValueDescription DescribeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
+ValueDescription describeValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
 
 // Writes a value in place of the one a path leads to, as the document's one edit (undo, every
 // position moved, the dump checked before saving). A whole number the game keeps, true, false
 // and nil go over any of those four (none of them is an object, so no link elsewhere moves); a
 // float over a Float; a string over a String, its wrapper and encoding marks kept. Anything
 // else is refused (Refused), as is a whole number the game cannot keep; nothing is changed then.
-Status WriteValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value);
+Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value);
 
 } // namespace quarlo

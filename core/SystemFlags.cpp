@@ -4,7 +4,7 @@
 
 namespace quarlo {
 
-IndexField SlotOf(SystemFlag flag)
+IndexField slotOf(SystemFlag flag)
 {
     switch (flag) {
     case SystemFlag::SaveDisabled: return PosSaveDisabled;
@@ -14,31 +14,31 @@ IndexField SlotOf(SystemFlag flag)
     return PosSaveDisabled;
 }
 
-SystemState ReadSystemState(SaveDocument& doc)
+SystemState readSystemState(SaveDocument& doc)
 {
     SystemState state;
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return state;
-    const int32_t counter = doc.Position(PosSaveCount);
-    state.saveCount = doc.StoredFixnum(counter).value_or(doc.ReadFixnum(counter).value_or(-1));
-    state.saveDisabled = doc.ReadFlagValue(doc.Position(PosSaveDisabled));
-    state.menuDisabled = doc.ReadFlagValue(doc.Position(PosMenuDisabled));
-    state.encounterDisabled = doc.ReadFlagValue(doc.Position(PosEncounterDisabled));
+    const int32_t counter = doc.position(PosSaveCount);
+    state.saveCount = doc.storedFixnum(counter).value_or(doc.readFixnum(counter).value_or(-1));
+    state.saveDisabled = doc.readFlagValue(doc.position(PosSaveDisabled));
+    state.menuDisabled = doc.readFlagValue(doc.position(PosMenuDisabled));
+    state.encounterDisabled = doc.readFlagValue(doc.position(PosEncounterDisabled));
     return state;
 }
 
-bool WriteSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
+bool writeSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
 {
-    return doc.WriteFlag(doc.Position(SlotOf(flag)), value);
+    return doc.writeFlag(doc.position(slotOf(flag)), value);
 }
 
-bool ResetSaveCount(SaveDocument& doc)
+bool resetSaveCount(SaveDocument& doc)
 {
     // a negative counter is reset too: it reads as 0 but is not
-    if (!doc.Loaded() || doc.StoredFixnum(doc.Position(PosSaveCount)).value_or(0) == 0)
+    if (!doc.loaded() || doc.storedFixnum(doc.position(PosSaveCount)).value_or(0) == 0)
         return false;
-    doc.WriteFixnum(0, doc.Position(PosSaveCount), false);
-    return doc.Loaded() && doc.StoredFixnum(doc.Position(PosSaveCount)) == 0;
+    doc.writeFixnum(0, doc.position(PosSaveCount), false);
+    return doc.loaded() && doc.storedFixnum(doc.position(PosSaveCount)) == 0;
 }
 
 } // namespace quarlo

@@ -17,15 +17,15 @@ struct SystemState {
     int64_t saveCount = 0; // as stored, negative included
 };
 
-IndexField SlotOf(SystemFlag flag);
-SystemState ReadSystemState(SaveDocument& doc);
+IndexField slotOf(SystemFlag flag);
+SystemState readSystemState(SaveDocument& doc);
 
 // Writes the flag's byte ('T' or 'F'); the image length never changes. A flag holding
 // something other than nil, true or false is refused through the save's error handler.
-bool WriteSystemFlag(SaveDocument& doc, SystemFlag flag, bool value);
+bool writeSystemFlag(SaveDocument& doc, SystemFlag flag, bool value);
 
 // Sets the save counter to 0 (a negative one too). Returns true when the counter now holds 0.
 // Does nothing (and returns false) when no save is open or it holds 0.
-bool ResetSaveCount(SaveDocument& doc);
+bool resetSaveCount(SaveDocument& doc);
 
 } // namespace quarlo

@@ -10,22 +10,22 @@
 
 namespace quarlo {
 
-std::string FoldAscii(std::string_view text)
+std::string foldAscii(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded)
-        c = static_cast<char>(FoldAscii(static_cast<uint8_t>(c)));
+        c = static_cast<char>(foldAscii(static_cast<uint8_t>(c)));
     return folded;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldAscii(static_cast<uint8_t>(x)) == FoldAscii(static_cast<uint8_t>(y));
+               return foldAscii(static_cast<uint8_t>(x)) == foldAscii(static_cast<uint8_t>(y));
            });
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
+void appendUtf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -44,7 +44,7 @@ void AppendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-bool IsUtf8(std::string_view s)
+bool isUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -89,14 +89,14 @@ struct FdCloser {
     ~FdCloser() { ::close(fd); }
 };
 
-std::string MiB(std::uintmax_t limit)
+std::string miB(std::uintmax_t limit)
 {
     return "at most " + std::to_string(limit >> 20) + " MiB";
 }
 
 } // namespace
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t limit)
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t limit)
 {
     const auto unreadable = [](std::string why) { return Error{ErrorKind::FileAccess, std::move(why)}; };
     // without O_NONBLOCK opening a pipe would wait for a writer
@@ -113,7 +113,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintma
         return unreadable("not a regular file");
     const auto size = static_cast<std::uintmax_t>(st.st_size);
     if (size > limit)
-        return Error{ErrorKind::FileSize, std::to_string(size) + " bytes; " + MiB(limit)};
+        return Error{ErrorKind::FileSize, std::to_string(size) + " bytes; " + miB(limit)};
 
     // The size is only a hint: the file may shrink or grow while it is read.
     std::string bytes(static_cast<size_t>(size) + 1, '\0');
@@ -130,7 +130,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintma
             break;
         got += static_cast<size_t>(n);
         if (got > limit)
-            return Error{ErrorKind::FileSize, MiB(limit)};
+            return Error{ErrorKind::FileSize, miB(limit)};
     }
     bytes.resize(got);
     return bytes;

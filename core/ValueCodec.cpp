@@ -2,7 +2,7 @@
 
 namespace quarlo {
 
-int FixnumLength(int64_t value)
+int fixnumLength(int64_t value)
 {
     if (value <= 0)
         return 0;
@@ -15,9 +15,9 @@ int FixnumLength(int64_t value)
     return 4;
 }
 
-std::vector<uint8_t> EncodeFixnumBody(int64_t value)
+std::vector<uint8_t> encodeFixnumBody(int64_t value)
 {
-    const int n = FixnumLength(value);
+    const int n = fixnumLength(value);
     std::vector<uint8_t> body;
     body.reserve(static_cast<size_t>(n) + 1);
     body.push_back(static_cast<uint8_t>(n));
@@ -26,7 +26,7 @@ std::vector<uint8_t> EncodeFixnumBody(int64_t value)
     return body;
 }
 
-std::vector<uint8_t> EncodeRubyFixnumBody(int64_t value)
+std::vector<uint8_t> encodeRubyFixnumBody(int64_t value)
 {
     if (value == 0)
         return {0x00};

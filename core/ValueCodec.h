@@ -27,7 +27,7 @@ struct FixnumBody {
 
 // Decodes the Fixnum body at pos in every form the format has (short, positive, negative);
 // nothing when the body runs past the end. Inline: the reader calls it for every value.
-inline std::optional<FixnumBody> DecodeFixnum(std::span<const uint8_t> bytes, size_t pos)
+inline std::optional<FixnumBody> decodeFixnum(std::span<const uint8_t> bytes, size_t pos)
 {
     if (pos >= bytes.size())
         return std::nullopt;
@@ -50,14 +50,14 @@ inline std::optional<FixnumBody> DecodeFixnum(std::span<const uint8_t> bytes, si
 }
 
 // The number of value bytes the length-prefixed form uses for value (0 for 0 and less).
-int FixnumLength(int64_t value);
+int fixnumLength(int64_t value);
 
 // The length-prefixed body written for a value of 0 or more: a length byte, then the bytes.
-std::vector<uint8_t> EncodeFixnumBody(int64_t value);
+std::vector<uint8_t> encodeFixnumBody(int64_t value);
 
 // The body Ruby's Marshal itself writes for a value of -2^31 .. 2^31-1: 0 as 00, 1 .. 122 and
 // -123 .. -1 in one byte (value + 5, value - 5), otherwise a signed length byte (negative for
 // a negative value) and the fewest little-endian bytes that keep the value's sign.
-std::vector<uint8_t> EncodeRubyFixnumBody(int64_t value);
+std::vector<uint8_t> encodeRubyFixnumBody(int64_t value);
 
 } // namespace quarlo

@@ -11,14 +11,14 @@ namespace quarlo {
 namespace {
 
 // What the file holds at a Fixnum body, negative values included; -1 outside the image.
-int64_t StoredValue(const SaveDocument& doc, int32_t pos)
+int64_t storedValue(const SaveDocument& doc, int32_t pos)
 {
-    return doc.StoredFixnum(pos).value_or(doc.ReadFixnum(pos).value_or(-1));
+    return doc.storedFixnum(pos).value_or(doc.readFixnum(pos).value_or(-1));
 }
 
 } // namespace
 
-int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
+int64_t levelForExp(const std::vector<int64_t>& expTable, int64_t exp)
 {
     if (expTable.empty())
         return 1;
@@ -31,7 +31,7 @@ int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp)
     return static_cast<int64_t>(expTable.size());
 }
 
-void ActorEditor::Reset()
+void ActorEditor::reset()
 {
     actorIndex_.reset();
     nameLine_.clear();
@@ -49,157 +49,157 @@ void ActorEditor::Reset()
     skillOffer_.clear();
 }
 
-bool ActorEditor::Fill(SaveDocument& doc, const Settings& settings)
+bool ActorEditor::fill(SaveDocument& doc, const Settings& settings)
 {
-    Reset();
-    equipBoxes_ = EquipmentBoxes(settings);
-    if (!doc.Loaded())
+    reset();
+    equipBoxes_ = equipmentBoxes(settings);
+    if (!doc.loaded())
         return false;
     auto requireSlot = [&](IndexField field) {
-        if (doc.Position(field) == 0)
+        if (doc.position(field) == 0)
             throw QuarloError(ErrorKind::Internal, msg::InternalError);
-        return doc.Position(field);
+        return doc.position(field);
     };
     try {
-        const std::string name = doc.ReadString(requireSlot(PosActorName));
-        const std::string character = doc.ReadString(requireSlot(PosCharacterName));
+        const std::string name = doc.readString(requireSlot(PosActorName));
+        const std::string character = doc.readString(requireSlot(PosCharacterName));
         nameLine_ = name.empty() ? character : name + " \"" + character + "\"";
-        actorIndex_ = doc.SelectedActor();
-        if (doc.SelectedActor() < doc.Actors().size())
-            actorId_ = doc.Actors()[doc.SelectedActor()].actorId;
+        actorIndex_ = doc.selectedActor();
+        if (doc.selectedActor() < doc.actors().size())
+            actorId_ = doc.actors()[doc.selectedActor()].actorId;
 
         for (int e = 0; e < EquipCount; ++e) {
-            const int64_t id = StoredValue(doc, requireSlot(EquipIndexField(e)));
+            const int64_t id = storedValue(doc, requireSlot(equipIndexField(e)));
             equipIds_[static_cast<size_t>(e)] = id;
             auto& box = equipBoxes_[static_cast<size_t>(e)];
             const auto offered = std::find_if(box.begin(), box.end(), [id](const BoxEntry& b) { return b.id == id; });
             if (offered == box.end()) {
                 // shown as what it is, in this box only and until the next fill
-                std::string caption = NameOf(EquipmentNames(settings, e), std::to_string(id));
-                box.push_back({id, caption.empty() ? UnnamedCaption(id) : std::move(caption)});
+                std::string caption = nameOf(equipmentNames(settings, e), std::to_string(id));
+                box.push_back({id, caption.empty() ? unnamedCaption(id) : std::move(caption)});
             }
             const auto entry = std::find_if(box.begin(), box.end(), [id](const BoxEntry& b) { return b.id == id; });
             equipChoice_[static_cast<size_t>(e)] = static_cast<int>(entry - box.begin());
         }
         for (int r = 0; r < StatCount; ++r)
-            stored_[static_cast<size_t>(r)] = StoredValue(doc, requireSlot(StatIndexField(r)));
+            stored_[static_cast<size_t>(r)] = storedValue(doc, requireSlot(statIndexField(r)));
         pending_ = stored_;
 
-        const std::optional<FixnumRead> n = doc.ReadFixnumAt(requireSlot(PosExpList));
+        const std::optional<FixnumRead> n = doc.readFixnumAt(requireSlot(PosExpList));
         if (!n || n->value < 2)
-            return doc.Loaded();
+            return doc.loaded();
         int32_t at = n->end + 1; // behind element 0, nil
         for (int64_t k = 0; k < n->value - 1; ++k) {
             if (static_cast<size_t>(k) >= MaxExpEntries)
                 break;
-            const std::optional<FixnumField> entry = doc.FixnumAt(at);
+            const std::optional<FixnumField> entry = doc.fixnumAt(at);
             if (!entry)
                 break;
             at = entry->end;
-            const int64_t v = doc.ReadFixnum(entry->body).value_or(0);
+            const int64_t v = doc.readFixnum(entry->body).value_or(0);
             if (k > 0 && v < expTable_.back())
                 break;
             expTable_.push_back(v);
         }
-        if (!doc.Loaded())
+        if (!doc.loaded())
             return false;
-        return FillSkills(doc, settings);
+        return fillSkills(doc, settings);
     } catch (const std::exception& e) {
-        doc.CloseOnError(ErrorOf(e));
+        doc.closeOnError(errorOf(e));
         return false;
     }
 }
 
-bool ActorEditor::FillActor(SaveDocument& doc, const Settings& settings, size_t which)
+bool ActorEditor::fillActor(SaveDocument& doc, const Settings& settings, size_t which)
 {
-    if (!doc.Loaded() || !doc.SelectActor(which))
+    if (!doc.loaded() || !doc.selectActor(which))
         return false;
-    return Fill(doc, settings);
+    return fill(doc, settings);
 }
 
-bool ActorEditor::ShowsSelected(const SaveDocument& doc) const
+bool ActorEditor::showsSelected(const SaveDocument& doc) const
 {
-    return doc.Loaded() && actorIndex_ == doc.SelectedActor();
+    return doc.loaded() && actorIndex_ == doc.selectedActor();
 }
 
-std::string ActorEditor::LabelText() const
+std::string ActorEditor::labelText() const
 {
     if (!actorId_)
         return nameLine_;
-    const std::string id = *actorId_ < 0 ? "-" + PadId(std::to_string(-*actorId_)) : PadId(std::to_string(*actorId_));
+    const std::string id = *actorId_ < 0 ? "-" + padId(std::to_string(-*actorId_)) : padId(std::to_string(*actorId_));
     return nameLine_ + " - #" + id;
 }
 
-bool ActorEditor::FillSkills(SaveDocument& doc, const Settings& settings)
+bool ActorEditor::fillSkills(SaveDocument& doc, const Settings& settings)
 {
-    const int32_t slot = doc.Position(PosSkills);
+    const int32_t slot = doc.position(PosSkills);
     if (slot == 0)
         throw QuarloError(ErrorKind::Internal, msg::InternalError);
-    const std::optional<FixnumRead> count = doc.ReadFixnumAt(slot);
-    if (!doc.Loaded() || !count)
+    const std::optional<FixnumRead> count = doc.readFixnumAt(slot);
+    if (!doc.loaded() || !count)
         return false;
     int32_t at = count->end;
     bool complete = true;
     for (int64_t i = 0; i < count->value; ++i) {
-        const std::optional<FixnumField> entry = doc.FixnumAt(at);
+        const std::optional<FixnumField> entry = doc.fixnumAt(at);
         if (!entry) {
             complete = false;
             break;
         }
         at = entry->end;
-        const int64_t id = doc.ReadFixnum(entry->body).value_or(0);
+        const int64_t id = doc.readFixnum(entry->body).value_or(0);
         skillIds_.push_back(id);
-        std::string caption = NameOf(settings.SkillNames, std::to_string(id));
+        std::string caption = nameOf(settings.SkillNames, std::to_string(id));
         if (caption.empty()) {
             if (hideUnnamed)
                 continue;
-            caption = UnnamedCaption(id);
+            caption = unnamedCaption(id);
         }
         skillRows_.push_back(std::move(caption));
     }
     skillsListed_ = true;
     skillWalkComplete_ = complete;
-    doc.Position(PosSkillsEnd) = complete ? at : 0;
+    doc.position(PosSkillsEnd) = complete ? at : 0;
 
     if (settings.SkillFilter.empty())
         return true;
     const NameTable& names = settings.SkillNames;
-    const std::vector<bool> allowed = FilterAllowsEach(settings.SkillFilter, names.names());
+    const std::vector<bool> allowed = filterAllowsEach(settings.SkillFilter, names.names());
     for (size_t i = 0; i < names.count(); ++i) {
         const std::string_view idText = names.name(i);
         const std::string_view name = names.value(i);
         if (idText.empty() || name.empty() || !allowed[i])
             continue;
-        const std::optional<int64_t> id = ParseId(idText);
+        const std::optional<int64_t> id = parseId(idText);
         // a skill held under another name is not offered again either
-        if (!id || IndexOfName(skillRows_, name) || std::find(skillIds_.begin(), skillIds_.end(), *id) != skillIds_.end())
+        if (!id || indexOfName(skillRows_, name) || std::find(skillIds_.begin(), skillIds_.end(), *id) != skillIds_.end())
             continue;
         skillOffer_.push_back({*id, std::string(name)});
     }
     return true;
 }
 
-std::array<std::vector<BoxEntry>, EquipCount> ActorEditor::EquipmentBoxes(const Settings& settings)
+std::array<std::vector<BoxEntry>, EquipCount> ActorEditor::equipmentBoxes(const Settings& settings)
 {
     std::array<std::vector<BoxEntry>, EquipCount> boxes;
     for (int slot = 0; slot < EquipCount; ++slot) {
         auto& box = boxes[static_cast<size_t>(slot)];
         box.push_back({0, {}});
-        const NameTable& names = EquipmentNames(settings, slot);
-        const std::vector<bool> allowed = FilterAllowsEach(settings.SlotFilters[static_cast<size_t>(slot)], names.names());
+        const NameTable& names = equipmentNames(settings, slot);
+        const std::vector<bool> allowed = filterAllowsEach(settings.SlotFilters[static_cast<size_t>(slot)], names.names());
         for (size_t i = 0; i < names.count(); ++i) {
             const std::string_view idText = names.name(i);
             const std::string_view name = names.value(i);
             if (idText.empty() || name.empty() || !allowed[i])
                 continue;
-            if (const std::optional<int64_t> id = ParseId(idText))
+            if (const std::optional<int64_t> id = parseId(idText))
                 box.push_back({*id, std::string(name)});
         }
     }
     return boxes;
 }
 
-StatRange ActorEditor::RangeFor(int row) const
+StatRange ActorEditor::rangeFor(int row) const
 {
     StatRange range;
     switch (row) {
@@ -229,25 +229,25 @@ StatRange ActorEditor::RangeFor(int row) const
     return range;
 }
 
-bool ActorEditor::SetPending(int row, int64_t value)
+bool ActorEditor::setPending(int row, int64_t value)
 {
     if (row <= LevelRow || row >= StatCount)
-        return AnyPending();
-    const StatRange range = RangeFor(row);
+        return anyPending();
+    const StatRange range = rangeFor(row);
     // without an experience table there is no level to derive, and nothing to move
     if (!range.adjustable)
-        return AnyPending();
+        return anyPending();
     value = std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
     pending_[static_cast<size_t>(row)] = value;
     userSet_[static_cast<size_t>(row)] = true;
     if (row == ExpRow) {
-        pending_[LevelRow] = LevelForExp(expTable_, value);
+        pending_[LevelRow] = levelForExp(expTable_, value);
         userSet_[LevelRow] = true;
     }
-    return AnyPending();
+    return anyPending();
 }
 
-bool ActorEditor::AnyPending() const
+bool ActorEditor::anyPending() const
 {
     for (size_t r = 0; r < StatCount; ++r) {
         if (userSet_[r] && pending_[r] != stored_[r])
@@ -256,34 +256,34 @@ bool ActorEditor::AnyPending() const
     return false;
 }
 
-void ActorEditor::Discard()
+void ActorEditor::discard()
 {
     pending_ = stored_;
     userSet_.fill(false);
 }
 
-void ActorEditor::Change(SaveDocument& doc)
+void ActorEditor::change(SaveDocument& doc)
 {
-    if (!ShowsSelected(doc))
+    if (!showsSelected(doc))
         return;
     const SaveDocument::EditGroup group(doc); // every row of one Change is undone together
-    for (int r = 0; r < StatCount && doc.Loaded(); ++r) {
+    for (int r = 0; r < StatCount && doc.loaded(); ++r) {
         const auto row = static_cast<size_t>(r);
         // only what the user set is written
         if (userSet_[row] && pending_[row] != stored_[row])
-            doc.WriteFixnum(pending_[row], doc.Position(StatIndexField(r)), false);
+            doc.writeFixnum(pending_[row], doc.position(statIndexField(r)), false);
     }
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return;
     for (int r = 0; r < StatCount; ++r)
-        stored_[static_cast<size_t>(r)] = StoredValue(doc, doc.Position(StatIndexField(r)));
+        stored_[static_cast<size_t>(r)] = storedValue(doc, doc.position(statIndexField(r)));
     pending_ = stored_;
     userSet_.fill(false);
 }
 
-void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, int entry)
+void ActorEditor::chooseEquipment(SaveDocument& doc, const Settings&, int slot, int entry)
 {
-    if (!ShowsSelected(doc) || slot < 0 || slot >= EquipCount)
+    if (!showsSelected(doc) || slot < 0 || slot >= EquipCount)
         return;
     const auto& box = equipBoxes_[static_cast<size_t>(slot)];
     if (entry < 0 || static_cast<size_t>(entry) >= box.size())
@@ -292,39 +292,39 @@ void ActorEditor::ChooseEquipment(SaveDocument& doc, const Settings&, int slot, 
     if (entry == equipChoice_[static_cast<size_t>(slot)])
         return;
     const int64_t id = box[static_cast<size_t>(entry)].id;
-    const int32_t pos = doc.Position(EquipIndexField(slot));
-    if (doc.StoredFixnum(pos) != id)
-        doc.WriteFixnum(id, pos, false);
-    if (doc.Loaded() && doc.StoredFixnum(pos) == id) {
+    const int32_t pos = doc.position(equipIndexField(slot));
+    if (doc.storedFixnum(pos) != id)
+        doc.writeFixnum(id, pos, false);
+    if (doc.loaded() && doc.storedFixnum(pos) == id) {
         equipChoice_[static_cast<size_t>(slot)] = entry;
         equipIds_[static_cast<size_t>(slot)] = id;
     }
 }
 
-std::optional<size_t> ActorEditor::AddSkill(SaveDocument& doc, const Settings&, size_t offerIndex,
+std::optional<size_t> ActorEditor::addSkill(SaveDocument& doc, const Settings&, size_t offerIndex,
                                             int* nextChoice)
 {
-    if (!ShowsSelected(doc) || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
+    if (!showsSelected(doc) || offerIndex >= skillOffer_.size() || !skillWalkComplete_)
         return std::nullopt;
-    if (doc.Position(PosSkills) == 0 || doc.Position(PosSkillsEnd) == 0) {
-        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+    if (doc.position(PosSkills) == 0 || doc.position(PosSkillsEnd) == 0) {
+        doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
     const int64_t id = skillOffer_[offerIndex].id;
     const std::string caption = skillOffer_[offerIndex].name;
 
-    const std::optional<int64_t> stored = doc.StoredFixnum(doc.Position(PosSkills));
+    const std::optional<int64_t> stored = doc.storedFixnum(doc.position(PosSkills));
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
     const SaveDocument::EditGroup group(doc); // the element and the count are undone together
-    if (doc.WriteFixnum(id, doc.Position(PosSkillsEnd), true) == 0)
+    if (doc.writeFixnum(id, doc.position(PosSkillsEnd), true) == 0)
         return std::nullopt;
-    doc.WriteFixnum(*stored + 1, doc.Position(PosSkills), false);
-    if (!doc.Loaded())
+    doc.writeFixnum(*stored + 1, doc.position(PosSkills), false);
+    if (!doc.loaded())
         return std::nullopt;
     skillIds_.push_back(id);
     skillRows_.push_back(caption);
-    const int next = TakeFromOffer(skillOffer_, offerIndex);
+    const int next = takeFromOffer(skillOffer_, offerIndex);
     if (nextChoice)
         *nextChoice = next;
     return skillRows_.size() - 1;

@@ -13,7 +13,7 @@ namespace quarlo {
 struct Settings;
 
 // Level for an experience value: reaching a threshold exactly gives the new level.
-int64_t LevelForExp(const std::vector<int64_t>& expTable, int64_t exp);
+int64_t levelForExp(const std::vector<int64_t>& expTable, int64_t exp);
 
 // The range a statistic row may take on the page.
 struct StatRange {
@@ -29,7 +29,7 @@ struct BoxEntry {
     bool operator==(const BoxEntry&) const = default;
 };
 
-// The Player page's data for the actor the save has selected (SaveDocument::SelectActor; the
+// The Player page's data for the actor the save has selected (SaveDocument::selectActor; the
 // first stored actor unless another was chosen): name line, statistics with pending values,
 // equipment, experience table and skills. The edits write to the actor it was filled with:
 // once the save selects another, they write nothing until the next fill.
@@ -42,62 +42,62 @@ public:
     bool hideUnnamed = false;
 
     // Reads the selected actor. Returns false when the save was closed by an error meanwhile.
-    bool Fill(SaveDocument& doc, const Settings& settings);
-    // Selects Actors()[which] in the save and reads it; false when there is no such actor
+    bool fill(SaveDocument& doc, const Settings& settings);
+    // Selects actors()[which] in the save and reads it; false when there is no such actor
     // (nothing changes then) or the save was closed by an error.
-    bool FillActor(SaveDocument& doc, const Settings& settings, size_t which);
-    void Reset();
-    // The place in SaveDocument::Actors() of the actor read; nothing before a fill.
-    std::optional<size_t> ActorIndex() const { return actorIndex_; }
+    bool fillActor(SaveDocument& doc, const Settings& settings, size_t which);
+    void reset();
+    // The place in SaveDocument::actors() of the actor read; nothing before a fill.
+    std::optional<size_t> actorIndex() const { return actorIndex_; }
 
     // "name "character"" or the character name alone when the actor has no name (raw bytes).
-    const std::string& NameLine() const { return nameLine_; }
+    const std::string& nameLine() const { return nameLine_; }
     // The game's @actor_id of the actor shown; nothing when the save holds none.
-    std::optional<int64_t> ActorId() const { return actorId_; }
+    std::optional<int64_t> actorId() const { return actorId_; }
     // The name line and the actor's id (" - #001", as unnamed captions write ids), as the page
     // shows it.
-    std::string LabelText() const;
+    std::string labelText() const;
 
     // Statistics. Stored is what the file holds, negative values included.
-    int64_t Stored(int row) const { return stored_.at(static_cast<size_t>(row)); }
-    int64_t Pending(int row) const { return pending_.at(static_cast<size_t>(row)); }
-    const std::vector<int64_t>& ExpTable() const { return expTable_; }
-    StatRange RangeFor(int row) const;
+    int64_t stored(int row) const { return stored_.at(static_cast<size_t>(row)); }
+    int64_t pending(int row) const { return pending_.at(static_cast<size_t>(row)); }
+    const std::vector<int64_t>& expTable() const { return expTable_; }
+    StatRange rangeFor(int row) const;
     // The bar moved on a row: sets its pending value (clamped to the range), and the level
     // when it is the experience row. Returns true when any row now differs from the file.
-    bool SetPending(int row, int64_t value);
-    bool AnyPending() const;
-    void Discard();
+    bool setPending(int row, int64_t value);
+    bool anyPending() const;
+    void discard();
     // Writes every row the user set whose value differs from the file's, in row order.
-    void Change(SaveDocument& doc);
+    void change(SaveDocument& doc);
 
     // The five boxes as a settings load leaves them: the empty entry (id 0), then the entries
     // whose id the slot's filter allows, in table order.
-    static std::array<std::vector<BoxEntry>, EquipCount> EquipmentBoxes(const Settings& settings);
+    static std::array<std::vector<BoxEntry>, EquipCount> equipmentBoxes(const Settings& settings);
     // Equipment: the box entry chosen for each slot (0 = the empty entry) and the stored ids.
     // A stored id the box does not offer gets an entry of its own at the end of that box.
-    int EquipChoice(int slot) const { return equipChoice_.at(static_cast<size_t>(slot)); }
-    int64_t EquipId(int slot) const { return equipIds_.at(static_cast<size_t>(slot)); }
-    const std::vector<BoxEntry>& EquipBox(int slot) const { return equipBoxes_.at(static_cast<size_t>(slot)); }
+    int equipChoice(int slot) const { return equipChoice_.at(static_cast<size_t>(slot)); }
+    int64_t equipId(int slot) const { return equipIds_.at(static_cast<size_t>(slot)); }
+    const std::vector<BoxEntry>& equipBox(int slot) const { return equipBoxes_.at(static_cast<size_t>(slot)); }
     // The user chose box entry `entry` for the slot: when that is another entry than the one
     // chosen, writes its id.
-    void ChooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry);
+    void chooseEquipment(SaveDocument& doc, const Settings& settings, int slot, int entry);
 
     // Skills.
-    bool SkillsListed() const { return skillsListed_; }
-    const std::vector<int64_t>& SkillIds() const { return skillIds_; } // every element, hidden too
-    const std::vector<std::string>& SkillRows() const { return skillRows_; }
-    const std::vector<BoxEntry>& SkillOffer() const { return skillOffer_; }
-    bool CanAddSkill() const { return skillWalkComplete_; }
+    bool skillsListed() const { return skillsListed_; }
+    const std::vector<int64_t>& skillIds() const { return skillIds_; } // every element, hidden too
+    const std::vector<std::string>& skillRows() const { return skillRows_; }
+    const std::vector<BoxEntry>& skillOffer() const { return skillOffer_; }
+    bool canAddSkill() const { return skillWalkComplete_; }
     // Appends the offered skill to the array; returns the new row's index. *nextChoice gets
     // the offer index to choose next (-1 when the offer is empty).
-    std::optional<size_t> AddSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
+    std::optional<size_t> addSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
                                    int* nextChoice = nullptr);
 
 private:
-    bool FillSkills(SaveDocument& doc, const Settings& settings);
+    bool fillSkills(SaveDocument& doc, const Settings& settings);
     // The save still has the actor of the last fill selected.
-    bool ShowsSelected(const SaveDocument& doc) const;
+    bool showsSelected(const SaveDocument& doc) const;
 
     std::optional<size_t> actorIndex_;
     std::string nameLine_;

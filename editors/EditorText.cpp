@@ -9,15 +9,15 @@
 
 namespace quarlo {
 
-std::string UnnamedCaption(int64_t id)
+std::string unnamedCaption(int64_t id)
 {
     // a negative id (a script's doing) keeps its sign in front of the padding
     if (id < 0)
-        return "??? - #-" + PadId(std::to_string(-id));
-    return "??? - #" + PadId(std::to_string(id));
+        return "??? - #-" + padId(std::to_string(-id));
+    return "??? - #" + padId(std::to_string(id));
 }
 
-std::optional<int64_t> ParseId(std::string_view text)
+std::optional<int64_t> parseId(std::string_view text)
 {
     if (text.empty() || text.size() > 10)
         return std::nullopt;
@@ -32,12 +32,12 @@ std::optional<int64_t> ParseId(std::string_view text)
     return value;
 }
 
-int CompareIgnoringAsciiCase(std::string_view a, std::string_view b)
+int compareIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t x = FoldAscii(static_cast<uint8_t>(a[i]));
-        const uint8_t y = FoldAscii(static_cast<uint8_t>(b[i]));
+        const uint8_t x = foldAscii(static_cast<uint8_t>(a[i]));
+        const uint8_t y = foldAscii(static_cast<uint8_t>(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -46,7 +46,7 @@ int CompareIgnoringAsciiCase(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-const NameTable& InventoryNames(const Settings& settings, int kind)
+const NameTable& inventoryNames(const Settings& settings, int kind)
 {
     switch (kind) {
     case 1: return settings.WeaponNames;
@@ -55,15 +55,15 @@ const NameTable& InventoryNames(const Settings& settings, int kind)
     }
 }
 
-const NameTable& EquipmentNames(const Settings& settings, int slot)
+const NameTable& equipmentNames(const Settings& settings, int slot)
 {
     return slot == 0 ? settings.WeaponNames : settings.ArmorNames;
 }
 
-std::optional<size_t> IndexOfName(const std::vector<std::string>& names, std::string_view name, size_t from)
+std::optional<size_t> indexOfName(const std::vector<std::string>& names, std::string_view name, size_t from)
 {
     for (size_t i = from; i < names.size(); ++i) {
-        if (EqualsIgnoringAsciiCase(names[i], name))
+        if (equalsIgnoringAsciiCase(names[i], name))
             return i;
     }
     return std::nullopt;

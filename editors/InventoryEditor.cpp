@@ -12,7 +12,7 @@ namespace quarlo {
 
 namespace {
 
-size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
+size_t indexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].keyPos == keyPos)
@@ -23,12 +23,12 @@ size_t IndexOfKey(const std::vector<InventoryRow>& rows, int32_t keyPos)
 
 } // namespace
 
-void InventoryEditor::SetKind(int kind)
+void InventoryEditor::setKind(int kind)
 {
     kind_ = (kind >= 0 && kind <= 2) ? kind : 0;
 }
 
-void InventoryEditor::Reset()
+void InventoryEditor::reset()
 {
     rows_.clear();
     offer_.clear();
@@ -41,58 +41,58 @@ void InventoryEditor::Reset()
     userSorted_ = false;
 }
 
-bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
+bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
 {
     rows_.clear();
     offer_.clear();
     offerIds_.clear();
     walkComplete_ = false;
     pairCount_ = 0;
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return false;
-    const int32_t slot = doc.Position(HashField());
+    const int32_t slot = doc.position(hashField());
     if (slot == 0) {
-        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+        doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return false;
     }
-    gold_ = doc.ReadFixnum(doc.Position(PosGold)).value_or(0);
-    const std::optional<FixnumRead> count = doc.ReadFixnumAt(slot);
+    gold_ = doc.readFixnum(doc.position(PosGold)).value_or(0);
+    const std::optional<FixnumRead> count = doc.readFixnumAt(slot);
     if (!count)
         return false;
 
     // Walk the pairs, checking every type byte and body, so that nothing is ever written
     // where the walk did not find a Fixnum. A count larger than the image stops at its end.
-    const NameTable& names = InventoryNames(settings, kind_);
+    const NameTable& names = inventoryNames(settings, kind_);
     int32_t at = count->end;
     bool complete = true;
     for (int64_t i = 0; i < count->value; ++i) {
-        const std::optional<FixnumField> key = doc.FixnumAt(at);
-        const std::optional<FixnumField> value = key ? doc.FixnumAt(key->end) : std::nullopt;
+        const std::optional<FixnumField> key = doc.fixnumAt(at);
+        const std::optional<FixnumField> value = key ? doc.fixnumAt(key->end) : std::nullopt;
         if (!value) {
             complete = false;
             break;
         }
         at = value->end;
-        const int64_t id = doc.ReadFixnum(key->body).value_or(0);
-        const int64_t amount = doc.ReadFixnum(value->body).value_or(0);
+        const int64_t id = doc.readFixnum(key->body).value_or(0);
+        const int64_t amount = doc.readFixnum(value->body).value_or(0);
         ++pairCount_;
-        std::string caption = NameOf(names, std::to_string(id));
+        std::string caption = nameOf(names, std::to_string(id));
         if (caption.empty()) {
             if (hideUnnamed)
                 continue;
-            caption = UnnamedCaption(id);
+            caption = unnamedCaption(id);
         }
         rows_.push_back({std::move(caption), id, amount, key->body, value->body});
     }
     walkComplete_ = complete;
-    doc.Position(PosInventoryEnd) = complete ? at : 0;
+    doc.position(PosInventoryEnd) = complete ? at : 0;
 
     const std::string& eventItems = settings.EventItems[static_cast<size_t>(kind_)];
-    const std::vector<bool> eventItem = IdListContainsEach(eventItems, names.names());
+    const std::vector<bool> eventItem = idListContainsEach(eventItems, names.names());
     // captions folded once, so a long name table against many rows stays linear
     std::unordered_set<std::string> listed;
     for (const InventoryRow& row : rows_)
-        listed.insert(FoldAscii(row.caption));
+        listed.insert(foldAscii(row.caption));
     for (size_t i = 0; i < names.count(); ++i) {
         const std::string_view idText = names.name(i);
         const std::string_view name = names.value(i);
@@ -100,8 +100,8 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
             continue;
         if (!allowEventItems && eventItem[i])
             continue;
-        const std::optional<int64_t> id = ParseId(idText);
-        if (id && !listed.contains(FoldAscii(name))) {
+        const std::optional<int64_t> id = parseId(idText);
+        if (id && !listed.contains(foldAscii(name))) {
             offer_.emplace_back(name);
             offerIds_.push_back(*id);
         }
@@ -109,111 +109,111 @@ bool InventoryEditor::Fill(SaveDocument& doc, const Settings& settings)
     return true;
 }
 
-void InventoryEditor::SetGold(SaveDocument& doc, int64_t gold)
+void InventoryEditor::setGold(SaveDocument& doc, int64_t gold)
 {
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return;
     gold = std::clamp<int64_t>(gold, 0, MaxGold);
-    doc.WriteFixnum(gold, doc.Position(PosGold), false);
-    if (doc.Loaded())
-        gold_ = doc.ReadFixnum(doc.Position(PosGold)).value_or(0);
+    doc.writeFixnum(gold, doc.position(PosGold), false);
+    if (doc.loaded())
+        gold_ = doc.readFixnum(doc.position(PosGold)).value_or(0);
 }
 
-std::optional<size_t> InventoryEditor::AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount,
+std::optional<size_t> InventoryEditor::addItem(SaveDocument& doc, size_t offerIndex, int64_t amount,
                                                int* nextChoice)
 {
-    if (!doc.Loaded() || offerIndex >= offer_.size() || !walkComplete_)
+    if (!doc.loaded() || offerIndex >= offer_.size() || !walkComplete_)
         return std::nullopt;
     amount = std::clamp<int64_t>(amount, 1, MaxAmount);
-    const int32_t slot = doc.Position(HashField());
+    const int32_t slot = doc.position(hashField());
     if (slot == 0) {
-        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+        doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
     // the offered entry's own id: a twin name must not write the first id of that name
     const int64_t id = offerIds_[offerIndex];
     const std::string caption = offer_[offerIndex];
 
-    const std::optional<int64_t> stored = doc.StoredFixnum(slot);
+    const std::optional<int64_t> stored = doc.storedFixnum(slot);
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
     const SaveDocument::EditGroup group(doc); // the pair and the count are undone together
-    const std::optional<PairPositions> pair = doc.InsertHashPair(id, amount);
+    const std::optional<PairPositions> pair = doc.insertHashPair(id, amount);
     if (!pair)
         return std::nullopt;
     // the count grows after the row is in place, so the row moves with the others
     rows_.push_back({caption, id, amount, pair->keyPos, pair->valuePos});
     const int64_t count = *stored + 1;
-    doc.WriteFixnum(count, doc.Position(HashField()), false);
-    if (!doc.Loaded())
+    doc.writeFixnum(count, doc.position(hashField()), false);
+    if (!doc.loaded())
         return std::nullopt;
     const int32_t keyPos = rows_.back().keyPos;
     if (userSorted_)
-        Sort();
+        sort();
 
-    TakeFromOffer(offerIds_, offerIndex);
-    const int next = TakeFromOffer(offer_, offerIndex);
+    takeFromOffer(offerIds_, offerIndex);
+    const int next = takeFromOffer(offer_, offerIndex);
     if (nextChoice)
         *nextChoice = next;
     pairCount_ = count;
-    return IndexOfKey(rows_, keyPos);
+    return indexOfKey(rows_, keyPos);
 }
 
-std::optional<size_t> InventoryEditor::SetItem(SaveDocument& doc, size_t row, int64_t amount)
+std::optional<size_t> InventoryEditor::setItem(SaveDocument& doc, size_t row, int64_t amount)
 {
-    if (!doc.Loaded() || row >= rows_.size())
+    if (!doc.loaded() || row >= rows_.size())
         return std::nullopt;
     const int64_t n = std::clamp<int64_t>(amount, 0, MaxAmount);
     const int32_t pos = rows_[row].valuePos;
     // an amount above 99 counts as the 99 shown, but a negative one is not the 0 shown
-    const std::optional<int64_t> stored = doc.StoredFixnum(pos);
+    const std::optional<int64_t> stored = doc.storedFixnum(pos);
     if (!stored || n == (*stored < 0 ? *stored : std::min(*stored, MaxAmount)))
         return std::nullopt;
 
     rows_[row].amount = n;
     const int32_t keyPos = rows_[row].keyPos;
-    doc.WriteFixnum(n, pos, false);
-    if (!doc.Loaded())
+    doc.writeFixnum(n, pos, false);
+    if (!doc.loaded())
         return std::nullopt;
     if (userSorted_)
-        Sort();
-    return IndexOfKey(rows_, keyPos);
+        sort();
+    return indexOfKey(rows_, keyPos);
 }
 
-void InventoryEditor::ColumnClick(int column)
+void InventoryEditor::columnClick(int column)
 {
     sortColumn_ = column == 1 ? 1 : 0;
     sortAscending_[static_cast<size_t>(sortColumn_)] = !sortAscending_[static_cast<size_t>(sortColumn_)];
     userSorted_ = true;
-    Sort();
+    sort();
 }
 
-int InventoryEditor::Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending)
+int InventoryEditor::compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending)
 {
     if (column == 0)
-        return ascending ? CompareIgnoringAsciiCase(a.caption, b.caption)
-                         : CompareIgnoringAsciiCase(b.caption, a.caption);
+        return ascending ? compareIgnoringAsciiCase(a.caption, b.caption)
+                         : compareIgnoringAsciiCase(b.caption, a.caption);
     if (a.amount != b.amount) {
         const bool less = ascending ? a.amount < b.amount : b.amount < a.amount;
         return less ? -1 : 1;
     }
-    return CompareIgnoringAsciiCase(a.caption, b.caption);
+    return compareIgnoringAsciiCase(a.caption, b.caption);
 }
 
-void InventoryEditor::Sort()
+void InventoryEditor::sort()
 {
     const int column = sortColumn_;
     const bool ascending = sortAscending_[static_cast<size_t>(column)];
     std::stable_sort(rows_.begin(), rows_.end(), [&](const InventoryRow& a, const InventoryRow& b) {
-        return Compare(a, b, column, ascending) < 0;
+        return compare(a, b, column, ascending) < 0;
     });
 }
 
 void InventoryEditor::positionsShifted(const PositionShift& shift)
 {
     for (InventoryRow& row : rows_) {
-        shift.Apply(row.keyPos);
-        shift.Apply(row.valuePos);
+        shift.apply(row.keyPos);
+        shift.apply(row.valuePos);
     }
 }
 

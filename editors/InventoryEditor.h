@@ -24,7 +24,7 @@ struct InventoryRow {
 enum class InventoryKind { Armors = 0, Weapons = 1, Items = 2 };
 
 // The index field of a kind's hash in Game_Party.
-constexpr IndexField InventoryField(InventoryKind kind)
+constexpr IndexField inventoryField(InventoryKind kind)
 {
     switch (kind) {
     case InventoryKind::Armors: return PosArmors;
@@ -47,48 +47,48 @@ public:
 
     // Reads gold and the hash of the current kind; rebuilds rows (file order) and the offer.
     // Returns false when the save was closed by an error meanwhile.
-    bool Fill(SaveDocument& doc, const Settings& settings);
+    bool fill(SaveDocument& doc, const Settings& settings);
     // Forgets rows, offer and sort, as when another kind is chosen or the file changes.
-    void Reset();
+    void reset();
 
-    int Kind() const { return kind_; }
+    int kind() const { return kind_; }
     // Out of 0..2 means 0, like a box with nothing chosen.
-    void SetKind(int kind);
+    void setKind(int kind);
 
-    int64_t Gold() const { return gold_; }
-    const std::vector<InventoryRow>& Rows() const { return rows_; }
-    std::vector<InventoryRow>& Rows() { return rows_; }
-    const std::vector<std::string>& Offer() const { return offer_; }
+    int64_t gold() const { return gold_; }
+    const std::vector<InventoryRow>& rows() const { return rows_; }
+    std::vector<InventoryRow>& rows() { return rows_; }
+    const std::vector<std::string>& offer() const { return offer_; }
     // The id each offered name stands for: names repeat in games' data, ids do not.
-    const std::vector<int64_t>& OfferIds() const { return offerIds_; }
+    const std::vector<int64_t>& offerIds() const { return offerIds_; }
     // False when the walk met something other than Fixnum pairs or the end of the image:
     // the rows read are shown, but nothing can be added.
-    bool CanAdd() const { return walkComplete_; }
+    bool canAdd() const { return walkComplete_; }
     // Pairs in the hash, hidden ones included.
-    int64_t PairCount() const { return pairCount_; }
+    int64_t pairCount() const { return pairCount_; }
 
     // Gold clamped to 0 .. MaxGold.
-    void SetGold(SaveDocument& doc, int64_t gold);
+    void setGold(SaveDocument& doc, int64_t gold);
     // Adds a pair for the offered entry (its own id) with amount clamped to 1..99; returns the new row's
     // index (in display order), or nothing when nothing was added. Removes the name from the
     // offer; *nextChoice gets the offer index to choose next (-1 when the offer is empty).
-    std::optional<size_t> AddItem(SaveDocument& doc, size_t offerIndex, int64_t amount, int* nextChoice = nullptr);
+    std::optional<size_t> addItem(SaveDocument& doc, size_t offerIndex, int64_t amount, int* nextChoice = nullptr);
     // Writes the amount (clamped to 0..99) of a row; returns the row's new index in display
     // order (the list stays sorted), or nothing when nothing was written.
-    std::optional<size_t> SetItem(SaveDocument& doc, size_t row, int64_t amount);
+    std::optional<size_t> setItem(SaveDocument& doc, size_t row, int64_t amount);
 
     // Sorting by a header click: ascending first, then descending, per column.
-    void ColumnClick(int column);
-    int SortColumn() const { return sortColumn_; }
-    bool SortAscending(int column) const { return sortAscending_[static_cast<size_t>(column & 1)]; }
+    void columnClick(int column);
+    int sortColumn() const { return sortColumn_; }
+    bool sortAscending(int column) const { return sortAscending_[static_cast<size_t>(column & 1)]; }
     // <0 when a comes first.
-    static int Compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
+    static int compare(const InventoryRow& a, const InventoryRow& b, int column, bool ascending);
 
     void positionsShifted(const PositionShift& shift) override;
 
 private:
-    void Sort();
-    IndexField HashField() const { return InventoryField(static_cast<InventoryKind>(kind_)); }
+    void sort();
+    IndexField hashField() const { return inventoryField(static_cast<InventoryKind>(kind_)); }
 
     int kind_ = 0;
     int64_t gold_ = 0;

@@ -2,7 +2,7 @@
 
 namespace quarlo {
 
-int NextRepeatStep(int step)
+int nextRepeatStep(int step)
 {
     for (int s : RepeatSteps) {
         if (s > step)
@@ -11,7 +11,7 @@ int NextRepeatStep(int step)
     return RepeatSteps.back();
 }
 
-std::string NumericEditFilter(const std::string& input, bool zeroBecomesOne, int* caret)
+std::string numericEditFilter(const std::string& input, bool zeroBecomesOne, int* caret)
 {
     std::string text = input;
     for (;;) {

@@ -8,7 +8,7 @@
 
 namespace quarlo {
 
-SwitchValue SwitchValueOfByte(uint8_t b)
+SwitchValue switchValueOfByte(uint8_t b)
 {
     if (b == 'T')
         return SwitchValue::True;
@@ -17,34 +17,34 @@ SwitchValue SwitchValueOfByte(uint8_t b)
     return SwitchValue::None;
 }
 
-uint8_t ByteOfSwitchValue(SwitchValue v)
+uint8_t byteOfSwitchValue(SwitchValue v)
 {
     static constexpr uint8_t bytes[] = {'0', 'F', 'T'};
     return bytes[static_cast<int>(v)];
 }
 
-SwitchValue NextSwitchValue(SwitchValue v)
+SwitchValue nextSwitchValue(SwitchValue v)
 {
     return static_cast<SwitchValue>((static_cast<int>(v) + 1) % 3);
 }
 
-const char* SwitchValueName(SwitchValue v)
+const char* switchValueName(SwitchValue v)
 {
     static constexpr const char* names[] = {"None", "False", "True"};
     return names[static_cast<int>(v)];
 }
 
-std::string SwitchNumberText(int64_t number)
+std::string switchNumberText(int64_t number)
 {
     char text[32];
     std::snprintf(text, sizeof text, "#%04lld", static_cast<long long>(number));
     return text;
 }
 
-std::string SwitchCaption(int64_t number, const Settings& settings)
+std::string switchCaption(int64_t number, const Settings& settings)
 {
-    std::string caption = SwitchNumberText(number);
-    const std::string name = NameOf(settings.SwitchNames, std::to_string(number));
+    std::string caption = switchNumberText(number);
+    const std::string name = nameOf(settings.SwitchNames, std::to_string(number));
     if (!name.empty())
         caption += " - " + name;
     return caption;
@@ -54,36 +54,36 @@ namespace {
 
 // The array's element count and where its first element lies; nothing when the save was
 // closed or the array is not indexed (an internal error, reported by the save).
-std::optional<FixnumRead> ReadSwitchCount(SaveDocument& doc)
+std::optional<FixnumRead> readSwitchCount(SaveDocument& doc)
 {
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return std::nullopt;
-    const int32_t slot = doc.Position(PosSwitches);
+    const int32_t slot = doc.position(PosSwitches);
     if (slot == 0) {
-        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+        doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
-    return doc.ReadFixnumAt(slot);
+    return doc.readFixnumAt(slot);
 }
 
 } // namespace
 
-void SwitchEditor::Reset()
+void SwitchEditor::reset()
 {
     values_.clear();
     elementCount_ = 0;
     end_ = SwitchListEnd::Complete;
 }
 
-bool SwitchEditor::Fill(SaveDocument& doc)
+bool SwitchEditor::fill(SaveDocument& doc)
 {
-    Reset();
-    const std::optional<FixnumRead> count = ReadSwitchCount(doc);
+    reset();
+    const std::optional<FixnumRead> count = readSwitchCount(doc);
     if (!count)
         return false;
     elementCount_ = count->value;
-    const std::span<const uint8_t> bytes = doc.Image().bytes();
-    const int64_t available = std::min<int64_t>(count->value, doc.Image().size() - count->end);
+    const std::span<const uint8_t> bytes = doc.image().bytes();
+    const int64_t available = std::min<int64_t>(count->value, doc.image().size() - count->end);
     values_.reserve(static_cast<size_t>(available));
     for (int64_t k = 0; k < available; ++k) {
         const uint8_t b = bytes[static_cast<size_t>(count->end + k)];
@@ -91,47 +91,47 @@ bool SwitchEditor::Fill(SaveDocument& doc)
             end_ = SwitchListEnd::OtherValue;
             return true;
         }
-        values_.push_back(SwitchValueOfByte(b));
+        values_.push_back(switchValueOfByte(b));
     }
     if (available < count->value)
         end_ = SwitchListEnd::EndOfFile;
     return true;
 }
 
-std::vector<std::string> SwitchCaptions(const SwitchEditor& editor, const Settings& settings)
+std::vector<std::string> switchCaptions(const SwitchEditor& editor, const Settings& settings)
 {
     std::vector<std::string> captions;
-    captions.reserve(editor.Count());
-    for (size_t r = 0; r < editor.Count(); ++r)
-        captions.push_back(SwitchCaption(static_cast<int64_t>(r), settings));
+    captions.reserve(editor.count());
+    for (size_t r = 0; r < editor.count(); ++r)
+        captions.push_back(switchCaption(static_cast<int64_t>(r), settings));
     return captions;
 }
 
-std::string SwitchListEndText(const SwitchEditor& editor)
+std::string switchListEndText(const SwitchEditor& editor)
 {
-    if (editor.End() == SwitchListEnd::Complete)
+    if (editor.end() == SwitchListEnd::Complete)
         return {};
-    const int64_t first = static_cast<int64_t>(editor.Count());
-    std::string text = "The list stops at " + SwitchNumberText(first) + " of " +
-                       SwitchNumberText(editor.ElementCount() - 1) + ": ";
-    if (editor.End() == SwitchListEnd::OtherValue)
+    const int64_t first = static_cast<int64_t>(editor.count());
+    std::string text = "The list stops at " + switchNumberText(first) + " of " +
+                       switchNumberText(editor.elementCount() - 1) + ": ";
+    if (editor.end() == SwitchListEnd::OtherValue)
         text += "that element is not nil, false or true.";
     else
         text += "the file ends there.";
     return text;
 }
 
-bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue value)
+bool SwitchEditor::setSwitchValue(SaveDocument& doc, size_t row, SwitchValue value)
 {
     if (row >= values_.size())
         return false;
-    const std::optional<FixnumRead> count = ReadSwitchCount(doc);
+    const std::optional<FixnumRead> count = readSwitchCount(doc);
     if (!count || static_cast<int64_t>(row) >= count->value)
         return false;
     const int64_t pos = static_cast<int64_t>(count->end) + static_cast<int64_t>(row);
-    if (pos >= doc.Image().size())
+    if (pos >= doc.image().size())
         return false;
-    if (!doc.WriteOneByteValue(static_cast<int32_t>(pos), ByteOfSwitchValue(value)))
+    if (!doc.writeOneByteValue(static_cast<int32_t>(pos), byteOfSwitchValue(value)))
         return false;
     values_[row] = value;
     return true;
@@ -140,7 +140,7 @@ bool SwitchEditor::SetSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
 namespace {
 
 // The number a text starts with; nothing when it does not start with a digit.
-std::optional<int64_t> LeadingNumber(const std::string& text)
+std::optional<int64_t> leadingNumber(const std::string& text)
 {
     if (text.empty() || text[0] < '0' || text[0] > '9')
         return std::nullopt;
@@ -153,30 +153,30 @@ std::optional<int64_t> LeadingNumber(const std::string& text)
     return n;
 }
 
-int64_t LastRow(size_t rowCount)
+int64_t lastRow(size_t rowCount)
 {
     return std::max<int64_t>(static_cast<int64_t>(rowCount) - 1, 0);
 }
 
 } // namespace
 
-std::string GotoText(const std::string& digits, size_t rowCount)
+std::string gotoText(const std::string& digits, size_t rowCount)
 {
-    const std::optional<int64_t> n = LeadingNumber(digits);
+    const std::optional<int64_t> n = leadingNumber(digits);
     if (!n)
         return {};
-    return std::to_string(std::min(*n, LastRow(rowCount)));
+    return std::to_string(std::min(*n, lastRow(rowCount)));
 }
 
-std::string StepGotoText(const std::string& text, int direction, size_t rowCount)
+std::string stepGotoText(const std::string& text, int direction, size_t rowCount)
 {
-    const int64_t v = LeadingNumber(text).value_or(0);
+    const int64_t v = leadingNumber(text).value_or(0);
     if (direction > 0)
-        return std::to_string(std::min(v + 1, LastRow(rowCount)));
-    return std::to_string(std::clamp<int64_t>(v - 1, 0, LastRow(rowCount)));
+        return std::to_string(std::min(v + 1, lastRow(rowCount)));
+    return std::to_string(std::clamp<int64_t>(v - 1, 0, lastRow(rowCount)));
 }
 
-std::vector<SwitchChange> CompareWithSnapshot(const std::vector<SwitchValue>& snapshot,
+std::vector<SwitchChange> compareWithSnapshot(const std::vector<SwitchValue>& snapshot,
                                               const std::vector<SwitchValue>& current)
 {
     std::vector<SwitchChange> changes;
@@ -189,10 +189,10 @@ std::vector<SwitchChange> CompareWithSnapshot(const std::vector<SwitchValue>& sn
     return changes;
 }
 
-std::string SwitchChangeText(const SwitchChange& change)
+std::string switchChangeText(const SwitchChange& change)
 {
-    return SwitchNumberText(static_cast<int64_t>(change.row)) + " " +
-           (change.added ? "new" : SwitchValueName(change.old)) + " \u2192 " + SwitchValueName(change.now);
+    return switchNumberText(static_cast<int64_t>(change.row)) + " " +
+           (change.added ? "new" : switchValueName(change.old)) + " \u2192 " + switchValueName(change.now);
 }
 
 } // namespace quarlo

@@ -12,7 +12,7 @@ namespace quarlo {
 
 namespace {
 
-std::string_view BytesAt(std::span<const uint8_t> bytes, size_t pos, size_t n)
+std::string_view bytesAt(std::span<const uint8_t> bytes, size_t pos, size_t n)
 {
     pos = std::min(pos, bytes.size());
     n = std::min(n, bytes.size() - pos);
@@ -20,16 +20,16 @@ std::string_view BytesAt(std::span<const uint8_t> bytes, size_t pos, size_t n)
 }
 
 // A length-prefixed body (string, float, regexp source, class name) at pos.
-std::string_view LengthPrefixed(std::span<const uint8_t> bytes, int32_t pos)
+std::string_view lengthPrefixed(std::span<const uint8_t> bytes, int32_t pos)
 {
-    const std::optional<FixnumBody> length = DecodeFixnum(bytes, static_cast<size_t>(pos));
+    const std::optional<FixnumBody> length = decodeFixnum(bytes, static_cast<size_t>(pos));
     if (!length || length->value <= 0)
         return {};
-    return BytesAt(bytes, static_cast<size_t>(pos) + static_cast<size_t>(length->length), static_cast<size_t>(length->value));
+    return bytesAt(bytes, static_cast<size_t>(pos) + static_cast<size_t>(length->length), static_cast<size_t>(length->value));
 }
 
 // Text on one line, at most MaxTextBytes, never cut inside a UTF-8 sequence.
-std::string ShortText(std::string_view text)
+std::string shortText(std::string_view text)
 {
     std::string out(text.substr(0, VariableEditor::MaxTextBytes));
     if (text.size() > out.size()) {
@@ -49,13 +49,13 @@ std::string ShortText(std::string_view text)
 }
 
 // A Bignum's decimal text: a sign byte, a length in 16-bit words, the magnitude little-endian.
-std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
+std::string bignumText(std::span<const uint8_t> bytes, int32_t start)
 {
     const size_t signPos = static_cast<size_t>(start) + 1;
-    const std::optional<FixnumBody> words = signPos < bytes.size() ? DecodeFixnum(bytes, signPos + 1) : std::nullopt;
+    const std::optional<FixnumBody> words = signPos < bytes.size() ? decodeFixnum(bytes, signPos + 1) : std::nullopt;
     if (!words || words->value < 0)
         return {};
-    const std::string_view magnitude = BytesAt(bytes, signPos + 1 + static_cast<size_t>(words->length),
+    const std::string_view magnitude = bytesAt(bytes, signPos + 1 + static_cast<size_t>(words->length),
                                                2 * static_cast<size_t>(words->value));
     // beyond a few thousand digits the number is not read but measured
     if (magnitude.size() > 1024)
@@ -88,17 +88,17 @@ std::string BignumText(std::span<const uint8_t> bytes, int32_t start)
     return digits;
 }
 
-std::string CountText(int64_t n, const char* one, const char* many)
+std::string countText(int64_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Type and text of a value that is neither nil nor a Fixnum.
-void DescribeOther(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t k, VariableRow& row, int hops = 0)
+void describeOther(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t k, VariableRow& row, int hops = 0)
 {
     const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
     const int32_t body = node.start + 1;
-    row.type = MarshalTypeName(node.type);
+    row.type = marshalTypeName(node.type);
     // the wrapped value of 'I' (a string with its encoding) and 'e' (an extended object)
     auto inner = [&](int32_t skip) -> int32_t {
         int32_t child = k + 1;
@@ -112,50 +112,50 @@ void DescribeOther(const MarshalStructure& s, std::span<const uint8_t> bytes, in
         row.text = row.type;
         break;
     case 'l':
-        row.text = BignumText(bytes, node.start);
+        row.text = bignumText(bytes, node.start);
         break;
     case 'f': {
         // the games' Ruby wrote mantissa bytes after a NUL
-        const std::string_view text = LengthPrefixed(bytes, body);
-        row.text = ShortText(text.substr(0, text.find('\0')));
+        const std::string_view text = lengthPrefixed(bytes, body);
+        row.text = shortText(text.substr(0, text.find('\0')));
         break;
     }
     case '"':
-        row.text = "\"" + ShortText(LengthPrefixed(bytes, body)) + "\"";
+        row.text = "\"" + shortText(lengthPrefixed(bytes, body)) + "\"";
         break;
     case '/':
-        row.text = "/" + ShortText(LengthPrefixed(bytes, body)) + "/";
+        row.text = "/" + shortText(lengthPrefixed(bytes, body)) + "/";
         break;
     case 'c':
     case 'm':
     case 'M':
-        row.text = ShortText(LengthPrefixed(bytes, body));
+        row.text = shortText(lengthPrefixed(bytes, body));
         break;
     case ':':
     case ';':
-        row.text = ":" + ShortText(s.SymbolText(node.symbol));
+        row.text = ":" + shortText(s.symbolText(node.symbol));
         break;
     case '[':
-        row.text = CountText(DecodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "element", "elements");
+        row.text = countText(decodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "element", "elements");
         break;
     case '{':
     case '}':
-        row.text = CountText(DecodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "pair", "pairs");
+        row.text = countText(decodeFixnum(bytes, static_cast<size_t>(body)).value_or(FixnumBody{}).value, "pair", "pairs");
         break;
     case 'I':
     case 'e':
         if (const int32_t wrapped = inner(node.type == 'I' ? 0 : 1); wrapped >= 0)
-            return DescribeOther(s, bytes, wrapped, row, hops + 1);
+            return describeOther(s, bytes, wrapped, row, hops + 1);
         break;
     case '@':
         // the same object as an earlier value of the dump
         if (node.link >= 0 && hops < 4)
-            return DescribeOther(s, bytes, node.link, row, hops + 1);
+            return describeOther(s, bytes, node.link, row, hops + 1);
         break;
     default:
         // objects, structs and user types carry their class name
-        if (const std::string_view name = s.NameOf(k); !name.empty()) {
-            row.type = ShortText(name);
+        if (const std::string_view name = s.nameOf(k); !name.empty()) {
+            row.type = shortText(name);
             row.text = "#<" + row.type + ">";
         }
         break;
@@ -164,7 +164,7 @@ void DescribeOther(const MarshalStructure& s, std::span<const uint8_t> bytes, in
 
 } // namespace
 
-std::string_view VariableTypeName(const VariableRow& row)
+std::string_view variableTypeName(const VariableRow& row)
 {
     switch (row.kind) {
     case VariableKind::Nil: return "nil";
@@ -174,7 +174,7 @@ std::string_view VariableTypeName(const VariableRow& row)
     return row.type;
 }
 
-std::string VariableValueText(const VariableRow& row)
+std::string variableValueText(const VariableRow& row)
 {
     switch (row.kind) {
     case VariableKind::Nil: return {};
@@ -184,7 +184,7 @@ std::string VariableValueText(const VariableRow& row)
     return row.text;
 }
 
-void VariableEditor::Reset()
+void VariableEditor::reset()
 {
     rows_.clear();
     elementCount_ = 0;
@@ -192,33 +192,33 @@ void VariableEditor::Reset()
     revision_ = 0;
 }
 
-bool VariableEditor::Fill(SaveDocument& doc)
+bool VariableEditor::fill(SaveDocument& doc)
 {
-    Reset();
-    if (!doc.Loaded())
+    reset();
+    if (!doc.loaded())
         return false;
-    revision_ = doc.Revision();
-    const int32_t slot = doc.Position(PosVariables);
+    revision_ = doc.revision();
+    const int32_t slot = doc.position(PosVariables);
     if (slot == 0) {
-        endText_ = doc.VariablesProblem();
+        endText_ = doc.variablesProblem();
         if (endText_.ends_with(' ')) // a line of the page, not a message
             endText_.pop_back();
         return true;
     }
-    const std::span<const uint8_t> bytes = doc.Image().bytes();
-    const std::optional<int32_t> dump = doc.DumpStartAt(slot);
+    const std::span<const uint8_t> bytes = doc.image().bytes();
+    const std::optional<int32_t> dump = doc.dumpStartAt(slot);
     MarshalReadOptions options;
     options.keepDepth = 3; // the array, its elements, and what an element wraps
-    const MarshalStructure s = dump ? ReadMarshalDump(bytes, *dump, options) : MarshalStructure{};
+    const MarshalStructure s = dump ? readMarshalDump(bytes, *dump, options) : MarshalStructure{};
     const auto at = std::lower_bound(s.nodes.begin(), s.nodes.end(), slot - 1,
                                      [](const MarshalNode& n, int32_t start) { return n.start < start; });
     if (at == s.nodes.end() || at->start != slot - 1 || at->type != '[') {
         // the index no longer points at the array it was taken from
-        doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+        doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return false;
     }
     const auto array = static_cast<int32_t>(at - s.nodes.begin());
-    elementCount_ = DecodeFixnum(bytes, static_cast<size_t>(slot)).value_or(FixnumBody{}).value;
+    elementCount_ = decodeFixnum(bytes, static_cast<size_t>(slot)).value_or(FixnumBody{}).value;
     rows_.reserve(static_cast<size_t>(std::clamp<int64_t>(elementCount_, 0, static_cast<int64_t>(bytes.size()))));
     for (int32_t k = array + 1; k < at->next; k = s.nodes[static_cast<size_t>(k)].next) {
         const MarshalNode& node = s.nodes[static_cast<size_t>(k)];
@@ -230,34 +230,34 @@ bool VariableEditor::Fill(SaveDocument& doc)
             row.kind = VariableKind::Nil;
         } else if (node.type == TypeFixnum) {
             row.kind = VariableKind::Fixnum;
-            row.value = DecodeFixnum(bytes, static_cast<size_t>(node.start) + 1).value_or(FixnumBody{}).value;
+            row.value = decodeFixnum(bytes, static_cast<size_t>(node.start) + 1).value_or(FixnumBody{}).value;
         } else {
             row.kind = VariableKind::Other;
-            DescribeOther(s, bytes, k, row);
+            describeOther(s, bytes, k, row);
         }
     }
     if (static_cast<int64_t>(rows_.size()) < elementCount_) {
-        endText_ = "The list stops at " + SwitchNumberText(static_cast<int64_t>(rows_.size())) + " of " +
-                   SwitchNumberText(elementCount_ - 1) + ": the file is damaged there.";
+        endText_ = "The list stops at " + switchNumberText(static_cast<int64_t>(rows_.size())) + " of " +
+                   switchNumberText(elementCount_ - 1) + ": the file is damaged there.";
     }
     return true;
 }
 
-bool VariableEditor::SetValue(SaveDocument& doc, size_t row, int64_t value)
+bool VariableEditor::setValue(SaveDocument& doc, size_t row, int64_t value)
 {
     const VariableWrite write{row, value};
-    return SetValues(doc, std::span<const VariableWrite>(&write, 1));
+    return setValues(doc, std::span<const VariableWrite>(&write, 1));
 }
 
-bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite> writes)
+bool VariableEditor::setValues(SaveDocument& doc, std::span<const VariableWrite> writes)
 {
-    if (!doc.Loaded())
+    if (!doc.loaded())
         return false;
     // positions from a walk of the save as it is now
-    if (!Current(doc) && !Fill(doc))
+    if (!current(doc) && !fill(doc))
         return false;
     for (const VariableWrite& write : writes) {
-        if (!Editable(write.row) || !doc.CheckWholeNumber(write.value))
+        if (!editable(write.row) || !doc.checkWholeNumber(write.value))
             return false;
     }
     // each row's last value, rows ascending, which is the order of their positions
@@ -282,24 +282,24 @@ bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite>
     std::vector<Change> changes;
     std::vector<RangeEdit> ranges;
     std::vector<uint8_t> written;
-    const std::span<const uint8_t> bytes = doc.Image().bytes();
+    const std::span<const uint8_t> bytes = doc.image().bytes();
     for (const VariableWrite& write : last) {
         const VariableRow& row = rows_[write.row];
         if (row.kind == VariableKind::Fixnum && row.value == write.value)
             continue; // there already: nothing is written, as WriteWholeNumber does
         int32_t removed = 1; // nil
         if (row.kind == VariableKind::Fixnum) {
-            const std::optional<FixnumBody> body = DecodeFixnum(bytes, static_cast<size_t>(row.pos) + 1);
+            const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(row.pos) + 1);
             if (!body) {
                 // the walk just read it whole
-                doc.CloseOnError({ErrorKind::Internal, msg::InternalError});
+                doc.closeOnError({ErrorKind::Internal, msg::InternalError});
                 return false;
             }
             removed += body->length;
         }
         const size_t at = written.size();
         written.push_back(TypeFixnum);
-        const std::vector<uint8_t> body = EncodeRubyFixnumBody(write.value);
+        const std::vector<uint8_t> body = encodeRubyFixnumBody(write.value);
         written.insert(written.end(), body.begin(), body.end());
         const size_t size = written.size() - at;
         ranges.push_back(RangeEdit{row.pos, removed, {}});
@@ -307,7 +307,7 @@ bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite>
     }
     for (size_t k = 0; k < ranges.size(); ++k)
         ranges[k].bytes = std::span<const uint8_t>(written).subspan(changes[k].at, changes[k].size);
-    if (!ranges.empty() && (!doc.ReplaceRanges(ranges) || !doc.Loaded()))
+    if (!ranges.empty() && (!doc.replaceRanges(ranges) || !doc.loaded()))
         return false;
 
     for (const VariableWrite& write : last) {
@@ -322,13 +322,13 @@ bool VariableEditor::SetValues(SaveDocument& doc, std::span<const VariableWrite>
         if (change != changes.end() && change->row == r)
             moved += (change++)->delta;
     }
-    revision_ = doc.Revision();
+    revision_ = doc.revision();
     return true;
 }
 
-std::string VariableCaption(int64_t number, const Settings& settings)
+std::string variableCaption(int64_t number, const Settings& settings)
 {
-    std::string caption = SwitchNumberText(number);
+    std::string caption = switchNumberText(number);
     // the name is appended where it lies: a page captions thousands of rows
     const NameTable& names = settings.VariableNames;
     if (const std::optional<size_t> entry = names.find(std::to_string(number)); entry && !names.value(*entry).empty()) {
@@ -339,20 +339,20 @@ std::string VariableCaption(int64_t number, const Settings& settings)
     return caption;
 }
 
-std::vector<std::string> VariableCaptions(const VariableEditor& editor, const Settings& settings)
+std::vector<std::string> variableCaptions(const VariableEditor& editor, const Settings& settings)
 {
     std::vector<std::string> captions;
-    captions.reserve(editor.Count());
-    for (size_t r = 0; r < editor.Count(); ++r)
-        captions.push_back(VariableCaption(static_cast<int64_t>(r), settings));
+    captions.reserve(editor.count());
+    for (size_t r = 0; r < editor.count(); ++r)
+        captions.push_back(variableCaption(static_cast<int64_t>(r), settings));
     return captions;
 }
 
-std::optional<size_t> FindCaption(const std::vector<std::string>& captions, std::string_view text, size_t first)
+std::optional<size_t> findCaption(const std::vector<std::string>& captions, std::string_view text, size_t first)
 {
     if (text.empty())
         return std::nullopt;
-    const auto same = [](char a, char b) { return FoldAscii(static_cast<uint8_t>(a)) == FoldAscii(static_cast<uint8_t>(b)); };
+    const auto same = [](char a, char b) { return foldAscii(static_cast<uint8_t>(a)) == foldAscii(static_cast<uint8_t>(b)); };
     for (size_t r = first; r < captions.size(); ++r) {
         if (std::search(captions[r].begin(), captions[r].end(), text.begin(), text.end(), same) != captions[r].end())
             return r;

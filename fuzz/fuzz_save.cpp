@@ -39,7 +39,7 @@ constexpr std::array<int64_t, 32> Interesting{
     -1, -123, -124, -0x40000000, -0x40000001,
     std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 5000};
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {})
+[[noreturn]] void fail(const char* what, const std::string& detail = {})
 {
     std::fprintf(stderr, "fuzz_save: %s %s\n", what, detail.c_str());
     __builtin_trap();
@@ -47,27 +47,27 @@ constexpr std::array<int64_t, 32> Interesting{
 
 // Open takes only a path: the input goes to one in-memory file per process, so nothing is
 // left on disk and no file is created per input.
-const std::string& WriteImage(const uint8_t* data, size_t size)
+const std::string& writeImage(const uint8_t* data, size_t size)
 {
     static const int fd = memfd_create("quarlo-fuzz-save", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
     if (fd < 0 || ftruncate(fd, 0) != 0)
-        Fail("cannot make the in-memory file");
+        fail("cannot make the in-memory file");
     for (size_t done = 0; done < size;) {
         const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
         if (n <= 0)
-            Fail("cannot write the in-memory file");
+            fail("cannot write the in-memory file");
         done += static_cast<size_t>(n);
     }
     return path;
 }
 
-const Settings& DefaultSettings()
+const Settings& defaultSettings()
 {
     static const Settings settings = [] {
         Settings s;
-        if (!LoadSettings("", s).ok())
-            Fail("the built-in settings do not load");
+        if (!loadSettings("", s).ok())
+            fail("the built-in settings do not load");
         return s;
     }();
     return settings;
@@ -87,123 +87,123 @@ struct Session {
     VariableEditor variables;
     Page page = Page::None;
 
-    void Show(Page p)
+    void show(Page p)
     {
         if (page == p)
             return;
         page = p;
         if (p == Page::Inventory)
-            doc.AddListener(&inventory);
+            doc.addListener(&inventory);
         else
-            doc.RemoveListener(&inventory);
+            doc.removeListener(&inventory);
         switch (p) {
-        case Page::Inventory: inventory.Fill(doc, settings); break;
-        case Page::Actor: actor.Fill(doc, settings); break;
-        case Page::Switches: switches.Fill(doc); break;
-        case Page::Variables: variables.Fill(doc); break;
-        case Page::System: ReadSystemState(doc); break;
+        case Page::Inventory: inventory.fill(doc, settings); break;
+        case Page::Actor: actor.fill(doc, settings); break;
+        case Page::Switches: switches.fill(doc); break;
+        case Page::Variables: variables.fill(doc); break;
+        case Page::System: readSystemState(doc); break;
         case Page::None: break;
         }
     }
 
-    void ShowKind(int kind, bool hideUnnamed, bool allowEventItems)
+    void showKind(int kind, bool hideUnnamed, bool allowEventItems)
     {
-        Show(Page::Inventory);
-        inventory.SetKind(kind);
+        show(Page::Inventory);
+        inventory.setKind(kind);
         inventory.hideUnnamed = hideUnnamed;
         inventory.allowEventItems = allowEventItems;
-        inventory.Fill(doc, settings);
+        inventory.fill(doc, settings);
     }
 
-    void Step(uint8_t op, uint8_t x, uint8_t a, uint8_t b)
+    void step(uint8_t op, uint8_t x, uint8_t a, uint8_t b)
     {
         const int64_t magnitude = a >= 0xE0 ? Interesting[a - 0xE0] : int64_t{a} * 256 + b;
         const int64_t v = op >= 0x80 && magnitude != std::numeric_limits<int64_t>::min() ? -magnitude : magnitude;
         switch (op % 18) {
-        case 0: ShowKind(x & 3, x & 4, x & 8); break;
-        case 1: Show(Page::Inventory); inventory.SetGold(doc, v); break;
-        case 2: Show(Page::Inventory); inventory.AddItem(doc, x, v); break;
-        case 3: Show(Page::Inventory); inventory.SetItem(doc, x, v); break;
-        case 4: Show(Page::Inventory); inventory.ColumnClick(x & 1); break;
+        case 0: showKind(x & 3, x & 4, x & 8); break;
+        case 1: show(Page::Inventory); inventory.setGold(doc, v); break;
+        case 2: show(Page::Inventory); inventory.addItem(doc, x, v); break;
+        case 3: show(Page::Inventory); inventory.setItem(doc, x, v); break;
+        case 4: show(Page::Inventory); inventory.columnClick(x & 1); break;
         case 5:
-            Show(Page::Actor);
+            show(Page::Actor);
             actor.hideUnnamed = x & 1;
-            actor.Fill(doc, settings);
+            actor.fill(doc, settings);
             break;
         case 6: {
-            Show(Page::Actor);
+            show(Page::Actor);
             const int row = x % (StatCount + 1);
             // experience near a threshold, where the level turns
-            const auto& table = actor.ExpTable();
+            const auto& table = actor.expTable();
             const int64_t value = (x & 0x80) && !table.empty() ? table[a % table.size()] + (b - 128) : v;
-            actor.SetPending(row, value);
+            actor.setPending(row, value);
             break;
         }
-        case 7: Show(Page::Actor); actor.Change(doc); break;
-        case 8: Show(Page::Actor); actor.ChooseEquipment(doc, settings, x % (EquipCount + 1), a); break;
-        case 9: Show(Page::Actor); actor.AddSkill(doc, settings, x); break;
-        case 10: Show(Page::Actor); actor.Discard(); break;
+        case 7: show(Page::Actor); actor.Change(doc); break;
+        case 8: show(Page::Actor); actor.chooseEquipment(doc, settings, x % (EquipCount + 1), a); break;
+        case 9: show(Page::Actor); actor.addSkill(doc, settings, x); break;
+        case 10: show(Page::Actor); actor.discard(); break;
         case 11:
-            Show(Page::Switches);
-            if (switches.Count() > 0)
-                switches.SetSwitchValue(doc, (size_t{a} * 256 + b) % switches.Count(), static_cast<SwitchValue>(x % 3));
+            show(Page::Switches);
+            if (switches.count() > 0)
+                switches.setSwitchValue(doc, (size_t{a} * 256 + b) % switches.count(), static_cast<SwitchValue>(x % 3));
             break;
-        case 12: Show(Page::System); WriteSystemFlag(doc, static_cast<SystemFlag>(x % 3), a & 1); break;
-        case 13: Show(Page::System); ResetSaveCount(doc); break;
+        case 12: show(Page::System); writeSystemFlag(doc, static_cast<SystemFlag>(x % 3), a & 1); break;
+        case 13: show(Page::System); resetSaveCount(doc); break;
         case 14: {
             // Undo or Redo, then the page shown is filled again, as the window does
             const Page shown = page;
             if (x & 1)
-                doc.Undo();
+                doc.undo();
             else if (x & 2)
-                doc.Redo();
-            Show(Page::None);
+                doc.redo();
+            show(Page::None);
             if (x & 3)
-                Show(shown);
+                show(shown);
             break;
         }
-        case 15: Check(); break;
+        case 15: check(); break;
         case 16:
             // the page's rows are kept through its own writes; anything else is walked again
-            Show(Page::Variables);
-            if (variables.Count() > 0)
-                variables.SetValue(doc, x % variables.Count(), v);
+            show(Page::Variables);
+            if (variables.count() > 0)
+                variables.setValue(doc, x % variables.count(), v);
             break;
         case 17:
             // the actor chooser: the page fills for the new actor, unless x says the window
             // forgot to, when the old editor must write nothing
-            Show(Page::Actor);
-            if (!doc.Actors().empty() && doc.SelectActor(x % (doc.Actors().size() + 1)) && !(x & 0x80))
-                actor.Fill(doc, settings);
+            show(Page::Actor);
+            if (!doc.actors().empty() && doc.selectActor(x % (doc.actors().size() + 1)) && !(x & 0x80))
+                actor.fill(doc, settings);
             break;
         }
     }
 
     // The edits so far must leave the save as writable as it opened.
-    void Check()
+    void check()
     {
-        if (!doc.Loaded())
+        if (!doc.loaded())
             return;
         for (int slot = 0; slot < SearchedFieldCount; ++slot) {
-            if (doc.Position(FieldInSlot(slot)) < 0 || doc.Position(FieldInSlot(slot)) > doc.Image().size())
-                Fail("a position lies outside the image, slot", std::to_string(slot));
+            if (doc.position(fieldInSlot(slot)) < 0 || doc.position(fieldInSlot(slot)) > doc.image().size())
+                fail("a position lies outside the image, slot", std::to_string(slot));
         }
         // the variable rows kept through the page's own writes are those a walk finds
-        if (variables.Current(doc)) {
+        if (variables.current(doc)) {
             VariableEditor walked;
-            walked.Fill(doc);
-            if (walked.Count() != variables.Count())
-                Fail("the variable rows lost count");
-            for (size_t r = 0; r < walked.Count(); ++r) {
-                if (walked.Rows()[r].pos != variables.Rows()[r].pos || walked.Rows()[r].kind != variables.Rows()[r].kind)
-                    Fail("a variable row moved away from its element:", std::to_string(r));
+            walked.fill(doc);
+            if (walked.count() != variables.count())
+                fail("the variable rows lost count");
+            for (size_t r = 0; r < walked.count(); ++r) {
+                if (walked.rows()[r].pos != variables.rows()[r].pos || walked.rows()[r].kind != variables.rows()[r].kind)
+                    fail("a variable row moved away from its element:", std::to_string(r));
             }
         }
-        const Status verdict = doc.CheckBeforeWrite();
-        if (doc.Damage() && (verdict.ok() || verdict.kind() != ErrorKind::Damaged))
-            Fail("a damaged save passed the check before writing");
-        if (!doc.Damage() && !verdict.ok())
-            Fail("the edits broke a whole save:", verdict.message());
+        const Status verdict = doc.checkBeforeWrite();
+        if (doc.damage() && (verdict.ok() || verdict.kind() != ErrorKind::Damaged))
+            fail("a damaged save passed the check before writing");
+        if (!doc.damage() && !verdict.ok())
+            fail("the edits broke a whole save:", verdict.message());
     }
 };
 
@@ -224,37 +224,37 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Settings& settings = DefaultSettings();
+    const Settings& settings = defaultSettings();
     const size_t scriptSize = std::min(size, ScriptSize);
     const uint8_t* script = data + size - scriptSize;
 
     SaveDocument doc;
     int closes = 0;
-    doc.SetErrorHandler([&](const Error& error, bool closed) {
+    doc.setErrorHandler([&](const Error& error, bool closed) {
         if (error.message.empty())
-            Fail("an error without a message");
+            fail("an error without a message");
         closes += closed;
     });
-    const std::string error = doc.Open(WriteImage(data, size - scriptSize)).message();
+    const std::string error = doc.open(writeImage(data, size - scriptSize)).message();
     if (!error.empty()) {
-        if (doc.Loaded())
-            Fail("a failed open left the save open:", error);
+        if (doc.loaded())
+            fail("a failed open left the save open:", error);
         return 0;
     }
 
     Session session(doc, settings);
     for (int kind = 0; kind < 3; ++kind)
-        session.ShowKind(kind, false, true);
-    session.Show(Page::Actor);
-    session.Show(Page::Switches);
-    session.Show(Page::Variables);
-    session.Show(Page::System);
-    session.Check();
+        session.showKind(kind, false, true);
+    session.show(Page::Actor);
+    session.show(Page::Switches);
+    session.show(Page::Variables);
+    session.show(Page::System);
+    session.check();
     for (size_t i = 0; i + 4 <= scriptSize; i += 4)
-        session.Step(script[i], script[i + 1], script[i + 2], script[i + 3]);
-    session.Show(Page::None);
-    session.Check();
-    if (!doc.Loaded() && closes == 0)
-        Fail("the save closed without telling why");
+        session.step(script[i], script[i + 1], script[i + 2], script[i + 3]);
+    session.show(Page::None);
+    session.check();
+    if (!doc.loaded() && closes == 0)
+        fail("the save closed without telling why");
     return 0;
 }

@@ -20,39 +20,39 @@ using namespace quarlo;
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view detail = {})
+[[noreturn]] void fail(const char* what, std::string_view detail = {})
 {
     std::fprintf(stderr, "fuzz_settings: %s %.*s\n", what, static_cast<int>(detail.size()), detail.data());
     __builtin_trap();
 }
 
 // LoadSettings takes only a path: one in-memory file per process, rewritten for each input.
-std::string WriteText(std::string_view text)
+std::string writeText(std::string_view text)
 {
     static const int fd = memfd_create("quarlo-fuzz-settings", 0);
     if (fd < 0 || ftruncate(fd, 0) != 0)
-        Fail("cannot make the in-memory file");
+        fail("cannot make the in-memory file");
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (n <= 0)
-            Fail("cannot write the in-memory file");
+            fail("cannot write the in-memory file");
         done += static_cast<size_t>(n);
     }
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-void CheckTable(const NameTable& table, const std::vector<std::string>& section)
+void checkTable(const NameTable& table, const std::vector<std::string>& section)
 {
     if (table.count() != section.size())
-        Fail("a table lost lines of its section");
+        fail("a table lost lines of its section");
     for (size_t i = 0; i < table.count(); ++i) {
         // converting twice changes nothing only when the first result was valid UTF-8
-        const std::string shown = DisplayText(table.value(i));
-        if (DisplayText(shown) != shown)
-            Fail("the text shown is not valid UTF-8:", shown);
+        const std::string shown = displayText(table.value(i));
+        if (displayText(shown) != shown)
+            fail("the text shown is not valid UTF-8:", shown);
     }
-    if (table.count() > 0 && !table.name(0).empty() && NameOf(table, table.name(0)) != table.value(0))
-        Fail("the first entry's name does not find it:", table.entry(0));
+    if (table.count() > 0 && !table.name(0).empty() && nameOf(table, table.name(0)) != table.value(0))
+        fail("the first entry's name does not find it:", table.entry(0));
 }
 
 } // namespace
@@ -61,35 +61,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const IniDocument ini = IniDocument::parse(text);
-    const Settings settings = ParseSettings(text);
+    const Settings settings = parseSettings(text);
 
-    CheckTable(settings.ArmorNames, ini.readSection("Armors"));
-    CheckTable(settings.WeaponNames, ini.readSection("Weapons"));
-    CheckTable(settings.ItemNames, ini.readSection("Items"));
-    CheckTable(settings.SkillNames, ini.readSection("Skills"));
-    CheckTable(settings.SwitchNames, ini.readSection("Switches"));
-    CheckTable(settings.VariableNames, ini.readSection("Variables"));
+    checkTable(settings.ArmorNames, ini.readSection("Armors"));
+    checkTable(settings.WeaponNames, ini.readSection("Weapons"));
+    checkTable(settings.ItemNames, ini.readSection("Items"));
+    checkTable(settings.SkillNames, ini.readSection("Skills"));
+    checkTable(settings.SwitchNames, ini.readSection("Switches"));
+    checkTable(settings.VariableNames, ini.readSection("Variables"));
     // the Player page's filters: equipment boxes, then the skills offered
     for (size_t i = 0; i < settings.SkillNames.count(); ++i)
-        (void)FilterAllows(settings.SkillFilter, settings.SkillNames.name(i));
-    for (const auto& box : ActorEditor::EquipmentBoxes(settings)) {
+        (void)filterAllows(settings.SkillFilter, settings.SkillNames.name(i));
+    for (const auto& box : ActorEditor::equipmentBoxes(settings)) {
         if (box.empty() || box.front() != BoxEntry{0, {}})
-            Fail("an equipment box does not start with the empty entry");
+            fail("an equipment box does not start with the empty entry");
     }
     for (int64_t number : {int64_t{1}, int64_t{7}, int64_t{5000}, int64_t{-1}})
-        (void)SwitchCaption(number, settings);
-    if (DisplayText(DisplayText(settings.TitleBase)) != DisplayText(settings.TitleBase))
-        Fail("the title shown is not valid UTF-8");
+        (void)switchCaption(number, settings);
+    if (displayText(displayText(settings.TitleBase)) != displayText(settings.TitleBase))
+        fail("the title shown is not valid UTF-8");
 
     Settings loaded;
-    const Status result = LoadSettings(WriteText(text), loaded);
+    const Status result = loadSettings(writeText(text), loaded);
     if (!result)
-        Fail("a settings file could not be loaded:", result.message());
+        fail("a settings file could not be loaded:", result.message());
     if (loaded.TitleBase != settings.TitleBase || loaded.SkillFilter != settings.SkillFilter ||
         loaded.SlotFilters != settings.SlotFilters || loaded.EventItems != settings.EventItems ||
         loaded.ItemNames.count() != settings.ItemNames.count() ||
         loaded.SwitchNames.count() != settings.SwitchNames.count() ||
         loaded.VariableNames.count() != settings.VariableNames.count())
-        Fail("loading the file gives other settings than parsing its bytes");
+        fail("loading the file gives other settings than parsing its bytes");
     return 0;
 }

@@ -33,110 +33,110 @@ constexpr std::uintmax_t MaxIniSize = std::uintmax_t{1} << 20;
 // Notes per section before the rest is summed up in one.
 constexpr size_t NotesPerSection = 10;
 
-std::string Quote(const fs::path& path)
+std::string quoted(const fs::path& path)
 {
     return "\"" + path.string() + "\"";
 }
 
-std::string Extension(GameVariant v)
+std::string extension(GameVariant v)
 {
     return v == GameVariant::Xp ? ".rxdata" : ".rvdata";
 }
 
 // dir/name, or else the entry of dir that matches name without regard to ASCII case: games
 // come from Windows, where "data/items.rxdata" is the same file.
-fs::path EntryIn(const fs::path& dir, std::string_view name)
+fs::path entryIn(const fs::path& dir, std::string_view name)
 {
     fs::path exact = dir / std::string(name);
     std::error_code ec;
     if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found)
         return exact;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name))
+        if (equalsIgnoringAsciiCase(it->path().filename().string(), name))
             return it->path();
     }
     return exact;
 }
 
-bool Exists(const fs::path& path)
+bool pathExists(const fs::path& path)
 {
     std::error_code ec;
     return fs::exists(path, ec);
 }
 
 // The whole file; throws QuarloError naming it.
-std::string ReadWhole(const fs::path& path, std::uintmax_t limit)
+std::string readWhole(const fs::path& path, std::uintmax_t limit)
 {
-    Result<std::string> bytes = ReadWholeFile(path, limit);
+    Result<std::string> bytes = readWholeFile(path, limit);
     if (bytes.ok())
         return std::move(*bytes);
     const std::string why =
         bytes.kind() == ErrorKind::FileSize ? "the file is too large (" + bytes.message() + ")" : bytes.message();
-    throw QuarloError(ErrorKind::FileAccess, "Cannot read " + Quote(path) + ": " + why + ". ");
+    throw QuarloError(ErrorKind::FileAccess, "Cannot read " + quoted(path) + ": " + why + ". ");
 }
 
 // One database file: its bytes and the reader's walk over them. Every failure names the file.
 class DataFile {
 public:
     explicit DataFile(fs::path path)
-        : path_(std::move(path)), file_(ReadWhole(path_, MaxDataFileSize)),
+        : path_(std::move(path)), file_(readWhole(path_, MaxDataFileSize)),
           bytes_(reinterpret_cast<const uint8_t*>(file_.data()), file_.size())
     {
         // Game data runs to about one value for every two or three bytes.
         MarshalReadOptions options;
         options.reserveNodes = bytes_.size() / 2;
-        s_ = ReadMarshalStream(bytes_, options);
+        s_ = readMarshalStream(bytes_, options);
     }
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    [[noreturn]] void Fail(const std::string& what) const
+    [[noreturn]] void fail(const std::string& what) const
     {
-        throw QuarloError(ErrorKind::BadSettings, "Cannot read " + Quote(path_) + ": " + what + ". ");
+        throw QuarloError(ErrorKind::BadSettings, "Cannot read " + quoted(path_) + ": " + what + ". ");
     }
 
     // The first dump's value (the game reads no further), followed through a link.
-    int32_t Root() const
+    int32_t root() const
     {
         if (bytes_.empty())
-            Fail("the file is empty");
+            fail("the file is empty");
         if (s_.dumps.empty()) {
             const MarshalDamage& d = *s_.damage;
-            Fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
+            fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
         }
-        return Resolve(s_.dumps[0].root);
+        return resolve(s_.dumps[0].root);
     }
 
-    const MarshalNode& Node(int32_t k) const { return s_.nodes[static_cast<size_t>(k)]; }
-    std::vector<int32_t> Children(int32_t k) const { return s_.Children(k); }
-    std::string_view ClassOf(int32_t k) const { return s_.NameOf(k); }
+    const MarshalNode& node(int32_t k) const { return s_.nodes[static_cast<size_t>(k)]; }
+    std::vector<int32_t> children(int32_t k) const { return s_.children(k); }
+    std::string_view classOf(int32_t k) const { return s_.nameOf(k); }
 
     // An object's instance variable, followed through a link; nothing when it has none.
-    std::optional<int32_t> Ivar(int32_t object, std::string_view name) const
+    std::optional<int32_t> ivar(int32_t object, std::string_view name) const
     {
-        const std::optional<int32_t> value = s_.Ivar(object, name);
-        return value ? std::optional<int32_t>(Resolve(*value)) : std::nullopt;
+        const std::optional<int32_t> value = s_.ivar(object, name);
+        return value ? std::optional<int32_t>(resolve(*value)) : std::nullopt;
     }
 
     // What a link names; any other node is itself.
-    int32_t Resolve(int32_t k) const
+    int32_t resolve(int32_t k) const
     {
-        if (Node(k).type != '@')
+        if (node(k).type != '@')
             return k;
-        const int32_t target = Node(k).link;
+        const int32_t target = node(k).link;
         if (target < 0 || static_cast<size_t>(target) >= s_.nodes.size())
-            Fail("an object link at byte " + std::to_string(Node(k).start) + " names nothing that was read");
+            fail("an object link at byte " + std::to_string(node(k).start) + " names nothing that was read");
         return target;
     }
 
     // The bytes of a String (also inside an encoding wrapper, as a String subclass or through a
     // link); empty for nil. Anything else fails, described by what.
-    std::string Text(int32_t k, const std::string& what) const
+    std::string text(int32_t k, const std::string& what) const
     {
         const int32_t start = k;
         for (int step = 0; step < 4; ++step) {
-            k = Resolve(k);
-            const MarshalNode& n = Node(k);
+            k = resolve(k);
+            const MarshalNode& n = node(k);
             if (n.type == '0')
                 return {};
             if (n.type == 'I' && n.next > k + 1) {
@@ -144,7 +144,7 @@ public:
                 continue;
             }
             if (n.type == 'C') {
-                const std::vector<int32_t> c = Children(k);
+                const std::vector<int32_t> c = children(k);
                 if (c.size() < 2)
                     break;
                 k = c[1];
@@ -153,30 +153,30 @@ public:
             if (n.type != '"')
                 break;
             const size_t at = static_cast<size_t>(n.start) + 1;
-            const std::optional<FixnumBody> length = DecodeFixnum(bytes_, at);
+            const std::optional<FixnumBody> length = decodeFixnum(bytes_, at);
             const size_t from = at + static_cast<size_t>(length ? length->length : 0);
             if (!length || length->value < 0 || from + static_cast<size_t>(length->value) > static_cast<size_t>(n.end))
                 break; // the walk checked this; never trust it blindly
             return std::string(reinterpret_cast<const char*>(bytes_.data()) + from, static_cast<size_t>(length->value));
         }
-        Fail(what + " is " + Describe(start) + ", not a string");
+        fail(what + " is " + describe(start) + ", not a string");
     }
 
     // A number, or nothing when the value is not a Fixnum.
-    std::optional<int64_t> Number(int32_t k) const
+    std::optional<int64_t> number(int32_t k) const
     {
-        const MarshalNode& n = Node(k);
+        const MarshalNode& n = node(k);
         if (n.type != 'i')
             return std::nullopt;
-        const std::optional<FixnumBody> body = DecodeFixnum(bytes_, static_cast<size_t>(n.start) + 1);
+        const std::optional<FixnumBody> body = decodeFixnum(bytes_, static_cast<size_t>(n.start) + 1);
         return body ? std::optional<int64_t>(body->value) : std::nullopt;
     }
 
     // What a value is, in words, for messages.
-    std::string Describe(int32_t k) const
+    std::string describe(int32_t k) const
     {
-        k = Resolve(k);
-        const MarshalNode& n = Node(k);
+        k = resolve(k);
+        const MarshalNode& n = node(k);
         switch (n.type) {
         case '0': return "nil";
         case 'T': return "true";
@@ -190,10 +190,10 @@ public:
         case '[': return "an array";
         case '{':
         case '}': return "a hash";
-        case 'I': return n.next > k + 1 ? Describe(k + 1) : "a damaged value";
+        case 'I': return n.next > k + 1 ? describe(k + 1) : "a damaged value";
         default: break;
         }
-        const std::string_view name = ClassOf(k);
+        const std::string_view name = classOf(k);
         if (!name.empty())
             return "an object of class " + std::string(name);
         return std::string("a value of type '") + n.type + "'";
@@ -215,30 +215,30 @@ struct Entry {
 
 // A database table: an array whose element i is nil or the object of id i (the game looks
 // objects up by index, so the index is the id).
-std::vector<Entry> ReadTable(const DataFile& f, std::string_view className, bool withKind,
+std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool withKind,
                              std::vector<int64_t>& withoutName)
 {
-    const int32_t root = f.Root();
-    if (f.Node(root).type != '[')
-        f.Fail("the data is " + f.Describe(root) + ", not an array of " + std::string(className) + " objects");
+    const int32_t root = f.root();
+    if (f.node(root).type != '[')
+        f.fail("the data is " + f.describe(root) + ", not an array of " + std::string(className) + " objects");
     std::vector<Entry> entries;
-    const std::vector<int32_t> elements = f.Children(root);
+    const std::vector<int32_t> elements = f.children(root);
     entries.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
-        const int32_t e = f.Resolve(elements[i]);
-        if (f.Node(e).type == '0')
+        const int32_t e = f.resolve(elements[i]);
+        if (f.node(e).type == '0')
             continue;
-        if (f.Node(e).type != 'o' || f.ClassOf(e) != className)
-            f.Fail("element " + std::to_string(i) + " is " + f.Describe(e) + ", not an " + std::string(className));
+        if (f.node(e).type != 'o' || f.classOf(e) != className)
+            f.fail("element " + std::to_string(i) + " is " + f.describe(e) + ", not an " + std::string(className));
         Entry entry;
         entry.id = static_cast<int64_t>(i);
-        if (const std::optional<int32_t> name = f.Ivar(e, "@name"))
-            entry.name = f.Text(*name, "the @name of element " + std::to_string(i));
+        if (const std::optional<int32_t> name = f.ivar(e, "@name"))
+            entry.name = f.text(*name, "the @name of element " + std::to_string(i));
         else
             withoutName.push_back(entry.id);
         if (withKind) {
-            if (const std::optional<int32_t> kind = f.Ivar(e, "@kind"))
-                entry.kind = f.Number(*kind);
+            if (const std::optional<int32_t> kind = f.ivar(e, "@kind"))
+                entry.kind = f.number(*kind);
         }
         entries.push_back(std::move(entry));
     }
@@ -246,15 +246,15 @@ std::vector<Entry> ReadTable(const DataFile& f, std::string_view className, bool
 }
 
 // @switches or @variables of RPG::System: the name of id i at index i, nil or "" for none.
-std::vector<Entry> ReadNameList(const DataFile& f, int32_t list, const std::string& ivar)
+std::vector<Entry> readNameList(const DataFile& f, int32_t list, const std::string& ivar)
 {
-    if (f.Node(list).type != '[')
-        f.Fail(ivar + " is " + f.Describe(list) + ", not an array of names");
+    if (f.node(list).type != '[')
+        f.fail(ivar + " is " + f.describe(list) + ", not an array of names");
     std::vector<Entry> entries;
-    const std::vector<int32_t> elements = f.Children(list);
+    const std::vector<int32_t> elements = f.children(list);
     entries.reserve(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
-        std::string name = f.Text(elements[i], ivar + " element " + std::to_string(i));
+        std::string name = f.text(elements[i], ivar + " element " + std::to_string(i));
         if (!name.empty())
             entries.push_back({static_cast<int64_t>(i), std::move(name), std::nullopt});
     }
@@ -267,19 +267,19 @@ struct SystemData {
     std::vector<Entry> variables;
 };
 
-SystemData ReadSystem(const DataFile& f, std::vector<std::string>& notes)
+SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
 {
-    const int32_t root = f.Root();
-    if (f.Node(root).type != 'o' || f.ClassOf(root) != "RPG::System")
-        f.Fail("the data is " + f.Describe(root) + ", not an RPG::System");
+    const int32_t root = f.root();
+    if (f.node(root).type != 'o' || f.classOf(root) != "RPG::System")
+        f.fail("the data is " + f.describe(root) + ", not an RPG::System");
     SystemData system;
     // XP's System has no title; VX's has.
-    if (const std::optional<int32_t> title = f.Ivar(root, "@game_title"))
-        system.title = f.Text(*title, "@game_title");
+    if (const std::optional<int32_t> title = f.ivar(root, "@game_title"))
+        system.title = f.text(*title, "@game_title");
     for (const std::string ivar : {"@switches", "@variables"}) {
         std::vector<Entry>& list = ivar == "@switches" ? system.switches : system.variables;
-        if (const std::optional<int32_t> value = f.Ivar(root, ivar))
-            list = ReadNameList(f, *value, ivar);
+        if (const std::optional<int32_t> value = f.ivar(root, ivar))
+            list = readNameList(f, *value, ivar);
         else
             notes.push_back("RPG::System has no " + ivar + "; [" + (ivar == "@switches" ? "Switches" : "Variables") +
                             "] is left empty. ");
@@ -293,14 +293,14 @@ struct GameIni {
     std::string library;
 };
 
-GameIni ReadGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
+GameIni readGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
 {
     GameIni ini;
-    const fs::path path = EntryIn(gameDir, "Game.ini");
-    if (!Exists(path))
+    const fs::path path = entryIn(gameDir, "Game.ini");
+    if (!pathExists(path))
         return ini;
     try {
-        const IniDocument doc = IniDocument::parse(ReadWhole(path, MaxIniSize));
+        const IniDocument doc = IniDocument::parse(readWhole(path, MaxIniSize));
         ini.present = true;
         ini.title = doc.readString("Game", "Title");
         ini.library = doc.readString("Game", "Library");
@@ -311,12 +311,12 @@ GameIni ReadGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
 }
 
 // Which generation's files to read (see the header); nothing when Data holds neither's.
-std::optional<GameVariant> ChooseVariant(const fs::path& gameDir, const fs::path& dataDir, const GameIni& ini)
+std::optional<GameVariant> chooseVariant(const fs::path& gameDir, const fs::path& dataDir, const GameIni& ini)
 {
     std::array<int, 2> present{};
     for (const GameVariant v : {GameVariant::Xp, GameVariant::Vx}) {
         for (const std::string_view name : DataFiles)
-            present[static_cast<size_t>(v)] += Exists(EntryIn(dataDir, std::string(name) + Extension(v)));
+            present[static_cast<size_t>(v)] += pathExists(entryIn(dataDir, std::string(name) + extension(v)));
     }
     const int xp = present[static_cast<size_t>(GameVariant::Xp)];
     const int vx = present[static_cast<size_t>(GameVariant::Vx)];
@@ -326,38 +326,38 @@ std::optional<GameVariant> ChooseVariant(const fs::path& gameDir, const fs::path
         return vx > 0 ? GameVariant::Vx : GameVariant::Xp;
 
     // Both: the player the game starts (RGSS1 is XP's, RGSS2 VX's), else the editor's project.
-    const std::string library = FoldAscii(ini.library);
+    const std::string library = foldAscii(ini.library);
     if (library.starts_with("rgss1"))
         return GameVariant::Xp;
     if (library.starts_with("rgss2"))
         return GameVariant::Vx;
-    const bool rxproj = Exists(EntryIn(gameDir, "Game.rxproj"));
-    const bool rvproj = Exists(EntryIn(gameDir, "Game.rvproj"));
+    const bool rxproj = pathExists(entryIn(gameDir, "Game.rxproj"));
+    const bool rvproj = pathExists(entryIn(gameDir, "Game.rvproj"));
     if (rxproj != rvproj)
         return rxproj ? GameVariant::Xp : GameVariant::Vx;
     return xp > vx ? GameVariant::Xp : GameVariant::Vx;
 }
 
 // An archive the game's data may be packed into, when the folder has one.
-std::optional<fs::path> PackedArchive(const fs::path& gameDir)
+std::optional<fs::path> packedArchive(const fs::path& gameDir)
 {
     for (const std::string_view name : {"Game.rgssad", "Game.rgss2a", "Game.rgss3a"}) {
-        const fs::path path = EntryIn(gameDir, name);
-        if (Exists(path))
+        const fs::path path = entryIn(gameDir, name);
+        if (pathExists(path))
             return path;
     }
     return std::nullopt;
 }
 
-std::string PackedHint(const fs::path& archive)
+std::string packedHint(const fs::path& archive)
 {
-    return "The game's data is packed into " + Quote(archive) +
+    return "The game's data is packed into " + quoted(archive) +
            ", which Quarlo does not read; unpack it into the game folder first. ";
 }
 
 // What a settings line gives back as its value: it ends at a line break and loses bytes up to
 // 0x20 at both ends. A line break inside becomes one space.
-std::string LineValue(std::string_view name)
+std::string lineValue(std::string_view name)
 {
     std::string out;
     out.reserve(name.size());
@@ -370,11 +370,11 @@ std::string LineValue(std::string_view name)
             out += c;
         inBreak = lineBreak;
     }
-    return std::string(TrimText(out));
+    return std::string(trimText(out));
 }
 
 // A name in a note: control bytes written as escapes, so the note stays on one line.
-std::string Shown(std::string_view name)
+std::string shown(std::string_view name)
 {
     std::string out = "\"";
     for (const char c : name) {
@@ -396,7 +396,7 @@ std::string Shown(std::string_view name)
     return out + "\"";
 }
 
-std::string IdList(const std::vector<int64_t>& ids, size_t shown = 10)
+std::string idList(const std::vector<int64_t>& ids, size_t shown = 10)
 {
     std::string out;
     for (size_t i = 0; i < ids.size() && i < shown; ++i)
@@ -408,35 +408,35 @@ std::string IdList(const std::vector<int64_t>& ids, size_t shown = 10)
 
 class SettingsText {
 public:
-    void Line(std::string_view line = {})
+    void line(std::string_view line = {})
     {
         text_ += line;
         text_ += "\r\n";
     }
 
     // id=name lines for a section, and notes on the names a line cannot carry as they are.
-    void NameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<std::string>& notes)
+    void nameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<std::string>& notes)
     {
         const std::string tag = "[" + std::string(section) + "]";
-        Line(tag);
+        line(tag);
         std::vector<int64_t> cleanedLater;
         std::vector<int64_t> notUtf8;
         size_t detailed = 0;
         for (const Entry& e : entries) {
-            const std::string value = LineValue(e.name);
+            const std::string value = lineValue(e.name);
             if (value != e.name) {
                 if (detailed < NotesPerSection) {
                     ++detailed;
-                    notes.push_back(tag + " " + std::to_string(e.id) + ": " + Shown(e.name) +
+                    notes.push_back(tag + " " + std::to_string(e.id) + ": " + shown(e.name) +
                                     (value.empty() ? " is left out, as a settings line would give it back empty. "
-                                                   : " is written as " + Shown(value) +
+                                                   : " is written as " + shown(value) +
                                                          ": a settings line holds no line break and no spaces at "
                                                          "its ends. "));
                 } else {
                     cleanedLater.push_back(e.id);
                 }
             }
-            if (!IsUtf8(value))
+            if (!isUtf8(value))
                 notUtf8.push_back(e.id);
             if (value.empty())
                 continue;
@@ -447,19 +447,19 @@ public:
         }
         if (!cleanedLater.empty())
             notes.push_back(tag + " " + std::to_string(cleanedLater.size()) +
-                            " more names were cleaned the same way (ids " + IdList(cleanedLater) + "). ");
+                            " more names were cleaned the same way (ids " + idList(cleanedLater) + "). ");
         if (!notUtf8.empty())
             notes.push_back(tag + " " + std::to_string(notUtf8.size()) + (notUtf8.size() == 1 ? " name is" : " names are") +
-                            " not UTF-8 (ids " + IdList(notUtf8) +
+                            " not UTF-8 (ids " + idList(notUtf8) +
                             "); the bytes are kept, and Quarlo shows them as Windows-1252. ");
-        Line();
+        line();
     }
 
-    std::string Take()
+    std::string take()
     {
         // A byte order mark tells Windows editors the names are UTF-8; the reader skips it.
         const bool ascii = std::all_of(text_.begin(), text_.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && IsUtf8(text_))
+        if (!ascii && isUtf8(text_))
             text_.insert(0, "\xEF\xBB\xBF");
         return std::move(text_);
     }
@@ -471,7 +471,7 @@ private:
 constexpr std::array<std::string_view, 4> ArmorSlotKeys = {"Shield", "Helmet", "Armor", "Accessory"};
 
 // The four armor slot filters: the ids of each @kind, padded and joined the settings' way.
-std::array<std::string, 4> ArmorFilters(const std::vector<Entry>& armors, std::vector<std::string>& notes)
+std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::vector<std::string>& notes)
 {
     std::array<std::string, 4> filters;
     std::vector<int64_t> noSlot;
@@ -483,10 +483,10 @@ std::array<std::string, 4> ArmorFilters(const std::vector<Entry>& armors, std::v
         std::string& f = filters[static_cast<size_t>(*a.kind)];
         if (!f.empty())
             f += ';';
-        f += PadId(std::to_string(a.id));
+        f += padId(std::to_string(a.id));
     }
     if (!noSlot.empty())
-        notes.push_back("[Armors] " + IdList(noSlot) + (noSlot.size() == 1 ? " has" : " have") +
+        notes.push_back("[Armors] " + idList(noSlot) + (noSlot.size() == 1 ? " has" : " have") +
                         " no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists " +
                         (noSlot.size() == 1 ? "it. " : "them. "));
 
@@ -497,136 +497,136 @@ std::array<std::string, 4> ArmorFilters(const std::vector<Entry>& armors, std::v
         idTexts.push_back(std::to_string(a.id));
     const std::vector<std::string_view> ids(idTexts.begin(), idTexts.end());
     for (size_t k = 0; k < filters.size(); ++k) {
-        const std::vector<bool> allowed = FilterAllowsEach(filters[k], ids);
+        const std::vector<bool> allowed = filterAllowsEach(filters[k], ids);
         std::vector<int64_t> extra;
         for (size_t i = 0; i < armors.size(); ++i) {
             if (allowed[i] && armors[i].kind != static_cast<int64_t>(k))
                 extra.push_back(armors[i].id);
         }
         if (!extra.empty())
-            notes.push_back("[Player] " + std::string(ArmorSlotKeys[k]) + " also allows the armors " + IdList(extra) +
+            notes.push_back("[Player] " + std::string(ArmorSlotKeys[k]) + " also allows the armors " + idList(extra) +
                             " (" + std::to_string(extra.size()) +
                             " in all): a filter finds an id as text, and an id of four digits holds ids of three. ");
     }
     return filters;
 }
 
-void NoteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<std::string>& notes)
+void noteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<std::string>& notes)
 {
     if (!ids.empty())
-        notes.push_back("[" + std::string(section) + "] " + IdList(ids) + (ids.size() == 1 ? " has" : " have") +
+        notes.push_back("[" + std::string(section) + "] " + idList(ids) + (ids.size() == 1 ? " has" : " have") +
                         " no @name and " + (ids.size() == 1 ? "is" : "are") + " left out. ");
 }
 
-GameFolderNames Read(const fs::path& gameDir)
+GameFolderNames readGameFolder(const fs::path& gameDir)
 {
     GameFolderNames result;
     std::error_code ec;
     const fs::file_status status = fs::status(gameDir, ec);
     if (ec || !fs::exists(status))
-        throw QuarloError(ErrorKind::FileAccess, "Cannot read the game folder " + Quote(gameDir) + ": " +
+        throw QuarloError(ErrorKind::FileAccess, "Cannot read the game folder " + quoted(gameDir) + ": " +
                                                      (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
     if (!fs::is_directory(status))
         throw QuarloError(ErrorKind::BadSettings,
-                          Quote(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
+                          quoted(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
 
     std::vector<std::string>& notes = result.notes;
-    const GameIni ini = ReadGameIni(gameDir, notes);
-    const fs::path dataDir = EntryIn(gameDir, "Data");
-    const std::optional<fs::path> archive = PackedArchive(gameDir);
-    std::optional<GameVariant> chosen = ChooseVariant(gameDir, dataDir, ini);
+    const GameIni ini = readGameIni(gameDir, notes);
+    const fs::path dataDir = entryIn(gameDir, "Data");
+    const std::optional<fs::path> archive = packedArchive(gameDir);
+    std::optional<GameVariant> chosen = chooseVariant(gameDir, dataDir, ini);
     if (!chosen && !archive)
-        throw QuarloError(ErrorKind::BadSettings, "Cannot find the game's data: neither " + Quote(EntryIn(dataDir, "System.rxdata")) +
-                          " nor " + Quote(EntryIn(dataDir, "System.rvdata")) + " is there. ");
+        throw QuarloError(ErrorKind::BadSettings, "Cannot find the game's data: neither " + quoted(entryIn(dataDir, "System.rxdata")) +
+                          " nor " + quoted(entryIn(dataDir, "System.rvdata")) + " is there. ");
     // A packed game: the files its archive stands for are the ones named missing.
     if (!chosen)
-        chosen = EqualsIgnoringAsciiCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
+        chosen = equalsIgnoringAsciiCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
     const GameVariant variant = *chosen;
     result.variant = variant;
 
     // One file at a time, each let go before the next, as a walk keeps a node for every value;
     // all of them are read and checked before the caller writes anything.
     const auto open = [&](size_t i) {
-        const fs::path path = EntryIn(dataDir, std::string(DataFiles[i]) + Extension(variant));
+        const fs::path path = entryIn(dataDir, std::string(DataFiles[i]) + extension(variant));
         try {
             return std::make_unique<DataFile>(path);
         } catch (const QuarloError& e) {
-            throw QuarloError(e.kind(), e.message() + (archive && !Exists(path) ? PackedHint(*archive) : std::string()));
+            throw QuarloError(e.kind(), e.message() + (archive && !pathExists(path) ? packedHint(*archive) : std::string()));
         }
     };
-    const SystemData system = ReadSystem(*open(0), notes);
+    const SystemData system = readSystem(*open(0), notes);
     std::array<std::vector<int64_t>, DataFiles.size()> withoutName;
-    const std::vector<Entry> items = ReadTable(*open(1), "RPG::Item", false, withoutName[1]);
-    const std::vector<Entry> weapons = ReadTable(*open(2), "RPG::Weapon", false, withoutName[2]);
-    const std::vector<Entry> armors = ReadTable(*open(3), "RPG::Armor", true, withoutName[3]);
-    const std::vector<Entry> skills = ReadTable(*open(4), "RPG::Skill", false, withoutName[4]);
+    const std::vector<Entry> items = readTable(*open(1), "RPG::Item", false, withoutName[1]);
+    const std::vector<Entry> weapons = readTable(*open(2), "RPG::Weapon", false, withoutName[2]);
+    const std::vector<Entry> armors = readTable(*open(3), "RPG::Armor", true, withoutName[3]);
+    const std::vector<Entry> skills = readTable(*open(4), "RPG::Skill", false, withoutName[4]);
     // Actors and Classes name nothing the settings hold; they are read so that a broken set of
     // files is refused as a whole.
-    ReadTable(*open(5), "RPG::Actor", false, withoutName[5]);
-    ReadTable(*open(6), "RPG::Class", false, withoutName[6]);
-    NoteWithoutName("Items", withoutName[1], notes);
-    NoteWithoutName("Weapons", withoutName[2], notes);
-    NoteWithoutName("Armors", withoutName[3], notes);
-    NoteWithoutName("Skills", withoutName[4], notes);
+    readTable(*open(5), "RPG::Actor", false, withoutName[5]);
+    readTable(*open(6), "RPG::Class", false, withoutName[6]);
+    noteWithoutName("Items", withoutName[1], notes);
+    noteWithoutName("Weapons", withoutName[2], notes);
+    noteWithoutName("Armors", withoutName[3], notes);
+    noteWithoutName("Skills", withoutName[4], notes);
 
     // The title: System's when it has one, else Game.ini's (what XP's window shows).
-    const std::string rawTitle = system.title && !LineValue(*system.title).empty() ? *system.title : ini.title;
-    const std::string title = LineValue(rawTitle);
+    const std::string rawTitle = system.title && !lineValue(*system.title).empty() ? *system.title : ini.title;
+    const std::string title = lineValue(rawTitle);
     if (title.empty())
         notes.push_back(std::string("No title found: ") +
                         (system.title ? "RPG::System's @game_title is empty" : "RPG::System has no @game_title") +
                         (ini.present ? " and Game.ini has no Title" : " and there is no Game.ini") +
                         "; [Game] Name is left empty. ");
     else if (title != rawTitle)
-        notes.push_back("[Game] Name: the title " + Shown(rawTitle) + " is written as " + Shown(title) +
+        notes.push_back("[Game] Name: the title " + shown(rawTitle) + " is written as " + shown(title) +
                         ": a settings line holds no line break and no spaces at its ends. ");
-    if (!IsUtf8(title))
+    if (!isUtf8(title))
         notes.push_back("The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
     result.title = title;
 
     SettingsText text;
-    text.Line(std::string("; Names from the ") + (variant == GameVariant::Xp ? "RPGXP" : "RPGVX") +
+    text.line(std::string("; Names from the ") + (variant == GameVariant::Xp ? "RPGXP" : "RPGVX") +
               " game's own data, made by Quarlo");
-    text.Line("[Game]");
-    text.Line("Name=" + title);
-    text.Line();
-    text.Line("[Player]");
-    text.Line("Weapon=???");
-    const std::array<std::string, 4> filters = ArmorFilters(armors, notes);
+    text.line("[Game]");
+    text.line("Name=" + title);
+    text.line();
+    text.line("[Player]");
+    text.line("Weapon=???");
+    const std::array<std::string, 4> filters = armorFilters(armors, notes);
     for (size_t k = 0; k < filters.size(); ++k)
-        text.Line(std::string(ArmorSlotKeys[k]) + "=" + filters[k]);
-    text.Line("Skill=???");
-    text.Line();
+        text.line(std::string(ArmorSlotKeys[k]) + "=" + filters[k]);
+    text.line("Skill=???");
+    text.line();
     // Nothing in these files tells which items the game's events hand out.
-    text.Line("[Event]");
-    text.Line("Armors=");
-    text.Line("Weapons=");
-    text.Line("Items=");
-    text.Line();
-    text.NameSection("Armors", armors, notes);
-    text.NameSection("Weapons", weapons, notes);
-    text.NameSection("Items", items, notes);
-    text.NameSection("Skills", skills, notes);
-    text.NameSection("Switches", system.switches, notes);
-    text.NameSection("Variables", system.variables, notes);
-    result.settingsText = text.Take();
+    text.line("[Event]");
+    text.line("Armors=");
+    text.line("Weapons=");
+    text.line("Items=");
+    text.line();
+    text.nameSection("Armors", armors, notes);
+    text.nameSection("Weapons", weapons, notes);
+    text.nameSection("Items", items, notes);
+    text.nameSection("Skills", skills, notes);
+    text.nameSection("Switches", system.switches, notes);
+    text.nameSection("Variables", system.variables, notes);
+    result.settingsText = text.take();
     return result;
 }
 
 } // namespace
 
-Result<GameFolderNames> ReadGameFolderNames(const fs::path& gameDir)
+Result<GameFolderNames> readGameFolderNames(const fs::path& gameDir)
 {
     try {
-        return Read(gameDir);
+        return readGameFolder(gameDir);
     } catch (const std::exception& e) {
-        return ErrorOf(e);
+        return errorOf(e);
     }
 }
 
-Status WriteSettingsFile(const fs::path& path, std::string_view text)
+Status writeSettingsFile(const fs::path& path, std::string_view text)
 {
-    return WriteFileAtomically(
+    return writeFileAtomically(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

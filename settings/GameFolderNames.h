@@ -43,10 +43,10 @@ struct GameFolderNames {
 // be read (a game packed into Game.rgssad / Game.rgss2a included) fails as FileAccess; one
 // that holds no usable game data, damaged or ill-typed, as BadSettings. The message names the
 // file and ends in ". ".
-Result<GameFolderNames> ReadGameFolderNames(const std::filesystem::path& gameDir);
+Result<GameFolderNames> readGameFolderNames(const std::filesystem::path& gameDir);
 
 // Writes a settings text to path through a temporary file beside it, flushed and then renamed
 // over path: on failure path is as it was.
-Status WriteSettingsFile(const std::filesystem::path& path, std::string_view text);
+Status writeSettingsFile(const std::filesystem::path& path, std::string_view text);
 
 } // namespace quarlo

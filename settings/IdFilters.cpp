@@ -5,7 +5,7 @@
 
 namespace quarlo {
 
-std::string PadId(std::string_view id)
+std::string padId(std::string_view id)
 {
     // An empty text stays empty: it names no id.
     std::string padded;
@@ -15,17 +15,17 @@ std::string PadId(std::string_view id)
     return padded;
 }
 
-bool IdListContains(std::string_view list, std::string_view id)
+bool idListContains(std::string_view list, std::string_view id)
 {
-    return !id.empty() && list.find(PadId(id)) != std::string_view::npos;
+    return !id.empty() && list.find(padId(id)) != std::string_view::npos;
 }
 
-bool FilterAllows(std::string_view filter, std::string_view id)
+bool filterAllows(std::string_view filter, std::string_view id)
 {
-    return filter.find("???") != std::string_view::npos || IdListContains(filter, id);
+    return filter.find("???") != std::string_view::npos || idListContains(filter, id);
 }
 
-std::vector<bool> IdListContainsEach(std::string_view list, std::span<const std::string_view> ids)
+std::vector<bool> idListContainsEach(std::string_view list, std::span<const std::string_view> ids)
 {
     std::vector<bool> found(ids.size(), false);
     std::vector<std::string> padded;
@@ -33,7 +33,7 @@ std::vector<bool> IdListContainsEach(std::string_view list, std::span<const std:
     // padded id -> the ids it stands for, grouped by its length
     std::map<size_t, std::unordered_map<std::string_view, std::vector<size_t>>> byLength;
     for (size_t i = 0; i < ids.size(); ++i)
-        padded.push_back(ids[i].empty() ? std::string() : PadId(ids[i]));
+        padded.push_back(ids[i].empty() ? std::string() : padId(ids[i]));
     for (size_t i = 0; i < ids.size(); ++i) {
         if (!padded[i].empty() && padded[i].size() <= list.size())
             byLength[padded[i].size()][padded[i]].push_back(i);
@@ -51,11 +51,11 @@ std::vector<bool> IdListContainsEach(std::string_view list, std::span<const std:
     return found;
 }
 
-std::vector<bool> FilterAllowsEach(std::string_view filter, std::span<const std::string_view> ids)
+std::vector<bool> filterAllowsEach(std::string_view filter, std::span<const std::string_view> ids)
 {
     if (filter.find("???") != std::string_view::npos)
         return std::vector<bool>(ids.size(), true);
-    return IdListContainsEach(filter, ids);
+    return idListContainsEach(filter, ids);
 }
 
 } // namespace quarlo

@@ -32,7 +32,7 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
         }
         if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
-        AppendUtf8(out, cp);
+        appendUtf8(out, cp);
     }
     return out;
 }
@@ -44,7 +44,7 @@ bool isBlank(char c)
 
 } // namespace
 
-std::string_view TrimText(std::string_view text)
+std::string_view trimText(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -77,16 +77,16 @@ IniDocument IniDocument::parse(std::string_view text)
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
-        line = TrimText(line);
+        line = trimText(line);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string_view name = TrimText(line.substr(1, line.size() - 2));
+            const std::string_view name = trimText(line.substr(1, line.size() - 2));
             if (doc.findSection(name)) {
                 current = &ignored;
                 current->lines.clear();
             } else {
-                doc.sectionIndex_.emplace(FoldAscii(name), doc.sections_.size());
+                doc.sectionIndex_.emplace(foldAscii(name), doc.sections_.size());
                 doc.sections_.push_back({std::string(name), {}});
                 current = &doc.sections_.back();
             }
@@ -98,9 +98,9 @@ IniDocument IniDocument::parse(std::string_view text)
         if (eq == std::string_view::npos) {
             current->lines.emplace_back(line);
         } else {
-            std::string entry(TrimText(line.substr(0, eq)));
+            std::string entry(trimText(line.substr(0, eq)));
             entry += '=';
-            entry += TrimText(line.substr(eq + 1));
+            entry += trimText(line.substr(eq + 1));
             current->lines.push_back(std::move(entry));
         }
     }
@@ -109,7 +109,7 @@ IniDocument IniDocument::parse(std::string_view text)
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const
 {
-    const auto it = sectionIndex_.find(FoldAscii(name));
+    const auto it = sectionIndex_.find(foldAscii(name));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -125,7 +125,7 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
         return {};
     for (const std::string& line : s->lines) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && EqualsIgnoringAsciiCase(std::string_view(line).substr(0, eq), key))
+        if (eq != std::string::npos && equalsIgnoringAsciiCase(std::string_view(line).substr(0, eq), key))
             return line.substr(eq + 1);
     }
     return {};

@@ -34,6 +34,6 @@ private:
 };
 
 // Trims leading and trailing spaces and control characters (bytes up to 0x20).
-std::string_view TrimText(std::string_view text);
+std::string_view trimText(std::string_view text);
 
 } // namespace quarlo

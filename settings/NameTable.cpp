@@ -11,7 +11,7 @@ NameTable::NameTable(std::vector<std::string> entries) : entries_(std::move(entr
     for (size_t i = 0; i < entries_.size(); ++i) {
         // a line without '=' has no name, so no key finds it
         if (entries_[i].find('=') != std::string::npos)
-            firstByName_.emplace(FoldAscii(name(i)), i);
+            firstByName_.emplace(foldAscii(name(i)), i);
     }
 }
 
@@ -27,7 +27,7 @@ std::optional<size_t> NameTable::find(std::string_view key) const
 {
     if (key.empty())
         return std::nullopt;
-    const auto it = firstByName_.find(FoldAscii(key));
+    const auto it = firstByName_.find(foldAscii(key));
     if (it == firstByName_.end())
         return std::nullopt;
     return it->second;
@@ -47,7 +47,7 @@ std::string_view NameTable::value(size_t i) const
     return eq == std::string_view::npos ? std::string_view{} : e.substr(eq + 1);
 }
 
-std::string NameOf(const NameTable& table, std::string_view key)
+std::string nameOf(const NameTable& table, std::string_view key)
 {
     const std::optional<size_t> entry = table.find(key);
     return entry ? std::string(table.value(*entry)) : std::string();

@@ -36,6 +36,6 @@ private:
 
 // Value of the first entry whose name equals key without regard to ASCII case; empty when
 // there is none. Keys are ids in decimal without leading zeros, so "0007" is never found for 7.
-std::string NameOf(const NameTable& table, std::string_view key);
+std::string nameOf(const NameTable& table, std::string_view key);
 
 } // namespace quarlo

@@ -9,7 +9,7 @@
 
 namespace quarlo {
 
-std::span<const uint8_t> PackedResourceBytes(int id)
+std::span<const uint8_t> packedResourceBytes(int id)
 {
     for (size_t i = 0; i < kPackedResourceCount; ++i) {
         if (kPackedResources[i].id == id)
@@ -18,12 +18,12 @@ std::span<const uint8_t> PackedResourceBytes(int id)
     return {};
 }
 
-bool LoadPackedResource(int id, std::vector<uint8_t>& target)
+bool loadPackedResource(int id, std::vector<uint8_t>& target)
 {
-    return InflatePacked(PackedResourceBytes(id), target);
+    return inflatePacked(packedResourceBytes(id), target);
 }
 
-bool InflatePacked(std::span<const uint8_t> packed, std::vector<uint8_t>& target)
+bool inflatePacked(std::span<const uint8_t> packed, std::vector<uint8_t>& target)
 {
     if (packed.empty() || packed.size() > UINT32_MAX)
         return false;

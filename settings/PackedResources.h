@@ -18,14 +18,14 @@ enum PackedResourceId : int {
 };
 
 // The packed (zlib) bytes of a resource; empty for an unknown id.
-std::span<const uint8_t> PackedResourceBytes(int id);
+std::span<const uint8_t> packedResourceBytes(int id);
 
 // Inflates resource id into target. Unknown id: false, target untouched. Otherwise target is
 // emptied first and the result is true when it then holds at least as many bytes as the packed
 // data. A damaged stream throws QuarloError with the inflater's reason.
-bool LoadPackedResource(int id, std::vector<uint8_t>& target);
+bool loadPackedResource(int id, std::vector<uint8_t>& target);
 
 // The same for packed bytes given directly. Empty packed data: false, target untouched.
-bool InflatePacked(std::span<const uint8_t> packed, std::vector<uint8_t>& target);
+bool inflatePacked(std::span<const uint8_t> packed, std::vector<uint8_t>& target);
 
 } // namespace quarlo

@@ -9,7 +9,7 @@
 
 namespace quarlo {
 
-Settings ParseSettings(std::string_view text)
+Settings parseSettings(std::string_view text)
 {
     const IniDocument ini = IniDocument::parse(text);
     Settings s;
@@ -36,10 +36,10 @@ Settings ParseSettings(std::string_view text)
     return s;
 }
 
-std::string DefaultSettingsText()
+std::string defaultSettingsText()
 {
     std::vector<uint8_t> bytes;
-    if (!LoadPackedResource(ResDefaultSettings, bytes))
+    if (!loadPackedResource(ResDefaultSettings, bytes))
         throw QuarloError(ErrorKind::Internal, msg::InitializationError);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -52,9 +52,9 @@ std::string readFailure(const std::filesystem::path& path, const std::string& re
 }
 
 // Reads the whole file, or returns the reason it could not.
-Result<std::string> ReadSettingsFile(const std::filesystem::path& path)
+Result<std::string> readSettingsFile(const std::filesystem::path& path)
 {
-    Result<std::string> text = ReadWholeFile(path, MaxSettingsFileSize);
+    Result<std::string> text = readWholeFile(path, MaxSettingsFileSize);
     if (text.ok())
         return text;
     if (text.kind() == ErrorKind::FileSize)
@@ -65,23 +65,23 @@ Result<std::string> ReadSettingsFile(const std::filesystem::path& path)
 
 } // namespace
 
-Status LoadSettings(const std::filesystem::path& path, Settings& settings)
+Status loadSettings(const std::filesystem::path& path, Settings& settings)
 {
     std::string text;
     if (path.empty()) {
-        text = DefaultSettingsText();
+        text = defaultSettingsText();
     } else {
-        Result<std::string> read = ReadSettingsFile(path);
+        Result<std::string> read = readSettingsFile(path);
         if (!read)
             return read.error();
         text = std::move(*read);
     }
     // Built apart and moved in whole, so a failure above leaves the old tables in place.
-    settings = ParseSettings(text);
+    settings = parseSettings(text);
     return {};
 }
 
-Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings)
+Status loadStartupSettings(const std::filesystem::path& path, Settings& settings)
 {
     if (!path.empty()) {
         std::error_code ec;
@@ -89,14 +89,14 @@ Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings
         if (ec)
             return Error{ErrorKind::BadSettings, readFailure(path, ec.message())};
         if (!exists)
-            return LoadSettings({}, settings);
+            return loadSettings({}, settings);
     }
-    return LoadSettings(path, settings);
+    return loadSettings(path, settings);
 }
 
-std::string DisplayText(std::string_view raw)
+std::string displayText(std::string_view raw)
 {
-    if (IsUtf8(raw))
+    if (isUtf8(raw))
         return std::string(raw);
 
     // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 controls, as Windows does.
@@ -109,7 +109,7 @@ std::string DisplayText(std::string_view raw)
     out.reserve(raw.size() * 2);
     for (const char ch : raw) {
         const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : b);
+        appendUtf8(out, (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : b);
     }
     return out;
 }

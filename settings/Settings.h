@@ -34,7 +34,7 @@ struct Settings {
 };
 
 // Builds the tables from a settings text. Never fails: missing sections and keys read as empty.
-Settings ParseSettings(std::string_view text);
+Settings parseSettings(std::string_view text);
 
 // Settings files larger than this are refused unread.
 inline constexpr std::uintmax_t MaxSettingsFileSize = 16u * 1024 * 1024;
@@ -43,17 +43,17 @@ inline constexpr std::uintmax_t MaxSettingsFileSize = 16u * 1024 * 1024;
 // exactly as it was, and a missing file is a failure. An empty path loads the built-in defaults.
 // A file that cannot be read or used fails as BadSettings, its message ending in ". ".
 // Throws QuarloError when the built-in defaults cannot be inflated.
-Status LoadSettings(const std::filesystem::path& path, Settings& settings);
+Status loadSettings(const std::filesystem::path& path, Settings& settings);
 
 // The start-up load of the program's own file: as LoadSettings, but when no file exists at
 // path the built-in defaults are loaded without a word.
-Status LoadStartupSettings(const std::filesystem::path& path, Settings& settings);
+Status loadStartupSettings(const std::filesystem::path& path, Settings& settings);
 
 // The built-in default settings text (packed resource 112).
-std::string DefaultSettingsText();
+std::string defaultSettingsText();
 
 // Settings bytes as UTF-8 for display: unchanged when the text is valid UTF-8, otherwise read
 // as Windows-1252. Tables keep the raw bytes; lookups compare those.
-std::string DisplayText(std::string_view raw);
+std::string displayText(std::string_view raw);
 
 } // namespace quarlo

@@ -12,7 +12,7 @@ namespace quarlo::test {
 // A control of the window by its object name, as a user finds it by its caption. A missing
 // one ends the test run at once: every later step would only report a null pointer.
 template <typename T>
-T* Child(const QObject* root, const char* name)
+T* child(const QObject* root, const char* name)
 {
     T* found = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found) {
@@ -23,9 +23,9 @@ T* Child(const QObject* root, const char* name)
 }
 
 template <typename T, typename U>
-T* Child(const std::unique_ptr<U>& root, const char* name)
+T* child(const std::unique_ptr<U>& root, const char* name)
 {
-    return Child<T>(root.get(), name);
+    return child<T>(root.get(), name);
 }
 
 } // namespace quarlo::test

@@ -67,20 +67,20 @@ struct Window {
     void open(const QString& path)
     {
         host.answers << path;
-        Child<QAction>(&w, "MnOpen")->trigger();
+        child<QAction>(&w, "MnOpen")->trigger();
     }
     TestUiHost host;
     MainWindow w;
 };
 
-QString CopyFixture(const TempDir& dir, const QString& name, const QString& as = {})
+QString copyFixture(const TempDir& dir, const QString& name, const QString& as = {})
 {
     const auto target = dir.file((as.isEmpty() ? name : as).toStdString());
-    WriteFile(target, ReadFile(FixturePath(name.toStdString())));
+    writeFile(target, readFile(fixturePath(name.toStdString())));
     return QString::fromStdString(target.string());
 }
 
-void Shot(QWidget* widget, const QString& name)
+void shot(QWidget* widget, const QString& name)
 {
     QTest::qWait(30); // let pending layouts settle first
     QDir().mkpath(QStringLiteral(QUARLO_SHOT_DIR));
@@ -89,7 +89,7 @@ void Shot(QWidget* widget, const QString& name)
 
 // A second start of the program that finds the first copy through name; true when it ran and
 // ended by itself with exit code 0.
-bool RunSecondCopy(const QString& name, const QStringList& arguments, const QString& workingDir)
+bool runSecondCopy(const QString& name, const QStringList& arguments, const QString& workingDir)
 {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -167,7 +167,7 @@ void MainWindowTest::constructionFailures()
     options.resources = [&](int id, std::vector<uint8_t>& bytes) {
         tried << id;
         if (id != brokenId)
-            return LoadPackedResource(id, bytes);
+            return loadPackedResource(id, bytes);
         if (!damaged)
             return false;
         bytes.assign(200, 0x42); // not a picture
@@ -189,121 +189,121 @@ void MainWindowTest::noFileState()
     QVERIFY(!w.initFailed());
     QVERIFY(win.host.errors.isEmpty());
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Quarlo - ")));
-    QVERIFY(Child<QAction>(&w, "MnOpen")->isEnabled());
-    QVERIFY(!Child<QAction>(&w, "MnSave")->isEnabled());
-    QVERIFY(!Child<QAction>(&w, "MnSaveAs")->isEnabled());
-    QVERIFY(!Child<QAction>(&w, "MnClose")->isEnabled());
-    QVERIFY(Child<QAction>(&w, "MnExit")->isEnabled());
-    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
-    QVERIFY(Child<QAction>(&w, "MnAllItems")->isEnabled());
-    QVERIFY(Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
-    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
-    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
-    const QList<QWidget*> controls{Child<QComboBox>(p, "SelectBox"), Child<KeyEdit>(p, "GoldEdit"), Child<QPushButton>(p, "GoldSet"), Child<ReportList>(p, "ItemList"), Child<QComboBox>(p, "ItemBox"),
-                                                       Child<QPushButton>(p, "AddItem"), Child<QPushButton>(p, "SetItem"), Child<ReportList>(&w, "ActorList"),
-                                                       Child<QComboBox>(&w, "BoxWeapon"), Child<QPushButton>(&w, "SwGoto"),
-                                                       Child<KeyEdit>(&w, "GotoEdit")};
+    QVERIFY(child<QAction>(&w, "MnOpen")->isEnabled());
+    QVERIFY(!child<QAction>(&w, "MnSave")->isEnabled());
+    QVERIFY(!child<QAction>(&w, "MnSaveAs")->isEnabled());
+    QVERIFY(!child<QAction>(&w, "MnClose")->isEnabled());
+    QVERIFY(child<QAction>(&w, "MnExit")->isEnabled());
+    QVERIFY(!child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QVERIFY(child<QAction>(&w, "MnAllItems")->isEnabled());
+    QVERIFY(child<QAction>(&w, "MnHideUnnamed")->isEnabled());
+    QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
+    PartyPage* p = child<PartyPage>(&w, "PartySheet");
+    const QList<QWidget*> controls{child<QComboBox>(p, "SelectBox"), child<KeyEdit>(p, "GoldEdit"), child<QPushButton>(p, "GoldSet"), child<ReportList>(p, "ItemList"), child<QComboBox>(p, "ItemBox"),
+                                                       child<QPushButton>(p, "AddItem"), child<QPushButton>(p, "SetItem"), child<ReportList>(&w, "ActorList"),
+                                                       child<QComboBox>(&w, "BoxWeapon"), child<QPushButton>(&w, "SwGoto"),
+                                                       child<KeyEdit>(&w, "GotoEdit")};
     for (QWidget* c : controls)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    QCOMPARE(Child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
-    QCOMPARE(Child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
-    QCOMPARE(Child<QComboBox>(&w, "BoxArmor1")->count(), 10);
+    QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
+    QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
+    QCOMPARE(child<QComboBox>(&w, "BoxArmor1")->count(), 10);
     // the designed size, with the status bar below it, is the default and the smallest
     QCOMPARE(w.size(), w.minimumSize());
     QCOMPARE(w.minimumSize(), QSize(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height()));
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
     win.open(path);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / xp_basic.rxdata[*]"));
-    QVERIFY(Child<QAction>(&w, "MnSave")->isEnabled());
-    QVERIFY(Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
-    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
-    QCOMPARE(Child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
-    QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), 3);
-    QVERIFY(Child<ReportList>(p, "ItemList")->isEnabled());
+    QVERIFY(child<QAction>(&w, "MnSave")->isEnabled());
+    QVERIFY(child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    PartyPage* p = child<PartyPage>(&w, "PartySheet");
+    QCOMPARE(child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
+    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), 3);
+    QVERIFY(child<ReportList>(p, "ItemList")->isEnabled());
     QCOMPARE(w.openSaveDialog().initialDir, QFileInfo(path).absolutePath());
 
     // an edit, then F5 and Discard: the file is read again and the edit is gone
-    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("4321"));
-    Child<QPushButton>(p, "GoldSet")->click();
-    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 4321);
-    Child<KeyEdit>(&w, "FindEdit")->setText(QStringLiteral("door"));
+    child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("4321"));
+    child<QPushButton>(p, "GoldSet")->click();
+    QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 4321);
+    child<KeyEdit>(&w, "FindEdit")->setText(QStringLiteral("door"));
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_F5);
+    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_F5);
     QCOMPARE(win.host.saveQuestions.size(), 1);
-    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 100);
-    QCOMPARE(Child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
+    QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 100);
+    QCOMPARE(child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
     QCOMPARE(w.memo().findText, QStringLiteral("door"));
     QVERIFY(w.memo().pending);
 
-    Child<QAction>(&w, "MnClose")->trigger();
-    QVERIFY(!w.document().Loaded());
+    child<QAction>(&w, "MnClose")->trigger();
+    QVERIFY(!w.document().loaded());
     QCOMPARE(w.windowTitle(), w.titleBase());
     QVERIFY(w.openSaveDialog().fileName.isEmpty());
-    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
-    QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), 0);
+    QVERIFY(!child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), 0);
     QTest::keyClick(p, Qt::Key_F5); // no save open: nothing
-    QVERIFY(!w.document().Loaded());
+    QVERIFY(!w.document().loaded());
 }
 
 void MainWindowTest::rejectedOpenLeavesNoFileOpen()
 {
     TempDir dir;
-    const QString good = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
-    WriteFile(dir.file("bad.rvdata"), std::vector<uint8_t>(9000, 'x'));
+    const QString good = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    writeFile(dir.file("bad.rvdata"), std::vector<uint8_t>(9000, 'x'));
     Window win;
     win.open(good);
-    QVERIFY(win.w.document().Loaded());
+    QVERIFY(win.w.document().loaded());
     win.open(QString::fromStdString(dir.file("bad.rvdata").string()));
     QCOMPARE(win.host.errors, QStringList{QStringLiteral("Incorrect data. ")});
-    QVERIFY(!win.w.document().Loaded());
+    QVERIFY(!win.w.document().loaded());
     QCOMPARE(win.w.windowTitle(), win.w.titleBase());
-    QVERIFY(!Child<QAction>(&win.w, "MnSave")->isEnabled());
-    QCOMPARE(Child<ReportList>(&win.w, "ItemList")->topLevelItemCount(), 0);
+    QVERIFY(!child<QAction>(&win.w, "MnSave")->isEnabled());
+    QCOMPARE(child<ReportList>(&win.w, "ItemList")->topLevelItemCount(), 0);
 
     // cancelling the dialog leaves an open save as it was
     win.open(good);
     win.host.answers << std::nullopt;
-    Child<QAction>(&win.w, "MnOpen")->trigger();
-    QVERIFY(win.w.document().Loaded());
+    child<QAction>(&win.w, "MnOpen")->trigger();
+    QVERIFY(win.w.document().loaded());
 }
 
 void MainWindowTest::saveInPlaceKeepsABackup()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
-    const auto original = ReadFile(path.toStdString());
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const auto original = readFile(path.toStdString());
     Window win;
     win.open(path);
-    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("777"));
-    Child<QPushButton>(&win.w, "GoldSet")->click();
-    Child<QAction>(&win.w, "MnSave")->trigger();
+    child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("777"));
+    child<QPushButton>(&win.w, "GoldSet")->click();
+    child<QAction>(&win.w, "MnSave")->trigger();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(win.host.asked.size() == 1);
-    QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
+    QCOMPARE(readFile(dir.file("xp_basic.rxbak")), original);
     SaveDocument again;
-    QCOMPARE(again.Open(path.toStdString()).message(), std::string());
-    QCOMPARE(again.ReadFixnum(again.Position(PosGold)), 777);
+    QCOMPARE(again.open(path.toStdString()).message(), std::string());
+    QCOMPARE(again.readFixnum(again.position(PosGold)), 777);
 }
 
 void MainWindowTest::saveOfABackupBecomesSaveAs()
 {
     TempDir dir;
-    const QString backup = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"), QStringLiteral("game.rvbak"));
-    const QString data = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"), QStringLiteral("game.rvdata"));
-    const auto before = ReadFile(data.toStdString());
+    const QString backup = copyFixture(dir, QStringLiteral("vx_basic.rvdata"), QStringLiteral("game.rvbak"));
+    const QString data = copyFixture(dir, QStringLiteral("xp_basic.rxdata"), QStringLiteral("game.rvdata"));
+    const auto before = readFile(data.toStdString());
     Window win;
     win.open(backup);
     win.host.answers << data;
-    Child<QAction>(&win.w, "MnSave")->trigger();
+    child<QAction>(&win.w, "MnSave")->trigger();
     QCOMPARE(win.host.asked.size(), 2);
     const FileDialogRequest request = win.host.asked.at(1);
     QVERIFY(request.save);
@@ -311,35 +311,35 @@ void MainWindowTest::saveOfABackupBecomesSaveAs()
     QCOMPARE(request.filter, QStringLiteral("RPGVX Data (*.rvdata)|*.rvdata"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("rvdata"));
     // the existing game.rvdata went to the backup that was opened, then was replaced
-    QCOMPARE(ReadFile(backup.toStdString()), before);
-    QCOMPARE(ReadFile(data.toStdString()), ReadFile(FixturePath("vx_basic.rvdata")));
+    QCOMPARE(readFile(backup.toStdString()), before);
+    QCOMPARE(readFile(data.toStdString()), readFile(fixturePath("vx_basic.rvdata")));
 }
 
 void MainWindowTest::saveAsMovesTheWindowToTheCopy()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     const QString copy = QString::fromStdString(dir.file("copy.rxdata").string());
     Window win;
     win.open(path);
-    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("55555"));
-    Child<QPushButton>(&win.w, "GoldSet")->click();
+    child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("55555"));
+    child<QPushButton>(&win.w, "GoldSet")->click();
     QVERIFY(win.w.isWindowModified());
     win.host.answers << copy;
-    Child<QAction>(&win.w, "MnSaveAs")->trigger();
+    child<QAction>(&win.w, "MnSaveAs")->trigger();
     QVERIFY(QFileInfo::exists(copy));
     QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
     QCOMPARE(win.w.windowTitle(), win.w.titleBase() + QStringLiteral(" / copy.rxdata[*]"));
     QVERIFY(!win.w.isWindowModified());
-    QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
+    QCOMPARE(readFile(path.toStdString()), readFile(fixturePath("xp_basic.rxdata")));
 
     // the next Save and F5 work on the copy; the opened file stays as it was
-    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("66"));
-    Child<QPushButton>(&win.w, "GoldSet")->click();
-    Child<QAction>(&win.w, "MnSave")->trigger();
-    QTest::keyClick(Child<ReportList>(&win.w, "ItemList"), Qt::Key_F5);
-    QCOMPARE(Child<KeyEdit>(&win.w, "GoldEdit")->text(), QStringLiteral("66"));
-    QCOMPARE(ReadFile(path.toStdString()), ReadFile(FixturePath("xp_basic.rxdata")));
+    child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("66"));
+    child<QPushButton>(&win.w, "GoldSet")->click();
+    child<QAction>(&win.w, "MnSave")->trigger();
+    QTest::keyClick(child<ReportList>(&win.w, "ItemList"), Qt::Key_F5);
+    QCOMPARE(child<KeyEdit>(&win.w, "GoldEdit")->text(), QStringLiteral("66"));
+    QCOMPARE(readFile(path.toStdString()), readFile(fixturePath("xp_basic.rxdata")));
     QVERIFY(QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
     QVERIFY(win.host.errors.isEmpty());
     QVERIFY(win.host.saveQuestions.isEmpty());
@@ -363,28 +363,28 @@ void MainWindowTest::unsavedEditsAreAskedAbout()
     QFETCH(QString, way);
     QFETCH(int, answer);
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
-    const QString other = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
-    const auto original = ReadFile(path.toStdString());
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString other = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    const auto original = readFile(path.toStdString());
     Window win;
     MainWindow& w = win.w;
     win.open(path);
     QVERIFY(!w.isWindowModified());
-    Child<QAction>(&w, "MnClose")->trigger(); // nothing to ask about yet
+    child<QAction>(&w, "MnClose")->trigger(); // nothing to ask about yet
     QVERIFY(win.host.saveQuestions.isEmpty());
     win.open(path);
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("4242"));
-    Child<QPushButton>(&w, "GoldSet")->click();
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("4242"));
+    child<QPushButton>(&w, "GoldSet")->click();
     QVERIFY(w.isWindowModified());
 
     win.host.saveAnswers << SaveChoice(answer);
     if (way == QStringLiteral("close")) {
-        Child<QAction>(&w, "MnClose")->trigger();
+        child<QAction>(&w, "MnClose")->trigger();
     } else if (way == QStringLiteral("open")) {
         win.host.answers << other;
-        Child<QAction>(&w, "MnOpen")->trigger();
+        child<QAction>(&w, "MnOpen")->trigger();
     } else if (way == QStringLiteral("reload")) {
-        QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_F5);
+        QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_F5);
     } else if (way == QStringLiteral("drop")) {
         w.openFromOutside(other);
     } else {
@@ -393,29 +393,29 @@ void MainWindowTest::unsavedEditsAreAskedAbout()
     QCOMPARE(win.host.saveQuestions, QStringList{QStringLiteral("xp_basic.rxdata")});
     const bool cancelled = SaveChoice(answer) == SaveChoice::Cancel;
     const bool saved = SaveChoice(answer) == SaveChoice::Save;
-    QCOMPARE(ReadFile(path.toStdString()) != original, saved);
+    QCOMPARE(readFile(path.toStdString()) != original, saved);
     if (cancelled) {
         QVERIFY(w.isVisible());
         QVERIFY(w.isWindowModified());
-        QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 4242);
+        QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 4242);
     } else {
         QVERIFY(!w.isWindowModified());
         QVERIFY(way != QStringLiteral("exit") || !w.isVisible());
     }
     if (saved)
-        QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), original);
+        QCOMPARE(readFile(dir.file("xp_basic.rxbak")), original);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 }
 
 void MainWindowTest::filesDroppedOnTextBoxesAreOpened()
 {
     TempDir dir;
-    const QString first = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
-    const QString second = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    const QString first = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString second = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
     Window win;
     MainWindow& w = win.w;
     win.open(first);
-    QLineEdit* boxes[] = {Child<KeyEdit>(&w, "GoldEdit"), Child<KeyEdit>(&w, "FindEdit"), Child<KeyEdit>(&w, "GotoEdit")};
+    QLineEdit* boxes[] = {child<KeyEdit>(&w, "GoldEdit"), child<KeyEdit>(&w, "FindEdit"), child<KeyEdit>(&w, "GotoEdit")};
     const QString files[] = {second, first, second};
     for (int i = 0; i < 3; ++i) {
         QLineEdit* box = boxes[i];
@@ -447,31 +447,31 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
 {
     QFETCH(int, answer);
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
     win.open(path);
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
-    Child<QPushButton>(&w, "GoldSet")->click();
-    const auto newer = ReadFile(FixturePath("xp_reordered.rxdata"));
-    WriteFile(path.toStdString(), newer);
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
+    child<QPushButton>(&w, "GoldSet")->click();
+    const auto newer = readFile(fixturePath("xp_reordered.rxdata"));
+    writeFile(path.toStdString(), newer);
 
     win.host.choiceAnswers << answer;
-    Child<QAction>(&w, "MnSave")->trigger();
+    child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY(win.host.questions.front().contains(QStringLiteral("changed on disk")));
     SaveDocument onDisk;
-    QCOMPARE(onDisk.Open(path.toStdString()).message(), std::string());
+    QCOMPARE(onDisk.open(path.toStdString()).message(), std::string());
     if (answer == 0) {
-        QCOMPARE(onDisk.ReadFixnum(onDisk.Position(PosGold)), 777);
-        QCOMPARE(ReadFile(dir.file("xp_basic.rxbak")), newer);
+        QCOMPARE(onDisk.readFixnum(onDisk.position(PosGold)), 777);
+        QCOMPARE(readFile(dir.file("xp_basic.rxbak")), newer);
         QVERIFY(!w.isWindowModified());
-        Child<QAction>(&w, "MnSave")->trigger(); // the file is as saved now: no second question
+        child<QAction>(&w, "MnSave")->trigger(); // the file is as saved now: no second question
         QCOMPARE(win.host.questions.size(), 1);
     } else {
-        QCOMPARE(ReadFile(path.toStdString()), newer);
+        QCOMPARE(readFile(path.toStdString()), newer);
         QVERIFY(!std::filesystem::exists(dir.file("xp_basic.rxbak")));
-        const int64_t shown = Child<KeyEdit>(&w, "GoldEdit")->text().toLongLong();
+        const int64_t shown = child<KeyEdit>(&w, "GoldEdit")->text().toLongLong();
         QCOMPARE(shown, answer == 1 ? int64_t{250} : int64_t{777});
         QCOMPARE(w.isWindowModified(), answer == 2);
     }
@@ -482,37 +482,37 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
 void MainWindowTest::refusedSaveOffersWhatCanBeDone()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
-    const auto original = ReadFile(path.toStdString());
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const auto original = readFile(path.toStdString());
     std::filesystem::create_directory(dir.file("xp_basic.rxbak"));
     Window win;
     MainWindow& w = win.w;
     win.open(path);
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("31"));
-    Child<QPushButton>(&w, "GoldSet")->click();
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("31"));
+    child<QPushButton>(&w, "GoldSet")->click();
 
     // the backup's place holds a folder: cancel, then save without a backup
-    Child<QAction>(&w, "MnSave")->trigger();
+    child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY2(win.host.questions.back().contains(QStringLiteral("xp_basic.rxbak")), qPrintable(win.host.questions.back()));
-    QCOMPARE(ReadFile(path.toStdString()), original);
+    QCOMPARE(readFile(path.toStdString()), original);
     win.host.choiceAnswers << 0;
-    Child<QAction>(&w, "MnSave")->trigger();
-    QVERIFY(ReadFile(path.toStdString()) != original);
+    child<QAction>(&w, "MnSave")->trigger();
+    QVERIFY(readFile(path.toStdString()) != original);
     QVERIFY(std::filesystem::is_directory(dir.file("xp_basic.rxbak")));
     QVERIFY(!w.isWindowModified());
 
     // a read-only file: Save As is offered and writes elsewhere
     std::filesystem::permissions(path.toStdString(), std::filesystem::perms::owner_read);
-    const auto readOnly = ReadFile(path.toStdString());
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("32"));
-    Child<QPushButton>(&w, "GoldSet")->click();
+    const auto readOnly = readFile(path.toStdString());
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("32"));
+    child<QPushButton>(&w, "GoldSet")->click();
     win.host.choiceAnswers << 0;
     win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
-    Child<QAction>(&w, "MnSave")->trigger();
+    child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(win.host.questions.size(), 3);
     QVERIFY2(win.host.questions.back().contains(QStringLiteral("read-only")), qPrintable(win.host.questions.back()));
-    QCOMPARE(ReadFile(path.toStdString()), readOnly);
+    QCOMPARE(readFile(path.toStdString()), readOnly);
     QVERIFY(std::filesystem::exists(dir.file("copy.rxdata")));
     QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / copy.rxdata[*]"));
     QVERIFY(win.host.errors.isEmpty());
@@ -523,44 +523,44 @@ void MainWindowTest::refusedSaveOffersWhatCanBeDone()
 void MainWindowTest::undoAndRedoAcrossPages()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
-    const OracleResult original = RunOracle(path.toStdString());
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const OracleResult original = runOracle(path.toStdString());
     QVERIFY(original.ok);
     Window win;
     MainWindow& w = win.w;
     win.open(path);
-    QVERIFY(!Child<QAction>(&w, "MnUndo")->isEnabled() && !Child<QAction>(&w, "MnRedo")->isEnabled());
+    QVERIFY(!child<QAction>(&w, "MnUndo")->isEnabled() && !child<QAction>(&w, "MnRedo")->isEnabled());
 
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("70000"));
-    Child<QPushButton>(&w, "GoldSet")->click();                      // 1: gold
-    Child<QAction>(&w, "MnSysMenu")->trigger();                              // 2: a flag
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    Child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False); // 3: switch 3, true before
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
-    Child<QAction>(&w, "MnSysReset")->trigger();                             // 4: the save counter
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("70000"));
+    child<QPushButton>(&w, "GoldSet")->click();                      // 1: gold
+    child<QAction>(&w, "MnSysMenu")->trigger();                              // 2: a flag
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False); // 3: switch 3, true before
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+    child<QAction>(&w, "MnSysReset")->trigger();                             // 4: the save counter
     QVERIFY(w.isWindowModified());
 
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
-    Child<QAction>(&w, "MnUndo")->trigger(); // the counter and the switch are back
-    QVERIFY(Child<QAction>(&w, "MnRedo")->isEnabled());
-    QVERIFY(Child<QAction>(&w, "MnSysReset")->isVisible()); // the menu shows the counter again
-    Child<QAction>(&w, "MnSave")->trigger();
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
+    child<QAction>(&w, "MnUndo")->trigger(); // the counter and the switch are back
+    QVERIFY(child<QAction>(&w, "MnRedo")->isEnabled());
+    QVERIFY(child<QAction>(&w, "MnSysReset")->isVisible()); // the menu shows the counter again
+    child<QAction>(&w, "MnSave")->trigger();
     QVERIFY(!w.isWindowModified());
-    const OracleResult saved = RunOracle(path.toStdString());
+    const OracleResult saved = runOracle(path.toStdString());
     QVERIFY(saved.ok);
-    const LineDiff diff = DiffLines(original.lines, saved.lines);
+    const LineDiff diff = diffLines(original.lines, saved.lines);
     QCOMPARE(diff.removed, (std::vector<std::string>{"dump[2].@menu_disabled = false", "dump[8].@gold = 100"}));
     QCOMPARE(diff.added, (std::vector<std::string>{"dump[2].@menu_disabled = true", "dump[8].@gold = 70000"}));
 
     // redo and undo around the saved state: the mark follows
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(w.isWindowModified());
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!w.isWindowModified());
-    Child<QAction>(&w, "MnUndo")->trigger();
-    Child<QAction>(&w, "MnUndo")->trigger();
-    QVERIFY(!Child<QAction>(&w, "MnUndo")->isEnabled());
-    QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100")); // the page shows the image again
+    child<QAction>(&w, "MnUndo")->trigger();
+    child<QAction>(&w, "MnUndo")->trigger();
+    QVERIFY(!child<QAction>(&w, "MnUndo")->isEnabled());
+    QCOMPARE(child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100")); // the page shows the image again
     QVERIFY(w.isWindowModified()); // the file holds the saved edits
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 }
@@ -569,7 +569,7 @@ void MainWindowTest::undoAndRedoAcrossPages()
 void MainWindowTest::statusBarAnswersEveryCommand()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
     auto status = [&] { return w.statusBar()->currentMessage(); };
@@ -578,38 +578,38 @@ void MainWindowTest::statusBarAnswersEveryCommand()
     win.open(path);
     QCOMPARE(status(), QStringLiteral("Opened xp_basic.rxdata: RPGXP save, %1 bytes.")
                            .arg(number(QFileInfo(path).size())));
-    QCOMPARE(Child<QLabel>(&w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(number(QFileInfo(path).size())));
-    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
-    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(Child<ReportList>(&w, "ItemList")->topLevelItemCount()));
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
-    Child<QPushButton>(&w, "GoldSet")->click();
+    QCOMPARE(child<QLabel>(&w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(number(QFileInfo(path).size())));
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(child<ReportList>(&w, "ItemList")->topLevelItemCount()));
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
+    child<QPushButton>(&w, "GoldSet")->click();
     QCOMPARE(status(), QStringLiteral("Gold set to %1.").arg(number(50000)));
-    const QString offered = Child<QComboBox>(&w, "ItemBox")->currentText();
-    Child<QPushButton>(&w, "AddItem")->click();
+    const QString offered = child<QComboBox>(&w, "ItemBox")->currentText();
+    child<QPushButton>(&w, "AddItem")->click();
     QCOMPARE(status(), QStringLiteral("Added 1 \u00d7 %1.").arg(offered));
-    Child<ReportList>(&w, "ItemList")->selectRow(0);
-    const QString item = Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0);
-    Child<KeyEdit>(&w, "SetNum")->setText(QStringLiteral("9"));
-    Child<QPushButton>(&w, "SetItem")->click();
+    child<ReportList>(&w, "ItemList")->selectRow(0);
+    const QString item = child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0);
+    child<KeyEdit>(&w, "SetNum")->setText(QStringLiteral("9"));
+    child<QPushButton>(&w, "SetItem")->click();
     QCOMPARE(status(), QStringLiteral("%1 set to 9.").arg(item));
-    Child<QAction>(&w, "MnSysMenu")->trigger();
+    child<QAction>(&w, "MnSysMenu")->trigger();
     QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(Child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
-    Child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
+    child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
     QCOMPARE(status(), QStringLiteral("Switch #0003 set to False."));
-    Child<QAction>(&w, "MnUndo")->trigger();
+    child<QAction>(&w, "MnUndo")->trigger();
     QCOMPARE(status(), QStringLiteral("Undone."));
-    Child<QAction>(&w, "MnSave")->trigger();
+    child<QAction>(&w, "MnSave")->trigger();
     QCOMPARE(status(), QStringLiteral("Saved %1; the old file is kept as %2.")
                            .arg(path, QString(path).replace(QStringLiteral(".rxdata"), QStringLiteral(".rxbak"))));
-    Child<QAction>(&w, "MnClose")->trigger();
+    child<QAction>(&w, "MnClose")->trigger();
     QCOMPARE(status(), QStringLiteral("No save is open."));
-    QVERIFY(Child<QLabel>(&w, "StatusFile")->text().isEmpty());
+    QVERIFY(child<QLabel>(&w, "StatusFile")->text().isEmpty());
 
     // a save cut short says so in the status bar as well as in its message
-    const std::vector<uint8_t> whole = ReadFile(path.toStdString());
-    WriteFile(dir.file("cut.rxdata"), std::vector<uint8_t>(whole.begin(), whole.end() - 40));
+    const std::vector<uint8_t> whole = readFile(path.toStdString());
+    writeFile(dir.file("cut.rxdata"), std::vector<uint8_t>(whole.begin(), whole.end() - 40));
     win.open(QString::fromStdString(dir.file("cut.rxdata").string()));
     QVERIFY2(status().endsWith(QStringLiteral("Damaged: it cannot be saved.")), qPrintable(status()));
 }
@@ -617,16 +617,16 @@ void MainWindowTest::statusBarAnswersEveryCommand()
 void MainWindowTest::failedSaveKeepsTheEdits()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     win.open(path);
-    Child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("31"));
-    Child<QPushButton>(&win.w, "GoldSet")->click();
+    child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("31"));
+    child<QPushButton>(&win.w, "GoldSet")->click();
     win.host.answers << QStringLiteral("/proc/self/nope.rxdata");
-    Child<QAction>(&win.w, "MnSaveAs")->trigger();
+    child<QAction>(&win.w, "MnSaveAs")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
-    QVERIFY(win.w.document().Loaded());
-    QCOMPARE(win.w.document().ReadFixnum(win.w.document().Position(PosGold)), 31);
+    QVERIFY(win.w.document().loaded());
+    QCOMPARE(win.w.document().readFixnum(win.w.document().position(PosGold)), 31);
 }
 
 void MainWindowTest::gameSystemMenu()
@@ -635,97 +635,97 @@ void MainWindowTest::gameSystemMenu()
     Window win;
     MainWindow& w = win.w;
     // counter 0: no reset item
-    win.open(CopyFixture(dir, QStringLiteral("xp_edge.rxdata")));
-    QVERIFY(!Child<QAction>(&w, "MnSysReset")->isVisible());
-    QVERIFY(!Child<QAction>(&w, "N4")->isVisible());
-    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
-    QVERIFY(Child<QAction>(&w, "MnSysMenu")->isChecked());
+    win.open(copyFixture(dir, QStringLiteral("xp_edge.rxdata")));
+    QVERIFY(!child<QAction>(&w, "MnSysReset")->isVisible());
+    QVERIFY(!child<QAction>(&w, "N4")->isVisible());
+    QVERIFY(!child<QAction>(&w, "MnSysSave")->isChecked());
+    QVERIFY(child<QAction>(&w, "MnSysMenu")->isChecked());
 
     // counter 300: the reset shortens the image and hides the item
-    win.open(CopyFixture(dir, QStringLiteral("xp_reordered.rxdata")));
-    QVERIFY(Child<QAction>(&w, "MnSysReset")->isVisible() && Child<QAction>(&w, "MnSysReset")->isEnabled() && Child<QAction>(&w, "N4")->isVisible());
-    QVERIFY(Child<QAction>(&w, "MnSysSave")->isChecked());
-    const int32_t size = w.document().Image().size();
-    const int32_t gold = w.document().Position(PosGold);
-    Child<QAction>(&w, "MnSysReset")->trigger();
-    QCOMPARE(w.document().Image().size(), size - 2);
-    QCOMPARE(w.document().Position(PosGold), gold - 2);
-    QVERIFY(!Child<QAction>(&w, "MnSysReset")->isVisible());
+    win.open(copyFixture(dir, QStringLiteral("xp_reordered.rxdata")));
+    QVERIFY(child<QAction>(&w, "MnSysReset")->isVisible() && child<QAction>(&w, "MnSysReset")->isEnabled() && child<QAction>(&w, "N4")->isVisible());
+    QVERIFY(child<QAction>(&w, "MnSysSave")->isChecked());
+    const int32_t size = w.document().image().size();
+    const int32_t gold = w.document().position(PosGold);
+    child<QAction>(&w, "MnSysReset")->trigger();
+    QCOMPARE(w.document().image().size(), size - 2);
+    QCOMPARE(w.document().position(PosGold), gold - 2);
+    QVERIFY(!child<QAction>(&w, "MnSysReset")->isVisible());
     QVERIFY(!w.uiLocked());
 
     // toggles are written at once; twice gives the byte back
-    const int32_t flag = w.document().Position(PosSaveDisabled);
-    Child<QAction>(&w, "MnSysSave")->trigger();
-    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
-    QCOMPARE(char(w.document().Image().bytes()[static_cast<size_t>(flag)]), 'F');
-    Child<QAction>(&w, "MnSysSave")->trigger();
-    QCOMPARE(char(w.document().Image().bytes()[static_cast<size_t>(flag)]), 'T');
-    QCOMPARE(w.document().Image().size(), size - 2);
+    const int32_t flag = w.document().position(PosSaveDisabled);
+    child<QAction>(&w, "MnSysSave")->trigger();
+    QVERIFY(!child<QAction>(&w, "MnSysSave")->isChecked());
+    QCOMPARE(char(w.document().image().bytes()[static_cast<size_t>(flag)]), 'F');
+    child<QAction>(&w, "MnSysSave")->trigger();
+    QCOMPARE(char(w.document().image().bytes()[static_cast<size_t>(flag)]), 'T');
+    QCOMPARE(w.document().image().size(), size - 2);
     QVERIFY(win.host.errors.isEmpty());
 
     win.host.saveAnswers << SaveChoice::Discard;
-    Child<QAction>(&w, "MnClose")->trigger();
-    QVERIFY(!Child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
-    QVERIFY(!Child<QAction>(&w, "MnSysSave")->isChecked());
+    child<QAction>(&w, "MnClose")->trigger();
+    QVERIFY(!child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    QVERIFY(!child<QAction>(&w, "MnSysSave")->isChecked());
 }
 
 void MainWindowTest::flagHoldingAnotherValueIsLeftAlone()
 {
     // a script left the number 1 in @encounter_disabled
-    ByteBuilder save = MakeMiniSave();
+    ByteBuilder save = makeMiniSave();
     const auto at = static_cast<ptrdiff_t>(save.at("PosEncounterDisabled"));
     save.data[static_cast<size_t>(at)] = 'i';
     save.data.insert(save.data.begin() + at + 1, 0x06);
     TempDir dir;
-    WriteFile(dir.file("flag.rxdata"), save.data);
+    writeFile(dir.file("flag.rxdata"), save.data);
     Window win;
     MainWindow& w = win.w;
     win.open(QString::fromStdString(dir.file("flag.rxdata").string()));
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QVERIFY(Child<QAction>(&w, "MnSysBattle")->text().endsWith(QStringLiteral("(holds another value)")));
-    QVERIFY(!Child<QAction>(&w, "MnSysBattle")->isChecked());
-    QVERIFY(!Child<QAction>(&w, "MnSysMenu")->text().contains(QStringLiteral("another")));
+    QVERIFY(child<QAction>(&w, "MnSysBattle")->text().endsWith(QStringLiteral("(holds another value)")));
+    QVERIFY(!child<QAction>(&w, "MnSysBattle")->isChecked());
+    QVERIFY(!child<QAction>(&w, "MnSysMenu")->text().contains(QStringLiteral("another")));
 
-    const std::vector<uint8_t> before(w.document().Image().bytes().begin(), w.document().Image().bytes().end());
-    Child<QAction>(&w, "MnSysBattle")->trigger();
+    const std::vector<uint8_t> before(w.document().image().bytes().begin(), w.document().image().bytes().end());
+    child<QAction>(&w, "MnSysBattle")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY(win.host.errors.front().contains(QStringLiteral("other than true, false or nil")));
-    QVERIFY(!Child<QAction>(&w, "MnSysBattle")->isChecked());
-    QVERIFY(w.document().Loaded());
-    QVERIFY(std::equal(before.begin(), before.end(), w.document().Image().bytes().begin(), w.document().Image().bytes().end()));
+    QVERIFY(!child<QAction>(&w, "MnSysBattle")->isChecked());
+    QVERIFY(w.document().loaded());
+    QVERIFY(std::equal(before.begin(), before.end(), w.document().image().bytes().begin(), w.document().image().bytes().end()));
 }
 
 void MainWindowTest::damagedSaveOpensButIsNeverSaved()
 {
     // cut inside the map, behind every field
     TempDir dir;
-    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    std::vector<uint8_t> bytes = readFile(fixturePath("xp_basic.rxdata"));
     bytes.resize(23000);
     const auto path = dir.file("cut.rxdata");
-    WriteFile(path, bytes);
+    writeFile(path, bytes);
     Window win;
     MainWindow& w = win.w;
     win.open(QString::fromStdString(path.string()));
-    QVERIFY(w.document().Loaded());
+    QVERIFY(w.document().loaded());
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY2(win.host.errors.front().startsWith(QStringLiteral(
                  "\"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000 (the data ends early).")),
              qPrintable(win.host.errors.front()));
     QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / cut.rxdata[*] [damaged]"));
-    QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100"));
+    QCOMPARE(child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100"));
 
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("5"));
-    Child<QPushButton>(&w, "GoldSet")->click();
-    Child<QAction>(&w, "MnSave")->trigger();
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("5"));
+    child<QPushButton>(&w, "GoldSet")->click();
+    child<QAction>(&w, "MnSave")->trigger();
     win.host.answers << QString::fromStdString(dir.file("copy.rxdata").string());
-    Child<QAction>(&w, "MnSaveAs")->trigger();
+    child<QAction>(&w, "MnSaveAs")->trigger();
     QCOMPARE(win.host.errors.size(), 3);
     QVERIFY(win.host.errors.at(1).contains(QStringLiteral("Saving it is refused")));
     QVERIFY(win.host.errors.at(2).contains(QStringLiteral("Saving it is refused")));
-    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(readFile(path), bytes);
     // no copy, backup or temporary file
     QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
-    QVERIFY(w.document().Loaded());
+    QVERIFY(w.document().loaded());
 }
 
 void MainWindowTest::textsNamingFieldsAreNotTakenForThem()
@@ -734,31 +734,31 @@ void MainWindowTest::textsNamingFieldsAreNotTakenForThem()
     Window win;
     MainWindow& w = win.w;
     for (const char* name : {"xp_decoy.rxdata", "vx_decoy.rvdata"}) {
-        const nlohmann::json truth = GroundTruth(name);
-        win.open(CopyFixture(dir, QString::fromLatin1(name)));
+        const nlohmann::json truth = groundTruth(name);
+        win.open(copyFixture(dir, QString::fromLatin1(name)));
         QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-        QCOMPARE(Child<KeyEdit>(&w, "GoldEdit")->text(), QString::number(truth["gold"].get<int64_t>()));
-        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
-        const QString nameLine = Child<QLabel>(&w, "NameLabel")->text();
+        QCOMPARE(child<KeyEdit>(&w, "GoldEdit")->text(), QString::number(truth["gold"].get<int64_t>()));
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
+        const QString nameLine = child<QLabel>(&w, "NameLabel")->text();
         QVERIFY2(nameLine.startsWith(QString::fromStdString(truth["actor"]["name"].get<std::string>())), qPrintable(nameLine));
-        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
     }
 }
 
 void MainWindowTest::shortcutGuards()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    const QString path = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
     Window win;
     MainWindow& w = win.w;
 
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(win.host.asked.isEmpty());
 
     win.open(path);
-    QVERIFY(w.document().Loaded());
+    QVERIFY(w.document().loaded());
     // in a text box the clipboard and undo keys are the box's own
-    QLineEdit* gold = Child<KeyEdit>(&w, "GoldEdit");
+    QLineEdit* gold = child<KeyEdit>(&w, "GoldEdit");
     gold->setFocus();
     gold->setText(QStringLiteral("1234"));
     QTest::keyClick(gold, Qt::Key_A, Qt::ControlModifier);
@@ -766,48 +766,48 @@ void MainWindowTest::shortcutGuards()
     QTest::keyClick(gold, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1234"));
     QTest::keyClick(gold, Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(w.document().Loaded() && w.isVisible());
+    QVERIFY(w.document().loaded() && w.isVisible());
     QTest::keyClick(gold, Qt::Key_End);
     QTest::keyClick(gold, Qt::Key_V, Qt::ControlModifier);
     QVERIFY2(gold->text().contains(QStringLiteral("1234")), qPrintable(gold->text()));
     QTest::keyClick(gold, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(w.document().Loaded());
+    QVERIFY(w.document().loaded());
     QCOMPARE(win.host.asked.size(), 1); // no Save As from Ctrl+A in the box
     QVERIFY(w.isVisible());
 
     // elsewhere the menu keys act, the Linux ones too
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(win.host.asked.size(), 2);
     QVERIFY(win.host.asked.last().save);
     QTest::keyClick(gold, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(win.host.asked.size(), 3);
     QVERIFY(win.host.asked.last().save);
     QTest::keyClick(gold, Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(!w.document().Loaded());
+    QVERIFY(!w.document().loaded());
     win.open(path);
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(!w.document().Loaded());
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!w.document().loaded());
     // the menus show the Linux keys
-    QCOMPARE(Child<QAction>(&w, "MnClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-    QCOMPARE(Child<QAction>(&w, "MnExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(Child<QAction>(&w, "MnSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(child<QAction>(&w, "MnClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(child<QAction>(&w, "MnExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(child<QAction>(&w, "MnSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     win.open(path);
 
     // while the window is locked, the File heading blocks Ctrl+O and F5 waits
     const auto asked = win.host.asked.size();
     w.setUiEnabled(false);
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(win.host.asked.size(), asked);
-    Child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("9"));
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("9"));
     w.setUiEnabled(true);
-    Child<QPushButton>(&w, "GoldSet")->click();
+    child<QPushButton>(&w, "GoldSet")->click();
     w.setUiEnabled(false);
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5);
-    QCOMPARE(w.document().ReadFixnum(w.document().Position(PosGold)), 9);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_F5);
+    QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 9);
     w.setUiEnabled(true);
     QVERIFY(win.host.errors.isEmpty());
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(Child<ReportList>(&w, "ItemList"), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w.isVisible());
 }
 
@@ -815,36 +815,36 @@ void MainWindowTest::acceleratorsSwitchPages()
 {
     Window win;
     MainWindow& w = win.w;
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_2, Qt::ControlModifier);
-    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
-    QVERIFY(!Child<QAction>(&w, "MnAllItems")->isEnabled());
-    QVERIFY(Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
-    QTest::keyClick(Child<PlayerPage>(&w, "ActorSheet"), Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
-    QVERIFY(!Child<QAction>(&w, "MnHideUnnamed")->isEnabled());
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
+    QVERIFY(!child<QAction>(&w, "MnAllItems")->isEnabled());
+    QVERIFY(child<QAction>(&w, "MnHideUnnamed")->isEnabled());
+    QTest::keyClick(child<PlayerPage>(&w, "ActorSheet"), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
+    QVERIFY(!child<QAction>(&w, "MnHideUnnamed")->isEnabled());
     // a page key while locked waits for the fill to end, then shows and fills the page
     w.setUiEnabled(false);
-    QTest::keyClick(Child<SwitchPage>(&w, "SwitchSheet"), Qt::Key_1, Qt::ControlModifier);
-    QCOMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
+    QTest::keyClick(child<SwitchPage>(&w, "SwitchSheet"), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 2);
     w.setUiEnabled(true);
-    QTRY_COMPARE(Child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
-    QVERIFY(Child<QAction>(&w, "MnAllItems")->isEnabled());
+    QTRY_COMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
+    QVERIFY(child<QAction>(&w, "MnAllItems")->isEnabled());
     // Esc hides the snapshot window
-    Child<SnapshotWindow>(&w, "SnapWindow")->show();
+    child<SnapshotWindow>(&w, "SnapWindow")->show();
     w.activateWindow(); // keys go to the active window
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_Escape);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_Escape);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 // Settings > Names from Game Folder: the game's own names are written where the user says
 // and loaded; a folder that cannot give them writes nothing and keeps the names in use.
 void MainWindowTest::namesFromGameFolder()
 {
-    const GameFolders& folders = GameFolders::Get();
+    const GameFolders& folders = GameFolders::get();
     QVERIFY2(folders.ok(), folders.failure().c_str());
     TempDir dir;
-    const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString save = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
     win.open(save);
@@ -854,7 +854,7 @@ void MainWindowTest::namesFromGameFolder()
     std::filesystem::create_directories(dir.file("packed"));
     const QString ini = QString::fromStdString(dir.file("names.ini").string());
     win.host.answers << QString::fromStdString(dir.file("packed").string()) << ini;
-    Child<QAction>(&w, "MnNamesFromGame")->trigger();
+    child<QAction>(&w, "MnNamesFromGame")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QVERIFY2(win.host.errors.last().contains(QStringLiteral("System")), qPrintable(win.host.errors.last()));
     QVERIFY(!QFileInfo::exists(ini));
@@ -866,7 +866,7 @@ void MainWindowTest::namesFromGameFolder()
     const nlohmann::json truth = folders.truth("xp");
     const QString title = QString::fromStdString(truth["title"].get<std::string>());
     win.host.answers << QString::fromStdString(folders.folder("xp").string()) << ini;
-    Child<QAction>(&w, "MnNamesFromGame")->trigger();
+    child<QAction>(&w, "MnNamesFromGame")->trigger();
     QCOMPARE(win.host.errors.size(), 1);
     QCOMPARE(win.host.asked.last().fileName, title + QStringLiteral(".ini")); // proposed from the title
     QVERIFY(QFileInfo::exists(ini));
@@ -877,18 +877,18 @@ void MainWindowTest::namesFromGameFolder()
     QCOMPARE(win.host.messages.size(), 1);
     QVERIFY(win.host.messages.last().startsWith(QStringLiteral("Notes on the names read:")));
     // the item list shows the game's own name for an id the save holds
-    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
-    const int64_t firstId = w.document().Loaded() ? Child<PartyPage>(&w, "PartySheet")->editor().Rows().front().id : 0;
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    const int64_t firstId = w.document().loaded() ? child<PartyPage>(&w, "PartySheet")->editor().rows().front().id : 0;
     bool compared = false;
     for (const nlohmann::json& entry : truth["items"]) {
         if (entry[0].get<int64_t>() != firstId || !entry[1].is_string())
             continue;
-        QCOMPARE(Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0),
+        QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0),
                  QString::fromStdString(entry[1].get<std::string>()).trimmed());
         compared = true;
     }
     QVERIFY(compared);
-    Shot(&w, QStringLiteral("game-names"));
+    shot(&w, QStringLiteral("game-names"));
 }
 
 void MainWindowTest::settingsLoadAndReload()
@@ -896,34 +896,34 @@ void MainWindowTest::settingsLoadAndReload()
     TempDir dir;
     const auto ini = dir.file("game.ini");
     const std::string text = "[Game]\r\nName =  Test Game  \r\n[Items]\r\n1=Herb\r\n";
-    WriteFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
-    const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    writeFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
+    const QString save = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier); // no settings file named: nothing
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier); // no settings file named: nothing
     QVERIFY(win.host.errors.isEmpty());
     win.open(save);
-    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     win.host.answers << QString::fromStdString(ini.string());
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Test Game / xp_basic.rxdata[*]"));
-    QCOMPARE(Child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("Herb"));
-    QCOMPARE(Child<QComboBox>(&w, "BoxWeapon")->count(), 1);
+    QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("Herb"));
+    QCOMPARE(child<QComboBox>(&w, "BoxWeapon")->count(), 1);
 
     // Ctrl+F5 reads the file again
     const std::string changed = "[Game]\r\nName=Other\r\n";
-    WriteFile(ini, std::vector<uint8_t>(changed.begin(), changed.end()));
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
+    writeFile(ini, std::vector<uint8_t>(changed.begin(), changed.end()));
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
 
     // a failed load keeps everything as it was; a vanished file is told, not swapped for the defaults
     std::filesystem::remove(ini);
     std::filesystem::create_directory(ini);
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 1);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Other / xp_basic.rxdata[*]"));
     std::filesystem::remove(ini);
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 2);
     QCOMPARE(win.host.errors.last(), QStringLiteral("Cannot read the settings file \"%1\": No such file or directory. ")
                                          .arg(QString::fromStdString(ini.string())));
@@ -934,9 +934,9 @@ void MainWindowTest::settingsLoadAndReload()
     std::vector<uint8_t> bytes{0xFE, 0xFF};
     for (const QChar c : QStringLiteral("[Game]\rName=\u00C9t\u00E9\r"))
         bytes.insert(bytes.end(), {uint8_t(c.unicode() >> 8), uint8_t(c.unicode() & 0xFF)});
-    WriteFile(utf16, bytes);
+    writeFile(utf16, bytes);
     win.host.answers << QString::fromStdString(utf16.string());
-    QTest::keyClick(Child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(win.host.errors.size(), 2);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - \u00C9t\u00E9 / xp_basic.rxdata[*]"));
 }
@@ -944,12 +944,12 @@ void MainWindowTest::settingsLoadAndReload()
 void MainWindowTest::dropCases()
 {
     TempDir dir;
-    const QString first = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"), QStringLiteral("first.RXDATA"));
-    const QString second = CopyFixture(dir, QStringLiteral("vx_basic.rvdata"), QStringLiteral("second.rvdata"));
+    const QString first = copyFixture(dir, QStringLiteral("xp_basic.rxdata"), QStringLiteral("first.RXDATA"));
+    const QString second = copyFixture(dir, QStringLiteral("vx_basic.rvdata"), QStringLiteral("second.rvdata"));
     const auto ini = dir.file("names.INI");
     const std::string text = "[Game]\r\nName=Dropped\r\n";
-    WriteFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
-    WriteFile(dir.file("notes.txt"), {'x'});
+    writeFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
+    writeFile(dir.file("notes.txt"), {'x'});
     Window win;
     MainWindow& w = win.w;
 
@@ -966,27 +966,27 @@ void MainWindowTest::dropCases()
         QApplication::sendEvent(&w, &event);
     };
     drop({QString::fromStdString(dir.file("notes.txt").string())});
-    QVERIFY(!w.document().Loaded());
+    QVERIFY(!w.document().loaded());
     drop({first, second});
-    QVERIFY2(w.document().Loaded(), qPrintable(win.host.errors.join('|')));
+    QVERIFY2(w.document().loaded(), qPrintable(win.host.errors.join('|')));
     QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / first.RXDATA[*]"));
     drop({QString::fromStdString(ini.string())});
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / first.RXDATA[*]"));
     drop({second});
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Dropped / second.rvdata[*]"));
-    QCOMPARE(w.document().Variant(), GameVariant::Vx);
+    QCOMPARE(w.document().variant(), GameVariant::Vx);
 
     // a rejected drop leaves no save open
-    WriteFile(dir.file("bad.rxbak"), {});
+    writeFile(dir.file("bad.rxbak"), {});
     drop({QString::fromStdString(dir.file("bad.rxbak").string())});
-    QVERIFY(!w.document().Loaded());
+    QVERIFY(!w.document().loaded());
     QCOMPARE(win.host.errors, QStringList{QStringLiteral("File is empty. ")});
 
     // nothing is taken while the window is locked
     w.setUiEnabled(false);
     QVERIFY(!w.acceptDrops());
     drop({first});
-    QVERIFY(!w.document().Loaded());
+    QVERIFY(!w.document().loaded());
     w.setUiEnabled(true);
 }
 
@@ -998,22 +998,22 @@ void MainWindowTest::aboutBox()
     bool textClear = false;
     win.host.onDialog = [&](QDialog* box) {
         centre = box->frameGeometry().center();
-        okText = Child<QPushButton>(box, "OkButton")->text();
+        okText = child<QPushButton>(box, "OkButton")->text();
         // the whole text fits its label, and the label stays off the picture
-        const QLabel* text = Child<QLabel>(box, "AboutText");
-        const QWidget* picture = Child<QWidget>(box, "AboutPicture");
+        const QLabel* text = child<QLabel>(box, "AboutText");
+        const QWidget* picture = child<QWidget>(box, "AboutPicture");
         textClear = text->size().expandedTo(text->sizeHint()) == text->size() &&
                     !text->geometry().intersects(picture->geometry()) && picture->size() == QSize(280, 140);
     };
-    Child<QAction>(&win.w, "MnAbout")->trigger();
+    child<QAction>(&win.w, "MnAbout")->trigger();
     QCOMPARE(win.host.dialogs, 1);
     QVERIFY(textClear);
     QCOMPARE(okText, QStringLiteral("ok"));
     QVERIFY((centre - win.w.frameGeometry().center()).manhattanLength() <= 2);
-    emit Child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
+    emit child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
     QCOMPARE(win.host.dialogs, 2);
-    QCOMPARE(Child<PictureBox>(&win.w, "ImgBox")->toolTip().split('\n').last().size(), 20);
-    Child<QAction>(&win.w, "MnKeys")->trigger(); // Help lists the keys
+    QCOMPARE(child<PictureBox>(&win.w, "ImgBox")->toolTip().split('\n').last().size(), 20);
+    child<QAction>(&win.w, "MnKeys")->trigger(); // Help lists the keys
     QVERIFY(win.host.messages.last().contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y\tRedo")));
 }
 
@@ -1030,7 +1030,7 @@ void MainWindowTest::secondStartRaisesTheFirst()
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
     QSignalSpy opened(&first, &SingleInstance::openRequested);
 
-    QVERIFY(RunSecondCopy(name, {}, {}));
+    QVERIFY(runSecondCopy(name, {}, {}));
     QTRY_COMPARE(raised.count(), 1);
 
     // anything but the two requests a start sends goes unanswered and unheard
@@ -1078,22 +1078,22 @@ void MainWindowTest::screenshots()
     MainWindow& w = win.w;
     const char* pages[] = {"party", "player", "switch", "variables"};
     for (int i = 0; i < 4; ++i) {
-        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
-        Shot(&w, QStringLiteral("nofile-%1").arg(QLatin1String(pages[i])));
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+        shot(&w, QStringLiteral("nofile-%1").arg(QLatin1String(pages[i])));
     }
-    win.host.onDialog = [](QDialog* box) { Shot(box, QStringLiteral("about")); };
-    Child<QAction>(&w, "MnAbout")->trigger();
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
-    win.open(CopyFixture(dir, QStringLiteral("vx_mixed.rvdata")));
-    Child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    win.host.onDialog = [](QDialog* box) { shot(box, QStringLiteral("about")); };
+    child<QAction>(&w, "MnAbout")->trigger();
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+    win.open(copyFixture(dir, QStringLiteral("vx_mixed.rvdata")));
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
     for (int i = 0; i < 4; ++i) {
-        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
-        Shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+        shot(&w, QStringLiteral("open-%1").arg(QLatin1String(pages[i])));
     }
     w.resize(900, 640);
     for (int i = 0; i < 4; ++i) {
-        Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
-        Shot(&w, QStringLiteral("grown-%1").arg(QLatin1String(pages[i])));
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+        shot(&w, QStringLiteral("grown-%1").arg(QLatin1String(pages[i])));
     }
     QVERIFY(win.host.errors.isEmpty());
 }
@@ -1102,7 +1102,7 @@ void MainWindowTest::screenshots()
 void MainWindowTest::resizingGrowsTheLists()
 {
     TempDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     QSize lists[3];
     const char* listNames[] = {"ItemList", "ActorList", "SwitchList"};
     {
@@ -1110,16 +1110,16 @@ void MainWindowTest::resizingGrowsTheLists()
         MainWindow& w = win.w;
         win.open(path);
         for (int i = 0; i < 3; ++i) {
-            Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+            child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
             QTest::qWait(1);
-            lists[i] = Child<ReportList>(&w, listNames[i])->size();
+            lists[i] = child<ReportList>(&w, listNames[i])->size();
         }
         w.resize(w.width() + 200, w.height() + 150);
         for (int i = 0; i < 3; ++i) {
-            Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
-            QWidget* page = Child<QTabWidget>(&w, "SelectPage")->currentWidget();
+            child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
+            QWidget* page = child<QTabWidget>(&w, "SelectPage")->currentWidget();
             QTest::qWait(1);
-            const QSize grown = Child<ReportList>(&w, listNames[i])->size();
+            const QSize grown = child<ReportList>(&w, listNames[i])->size();
             QVERIFY2(grown.width() > lists[i].width() && grown.height() > lists[i].height(), listNames[i]);
             for (QWidget* control : page->findChildren<QWidget*>()) {
                 if (!control->isVisible() || control->parentWidget() != page)
@@ -1149,7 +1149,7 @@ namespace {
 const char OddSaveName[] = "odd\nraise 100% caf\xC3\xA9.rxdata";
 
 // Runs body in a child process under the "nobody" account; only system calls in there.
-pid_t StartAsStranger(int (*body)(const char* path), const char* path)
+pid_t startAsStranger(int (*body)(const char* path), const char* path)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -1161,7 +1161,7 @@ pid_t StartAsStranger(int (*body)(const char* path), const char* path)
 }
 
 // The child's exit code, or -1; the event loop runs meanwhile, as the other end may be here.
-int WaitForStranger(pid_t pid)
+int waitForStranger(pid_t pid)
 {
     int status = 0;
     QDeadlineTimer deadline(10000);
@@ -1176,7 +1176,7 @@ int WaitForStranger(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-sockaddr_un SocketAddress(const char* path)
+sockaddr_un socketAddress(const char* path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -1185,10 +1185,10 @@ sockaddr_un SocketAddress(const char* path)
 }
 
 // Another account's server: answers "ok" to the first request, as a copy of Quarlo would.
-int StrangerServer(const char* path)
+int strangerServer(const char* path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un address = SocketAddress(path);
+    const sockaddr_un address = socketAddress(path);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
         return 2;
     ::chmod(path, 0777); // also tells the test that it listens
@@ -1200,10 +1200,10 @@ int StrangerServer(const char* path)
 }
 
 // Another account's client: 0 when the copy sends nothing back to its raise request.
-int StrangerClient(const char* path)
+int strangerClient(const char* path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un address = SocketAddress(path);
+    const sockaddr_un address = socketAddress(path);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return 2;
     if (::write(fd, "raise\n", 6) != 6)
@@ -1230,7 +1230,7 @@ struct EnvScope {
 void MainWindowTest::secondStartWithAFileHandsItOver()
 {
     TempDir dir;
-    const QString save = CopyFixture(dir, QStringLiteral("xp_basic.rxdata"), QString::fromUtf8(OddSaveName));
+    const QString save = copyFixture(dir, QStringLiteral("xp_basic.rxdata"), QString::fromUtf8(OddSaveName));
     const QString name = QStringLiteral("quarlo-test-open-%1").arg(QCoreApplication::applicationPid());
     Window win;
     SingleInstance first(name);
@@ -1240,14 +1240,14 @@ void MainWindowTest::secondStartWithAFileHandsItOver()
     QSignalSpy opened(&first, &SingleInstance::openRequested);
 
     // given relative to its own working folder, as from a shell
-    QVERIFY(RunSecondCopy(name, {QString::fromUtf8(OddSaveName)}, QString::fromStdString(dir.path().string())));
+    QVERIFY(runSecondCopy(name, {QString::fromUtf8(OddSaveName)}, QString::fromStdString(dir.path().string())));
 
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(raised.count(), 0);
     const QString handed = opened.first().first().toString();
     QVERIFY2(QDir::isAbsolutePath(handed), qPrintable(handed));
     QCOMPARE(QFileInfo(handed).canonicalFilePath(), QFileInfo(save).canonicalFilePath());
-    QVERIFY2(win.w.document().Loaded(), qPrintable(win.host.errors.join('|')));
+    QVERIFY2(win.w.document().loaded(), qPrintable(win.host.errors.join('|')));
     QCOMPARE(win.w.openSaveDialog().fileName, handed);
 
     // a name too long to send is not sent: the start only raises the running copy
@@ -1264,11 +1264,11 @@ void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
     const std::string path = dir.file("quarlo-instance").string();
 
     // another account listening where this user's copy would be: this start is not taken
-    const pid_t server = StartAsStranger(StrangerServer, path.c_str());
+    const pid_t server = startAsStranger(strangerServer, path.c_str());
     QTRY_VERIFY(std::filesystem::exists(path)
                 && std::filesystem::status(path).permissions() == std::filesystem::perms::all);
     QVERIFY(!SingleInstance::runningInstanceCheck(QString::fromStdString(path)));
-    QCOMPARE(WaitForStranger(server), 0);
+    QCOMPARE(waitForStranger(server), 0);
     std::filesystem::remove(path);
 
     // another account reaching this user's copy gets no answer and is not heard
@@ -1276,7 +1276,7 @@ void MainWindowTest::strangersAreNeitherAnsweredNorHeard()
     QVERIFY(first.listen());
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
     std::filesystem::permissions(path, std::filesystem::perms::all);
-    QCOMPARE(WaitForStranger(StartAsStranger(StrangerClient, path.c_str())), 0);
+    QCOMPARE(waitForStranger(startAsStranger(strangerClient, path.c_str())), 0);
     QTest::qWait(50);
     QCOMPARE(raised.count(), 0);
     // while this user is still heard

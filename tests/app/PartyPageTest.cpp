@@ -34,49 +34,49 @@ const char* const Names = "[Event]\r\nItems=004\r\n"
 struct PartyWindow : WindowFixture {
     explicit PartyWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 0)
     {
-        openSave(MakeMiniSave(save).data);
-        p = Child<PartyPage>(w, "PartySheet");
+        openSave(makeMiniSave(save).data);
+        p = child<PartyPage>(w, "PartySheet");
     }
     QStringList captions() const
     {
         QStringList out;
-        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
-            out << Child<ReportList>(p, "ItemList")->topLevelItem(i)->text(0);
+        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
+            out << child<ReportList>(p, "ItemList")->topLevelItem(i)->text(0);
         return out;
     }
     QStringList amounts() const
     {
         QStringList out;
-        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
-            out << Child<ReportList>(p, "ItemList")->topLevelItem(i)->text(1);
+        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
+            out << child<ReportList>(p, "ItemList")->topLevelItem(i)->text(1);
         return out;
     }
     QStringList offer() const
     {
         QStringList out;
-        for (int i = 0; i < Child<QComboBox>(p, "ItemBox")->count(); ++i)
-            out << Child<QComboBox>(p, "ItemBox")->itemText(i);
+        for (int i = 0; i < child<QComboBox>(p, "ItemBox")->count(); ++i)
+            out << child<QComboBox>(p, "ItemBox")->itemText(i);
         return out;
     }
     // Every shown row's positions must still point at its id and amount.
     void checkPositions()
     {
         SaveDocument& doc = w->document();
-        const auto& rows = p->editor().Rows();
-        QCOMPARE(Child<ReportList>(p, "ItemList")->topLevelItemCount(), static_cast<int>(rows.size()));
-        for (int i = 0; i < Child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = Child<ReportList>(p, "ItemList")->topLevelItem(i);
+        const auto& rows = p->editor().rows();
+        QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), static_cast<int>(rows.size()));
+        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = child<ReportList>(p, "ItemList")->topLevelItem(i);
             const InventoryRow& row = rows[static_cast<size_t>(i)];
-            QCOMPARE(doc.ReadFixnum(row.keyPos), row.id);
-            QCOMPARE(doc.ReadFixnum(row.valuePos), item->text(1).toLongLong());
+            QCOMPARE(doc.readFixnum(row.keyPos), row.id);
+            QCOMPARE(doc.readFixnum(row.valuePos), item->text(1).toLongLong());
         }
     }
-    void chooseKind(int kind) { Child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind); }
+    void chooseKind(int kind) { child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind); }
     void addByName(const QString& name, int amount)
     {
-        Child<QComboBox>(p, "ItemBox")->setCurrentIndex(Child<QComboBox>(p, "ItemBox")->findText(name));
-        Child<KeyEdit>(p, "AddNum")->setText(QString::number(amount));
-        Child<QPushButton>(p, "AddItem")->click();
+        child<QComboBox>(p, "ItemBox")->setCurrentIndex(child<QComboBox>(p, "ItemBox")->findText(name));
+        child<KeyEdit>(p, "AddNum")->setText(QString::number(amount));
+        child<QPushButton>(p, "AddItem")->click();
     }
 
     PartyPage* p = nullptr;
@@ -109,16 +109,16 @@ void PartyPageTest::fillShowsRowsAndTheOffer()
     PartyWindow win(save);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(!win.w->uiLocked());
-    QVERIFY(Child<QTabWidget>(win.w, "SelectPage")->isEnabled());
-    QCOMPARE(Child<KeyEdit>(win.p, "GoldEdit")->text(), QStringLiteral("100"));
+    QVERIFY(child<QTabWidget>(win.w, "SelectPage")->isEnabled());
+    QCOMPARE(child<KeyEdit>(win.p, "GoldEdit")->text(), QStringLiteral("100"));
     QCOMPARE(win.captions(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
-    QCOMPARE(Child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("2"));
-    QVERIFY(Child<ReportList>(win.p, "ItemList")->currentItem() == Child<ReportList>(win.p, "ItemList")->topLevelItem(0));
-    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Cloth Cap"));
-    QVERIFY(!Child<QPushButton>(win.p, "SetItem")->isEnabled());
-    QVERIFY(Child<QPushButton>(win.p, "SetMM")->isEnabled());
-    QVERIFY(!Child<QComboBox>(win.p, "ItemBox")->isEnabled());
-    QVERIFY(!Child<QPushButton>(win.p, "AddItem")->isEnabled());
+    QCOMPARE(child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("2"));
+    QVERIFY(child<ReportList>(win.p, "ItemList")->currentItem() == child<ReportList>(win.p, "ItemList")->topLevelItem(0));
+    QCOMPARE(child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Cloth Cap"));
+    QVERIFY(!child<QPushButton>(win.p, "SetItem")->isEnabled());
+    QVERIFY(child<QPushButton>(win.p, "SetMM")->isEnabled());
+    QVERIFY(!child<QComboBox>(win.p, "ItemBox")->isEnabled());
+    QVERIFY(!child<QPushButton>(win.p, "AddItem")->isEnabled());
 
     win.chooseKind(2);
     QCOMPARE(win.captions(), (QStringList{QStringLiteral("Bread Loaf"), QStringLiteral("Apple"), QStringLiteral("??? - #007"),
@@ -126,7 +126,7 @@ void PartyPageTest::fillShowsRowsAndTheOffer()
     QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
     // Apple is an event item but held; "bread loaf" is listed already under another id
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    QVERIFY(Child<QPushButton>(win.p, "AddItem")->isEnabled());
+    QVERIFY(child<QPushButton>(win.p, "AddItem")->isEnabled());
     win.checkPositions();
 }
 
@@ -137,17 +137,17 @@ void PartyPageTest::optionsRefreshThePage()
     PartyWindow win(save);
     win.chooseKind(2);
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    Child<QAction>(win.w, "MnAllItems")->trigger();
-    QVERIFY(Child<QAction>(win.w, "MnAllItems")->isChecked());
+    child<QAction>(win.w, "MnAllItems")->trigger();
+    QVERIFY(child<QAction>(win.w, "MnAllItems")->isChecked());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Potion"), QStringLiteral("Ether")}));
-    Child<QAction>(win.w, "MnHideUnnamed")->trigger();
+    child<QAction>(win.w, "MnHideUnnamed")->trigger();
     QCOMPARE(win.captions(), QStringList{QStringLiteral("Bread Loaf")});
-    QCOMPARE(Child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("1"));
     // the hidden pair still counts: the count written by Add is 3
     win.addByName(QStringLiteral("Ether"), 2);
-    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Position(PosItems)), 3);
+    QCOMPARE(win.w->document().readFixnum(win.w->document().position(PosItems)), 3);
     win.checkPositions();
-    QCOMPARE(Child<QComboBox>(win.p, "SelectBox")->currentIndex(), 2);
+    QCOMPARE(child<QComboBox>(win.p, "SelectBox")->currentIndex(), 2);
 }
 
 void PartyPageTest::addToAnEmptyHash()
@@ -156,19 +156,19 @@ void PartyPageTest::addToAnEmptyHash()
     save.armors = {};
     PartyWindow win(save);
     SaveDocument& doc = win.w->document();
-    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 0);
-    QVERIFY(Child<QLabel>(win.p, "CountLabel")->text().isEmpty());
+    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 0);
+    QVERIFY(child<QLabel>(win.p, "CountLabel")->text().isEmpty());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
-    const int32_t weapons = doc.Position(PosWeapons);
+    const int32_t weapons = doc.position(PosWeapons);
     win.addByName(QStringLiteral("Leather Helmet"), 3);
     QCOMPARE(win.captions(), QStringList{QStringLiteral("Leather Helmet")});
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosArmors)), 1);
-    QCOMPARE(doc.Position(PosWeapons), weapons + 7);
+    QCOMPARE(doc.readFixnum(doc.position(PosArmors)), 1);
+    QCOMPARE(doc.position(PosWeapons), weapons + 7);
     QCOMPARE(win.offer(), QStringList{QStringLiteral("Cloth Cap")});
-    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Leather Helmet"));
+    QCOMPARE(child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Leather Helmet"));
     win.addByName(QStringLiteral("Cloth Cap"), 1);
-    QCOMPARE(Child<QComboBox>(win.p, "ItemBox")->count(), 0);
-    for (QWidget* c : std::initializer_list<QWidget*>{Child<QComboBox>(win.p, "ItemBox"), Child<QPushButton>(win.p, "AddItem"), Child<QPushButton>(win.p, "AddMM"), Child<UpDown>(win.p, "AddUD"), Child<KeyEdit>(win.p, "AddNum")})
+    QCOMPARE(child<QComboBox>(win.p, "ItemBox")->count(), 0);
+    for (QWidget* c : std::initializer_list<QWidget*>{child<QComboBox>(win.p, "ItemBox"), child<QPushButton>(win.p, "AddItem"), child<QPushButton>(win.p, "AddMM"), child<UpDown>(win.p, "AddUD"), child<KeyEdit>(win.p, "AddNum")})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     win.checkPositions();
 }
@@ -185,14 +185,14 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     save.size = 12000;
     PartyWindow win(save);
     win.chooseKind(2);
-    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 122);
-    Child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1);
-    Child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
+    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 122);
+    child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1);
+    child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
     QStringList before = win.amounts();
     win.addByName(QStringLiteral("Ether"), 99);
-    QCOMPARE(win.w->document().ReadFixnum(win.w->document().Position(PosItems)), 123);
+    QCOMPARE(win.w->document().readFixnum(win.w->document().position(PosItems)), 123);
     QCOMPARE(win.amounts().first(), QStringLiteral("99"));
-    QCOMPARE(Child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Ether"));
+    QCOMPARE(child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Ether"));
     const QStringList amounts = win.amounts();
     for (int i = 1; i < amounts.size(); ++i)
         QVERIFY(amounts[i - 1].toInt() >= amounts[i].toInt());
@@ -201,7 +201,7 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     // another kind forgets the sort: rows come back in file order
     win.chooseKind(0);
     win.chooseKind(2);
-    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
+    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
 }
 
 void PartyPageTest::setItemAndItsKeys()
@@ -214,39 +214,39 @@ void PartyPageTest::setItemAndItsKeys()
     SaveDocument& doc = win.w->document();
 
     // changing the amount enables Set Item; the same amount does not
-    Child<UpDown>(p, "SetUD")->setPosition(6);
-    QVERIFY(Child<QPushButton>(p, "SetItem")->isEnabled());
-    Child<UpDown>(p, "SetUD")->setPosition(5);
-    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
+    child<UpDown>(p, "SetUD")->setPosition(6);
+    QVERIFY(child<QPushButton>(p, "SetItem")->isEnabled());
+    child<UpDown>(p, "SetUD")->setPosition(5);
+    QVERIFY(!child<QPushButton>(p, "SetItem")->isEnabled());
 
-    Child<UpDown>(p, "SetUD")->setPosition(0);
-    Child<QPushButton>(p, "SetItem")->click();
+    child<UpDown>(p, "SetUD")->setPosition(0);
+    child<QPushButton>(p, "SetItem")->click();
     QCOMPARE(win.amounts(), (QStringList{QStringLiteral("0"), QStringLiteral("300"), QStringLiteral("7")}));
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosItems)), 3);
+    QCOMPARE(doc.readFixnum(doc.position(PosItems)), 3);
 
     // above 99 counts as 99: Shift + keypad plus writes nothing
-    Child<ReportList>(p, "ItemList")->selectRow(1);
-    const auto bytes = std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
-    QCOMPARE(std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end()), bytes);
+    child<ReportList>(p, "ItemList")->selectRow(1);
+    const auto bytes = std::vector<uint8_t>(doc.image().bytes().begin(), doc.image().bytes().end());
+    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(std::vector<uint8_t>(doc.image().bytes().begin(), doc.image().bytes().end()), bytes);
     QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
-    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(1), QStringLiteral("0"));
 
     // on a freshly selected row, with Set Item still disabled, Shift + keypad plus sets 99
-    Child<ReportList>(p, "ItemList")->selectRow(2);
-    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
-    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    child<ReportList>(p, "ItemList")->selectRow(2);
+    QVERIFY(!child<QPushButton>(p, "SetItem")->isEnabled());
+    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     // Ctrl + keypad plus does nothing
-    QTest::keyClick(Child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     win.checkPositions();
 
     // Enter in the gold box presses Set Gold
-    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("123456"));
-    QTest::keyClick(Child<KeyEdit>(p, "GoldEdit"), Qt::Key_Return);
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosGold)), 123456);
+    child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("123456"));
+    QTest::keyClick(child<KeyEdit>(p, "GoldEdit"), Qt::Key_Return);
+    QCOMPARE(doc.readFixnum(doc.position(PosGold)), 123456);
     win.checkPositions();
     QVERIFY(win.host.errors.isEmpty());
 }
@@ -255,8 +255,8 @@ void PartyPageTest::shiftDeleteTracesPositions()
 {
     PartyWindow win;
     win.chooseKind(2);
-    Child<ReportList>(win.p, "ItemList")->selectRow(1);
-    const InventoryRow row = win.p->editor().Rows()[1];
+    child<ReportList>(win.p, "ItemList")->selectRow(1);
+    const InventoryRow row = win.p->editor().rows()[1];
 
     // the trace goes to standard error: catch it in a file for the length of the key
     TempDir dir;
@@ -265,18 +265,18 @@ void PartyPageTest::shiftDeleteTracesPositions()
     const int saved = ::dup(2);
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 2);
-    QTest::keyClick(Child<ReportList>(win.p, "ItemList"), Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(child<ReportList>(win.p, "ItemList"), Qt::Key_Delete, Qt::ShiftModifier);
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(fd);
     ::close(saved);
 
-    const std::vector<uint8_t> bytes = ReadFile(log);
+    const std::vector<uint8_t> bytes = readFile(log);
     const QStringList lines = QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
                                   .split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{QString::fromStdString(formatTraceSigned(row.keyPos)),
                                  QString::fromStdString(formatTraceUnsigned(row.valuePos))}));
-    QCOMPARE(Child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 3);
+    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 3);
 }
 
 void PartyPageTest::digitFilter_data()
@@ -312,34 +312,34 @@ void PartyPageTest::minMaxAndHoldToSpeedUp()
     win.chooseKind(2);
     PartyPage* p = win.p;
     MainWindow& w = *win.w;
-    Child<QPushButton>(p, "AddMM")->click();
-    QCOMPARE(Child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("99"));
-    Child<QPushButton>(p, "AddMM")->click();
-    QCOMPARE(Child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("1"));
-    Child<QPushButton>(p, "SetMM")->click();
-    QCOMPARE(Child<KeyEdit>(p, "SetNum")->text(), QStringLiteral("99"));
+    child<QPushButton>(p, "AddMM")->click();
+    QCOMPARE(child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("99"));
+    child<QPushButton>(p, "AddMM")->click();
+    QCOMPARE(child<KeyEdit>(p, "AddNum")->text(), QStringLiteral("1"));
+    child<QPushButton>(p, "SetMM")->click();
+    QCOMPARE(child<KeyEdit>(p, "SetNum")->text(), QStringLiteral("99"));
 
     // holding the left button: after a tick the step is 5; the release brings back 1
-    QTest::mousePress(Child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
-    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QTest::mousePress(child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
+    QVERIFY(child<QTimer>(&w, "RepeatTimer")->isActive());
     w.stepUpRepeat();
-    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
-    QCOMPARE(Child<UpDown>(p, "SetUD")->step(), 5);
-    QTest::mouseRelease(Child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
-    QCOMPARE(Child<UpDown>(p, "SetUD")->step(), 1);
+    QVERIFY(!child<QTimer>(&w, "RepeatTimer")->isActive());
+    QCOMPARE(child<UpDown>(p, "SetUD")->step(), 5);
+    QTest::mouseRelease(child<UpDown>(p, "SetUD")->upButton(), Qt::LeftButton);
+    QCOMPARE(child<UpDown>(p, "SetUD")->step(), 1);
     QCOMPARE(w.repeatStep(), 1);
     // the right button never starts the timer
-    QTest::mousePress(Child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
-    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
-    QTest::mouseRelease(Child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
+    QTest::mousePress(child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
+    QVERIFY(!child<QTimer>(&w, "RepeatTimer")->isActive());
+    QTest::mouseRelease(child<UpDown>(p, "AddUD")->downButton(), Qt::RightButton);
 }
 
 void PartyPageTest::editsSurviveRuby()
 {
     TempDir dir;
     const auto path = dir.file("game.rxdata");
-    WriteFile(path, ReadFile(FixturePath("xp_basic.rxdata")));
-    const OracleResult before = RunOracle(path);
+    writeFile(path, readFile(fixturePath("xp_basic.rxdata")));
+    const OracleResult before = runOracle(path);
     QVERIFY(before.ok);
     TestUiHost host;
     MainWindow::Options options;
@@ -347,28 +347,28 @@ void PartyPageTest::editsSurviveRuby()
     MainWindow w(host, options);
     w.showAtStart();
     host.answers << QString::fromStdString(path.string());
-    Child<QAction>(&w, "MnOpen")->trigger();
-    PartyPage* p = Child<PartyPage>(&w, "PartySheet");
+    child<QAction>(&w, "MnOpen")->trigger();
+    PartyPage* p = child<PartyPage>(&w, "PartySheet");
 
-    Child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("2500"));
-    Child<QPushButton>(p, "GoldSet")->click();
+    child<KeyEdit>(p, "GoldEdit")->setText(QStringLiteral("2500"));
+    child<QPushButton>(p, "GoldSet")->click();
     for (int kind = 0; kind < 3; ++kind) {
-        Child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind);
-        Child<ReportList>(p, "ItemList")->selectRow(0);
-        Child<UpDown>(p, "SetUD")->setPosition(42);
-        Child<QPushButton>(p, "SetItem")->click();
-        Child<QComboBox>(p, "ItemBox")->setCurrentIndex(0);
-        Child<KeyEdit>(p, "AddNum")->setText(QStringLiteral("7"));
-        Child<QPushButton>(p, "AddItem")->click();
+        child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind);
+        child<ReportList>(p, "ItemList")->selectRow(0);
+        child<UpDown>(p, "SetUD")->setPosition(42);
+        child<QPushButton>(p, "SetItem")->click();
+        child<QComboBox>(p, "ItemBox")->setCurrentIndex(0);
+        child<KeyEdit>(p, "AddNum")->setText(QStringLiteral("7"));
+        child<QPushButton>(p, "AddItem")->click();
     }
     QVERIFY2(host.errors.isEmpty(), qPrintable(host.errors.join('|')));
-    Child<QAction>(&w, "MnSave")->trigger();
-    const OracleResult after = RunOracle(path);
+    child<QAction>(&w, "MnSave")->trigger();
+    const OracleResult after = runOracle(path);
     QVERIFY(after.ok);
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     // what changed: gold, the first amount of each hash, one new pair in each
-    const QStringList removed = QtLines(diff.removed);
-    const QStringList added = QtLines(diff.added);
+    const QStringList removed = qtLines(diff.removed);
+    const QStringList added = qtLines(diff.added);
     QCOMPARE(removed, (QStringList{"dump[8].@armors : Hash(3)", "dump[8].@armors{1} = 1", "dump[8].@gold = 100",
                                    "dump[8].@items : Hash(3)", "dump[8].@items{1} = 5", "dump[8].@weapons : Hash(2)",
                                    "dump[8].@weapons{1} = 1"}));
@@ -391,16 +391,16 @@ void PartyPageTest::typedAmountThenEnterSetsTheItem()
     win.chooseKind(2);
     PartyPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    Child<KeyEdit>(p, "SetNum")->setFocus();
-    Child<KeyEdit>(p, "SetNum")->selectAll();
-    QTest::keyClicks(Child<KeyEdit>(p, "SetNum"), QStringLiteral("5"));
-    QVERIFY2(!Child<QPushButton>(p, "SetItem")->isEnabled(), "the amount stored");
-    QTest::keyClicks(Child<KeyEdit>(p, "SetNum"), QStringLiteral("2"));
-    QVERIFY(Child<QPushButton>(p, "SetItem")->isEnabled());
-    QTest::keyClick(Child<KeyEdit>(p, "SetNum"), Qt::Key_Return);
+    child<KeyEdit>(p, "SetNum")->setFocus();
+    child<KeyEdit>(p, "SetNum")->selectAll();
+    QTest::keyClicks(child<KeyEdit>(p, "SetNum"), QStringLiteral("5"));
+    QVERIFY2(!child<QPushButton>(p, "SetItem")->isEnabled(), "the amount stored");
+    QTest::keyClicks(child<KeyEdit>(p, "SetNum"), QStringLiteral("2"));
+    QVERIFY(child<QPushButton>(p, "SetItem")->isEnabled());
+    QTest::keyClick(child<KeyEdit>(p, "SetNum"), Qt::Key_Return);
     QCOMPARE(win.amounts().at(0), QStringLiteral("52"));
-    QCOMPARE(doc.ReadFixnum(p->editor().Rows()[0].valuePos), 52);
-    QVERIFY(!Child<QPushButton>(p, "SetItem")->isEnabled());
+    QCOMPARE(doc.readFixnum(p->editor().rows()[0].valuePos), 52);
+    QVERIFY(!child<QPushButton>(p, "SetItem")->isEnabled());
     win.checkPositions();
 }
 
@@ -409,8 +409,8 @@ void PartyPageTest::tabFollowsThePage()
     PartyWindow win;
     win.chooseKind(2);
     PartyPage* p = win.p;
-    Child<KeyEdit>(p, "SetNum")->setText(QStringLiteral("9")); // enables Set Item
-    Child<KeyEdit>(p, "GoldEdit")->setFocus();
+    child<KeyEdit>(p, "SetNum")->setText(QStringLiteral("9")); // enables Set Item
+    child<KeyEdit>(p, "GoldEdit")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -429,12 +429,12 @@ void PartyPageTest::pageKeysDuringAFillFillThePage()
         save.items.push_back({id, 1});
     save.size = 40000;
     PartyWindow win(save);
-    QVERIFY(Child<QLabel>(win.w, "NameLabel")->text().isEmpty());
+    QVERIFY(child<QLabel>(win.w, "NameLabel")->text().isEmpty());
     QTest::qWait(30); // the fill lets events run at once
     QCoreApplication::postEvent(win.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
     win.chooseKind(2);
-    QTRY_COMPARE(Child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
-    QCOMPARE(Child<QLabel>(win.w, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
+    QTRY_COMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
+    QCOMPARE(child<QLabel>(win.w, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
     QVERIFY(!win.w->uiLocked());
 }
 

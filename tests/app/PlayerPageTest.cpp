@@ -35,23 +35,23 @@ const char* const Names = "[Player]\r\nWeapon=???\r\nShield=001\r\nHelmet=019\r\
 struct PlayerWindow : WindowFixture {
     explicit PlayerWindow(const MiniSaveOptions& save = {}) : WindowFixture(Names, 1)
     {
-        openSave(MakeMiniSave(save).data);
-        p = Child<PlayerPage>(w, "ActorSheet");
+        openSave(makeMiniSave(save).data);
+        p = child<PlayerPage>(w, "ActorSheet");
     }
     PlayerWindow(const std::string& ini, const std::vector<uint8_t>& bytes) : WindowFixture(ini, 1)
     {
         openSave(bytes);
-        p = Child<PlayerPage>(w, "ActorSheet");
+        p = child<PlayerPage>(w, "ActorSheet");
     }
-    QString value(int row) const { return Child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
-    int64_t stored(int row) { return w->document().StoredFixnum(w->document().Position(StatIndexField(row))).value_or(-999); }
-    std::vector<uint8_t> bytes() { return {w->document().Image().bytes().begin(), w->document().Image().bytes().end()}; }
+    QString value(int row) const { return child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
+    int64_t stored(int row) { return w->document().storedFixnum(w->document().position(statIndexField(row))).value_or(-999); }
+    std::vector<uint8_t> bytes() { return {w->document().image().bytes().begin(), w->document().image().bytes().end()}; }
     // An arrow key event with the time the window system gave it.
     void arrow(QEvent::Type type, ulong time)
     {
         QKeyEvent event(type, Qt::Key_Up, Qt::NoModifier);
         event.setTimestamp(time);
-        QApplication::sendEvent(Child<QSlider>(p, "AdjustBar"), &event);
+        QApplication::sendEvent(child<QSlider>(p, "AdjustBar"), &event);
     }
 
     PlayerPage* p = nullptr;
@@ -93,60 +93,60 @@ void PlayerPageTest::fillShowsTheActor()
     PlayerPage* p = win.p;
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     QVERIFY(!win.w->uiLocked());
-    QCOMPARE(Child<QLabel>(p, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
-    QCOMPARE(Child<QComboBox>(p, "BoxWeapon")->currentText(), QStringLiteral("Wooden Staff"));
-    QCOMPARE(Child<QComboBox>(p, "BoxArmor1")->currentText(), QString());
-    QCOMPARE(Child<QComboBox>(p, "BoxArmor2")->currentText(), QStringLiteral("Leather Helmet"));
-    QCOMPARE(Child<ReportList>(p, "ActorList")->topLevelItem(6)->text(0), QStringLiteral("Strength Plus"));
+    QCOMPARE(child<QLabel>(p, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
+    QCOMPARE(child<QComboBox>(p, "BoxWeapon")->currentText(), QStringLiteral("Wooden Staff"));
+    QCOMPARE(child<QComboBox>(p, "BoxArmor1")->currentText(), QString());
+    QCOMPARE(child<QComboBox>(p, "BoxArmor2")->currentText(), QStringLiteral("Leather Helmet"));
+    QCOMPARE(child<ReportList>(p, "ActorList")->topLevelItem(6)->text(0), QStringLiteral("Strength Plus"));
     QCOMPARE(win.value(2), QStringLiteral("500"));
-    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 2);
-    QVERIFY(Child<QPushButton>(p, "SkillAdd")->isEnabled());
-    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
+    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->count(), 2);
+    QVERIFY(child<QPushButton>(p, "SkillAdd")->isEnabled());
+    QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
 
     // selecting Level sets its range but leaves the bar disabled
-    Child<ReportList>(p, "ActorList")->selectRow(0);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->minimum(), 1);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 4);
-    QVERIFY(!Child<QSlider>(p, "AdjustBar")->isEnabled());
-    Child<ReportList>(p, "ActorList")->selectRow(6);
-    QVERIFY(Child<QSlider>(p, "AdjustBar")->isEnabled());
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 999);
+    child<ReportList>(p, "ActorList")->selectRow(0);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->minimum(), 1);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 4);
+    QVERIFY(!child<QSlider>(p, "AdjustBar")->isEnabled());
+    child<ReportList>(p, "ActorList")->selectRow(6);
+    QVERIFY(child<QSlider>(p, "AdjustBar")->isEnabled());
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 999);
 }
 
 void PlayerPageTest::experienceMovesTheLevelAndChangeWrites()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    Child<ReportList>(p, "ActorList")->selectRow(1);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->minimum(), 0);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 120);
-    Child<QSlider>(p, "AdjustBar")->setValue(120);
+    child<ReportList>(p, "ActorList")->selectRow(1);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->minimum(), 0);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 120);
+    child<QSlider>(p, "AdjustBar")->setValue(120);
     QCOMPARE(win.value(0), QStringLiteral("4"));
-    Child<QSlider>(p, "AdjustBar")->setValue(119);
+    child<QSlider>(p, "AdjustBar")->setValue(119);
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
-    Child<QSlider>(p, "AdjustBar")->setValue(65); // back to the stored value
-    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
-    QVERIFY(!Child<QPushButton>(p, "Discard")->isEnabled());
+    QVERIFY(child<QPushButton>(p, "Change")->isEnabled());
+    child<QSlider>(p, "AdjustBar")->setValue(65); // back to the stored value
+    QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
+    QVERIFY(!child<QPushButton>(p, "Discard")->isEnabled());
 
-    Child<QSlider>(p, "AdjustBar")->setValue(25);
-    Child<ReportList>(p, "ActorList")->selectRow(2);
-    Child<QSlider>(p, "AdjustBar")->setValue(700);
-    Child<QPushButton>(p, "Discard")->click();
+    child<QSlider>(p, "AdjustBar")->setValue(25);
+    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<QSlider>(p, "AdjustBar")->setValue(700);
+    child<QPushButton>(p, "Discard")->click();
     QCOMPARE(win.value(2), QStringLiteral("500"));
     QCOMPARE(win.value(0), QStringLiteral("3"));
     QCOMPARE(win.stored(2), 500);
 
-    Child<QSlider>(p, "AdjustBar")->setValue(701);
-    Child<ReportList>(p, "ActorList")->selectRow(1);
-    Child<QSlider>(p, "AdjustBar")->setValue(25);
-    Child<QPushButton>(p, "Change")->click();
+    child<QSlider>(p, "AdjustBar")->setValue(701);
+    child<ReportList>(p, "ActorList")->selectRow(1);
+    child<QSlider>(p, "AdjustBar")->setValue(25);
+    child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(0), 2);
     QCOMPARE(win.stored(1), 25);
     QCOMPARE(win.stored(2), 701);
     QCOMPARE(win.stored(3), 120);
-    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
+    QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
     QVERIFY(!win.w->uiLocked());
 }
 
@@ -158,13 +158,13 @@ void PlayerPageTest::storedValuesOutsideTheRange()
     PlayerPage* p = win.p;
     QCOMPARE(win.value(2), QStringLiteral("0"));
     // a stored Health of 0 meets the minimum of 1 when its row is selected
-    Child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportList>(p, "ActorList")->selectRow(2);
     QCOMPARE(win.value(2), QStringLiteral("1"));
-    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
+    QVERIFY(child<QPushButton>(p, "Change")->isEnabled());
     // a stored Mana above 9999 raises the maximum
-    Child<ReportList>(p, "ActorList")->selectRow(3);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->maximum(), 12000);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 12000);
+    child<ReportList>(p, "ActorList")->selectRow(3);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 12000);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 12000);
 }
 
 void PlayerPageTest::equipmentIsWrittenAtOnce()
@@ -172,13 +172,13 @@ void PlayerPageTest::equipmentIsWrittenAtOnce()
     PlayerWindow win;
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    Child<QComboBox>(p, "BoxWeapon")->setCurrentIndex(2); // the program's choice writes nothing
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip)), 2);
-    Child<QComboBox>(p, "BoxWeapon")->activated(2); // the user's choice
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosEquip)), 4);
-    Child<QComboBox>(p, "BoxArmor3")->setCurrentIndex(0);
-    Child<QComboBox>(p, "BoxArmor3")->activated(0);
-    QCOMPARE(doc.ReadFixnum(doc.Position(EquipIndexField(3))), 0);
+    child<QComboBox>(p, "BoxWeapon")->setCurrentIndex(2); // the program's choice writes nothing
+    QCOMPARE(doc.readFixnum(doc.position(PosEquip)), 2);
+    child<QComboBox>(p, "BoxWeapon")->activated(2); // the user's choice
+    QCOMPARE(doc.readFixnum(doc.position(PosEquip)), 4);
+    child<QComboBox>(p, "BoxArmor3")->setCurrentIndex(0);
+    child<QComboBox>(p, "BoxArmor3")->activated(0);
+    QCOMPARE(doc.readFixnum(doc.position(equipIndexField(3))), 0);
     QCOMPARE(win.stored(2), 500);
 }
 
@@ -189,22 +189,22 @@ void PlayerPageTest::addSkill()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 3);
-    const int32_t gold = doc.Position(PosGold);
-    Child<QComboBox>(p, "SkillBox")->setCurrentIndex(1);
-    Child<QPushButton>(p, "SkillAdd")->click();
-    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
-    QCOMPARE(Child<ReportList>(p, "SkillList")->topLevelItem(0)->text(0), QStringLiteral("Ice"));
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosSkills)), 1);
-    QCOMPARE(doc.Position(PosGold), gold + 4);
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->currentText(), QStringLiteral("Rain Dance"));
-    Child<QPushButton>(p, "SkillAdd")->click();
-    Child<QPushButton>(p, "SkillAdd")->click();
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->count(), 0);
-    QVERIFY(!Child<QComboBox>(p, "SkillBox")->isEnabled());
-    QVERIFY(!Child<QPushButton>(p, "SkillAdd")->isEnabled());
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosSkills)), 3);
-    QCOMPARE(doc.ReadFixnum(doc.Position(PosGold)), 100);
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->count(), 3);
+    const int32_t gold = doc.position(PosGold);
+    child<QComboBox>(p, "SkillBox")->setCurrentIndex(1);
+    child<QPushButton>(p, "SkillAdd")->click();
+    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
+    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItem(0)->text(0), QStringLiteral("Ice"));
+    QCOMPARE(doc.readFixnum(doc.position(PosSkills)), 1);
+    QCOMPARE(doc.position(PosGold), gold + 4);
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->currentText(), QStringLiteral("Rain Dance"));
+    child<QPushButton>(p, "SkillAdd")->click();
+    child<QPushButton>(p, "SkillAdd")->click();
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->count(), 0);
+    QVERIFY(!child<QComboBox>(p, "SkillBox")->isEnabled());
+    QVERIFY(!child<QPushButton>(p, "SkillAdd")->isEnabled());
+    QCOMPARE(doc.readFixnum(doc.position(PosSkills)), 3);
+    QCOMPARE(doc.readFixnum(doc.position(PosGold)), 100);
 }
 
 // X servers send a held key as release/press pairs without the repeat flag: only the time
@@ -214,29 +214,29 @@ void PlayerPageTest::holdingAnArrowSpeedsUp()
     PlayerWindow win;
     PlayerPage* p = win.p;
     MainWindow& w = *win.w;
-    Child<ReportList>(p, "ActorList")->selectRow(2);
-    Child<QSlider>(p, "AdjustBar")->setFocus();
+    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<QSlider>(p, "AdjustBar")->setFocus();
     win.arrow(QEvent::KeyPress, 1000);
-    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QVERIFY(child<QTimer>(&w, "RepeatTimer")->isActive());
     for (ulong t : {1500UL, 2000UL, 2500UL}) {
         w.stepUpRepeat();
         win.arrow(QEvent::KeyRelease, t);
         win.arrow(QEvent::KeyPress, t);
     }
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 100);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->singleStep(), 100);
     QCOMPARE(win.value(2), QStringLiteral("616")); // 500 + 1 + 5 + 10 + 100
-    QVERIFY(Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QVERIFY(child<QTimer>(&w, "RepeatTimer")->isActive());
 
     // a press well after a release is a new one: the step starts again
     win.arrow(QEvent::KeyRelease, 3000);
     win.arrow(QEvent::KeyPress, 3300);
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 1);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->singleStep(), 1);
     w.stepUpRepeat();
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 5);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->singleStep(), 5);
     // a release that no press follows ends the hold
     win.arrow(QEvent::KeyRelease, 3400);
-    QTRY_COMPARE(Child<QSlider>(p, "AdjustBar")->singleStep(), 1);
-    QVERIFY(!Child<QTimer>(&w, "RepeatTimer")->isActive());
+    QTRY_COMPARE(child<QSlider>(p, "AdjustBar")->singleStep(), 1);
+    QVERIFY(!child<QTimer>(&w, "RepeatTimer")->isActive());
 }
 
 void PlayerPageTest::noExperienceTableWritesNothing()
@@ -247,12 +247,12 @@ void PlayerPageTest::noExperienceTableWritesNothing()
     PlayerPage* p = win.p;
     const auto before = win.bytes();
     for (int row : {1, 0, 1}) {
-        Child<ReportList>(p, "ActorList")->selectRow(row);
-        QVERIFY(!Child<QSlider>(p, "AdjustBar")->isEnabled());
-        QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
+        child<ReportList>(p, "ActorList")->selectRow(row);
+        QVERIFY(!child<QSlider>(p, "AdjustBar")->isEnabled());
+        QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
     }
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    p->changeClicked(Child<QPushButton>(p, "Change"));
+    p->changeClicked(child<QPushButton>(p, "Change"));
     QCOMPARE(win.bytes(), before);
 }
 
@@ -273,35 +273,35 @@ void PlayerPageTest::entriesWriteTheirIdsAndSurviveRuby()
     QFETCH(QString, nameLine);
     QFETCH(QString, actor);
     QFETCH(int, skills);
-    PlayerWindow win(TwinNames, ReadFile(FixturePath(fixture.toStdString())));
+    PlayerWindow win(TwinNames, readFile(fixturePath(fixture.toStdString())));
     PlayerPage* p = win.p;
     const auto path = win.dir.file("game.rxdata");
-    const OracleResult before = RunOracle(path);
+    const OracleResult before = runOracle(path);
     QVERIFY(before.ok);
-    QCOMPARE(Child<QLabel>(p, "NameLabel")->text(), nameLine);
+    QCOMPARE(child<QLabel>(p, "NameLabel")->text(), nameLine);
 
-    QComboBox* weapon = Child<QComboBox>(p, "BoxWeapon");
+    QComboBox* weapon = child<QComboBox>(p, "BoxWeapon");
     QCOMPARE(weapon->itemText(3), QStringLiteral("bronze sword"));
     QCOMPARE(weapon->itemData(3).toLongLong(), 3);
     weapon->setCurrentIndex(3);
     weapon->activated(3);
-    QComboBox* accessory = Child<QComboBox>(p, "BoxArmor4");
+    QComboBox* accessory = child<QComboBox>(p, "BoxArmor4");
     accessory->setCurrentIndex(1);
     accessory->activated(1);
     // the last "Bolt" of the offer is id 11, whatever else the actor holds
-    const int last = Child<QComboBox>(p, "SkillBox")->count() - 1;
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->itemText(last), QStringLiteral("Bolt"));
-    QCOMPARE(Child<QComboBox>(p, "SkillBox")->itemData(last).toLongLong(), 11);
-    Child<QComboBox>(p, "SkillBox")->setCurrentIndex(last);
-    Child<QPushButton>(p, "SkillAdd")->click();
+    const int last = child<QComboBox>(p, "SkillBox")->count() - 1;
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->itemText(last), QStringLiteral("Bolt"));
+    QCOMPARE(child<QComboBox>(p, "SkillBox")->itemData(last).toLongLong(), 11);
+    child<QComboBox>(p, "SkillBox")->setCurrentIndex(last);
+    child<QPushButton>(p, "SkillAdd")->click();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
 
-    Child<QAction>(win.w, "MnSave")->trigger();
-    const OracleResult after = RunOracle(path);
+    child<QAction>(win.w, "MnSave")->trigger();
+    const OracleResult after = runOracle(path);
     QVERIFY(after.ok);
-    const LineDiff diff = DiffLines(before.lines, after.lines);
-    const QStringList removed = QtLines(diff.removed);
-    const QStringList added = QtLines(diff.added);
+    const LineDiff diff = diffLines(before.lines, after.lines);
+    const QStringList removed = qtLines(diff.removed);
+    const QStringList added = qtLines(diff.added);
     const QString n = QString::number(skills);
     QCOMPARE(removed, (QStringList{actor + ".@armor4_id = 0", actor + ".@skills : Array(" + n + ")", actor + ".@weapon_id = 1"}));
     QCOMPARE(added, (QStringList{actor + ".@armor4_id = 4", actor + ".@skills : Array(" + QString::number(skills + 1) + ")",
@@ -315,18 +315,18 @@ void PlayerPageTest::unofferedIdsShowAsTheyAre()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     SaveDocument& doc = win.w->document();
-    QComboBox* accessory = Child<QComboBox>(p, "BoxArmor4");
+    QComboBox* accessory = child<QComboBox>(p, "BoxArmor4");
     QCOMPARE(accessory->currentText(), QStringLiteral("??? - #007"));
     QCOMPARE(accessory->currentData().toLongLong(), 7);
-    QCOMPARE(Child<QComboBox>(p, "BoxArmor3")->findText(QStringLiteral("??? - #007")), -1);
+    QCOMPARE(child<QComboBox>(p, "BoxArmor3")->findText(QStringLiteral("??? - #007")), -1);
 
     const auto before = win.bytes();
     accessory->activated(accessory->currentIndex());
-    Child<QComboBox>(p, "BoxArmor1")->activated(0); // nothing equipped, the empty entry again
+    child<QComboBox>(p, "BoxArmor1")->activated(0); // nothing equipped, the empty entry again
     QCOMPARE(win.bytes(), before);
     accessory->setCurrentIndex(0);
     accessory->activated(0);
-    QCOMPARE(doc.StoredFixnum(doc.Position(EquipIndexField(4))), 0);
+    QCOMPARE(doc.storedFixnum(doc.position(equipIndexField(4))), 0);
     QCOMPARE(win.stored(2), 500);
 }
 
@@ -337,12 +337,12 @@ void PlayerPageTest::negativeStatisticsShowAsStored()
     PlayerWindow win(save);
     PlayerPage* p = win.p;
     QCOMPARE(win.value(3), QStringLiteral("-5"));
-    QVERIFY(!Child<QPushButton>(p, "Change")->isEnabled());
+    QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
     // the bar cannot go below 0: selecting the row makes 0 pending, which differs from -5
-    Child<ReportList>(p, "ActorList")->selectRow(3);
+    child<ReportList>(p, "ActorList")->selectRow(3);
     QCOMPARE(win.value(3), QStringLiteral("0"));
-    QVERIFY(Child<QPushButton>(p, "Change")->isEnabled());
-    Child<QPushButton>(p, "Change")->click();
+    QVERIFY(child<QPushButton>(p, "Change")->isEnabled());
+    child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(3), 0);
     QCOMPARE(win.stored(2), 500);
 }
@@ -351,21 +351,21 @@ void PlayerPageTest::discardAndLeavingThePageResetTheBar()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    Child<ReportList>(p, "ActorList")->selectRow(2);
-    Child<QSlider>(p, "AdjustBar")->setFocus();
-    Child<QSlider>(p, "AdjustBar")->setValue(700);
-    Child<QPushButton>(p, "Discard")->click();
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 500);
-    QTest::keyClick(Child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
+    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<QSlider>(p, "AdjustBar")->setFocus();
+    child<QSlider>(p, "AdjustBar")->setValue(700);
+    child<QPushButton>(p, "Discard")->click();
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 500);
+    QTest::keyClick(child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
     QCOMPARE(win.value(2), QStringLiteral("501"));
 
-    Child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(0);
-    Child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(1);
+    child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(0);
+    child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(1);
     QCOMPARE(win.value(2), QStringLiteral("500"));
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 500);
-    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->value(), 500);
-    Child<QSlider>(p, "AdjustBar")->setFocus();
-    QTest::keyClick(Child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 500);
+    QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->value(), 500);
+    child<QSlider>(p, "AdjustBar")->setFocus();
+    QTest::keyClick(child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
     QCOMPARE(win.value(2), QStringLiteral("501"));
 }
 
@@ -373,28 +373,28 @@ void PlayerPageTest::valuesCanBeTyped()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    QVERIFY(!Child<QSpinBox>(p, "AdjustEdit")->isEnabled());
-    Child<ReportList>(p, "ActorList")->selectRow(1);
-    QVERIFY(Child<QSpinBox>(p, "AdjustEdit")->isEnabled());
-    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->minimum(), Child<QSlider>(p, "AdjustBar")->minimum());
-    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->maximum(), Child<QSlider>(p, "AdjustBar")->maximum());
-    Child<QSpinBox>(p, "AdjustEdit")->setFocus();
-    Child<QSpinBox>(p, "AdjustEdit")->selectAll();
-    QTest::keyClicks(Child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("100"));
+    QVERIFY(!child<QSpinBox>(p, "AdjustEdit")->isEnabled());
+    child<ReportList>(p, "ActorList")->selectRow(1);
+    QVERIFY(child<QSpinBox>(p, "AdjustEdit")->isEnabled());
+    QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->minimum(), child<QSlider>(p, "AdjustBar")->minimum());
+    QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->maximum(), child<QSlider>(p, "AdjustBar")->maximum());
+    child<QSpinBox>(p, "AdjustEdit")->setFocus();
+    child<QSpinBox>(p, "AdjustEdit")->selectAll();
+    QTest::keyClicks(child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("100"));
     QCOMPARE(win.value(1), QStringLiteral("65")); // nothing before Enter
-    QTest::keyClick(Child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
+    QTest::keyClick(child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
     QCOMPARE(win.value(1), QStringLiteral("100"));
     QCOMPARE(win.value(0), QStringLiteral("3"));
-    QCOMPARE(Child<QSlider>(p, "AdjustBar")->value(), 100);
-    Child<QPushButton>(p, "Change")->click();
+    QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 100);
+    child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(1), 100);
 
     // a value beyond the range is kept inside it
-    Child<ReportList>(p, "ActorList")->selectRow(2);
-    QCOMPARE(Child<QSpinBox>(p, "AdjustEdit")->maximum(), 9999);
-    Child<QSpinBox>(p, "AdjustEdit")->selectAll();
-    QTest::keyClicks(Child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("123456"));
-    QTest::keyClick(Child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
+    child<ReportList>(p, "ActorList")->selectRow(2);
+    QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->maximum(), 9999);
+    child<QSpinBox>(p, "AdjustEdit")->selectAll();
+    QTest::keyClicks(child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("123456"));
+    QTest::keyClick(child<QSpinBox>(p, "AdjustEdit"), Qt::Key_Return);
     QVERIFY(win.value(2).toInt() <= 9999);
 }
 
@@ -402,9 +402,9 @@ void PlayerPageTest::tabFollowsThePage()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    Child<ReportList>(p, "ActorList")->selectRow(2);
-    Child<QSlider>(p, "AdjustBar")->setValue(501); // enables Change and Discard
-    Child<QComboBox>(p, "BoxWeapon")->setFocus();
+    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<QSlider>(p, "AdjustBar")->setValue(501); // enables Change and Discard
+    child<QComboBox>(p, "BoxWeapon")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -427,17 +427,17 @@ void PlayerPageTest::chosenActorIsTheOneEdited_data()
 void PlayerPageTest::chosenActorIsTheOneEdited()
 {
     QFETCH(QString, fixture);
-    PlayerWindow win("", ReadFile(FixturePath(fixture.toStdString())));
+    PlayerWindow win("", readFile(fixturePath(fixture.toStdString())));
     PlayerPage* p = win.p;
     const std::filesystem::path path = win.dir.file("game.rxdata");
-    const OracleResult before = RunOracle(path);
+    const OracleResult before = runOracle(path);
     QVERIFY(before.ok);
     std::string json = fixture.toStdString();
     json = json.substr(0, json.find('.')) + ".json";
-    const nlohmann::json actors = nlohmann::json::parse(std::ifstream(FixturePath(json)))["actors"];
+    const nlohmann::json actors = nlohmann::json::parse(std::ifstream(fixturePath(json)))["actors"];
     auto name = [&](size_t i) { return QString::fromStdString(actors[i]["name"].get<std::string>()); };
     auto health = [&](size_t i) { return QString::number(actors[i]["stats"][2].get<int64_t>()); };
-    QComboBox* box = Child<QComboBox>(p, "ActorBox");
+    QComboBox* box = child<QComboBox>(p, "ActorBox");
     QCOMPARE(box->count(), 3);
     QCOMPARE(box->itemText(0), QStringLiteral("#001 ") + name(0));
     QCOMPARE(box->itemText(2), QStringLiteral("#008 ") + name(2));
@@ -448,27 +448,27 @@ void PlayerPageTest::chosenActorIsTheOneEdited()
         emit box->activated(which);
     };
     auto setHealth = [&](int value) {
-        Child<ReportList>(p, "ActorList")->selectRow(2);
-        Child<QSpinBox>(p, "AdjustEdit")->setValue(value);
-        Child<QPushButton>(p, "Change")->click();
+        child<ReportList>(p, "ActorList")->selectRow(2);
+        child<QSpinBox>(p, "AdjustEdit")->setValue(value);
+        child<QPushButton>(p, "Change")->click();
     };
     choose(1);
     QCOMPARE(win.w->statusBar()->currentMessage(), QStringLiteral("Actor #003 %1 chosen.").arg(name(1)));
-    QVERIFY(Child<QLabel>(p, "NameLabel")->text().startsWith(name(1)));
+    QVERIFY(child<QLabel>(p, "NameLabel")->text().startsWith(name(1)));
     QCOMPARE(win.value(2), health(1));
     setHealth(250);
     choose(2);
     setHealth(1);
     choose(1);
-    QTest::keyClick(Child<ReportList>(p, "ActorList"), Qt::Key_Z, Qt::ControlModifier); // Mira's edit
+    QTest::keyClick(child<ReportList>(p, "ActorList"), Qt::Key_Z, Qt::ControlModifier); // Mira's edit
     QCOMPARE(box->currentIndex(), 1);
     QCOMPARE(win.value(2), QStringLiteral("250"));
 
-    Child<QAction>(win.w, "MnSave")->trigger();
+    child<QAction>(win.w, "MnSave")->trigger();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    const OracleResult after = RunOracle(path);
+    const OracleResult after = runOracle(path);
     QVERIFY(after.ok);
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     QCOMPARE(diff.added.size(), size_t(1));
     QVERIFY2(diff.added[0].ends_with(".@data[3].@hp = 250"), diff.added[0].c_str());
     QVERIFY2(diff.removed[0].ends_with(".@data[3].@hp = " + health(1).toStdString()), diff.removed[0].c_str());

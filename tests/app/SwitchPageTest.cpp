@@ -29,14 +29,14 @@ struct SwitchWindow : WindowFixture {
         : WindowFixture("[Switches]\r\n1=Door OPEN\r\n12=Key found\r\n0007=never shown\r\n", 2)
     {
         open(switches, count);
-        p = Child<SwitchPage>(w, "SwitchSheet");
+        p = child<SwitchPage>(w, "SwitchSheet");
     }
     static std::vector<uint8_t> save(const std::string& switches, std::optional<int64_t> count = std::nullopt)
     {
         MiniSaveOptions options;
         options.switches = switches;
         options.switchCount = count;
-        return MakeMiniSave(options).data;
+        return makeMiniSave(options).data;
     }
     void open(const std::string& switches, std::optional<int64_t> count = std::nullopt)
     {
@@ -47,7 +47,7 @@ struct SwitchWindow : WindowFixture {
     {
         const auto path = dir.file("game.rxdata");
         const auto before = std::filesystem::last_write_time(path);
-        WriteFile(path, save(switches));
+        writeFile(path, save(switches));
         std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
     }
     void key(QWidget* target, QEvent::Type type, bool autoRepeat, ulong timestamp, int k = Qt::Key_Space)
@@ -56,14 +56,14 @@ struct SwitchWindow : WindowFixture {
         event.setTimestamp(timestamp);
         QApplication::sendEvent(target, &event);
     }
-    QString caption(int row) const { return Child<ReportList>(p, "SwitchList")->topLevelItem(row)->text(0); }
-    qint64 picture(int row) const { return Child<ReportList>(p, "SwitchList")->topLevelItem(row)->icon(0).cacheKey(); }
+    QString caption(int row) const { return child<ReportList>(p, "SwitchList")->topLevelItem(row)->text(0); }
+    qint64 picture(int row) const { return child<ReportList>(p, "SwitchList")->topLevelItem(row)->icon(0).cacheKey(); }
     qint64 image(SwitchValue v) const { return w->switchStateImages()[static_cast<size_t>(v)].cacheKey(); }
     char byte(int row)
     {
         const SaveDocument& doc = w->document();
-        const int32_t first = doc.ReadFixnumAt(doc.Position(PosSwitches))->end;
-        return static_cast<char>(doc.Image().bytes()[static_cast<size_t>(first + row)]);
+        const int32_t first = doc.readFixnumAt(doc.position(PosSwitches))->end;
+        return static_cast<char>(doc.image().bytes()[static_cast<size_t>(first + row)]);
     }
 
     SwitchPage* p = nullptr;
@@ -72,12 +72,12 @@ struct SwitchWindow : WindowFixture {
 // (type, auto-repeat flag, timestamp) per key event, as platforms send them for a held key
 using KeyEvents = QList<std::tuple<QEvent::Type, bool, ulong>>;
 
-QString Line(const MainWindow& w, int i)
+QString line(const MainWindow& w, int i)
 {
-    return Child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItem(i)->text(0);
+    return child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItem(i)->text(0);
 }
 
-std::string Switches(size_t n)
+std::string switches(size_t n)
 {
     std::string s;
     for (size_t i = 0; i < n; ++i)
@@ -110,20 +110,20 @@ void SwitchPageTest::fillShowsEverySwitch()
 {
     SwitchWindow win("0TF");
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 3);
+    QCOMPARE(child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 3);
     // row = element = the game's switch id; element 0, unused by the game, is listed too
     QCOMPARE(win.caption(0), QStringLiteral("#0000"));
     QCOMPARE(win.caption(1), QStringLiteral("#0001 - Door OPEN"));
     QCOMPARE(win.caption(2), QStringLiteral("#0002"));
-    QVERIFY(!Child<QLabel>(win.p, "SwitchEnd")->isVisible());
+    QVERIFY(!child<QLabel>(win.p, "SwitchEnd")->isVisible());
     QCOMPARE(win.picture(0), win.image(SwitchValue::None));
     QCOMPARE(win.picture(1), win.image(SwitchValue::True));
     QCOMPARE(win.picture(2), win.image(SwitchValue::False));
-    QCOMPARE(Child<KeyEdit>(win.p, "GotoEdit")->text(), QStringLiteral("1"));
-    QVERIFY(Child<QPushButton>(win.p, "SwGoto")->isEnabled());
-    QVERIFY(!Child<QPushButton>(win.p, "SwFind")->isEnabled());
-    QVERIFY(Child<QPushButton>(win.p, "SwSnap")->isEnabled());
-    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->selectedRow(), 0);
+    QCOMPARE(child<KeyEdit>(win.p, "GotoEdit")->text(), QStringLiteral("1"));
+    QVERIFY(child<QPushButton>(win.p, "SwGoto")->isEnabled());
+    QVERIFY(!child<QPushButton>(win.p, "SwFind")->isEnabled());
+    QVERIFY(child<QPushButton>(win.p, "SwSnap")->isEnabled());
+    QCOMPARE(child<ReportList>(win.p, "SwitchList")->selectedRow(), 0);
     QVERIFY(!win.w->uiLocked());
 }
 
@@ -131,27 +131,27 @@ void SwitchPageTest::settingValues()
 {
     SwitchWindow win("0TF");
     SwitchPage* p = win.p;
-    const std::vector<uint8_t> before(win.w->document().Image().bytes().begin(), win.w->document().Image().bytes().end());
-    Child<ReportList>(p, "SwitchList")->selectRow(2);
-    Child<QAction>(win.w, "MnTrue")->trigger();
+    const std::vector<uint8_t> before(win.w->document().image().bytes().begin(), win.w->document().image().bytes().end());
+    child<ReportList>(p, "SwitchList")->selectRow(2);
+    child<QAction>(win.w, "MnTrue")->trigger();
     QCOMPARE(win.byte(2), 'T');
     QCOMPARE(win.picture(2), win.image(SwitchValue::True));
     // Space cycles True -> None
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Space);
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Space);
     QCOMPARE(win.byte(2), '0');
     // a double click on a row showing None sets False
-    const QRect rect = Child<ReportList>(p, "SwitchList")->visualItemRect(Child<ReportList>(p, "SwitchList")->topLevelItem(0));
-    QTest::mouseDClick(Child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const QRect rect = child<ReportList>(p, "SwitchList")->visualItemRect(child<ReportList>(p, "SwitchList")->topLevelItem(0));
+    QTest::mouseDClick(child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(win.byte(0), 'F');
     // nothing else in the image changed: rows 1 and 3 are the only bytes that differ
-    std::vector<uint8_t> after(win.w->document().Image().bytes().begin(), win.w->document().Image().bytes().end());
+    std::vector<uint8_t> after(win.w->document().image().bytes().begin(), win.w->document().image().bytes().end());
     QCOMPARE(after.size(), before.size());
     int differing = 0;
     for (size_t i = 0; i < after.size(); ++i)
         differing += after[i] != before[i];
     QCOMPARE(differing, 2);
     // a double click below the last row does nothing
-    QTest::mouseDClick(Child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
+    QTest::mouseDClick(child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
     QCOMPARE(win.byte(0), 'F');
     QCOMPARE(win.byte(1), 'T');
 }
@@ -177,94 +177,94 @@ void SwitchPageTest::spaceChangesOncePerPress()
     QFETCH(KeyEvents, events);
     QFETCH(int, steps);
     SwitchWindow win("000");
-    Child<ReportList>(win.p, "SwitchList")->selectRow(1);
+    child<ReportList>(win.p, "SwitchList")->selectRow(1);
     for (const auto& [type, repeat, time] : events)
-        win.key(Child<ReportList>(win.p, "SwitchList"), type, repeat, time);
+        win.key(child<ReportList>(win.p, "SwitchList"), type, repeat, time);
     QCOMPARE(win.byte(1), steps == 1 ? 'F' : 'T');
 }
 
 void SwitchPageTest::gotoAndFind()
 {
-    SwitchWindow win(Switches(120)); // #0000 to #0119
+    SwitchWindow win(switches(120)); // #0000 to #0119
     SwitchPage* p = win.p;
-    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("500"));
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
-    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("0"));
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Down);
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
-    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("118"));
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 119);
+    child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("500"));
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
+    child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("0"));
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Down);
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("0"));
+    child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("118"));
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 119);
     // a cleared box stays empty, so that typing replaces what was there
-    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("7"));
-    Child<KeyEdit>(p, "GotoEdit")->setFocus();
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Backspace);
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QString());
-    QVERIFY(!Child<QPushButton>(p, "SwGoto")->isEnabled());
-    QTest::keyClicks(Child<KeyEdit>(p, "GotoEdit"), QStringLiteral("42"));
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("42"));
-    QTest::keyClick(Child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 42);
+    child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("7"));
+    child<KeyEdit>(p, "GotoEdit")->setFocus();
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Backspace);
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QString());
+    QVERIFY(!child<QPushButton>(p, "SwGoto")->isEnabled());
+    QTest::keyClicks(child<KeyEdit>(p, "GotoEdit"), QStringLiteral("42"));
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("42"));
+    QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 42);
 
-    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
-    QVERIFY(Child<QPushButton>(p, "SwFind")->isEnabled());
-    Child<QPushButton>(p, "SwFind")->click();
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
-    QVERIFY(Child<QPushButton>(p, "SwNext")->isEnabled());
-    Child<QPushButton>(p, "SwNext")->click();
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
-    QVERIFY(!Child<QPushButton>(p, "SwNext")->isEnabled());
-    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#0012"));
-    QTest::keyClick(Child<KeyEdit>(p, "FindEdit"), Qt::Key_Return);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 12);
+    child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
+    QVERIFY(child<QPushButton>(p, "SwFind")->isEnabled());
+    child<QPushButton>(p, "SwFind")->click();
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QVERIFY(child<QPushButton>(p, "SwNext")->isEnabled());
+    child<QPushButton>(p, "SwNext")->click();
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QVERIFY(!child<QPushButton>(p, "SwNext")->isEnabled());
+    child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#0012"));
+    QTest::keyClick(child<KeyEdit>(p, "FindEdit"), Qt::Key_Return);
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 12);
     QCOMPARE(win.caption(12), QStringLiteral("#0012 - Key found"));
-    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#000"));
-    Child<QPushButton>(p, "SwFind")->click();
+    child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#000"));
+    child<QPushButton>(p, "SwFind")->click();
     for (int i = 0; i < 8; ++i)
-        Child<QPushButton>(p, "SwNext")->click();
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 8);
+        child<QPushButton>(p, "SwNext")->click();
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 8);
 }
 
 void SwitchPageTest::gotoReachesEveryRow()
 {
-    SwitchWindow win(Switches(12001));
+    SwitchWindow win(switches(12001));
     SwitchPage* p = win.p;
     for (const char* n : {"5000", "9999", "12000"}) {
-        Child<KeyEdit>(p, "GotoEdit")->setText(QString::fromLatin1(n));
-        QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QString::fromLatin1(n));
-        Child<QPushButton>(p, "SwGoto")->click();
-        QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), QString::fromLatin1(n).toInt());
+        child<KeyEdit>(p, "GotoEdit")->setText(QString::fromLatin1(n));
+        QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QString::fromLatin1(n));
+        child<QPushButton>(p, "SwGoto")->click();
+        QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), QString::fromLatin1(n).toInt());
     }
 }
 
 void SwitchPageTest::reopenKeepsTheInputs()
 {
-    SwitchWindow win(Switches(300));
+    SwitchWindow win(switches(300));
     SwitchPage* p = win.p;
-    Child<ReportList>(p, "SwitchList")->selectRow(249);
-    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("key"));
-    Child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("77"));
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F5);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 249);
-    QCOMPARE(Child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("key"));
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("77"));
+    child<ReportList>(p, "SwitchList")->selectRow(249);
+    child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("key"));
+    child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("77"));
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F5);
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 249);
+    QCOMPARE(child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("key"));
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("77"));
     // a remembered row beyond a shorter array selects the first
-    win.open(Switches(10));
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->topLevelItemCount(), 10);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 0);
-    QCOMPARE(Child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("9"));
+    win.open(switches(10));
+    QCOMPARE(child<ReportList>(p, "SwitchList")->topLevelItemCount(), 10);
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 0);
+    QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("9"));
 }
 
 void SwitchPageTest::emptyArray()
 {
     SwitchWindow win("");
     SwitchPage* p = win.p;
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->topLevelItemCount(), 0);
-    for (QWidget* c : std::initializer_list<QWidget*>{Child<KeyEdit>(p, "GotoEdit"), Child<KeyEdit>(p, "FindEdit"), Child<QPushButton>(p, "SwSnap"), Child<QPushButton>(p, "SwGoto"), Child<QPushButton>(p, "SwFind"), Child<QPushButton>(p, "SwNext")})
+    QCOMPARE(child<ReportList>(p, "SwitchList")->topLevelItemCount(), 0);
+    for (QWidget* c : std::initializer_list<QWidget*>{child<KeyEdit>(p, "GotoEdit"), child<KeyEdit>(p, "FindEdit"), child<QPushButton>(p, "SwSnap"), child<QPushButton>(p, "SwGoto"), child<QPushButton>(p, "SwFind"), child<QPushButton>(p, "SwNext")})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     QVERIFY(!win.w->uiLocked());
 }
@@ -272,99 +272,99 @@ void SwitchPageTest::emptyArray()
 void SwitchPageTest::listCutShortSaysWhere()
 {
     SwitchWindow win(std::string("0T") + "i\x06" + "F", 4); // nil, true, 1, false
-    QCOMPARE(Child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 2);
-    QVERIFY(Child<QLabel>(win.p, "SwitchEnd")->isVisible());
-    QCOMPARE(Child<QLabel>(win.p, "SwitchEnd")->text(),
+    QCOMPARE(child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 2);
+    QVERIFY(child<QLabel>(win.p, "SwitchEnd")->isVisible());
+    QCOMPARE(child<QLabel>(win.p, "SwitchEnd")->text(),
              QStringLiteral("The list stops at #0002 of #0003: that element is not nil, false or true."));
     win.open("0TF");
-    QVERIFY(!Child<QLabel>(win.p, "SwitchEnd")->isVisible());
+    QVERIFY(!child<QLabel>(win.p, "SwitchEnd")->isVisible());
 }
 
 void SwitchPageTest::snapshots()
 {
-    SwitchWindow win(Switches(100));
+    SwitchWindow win(switches(100));
     SwitchPage* p = win.p;
     MainWindow& w = *win.w;
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9); // no snapshot: nothing
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9); // no snapshot: nothing
     QVERIFY(win.host.messages.isEmpty());
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
-    QVERIFY(Child<QAction>(&w, "MnSnapChange")->isEnabled());
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    QVERIFY(child<QAction>(&w, "MnSnapChange")->isEnabled());
     QCOMPARE(p->snapshotSize(), 100u);
 
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.messages, QStringList{QStringLiteral("Nothing has changed... ")});
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
-    Child<ReportList>(p, "SwitchList")->selectRow(1); // True
-    Child<QAction>(&w, "MnFalse")->trigger();
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
-    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
-    ReportList* changes = Child<SnapshotWindow>(&w, "SnapWindow")->changeList();
+    child<ReportList>(p, "SwitchList")->selectRow(1); // True
+    child<QAction>(&w, "MnFalse")->trigger();
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    ReportList* changes = child<SnapshotWindow>(&w, "SnapWindow")->changeList();
     QCOMPARE(changes->topLevelItemCount(), 1);
-    QCOMPARE(Line(w, 0), QStringLiteral("#0001 True \u2192 False"));
+    QCOMPARE(line(w, 0), QStringLiteral("#0001 True \u2192 False"));
     QCOMPARE(changes->topLevelItem(0)->icon(0).cacheKey(), win.image(SwitchValue::True));
-    Child<ReportList>(p, "SwitchList")->selectRow(50);
+    child<ReportList>(p, "SwitchList")->selectRow(50);
     changes->selectRow(0);
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 1);
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
     // a reopened save with more switches: the new ones are listed, compared by position
     win.host.saveAnswers << SaveChoice::Discard;
-    win.open(Switches(103));
-    QVERIFY(Child<QAction>(&w, "MnSnapChange")->isEnabled());
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    win.open(switches(103));
+    QVERIFY(child<QAction>(&w, "MnSnapChange")->isEnabled());
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     // the file still holds #0001 as it was when the snapshot was taken
     QCOMPARE(changes->topLevelItemCount(), 3);
-    QCOMPARE(Line(w, 0), QStringLiteral("#0100 new \u2192 True"));
-    QCOMPARE(Line(w, 2), QStringLiteral("#0102 new \u2192 None"));
+    QCOMPARE(line(w, 0), QStringLiteral("#0100 new \u2192 True"));
+    QCOMPARE(line(w, 2), QStringLiteral("#0102 new \u2192 None"));
     // the Party page hides the window; coming back does not show it again
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
-    Child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(0);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     // the close box hides it
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
-    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
-    Child<SnapshotWindow>(&w, "SnapWindow")->close();
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    child<SnapshotWindow>(&w, "SnapWindow")->close();
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     // delete
-    Child<QAction>(&w, "MnSnapDelete")->trigger();
+    child<QAction>(&w, "MnSnapDelete")->trigger();
     QCOMPARE(p->snapshotSize(), 0u);
-    QVERIFY(!Child<QAction>(&w, "MnSnapChange")->isEnabled());
+    QVERIFY(!child<QAction>(&w, "MnSnapChange")->isEnabled());
 }
 
 void SwitchPageTest::snapshotWindowCentredEachTimeAndTakesKeys()
 {
-    SwitchWindow win(Switches(30));
+    SwitchWindow win(switches(30));
     MainWindow& w = *win.w;
     SwitchPage* p = win.p;
     auto centredOverMain = [&] {
-        const QPoint d = Child<SnapshotWindow>(&w, "SnapWindow")->frameGeometry().center() - w.frameGeometry().center();
+        const QPoint d = child<SnapshotWindow>(&w, "SnapWindow")->frameGeometry().center() - w.frameGeometry().center();
         return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
-    Child<ReportList>(p, "SwitchList")->selectRow(2);
-    Child<QAction>(&w, "MnTrue")->trigger();
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
-    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    child<ReportList>(p, "SwitchList")->selectRow(2);
+    child<QAction>(&w, "MnTrue")->trigger();
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
 
     // the keys act for the window they come to, whichever window is active
-    Child<SnapshotWindow>(&w, "SnapWindow")->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Child<SnapshotWindow>(&w, "SnapWindow")));
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    child<SnapshotWindow>(&w, "SnapWindow")->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(child<SnapshotWindow>(&w, "SnapWindow")));
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     w.move(w.pos() + QPoint(120, 70));
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
-    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(Child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_Escape);
-    QVERIFY(!Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
-    QTest::keyClick(Child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_F9);
-    QVERIFY(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_Escape);
+    QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
+    QTest::keyClick(child<SnapshotWindow>(&w, "SnapWindow")->changeList(), Qt::Key_F9);
+    QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
 void SwitchPageTest::searchReadsTheFileTheGameSaved_data()
@@ -389,35 +389,35 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
     SwitchWindow win("0TF0TF");
     MainWindow& w = *win.w;
     SwitchPage* p = win.p;
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F8);
-    Child<ReportList>(p, "SwitchList")->selectRow(4);
-    Child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    child<ReportList>(p, "SwitchList")->selectRow(4);
+    child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
     if (unsavedEdit)
-        Child<QAction>(&w, "MnNull")->trigger(); // #0004 True -> None, only in the window
+        child<QAction>(&w, "MnNull")->trigger(); // #0004 True -> None, only in the window
     win.gameSaves("0TT0TF");
     win.host.saveAnswers = answers;
 
-    QTest::keyClick(Child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.saveQuestions.size(), questions);
     QVERIFY(win.host.messages.isEmpty());
-    QCOMPARE(Child<SnapshotWindow>(&w, "SnapWindow")->isVisible(), !firstLine.isEmpty());
+    QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->isVisible(), !firstLine.isEmpty());
     if (firstLine.isEmpty()) {
         QCOMPARE(win.byte(2), 'F'); // the open image as it was
         return;
     }
-    QCOMPARE(Child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItemCount(), 1);
-    QCOMPARE(Line(w, 0), firstLine);
+    QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItemCount(), 1);
+    QCOMPARE(line(w, 0), firstLine);
     // the page's inputs survive the reading, as with F5
-    QCOMPARE(Child<ReportList>(p, "SwitchList")->selectedRow(), 4);
-    QCOMPARE(Child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("door"));
+    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 4);
+    QCOMPARE(child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("door"));
 }
 
 void SwitchPageTest::tabFollowsThePage()
 {
-    SwitchWindow win(Switches(5));
+    SwitchWindow win(switches(5));
     const QStringList controls{"GotoEdit", "SwGoto", "SwSnap", "FindEdit", "SwFind", "SwNext", "SwitchList"};
     QStringList order;
-    QWidget* widget = Child<KeyEdit>(win.p, "GotoEdit");
+    QWidget* widget = child<KeyEdit>(win.p, "GotoEdit");
     for (int i = 0; i < 200 && order.size() < controls.size(); ++i, widget = widget->nextInFocusChain()) {
         if (controls.contains(widget->objectName()) && !order.contains(widget->objectName()))
             order << widget->objectName();

@@ -27,18 +27,18 @@ struct VariableWindow : WindowFixture {
     {
         const std::string ext = fixture.substr(fixture.find('.'));
         path = dir.file("game" + ext);
-        WriteFile(path, ReadFile(FixturePath(fixture)));
+        writeFile(path, readFile(fixturePath(fixture)));
         host.answers << QString::fromStdString(path.string());
-        Child<QAction>(w, "MnOpen")->trigger();
-        p = Child<VariablePage>(w, "VariableSheet");
-        list = Child<ReportList>(p, "VariableList");
+        child<QAction>(w, "MnOpen")->trigger();
+        p = child<VariablePage>(w, "VariableSheet");
+        list = child<ReportList>(p, "VariableList");
     }
     // Chooses the row, types the value and presses Set, as a user does.
     void set(int row, const QString& value)
     {
         list->selectRow(row);
-        Child<KeyEdit>(p, "VarValueEdit")->setText(value);
-        Child<QPushButton>(p, "VarSet")->click();
+        child<KeyEdit>(p, "VarValueEdit")->setText(value);
+        child<QPushButton>(p, "VarSet")->click();
     }
     QString cell(int row, int column) const { return list->topLevelItem(row)->text(column); }
 
@@ -61,7 +61,7 @@ private slots:
 
 namespace {
 
-void BothGenerations()
+void bothGenerations()
 {
     QTest::addColumn<QString>("fixture");
     QTest::newRow("xp") << QStringLiteral("xp_mixed.rxdata");
@@ -72,7 +72,7 @@ void BothGenerations()
 
 void VariablePageTest::showsEveryKind_data()
 {
-    BothGenerations();
+    bothGenerations();
 }
 
 // Every element is a row numbered as the game numbers it; what is not nil or a whole number
@@ -83,7 +83,7 @@ void VariablePageTest::showsEveryKind()
     VariableWindow win(fixture.toStdString());
     std::string json = fixture.toStdString();
     json = json.substr(0, json.find('.')) + ".json";
-    const nlohmann::json truth = nlohmann::json::parse(std::ifstream(FixturePath(json)))["variables"];
+    const nlohmann::json truth = nlohmann::json::parse(std::ifstream(fixturePath(json)))["variables"];
     QCOMPARE(win.list->topLevelItemCount(), static_cast<int>(truth.size()));
     QCOMPARE(win.cell(3, 0), QStringLiteral("#0003 - Coins"));
     QCOMPARE(win.cell(4, 0), QStringLiteral("#0004"));
@@ -96,7 +96,7 @@ void VariablePageTest::showsEveryKind()
             QCOMPARE(win.cell(r, 1), QString::number(v["value"].get<int64_t>()));
         win.list->selectRow(r);
         const bool editable = type == QStringLiteral("nil") || type == QStringLiteral("Fixnum");
-        QCOMPARE(Child<KeyEdit>(win.p, "VarValueEdit")->isEnabled(), editable);
+        QCOMPARE(child<KeyEdit>(win.p, "VarValueEdit")->isEnabled(), editable);
         readOnly += editable ? 0 : 1;
     }
     QVERIFY(readOnly >= 8);
@@ -105,7 +105,7 @@ void VariablePageTest::showsEveryKind()
 
 void VariablePageTest::setWritesWhatRubyReads_data()
 {
-    BothGenerations();
+    bothGenerations();
 }
 
 // Whole numbers of every length, negative ones and a nil element take new values; after the
@@ -115,7 +115,7 @@ void VariablePageTest::setWritesWhatRubyReads()
 {
     QFETCH(QString, fixture);
     VariableWindow win(fixture.toStdString());
-    const OracleResult before = RunOracle(win.path);
+    const OracleResult before = runOracle(win.path);
     QVERIFY(before.ok);
     const std::vector<std::pair<int, QString>> edits{
         {1, QStringLiteral("5")},           // nil becomes a number
@@ -131,14 +131,14 @@ void VariablePageTest::setWritesWhatRubyReads()
     }
     QCOMPARE(win.w->statusBar()->currentMessage(), QStringLiteral("Variable #0009 set to %1.").arg(QLocale().toString(-1)));
     win.list->selectRow(3);
-    Child<KeyEdit>(win.p, "VarValueEdit")->setText(QStringLiteral("1073741824"));
-    QVERIFY(!Child<QPushButton>(win.p, "VarSet")->isEnabled());
+    child<KeyEdit>(win.p, "VarValueEdit")->setText(QStringLiteral("1073741824"));
+    QVERIFY(!child<QPushButton>(win.p, "VarSet")->isEnabled());
 
-    Child<QAction>(win.w, "MnSave")->trigger();
+    child<QAction>(win.w, "MnSave")->trigger();
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    const OracleResult after = RunOracle(win.path);
+    const OracleResult after = runOracle(win.path);
     QVERIFY(after.ok);
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     std::vector<std::string> added;
     for (const auto& [row, value] : edits)
         added.push_back("@data[" + std::to_string(row) + "] = " + value.toStdString());
@@ -151,11 +151,11 @@ void VariablePageTest::setWritesWhatRubyReads()
 void VariablePageTest::gotoFindAndUndo()
 {
     VariableWindow win("xp_mixed.rxdata");
-    Child<KeyEdit>(win.p, "VarGotoEdit")->setText(QStringLiteral("12"));
-    Child<QPushButton>(win.p, "VarGoto")->click();
+    child<KeyEdit>(win.p, "VarGotoEdit")->setText(QStringLiteral("12"));
+    child<QPushButton>(win.p, "VarGoto")->click();
     QCOMPARE(win.list->selectedRow(), 12);
-    Child<KeyEdit>(win.p, "VarFindEdit")->setText(QStringLiteral("door"));
-    Child<QPushButton>(win.p, "VarFind")->click();
+    child<KeyEdit>(win.p, "VarFindEdit")->setText(QStringLiteral("door"));
+    child<QPushButton>(win.p, "VarFind")->click();
     QCOMPARE(win.list->selectedRow(), 7);
 
     const QString old = win.cell(3, 1);
@@ -165,7 +165,7 @@ void VariablePageTest::gotoFindAndUndo()
     QCOMPARE(win.cell(3, 1), old);
     QVERIFY(!win.w->isWindowModified());
     QTest::keyClick(win.list, Qt::Key_4, Qt::ControlModifier); // already there: nothing
-    QCOMPARE(Child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 3);
+    QCOMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 3);
 }
 
 QTEST_MAIN(VariablePageTest)

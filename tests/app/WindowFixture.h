@@ -14,7 +14,7 @@
 namespace quarlo::test {
 
 // Oracle lines as Qt strings, for QCOMPARE.
-inline QStringList QtLines(const std::vector<std::string>& lines)
+inline QStringList qtLines(const std::vector<std::string>& lines)
 {
     QStringList list;
     for (const std::string& line : lines)
@@ -26,21 +26,21 @@ inline QStringList QtLines(const std::vector<std::string>& lines)
 struct WindowFixture {
     WindowFixture(const std::string& ini, int page)
     {
-        WriteFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
+        writeFile(dir.file("names.ini"), std::vector<uint8_t>(ini.begin(), ini.end()));
         MainWindow::Options options;
         options.settingsPath = QString::fromStdString(dir.file("names.ini").string());
         w = std::make_unique<MainWindow>(host, options);
         w->showAtStart();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        Child<QTabWidget>(w, "SelectPage")->setCurrentIndex(page);
+        child<QTabWidget>(w, "SelectPage")->setCurrentIndex(page);
     }
     // Writes the save beside the settings and opens it through File > Open.
     void openSave(const std::vector<uint8_t>& bytes)
     {
-        WriteFile(dir.file("game.rxdata"), bytes);
+        writeFile(dir.file("game.rxdata"), bytes);
         host.answers << QString::fromStdString(dir.file("game.rxdata").string());
-        Child<QAction>(w, "MnOpen")->trigger();
+        child<QAction>(w, "MnOpen")->trigger();
     }
 
     TempDir dir;

@@ -15,7 +15,7 @@ struct EditSyntax {
     int64_t value;
 };
 
-TEST(ParseEdit, ReadsEveryForm)
+TEST(parseEdit, ReadsEveryForm)
 {
     const EditSyntax cases[] = {
         {"gold=0", EditKind::Gold, 0, 0, 0},
@@ -50,7 +50,7 @@ TEST(ParseEdit, ReadsEveryForm)
     };
     for (const EditSyntax& c : cases) {
         SCOPED_TRACE(c.text);
-        const Result<Edit> parsed = ParseEdit(c.text);
+        const Result<Edit> parsed = parseEdit(c.text);
         if (c.kind != EditKind::Variable && c.value < 0) {
             EXPECT_FALSE(parsed.ok());
             continue;
@@ -61,13 +61,13 @@ TEST(ParseEdit, ReadsEveryForm)
         EXPECT_EQ(parsed->id, c.id);
         EXPECT_EQ(parsed->value, c.value);
     }
-    EXPECT_EQ(ParseEdit("switch:3=NONE")->switchValue, SwitchValue::None);
-    EXPECT_EQ(ParseEdit("switch:3=off")->switchValue, SwitchValue::False);
-    EXPECT_EQ(ParseEdit("flag:menu=on")->flag, SystemFlag::MenuDisabled);
-    EXPECT_TRUE(ParseEdit("flag:menu=on")->flagValue);
+    EXPECT_EQ(parseEdit("switch:3=NONE")->switchValue, SwitchValue::None);
+    EXPECT_EQ(parseEdit("switch:3=off")->switchValue, SwitchValue::False);
+    EXPECT_EQ(parseEdit("flag:menu=on")->flag, SystemFlag::MenuDisabled);
+    EXPECT_TRUE(parseEdit("flag:menu=on")->flagValue);
 }
 
-TEST(ParseEdit, RefusesMalformedEdits)
+TEST(parseEdit, RefusesMalformedEdits)
 {
     for (const char* text : {"", "gold", "gold=", "gold=1e3", "gold= 5", "gold=+5", "gold=99999999999999999999",
                              "gold:1=5", "armor=5", "armor:x=5", "armor:-1=5", "armor:2147483648=1", "item:1=",
@@ -78,13 +78,13 @@ TEST(ParseEdit, RefusesMalformedEdits)
                              "stat:exp=1073741824", "equip:weapon=1073741824", "variable:1=--1", "variable:1=-", "variable:-1=5", "variable:1=1.5",
                              "variable=5"}) {
         SCOPED_TRACE(text);
-        const Result<Edit> parsed = ParseEdit(text);
+        const Result<Edit> parsed = parseEdit(text);
         EXPECT_FALSE(parsed.ok());
         EXPECT_NE(parsed.message().find(std::string("\"") + text + "\""), std::string::npos) << parsed.message();
     }
 }
 
-TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
+TEST(parseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
 {
     struct Case {
         std::vector<std::string> args;
@@ -113,17 +113,17 @@ TEST(ParseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const Result<Options> parsed = ParseArguments(c.args);
+        const Result<Options> parsed = parseArguments(c.args);
         EXPECT_FALSE(parsed.ok());
-        EXPECT_EQ(ExitCodeFor(parsed.kind()), ExitUsage);
+        EXPECT_EQ(exitCodeFor(parsed.kind()), ExitUsage);
         EXPECT_NE(parsed.message().find(c.message), std::string::npos) << parsed.message();
     }
 }
 
-TEST(ParseArguments, OptionsMayComeAnywhere)
+TEST(parseArguments, OptionsMayComeAnywhere)
 {
     const Result<Options> parsed =
-        ParseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3",
+        parseArguments({"set", "-o", "out.rxdata", "a.RXDATA", "gold=1", "--settings", "x.ini", "--no-backup", "skill+3",
                         "--actor=8"});
     ASSERT_TRUE(parsed.ok()) << parsed.message();
     EXPECT_EQ(parsed->save, "a.RXDATA");
@@ -134,9 +134,9 @@ TEST(ParseArguments, OptionsMayComeAnywhere)
     EXPECT_EQ(parsed->actor, 8);
 
     // a backup can be edited when the target is named
-    EXPECT_TRUE(ParseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).ok());
+    EXPECT_TRUE(parseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).ok());
     for (const auto& help : {std::vector<std::string>{"--help"}, {"show", "--help"}, {"set", "x", "-h"}, {"help", "set"}})
-        EXPECT_EQ(ParseArguments(help)->command, Command::Help);
+        EXPECT_EQ(parseArguments(help)->command, Command::Help);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct Result {
     std::string out;
 };
 
-std::string Quote(const std::string& s)
+std::string quoted(const std::string& s)
 {
     std::string out = "'";
     for (char c : s)
@@ -27,10 +27,10 @@ std::string Quote(const std::string& s)
 }
 
 // The built program, standard error folded into the output.
-Result RunProgram(const std::string& arguments)
+Result runProgram(const std::string& arguments)
 {
     Result result;
-    FILE* pipe = ::popen((Quote(QUARLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((quoted(QUARLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
     if (!pipe)
         return result;
     char buffer[4096];
@@ -46,8 +46,8 @@ TEST(Binary, ExitCodesAndOutput)
 {
     TempDir dir;
     const auto save = dir.file("game.rxdata");
-    WriteFile(save, ReadFile(FixturePath("xp_basic.rxdata")));
-    const auto original = ReadFile(save);
+    writeFile(save, readFile(fixturePath("xp_basic.rxdata")));
+    const auto original = readFile(save);
 
     struct Case {
         std::string arguments;
@@ -60,26 +60,26 @@ TEST(Binary, ExitCodesAndOutput)
         {"", 2, "no command"},
         {"show", 2, "no save file"},
         {"names", 2, "no game folder"},
-        {"set " + Quote(save.string()) + " gold=10000000", 2, "0 to 9999999"},
-        {"show " + Quote(dir.file("none.rxdata").string()), 1, "none.rxdata"},
-        {"set " + Quote(save.string()) + " armor:99=1", 1, "no name"},
-        {"show " + Quote(save.string()) + " --json", 0, "\"PosGold\": "},
+        {"set " + quoted(save.string()) + " gold=10000000", 2, "0 to 9999999"},
+        {"show " + quoted(dir.file("none.rxdata").string()), 1, "none.rxdata"},
+        {"set " + quoted(save.string()) + " armor:99=1", 1, "no name"},
+        {"show " + quoted(save.string()) + " --json", 0, "\"PosGold\": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Result r = RunProgram(c.arguments);
+        const Result r = runProgram(c.arguments);
         EXPECT_EQ(r.code, c.code) << r.out;
         EXPECT_NE(r.out.find(c.output), std::string::npos) << r.out;
     }
-    EXPECT_EQ(ReadFile(save), original);
+    EXPECT_EQ(readFile(save), original);
 
-    const Result set = RunProgram("set " + Quote(save.string()) + " gold=12345");
+    const Result set = runProgram("set " + quoted(save.string()) + " gold=12345");
     EXPECT_EQ(set.code, 0) << set.out;
     EXPECT_EQ(set.out, "");
-    const OracleResult oracle = RunOracle(save);
+    const OracleResult oracle = runOracle(save);
     ASSERT_TRUE(oracle.ok);
     EXPECT_NE(std::find(oracle.lines.begin(), oracle.lines.end(), "dump[8].@gold = 12345"), oracle.lines.end());
-    EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
+    EXPECT_EQ(readFile(dir.file("game.rxbak")), original);
 }
 
 } // namespace

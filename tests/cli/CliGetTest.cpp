@@ -10,8 +10,8 @@ using namespace quarlo::test;
 
 TEST(Get, PrintsEachValueByItsPath)
 {
-    const std::string save = FixturePath("xp_basic.rxdata").string();
-    const CliRun text = RunCli({"get", save, "Game_Party.@gold", "Game_Actors.@data[1].@name", "Game_Party.@items", "#0",
+    const std::string save = fixturePath("xp_basic.rxdata").string();
+    const CliRun text = runCli({"get", save, "Game_Party.@gold", "Game_Actors.@data[1].@name", "Game_Party.@items", "#0",
                                 "Game_System.@map_interpreter.@main", "Game_Party.@actors[0]"});
     ASSERT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(text.out, "Game_Party.@gold = 100\n"
@@ -21,7 +21,7 @@ TEST(Get, PrintsEachValueByItsPath)
                         "Game_System.@map_interpreter.@main = true\n"
                         "Game_Party.@actors[0] : Game_Actor\n");
 
-    const CliRun json = RunCli({"get", save, "--json", "Game_Party.@gold", "Game_Actors.@data[1].@name", "#0"});
+    const CliRun json = runCli({"get", save, "--json", "Game_Party.@gold", "Game_Actors.@data[1].@name", "#0"});
     ASSERT_EQ(json.code, 0) << json.err;
     const nlohmann::json values = nlohmann::json::parse(json.out);
     ASSERT_EQ(values.size(), 3u);
@@ -34,7 +34,7 @@ TEST(Get, PrintsEachValueByItsPath)
 // usage error, found before the save is opened.
 TEST(Get, RefusalsSayWhyAndPrintNothing)
 {
-    const std::string save = FixturePath("xp_basic.rxdata").string();
+    const std::string save = fixturePath("xp_basic.rxdata").string();
     const struct {
         std::vector<std::string> args;
         int code;
@@ -47,7 +47,7 @@ TEST(Get, RefusalsSayWhyAndPrintNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
-        const CliRun run = RunCli(c.args);
+        const CliRun run = runCli(c.args);
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;

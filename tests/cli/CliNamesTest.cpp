@@ -11,17 +11,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const GameFolders& Folders()
+const GameFolders& folders()
 {
-    const GameFolders& folders = GameFolders::Get();
+    const GameFolders& folders = GameFolders::get();
     if (!folders.ok())
         ADD_FAILURE() << folders.failure();
     return folders;
 }
 
-std::string Text(const fs::path& file)
+std::string text(const fs::path& file)
 {
-    const std::vector<uint8_t> bytes = ReadFile(file);
+    const std::vector<uint8_t> bytes = readFile(file);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -29,11 +29,11 @@ std::string Text(const fs::path& file)
 // go to standard error either way.
 TEST(CliNames, PrintsOrWritesTheSettings)
 {
-    const fs::path game = Folders().folder("vx");
-    const Result<GameFolderNames> expected = ReadGameFolderNames(game);
+    const fs::path game = folders().folder("vx");
+    const Result<GameFolderNames> expected = readGameFolderNames(game);
     ASSERT_TRUE(expected.ok()) << expected.message();
 
-    const CliRun printed = RunCli({"names", game.string()});
+    const CliRun printed = runCli({"names", game.string()});
     EXPECT_EQ(printed.code, 0) << printed.err;
     EXPECT_EQ(printed.out, expected->settingsText);
     EXPECT_NE(printed.err.find("quarlo-cli: note: [Items] 40: \"Potion \\n\" is written as \"Potion\""),
@@ -42,16 +42,16 @@ TEST(CliNames, PrintsOrWritesTheSettings)
 
     TempDir dir;
     const fs::path target = dir.file("game.ini");
-    WriteText(target, "old settings");
+    writeText(target, "old settings");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"names", game.string(), "-o", target.string()},
           std::vector<std::string>{"names", "--output=" + target.string(), "--", game.string()}}) {
-        const CliRun written = RunCli(args);
+        const CliRun written = runCli(args);
         EXPECT_EQ(written.code, 0) << written.err;
         EXPECT_EQ(written.out, "");
-        EXPECT_EQ(Text(target), expected->settingsText);
+        EXPECT_EQ(text(target), expected->settingsText);
     }
-    EXPECT_EQ(FolderState(dir.path()).size(), 1u); // no temporary file left
+    EXPECT_EQ(folderState(dir.path()).size(), 1u); // no temporary file left
 }
 
 // A refused folder writes nothing: an existing -o file stays as it was, a new one is not made.
@@ -59,20 +59,20 @@ TEST(CliNames, ARefusedFolderWritesNothing)
 {
     TempDir dir;
     const fs::path game = dir.file("packed");
-    CopyFolder(Folders().folder("vx"), game);
+    copyFolder(folders().folder("vx"), game);
     fs::remove_all(game / "Data");
-    WriteText(game / "Game.rgss2a", "RGSSAD");
-    WriteText(dir.file("old.ini"), "[Game]\r\nName=Old\r\n");
-    const auto before = FolderState(dir.path());
+    writeText(game / "Game.rgss2a", "RGSSAD");
+    writeText(dir.file("old.ini"), "[Game]\r\nName=Old\r\n");
+    const auto before = folderState(dir.path());
 
     for (const char* target : {"old.ini", "new.ini"}) {
         SCOPED_TRACE(target);
-        const CliRun run = RunCli({"names", game.string(), "-o", dir.file(target).string()});
+        const CliRun run = runCli({"names", game.string(), "-o", dir.file(target).string()});
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("System.rvdata"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Game.rgss2a"), std::string::npos) << run.err;
-        EXPECT_EQ(FolderState(dir.path()), before);
+        EXPECT_EQ(folderState(dir.path()), before);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(CliNames, UsageErrorsAndHelp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
-        const CliRun run = RunCli(c.args);
+        const CliRun run = runCli(c.args);
         EXPECT_EQ(run.code, c.code);
         EXPECT_NE((c.code ? run.err : run.out).find(c.said), std::string::npos) << run.out << run.err;
     }

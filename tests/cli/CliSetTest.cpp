@@ -16,27 +16,27 @@ struct EditCase {
 };
 
 // Runs set in place and compares Ruby's reading of the file before and after.
-void ExpectOnlyTheseChanges(const EditCase& c)
+void expectOnlyTheseChanges(const EditCase& c)
 {
     TempDir dir;
-    const fs::path save = CopyFixture(dir, c.fixture);
-    const std::vector<uint8_t> original = ReadFile(save);
-    const OracleResult before = RunOracle(save);
+    const fs::path save = copyFixture(dir, c.fixture);
+    const std::vector<uint8_t> original = readFile(save);
+    const OracleResult before = runOracle(save);
     ASSERT_TRUE(before.ok) << before.lines.front();
 
     std::vector<std::string> args{"set", save.string()};
     args.insert(args.end(), c.edits.begin(), c.edits.end());
-    const CliRun run = RunCli(args);
+    const CliRun run = runCli(args);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const OracleResult after = RunOracle(save);
+    const OracleResult after = runOracle(save);
     ASSERT_TRUE(after.ok) << after.lines.front();
-    const LineDiff diff = DiffLines(before.lines, after.lines);
-    EXPECT_EQ(diff.removed, Sorted(c.removed));
-    EXPECT_EQ(diff.added, Sorted(c.added));
+    const LineDiff diff = diffLines(before.lines, after.lines);
+    EXPECT_EQ(diff.removed, sorted(c.removed));
+    EXPECT_EQ(diff.added, sorted(c.added));
     // Save in place leaves the file as it was in the backup
-    EXPECT_EQ(ReadFile(fs::path(save).replace_extension(fs::path(c.fixture).extension() == ".rvdata" ? ".rvbak" : ".rxbak")),
+    EXPECT_EQ(readFile(fs::path(save).replace_extension(fs::path(c.fixture).extension() == ".rvdata" ? ".rvbak" : ".rxbak")),
               original);
 }
 
@@ -49,7 +49,7 @@ class SetEdit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(SetEdit, RubySeesTheNewValuesAndNothingElseChanged)
 {
-    ExpectOnlyTheseChanges(GetParam());
+    expectOnlyTheseChanges(GetParam());
 }
 
 const EditCase EditCases[] = {
@@ -176,7 +176,7 @@ TEST(Set, EveryKindOfEditAtOnce)
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectOnlyTheseChanges(c);
+        expectOnlyTheseChanges(c);
     }
 }
 
@@ -185,7 +185,7 @@ TEST(Set, EveryKindOfEditAtOnce)
 // and a page edit after a path edit of the same field.
 TEST(Set, ValuesByPathAmongThePagesEdits)
 {
-    ExpectOnlyTheseChanges({"paths", "xp_mixed.rxdata",
+    expectOnlyTheseChanges({"paths", "xp_mixed.rxdata",
                             {"Game_Variables.@data[15]=2.25", "Game_Actors.@data[1].@name=\"Corvin the Bold\"",
                              "variable:3=4", "Game_Variables.@data[28]=-12", "#2.@map_interpreter.@main=false",
                              "Game_SelfSwitches.@data{[6, 1, \"A\"]}=false",
@@ -201,31 +201,31 @@ TEST(Set, ValuesByPathAmongThePagesEdits)
 TEST(Set, SaveAsWritesACopyAndBacksUpOnlyAnExistingTarget)
 {
     TempDir dir;
-    const fs::path save = CopyFixture(dir, "vx_named_as_xp.rxdata");
-    const std::vector<uint8_t> original = ReadFile(save);
+    const fs::path save = copyFixture(dir, "vx_named_as_xp.rxdata");
+    const std::vector<uint8_t> original = readFile(save);
 
     // a new name: no backup, the opened file untouched
     const fs::path copy = dir.file("copy.rxdata");
-    CliRun run = RunCli({"set", save.string(), "-o", copy.string(), "gold=123"});
+    CliRun run = runCli({"set", save.string(), "-o", copy.string(), "gold=123"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(ReadFile(save), original);
+    EXPECT_EQ(readFile(save), original);
     EXPECT_FALSE(fs::exists(dir.file("copy.rvbak")));
-    const std::vector<uint8_t> first = ReadFile(copy);
+    const std::vector<uint8_t> first = readFile(copy);
     EXPECT_NE(first, original);
 
     // over an existing file: its old content goes to the backup of the generation (Vx here)
-    run = RunCli({"set", save.string(), "--output=" + copy.string(), "gold=124"});
+    run = runCli({"set", save.string(), "--output=" + copy.string(), "gold=124"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(ReadFile(dir.file("copy.rvbak")), first);
-    const OracleResult oracle = RunOracle(copy);
+    EXPECT_EQ(readFile(dir.file("copy.rvbak")), first);
+    const OracleResult oracle = runOracle(copy);
     ASSERT_TRUE(oracle.ok);
     EXPECT_NE(std::find(oracle.lines.begin(), oracle.lines.end(), "dump[10].@gold = 124"), oracle.lines.end());
 
     // a backup opened as the source: Save would become Save As, so -o names the target
     const fs::path backup = dir.file("copy.rvbak");
-    run = RunCli({"set", backup.string(), "-o", dir.file("restored.rvdata").string(), "gold=125"});
+    run = runCli({"set", backup.string(), "-o", dir.file("restored.rvdata").string(), "gold=125"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(ReadFile(backup), first);
+    EXPECT_EQ(readFile(backup), first);
     EXPECT_EQ(fs::exists(dir.file("restored.rvbak")), false);
 }
 
@@ -255,35 +255,35 @@ TEST_P(SetRefusal, ExitsWithAMessageAndWritesNothing)
 {
     const RefusalCase& c = GetParam();
     TempDir dir;
-    const fs::path save = CopyFixture(dir, c.fixture);
-    WriteText(dir.file("names.ini"), CollidingSettings);
+    const fs::path save = copyFixture(dir, c.fixture);
+    writeText(dir.file("names.ini"), CollidingSettings);
     if (std::string(c.name) == "ReadOnlySave")
         fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (std::string(c.name) == "BackupIsAFolder")
         fs::create_directory(dir.file("xp_basic.rxbak"));
     if (std::string(c.name) == "HashThatIsNotAllPairs") {
         // the first item key becomes an empty string: the file stays whole
-        std::vector<uint8_t> bytes = ReadFile(save);
-        const int32_t items = GroundTruth(c.fixture)["index"]["PosItems"].get<int32_t>();
+        std::vector<uint8_t> bytes = readFile(save);
+        const int32_t items = groundTruth(c.fixture)["index"]["PosItems"].get<int32_t>();
         ASSERT_EQ(bytes[static_cast<size_t>(items) + 1], 'i');
         ASSERT_EQ(bytes[static_cast<size_t>(items) + 2], 0x06);
         bytes[static_cast<size_t>(items) + 1] = '"';
         bytes[static_cast<size_t>(items) + 2] = 0x00;
-        WriteFile(save, bytes);
+        writeFile(save, bytes);
     }
     fs::create_directory(dir.file("folder.rxdata"));
-    const auto before = FolderState(dir.path());
+    const auto before = folderState(dir.path());
 
     std::vector<std::string> args{"set", save.string()};
     for (const std::string& a : c.args)
         args.push_back(a == "INI" ? dir.file("names.ini").string() : a == "OUT"    ? dir.file("out.rxdata").string()
                        : a == "FOLDER" ? dir.file("folder.rxdata").string()
                                        : a);
-    const CliRun run = RunCli(args);
+    const CliRun run = runCli(args);
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(FolderState(dir.path()), before);
+    EXPECT_EQ(folderState(dir.path()), before);
 }
 
 const RefusalCase RefusalCases[] = {
@@ -349,15 +349,15 @@ INSTANTIATE_TEST_SUITE_P(Cli, SetRefusal, ::testing::ValuesIn(RefusalCases),
 TEST(Set, ATwinNameAddsItsOwnId)
 {
     TempDir dir;
-    const fs::path save = CopyFixture(dir, "xp_basic.rxdata");
-    WriteText(dir.file("names.ini"), CollidingSettings);
-    const OracleResult before = RunOracle(save);
+    const fs::path save = copyFixture(dir, "xp_basic.rxdata");
+    writeText(dir.file("names.ini"), CollidingSettings);
+    const OracleResult before = runOracle(save);
     ASSERT_TRUE(before.ok);
-    const CliRun run = RunCli({"set", save.string(), "--settings", dir.file("names.ini").string(), "weapon:4=1"});
+    const CliRun run = runCli({"set", save.string(), "--settings", dir.file("names.ini").string(), "weapon:4=1"});
     ASSERT_EQ(run.code, 0) << run.err;
-    const OracleResult after = RunOracle(save);
+    const OracleResult after = runOracle(save);
     ASSERT_TRUE(after.ok);
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     EXPECT_EQ(diff.removed, std::vector<std::string>{"dump[8].@weapons : Hash(2)"});
     EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[8].@weapons : Hash(3)", "dump[8].@weapons{4} = 1"}));
 }
@@ -365,12 +365,12 @@ TEST(Set, ATwinNameAddsItsOwnId)
 TEST(Set, NoBackupLeavesTheOldBackupAsItWas)
 {
     TempDir dir;
-    const fs::path save = CopyFixture(dir, "xp_basic.rxdata");
-    WriteFile(dir.file("xp_basic.rxbak"), {9, 9, 9});
-    const auto before = FolderState(dir.path());
-    const CliRun run = RunCli({"set", save.string(), "--no-backup", "gold=5"});
+    const fs::path save = copyFixture(dir, "xp_basic.rxdata");
+    writeFile(dir.file("xp_basic.rxbak"), {9, 9, 9});
+    const auto before = folderState(dir.path());
+    const CliRun run = runCli({"set", save.string(), "--no-backup", "gold=5"});
     ASSERT_EQ(run.code, 0) << run.err;
-    const auto after = FolderState(dir.path());
+    const auto after = folderState(dir.path());
     EXPECT_EQ(after.at("xp_basic.rxbak"), before.at("xp_basic.rxbak"));
     EXPECT_NE(after.at("xp_basic.rxdata").bytes, before.at("xp_basic.rxdata").bytes);
     EXPECT_EQ(after.size(), 2u);
@@ -379,12 +379,12 @@ TEST(Set, NoBackupLeavesTheOldBackupAsItWas)
 TEST(Set, ABackupIsNotSavedInPlace)
 {
     TempDir dir;
-    const fs::path backup = CopyFixture(dir, "xp_basic.rxdata", "xp_basic.rxbak");
-    const auto before = FolderState(dir.path());
-    const CliRun run = RunCli({"set", backup.string(), "gold=5"});
+    const fs::path backup = copyFixture(dir, "xp_basic.rxdata", "xp_basic.rxbak");
+    const auto before = folderState(dir.path());
+    const CliRun run = runCli({"set", backup.string(), "gold=5"});
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("-o OUT"), std::string::npos) << run.err;
-    EXPECT_EQ(FolderState(dir.path()), before);
+    EXPECT_EQ(folderState(dir.path()), before);
 }
 
 } // namespace

@@ -12,11 +12,11 @@ class ShowJson : public ::testing::TestWithParam<const char*> {};
 TEST_P(ShowJson, MatchesTheGeneratorsGroundTruth)
 {
     const std::string fixture = GetParam();
-    const CliRun run = RunCli({"show", FixturePath(fixture).string(), "--json"});
+    const CliRun run = runCli({"show", fixturePath(fixture).string(), "--json"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const json shown = json::parse(run.out);
-    const json truth = GroundTruth(fixture);
+    const json truth = groundTruth(fixture);
 
     EXPECT_EQ(shown["file"], truth["file"]);
     EXPECT_EQ(shown["variant"], truth["variant"]);
@@ -90,9 +90,9 @@ TEST(Show, NamesComeFromTheSettingsAsUtf8AndUnnamedIdsGetTheCaption)
     TempDir dir;
     const auto ini = dir.file("game.ini");
     // single-byte settings text, as users write them
-    WriteText(ini, "[Armors]\r\n1=Buckler\r\n13=Dragon Scale\r\n[Weapons]\r\n5=Caf\xe9 Club\r\n"
+    writeText(ini, "[Armors]\r\n1=Buckler\r\n13=Dragon Scale\r\n[Weapons]\r\n5=Caf\xe9 Club\r\n"
                    "[Skills]\r\n2=Heal\r\n[Switches]\r\n3=Door \xabopen\xbb\r\n[Variables]\r\n2=Coins \xbd\r\n");
-    const CliRun run = RunCli({"show", FixturePath("xp_basic.rxdata").string(), "--settings", ini.string(), "--json"});
+    const CliRun run = runCli({"show", fixturePath("xp_basic.rxdata").string(), "--settings", ini.string(), "--json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const json shown = json::parse(run.out);
 
@@ -116,21 +116,21 @@ TEST(Show, SaysWhereTheSwitchListStopsAndWhy)
     MiniSaveOptions options;
     options.switches = std::string("0T") + "i\x06" + "F"; // nil, true, 1, false
     options.switchCount = 4;
-    WriteFile(dir.file("game.rxdata"), MakeMiniSave(options).data);
+    writeFile(dir.file("game.rxdata"), makeMiniSave(options).data);
     const std::string stop = "The list stops at #0002 of #0003: that element is not nil, false or true.";
 
-    const CliRun json_ = RunCli({"show", dir.file("game.rxdata").string(), "--json"});
+    const CliRun json_ = runCli({"show", dir.file("game.rxdata").string(), "--json"});
     ASSERT_EQ(json_.code, 0) << json_.err;
     const json shown = json::parse(json_.out);
     EXPECT_EQ(shown["switches"].size(), 2u);
     EXPECT_EQ(shown["switches_end"], stop);
-    const CliRun text = RunCli({"show", dir.file("game.rxdata").string()});
+    const CliRun text = runCli({"show", dir.file("game.rxdata").string()});
     EXPECT_NE(text.out.find("  #0001\tTrue\n  " + stop + "\n"), std::string::npos) << text.out;
 }
 
 TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
 {
-    const CliRun xp = RunCli({"show", FixturePath("xp_basic.rxdata").string()});
+    const CliRun xp = runCli({"show", fixturePath("xp_basic.rxdata").string()});
     ASSERT_EQ(xp.code, 0) << xp.err;
     for (const char* line : {"Gold: 100\n", "Actor 1: Corvin \"Hero_Corvin\"\n", "Actor 3: Brandt \"Hero_Brandt\"\n",
                              "  Strength Plus: 3\n", "Variables (51):\n", "  #0000\tnil\t\n", "  #0001\tFixnum\t122\n",
@@ -138,13 +138,13 @@ TEST(Show, TextNamesTheGenerationsCaptionsAndValues)
                              "  Save count: 5\n", "  1\t1\tWooden Buckler\n"})
         EXPECT_NE(xp.out.find(line), std::string::npos) << line;
 
-    const CliRun mixed = RunCli({"show", FixturePath("xp_mixed.rxdata").string()});
+    const CliRun mixed = runCli({"show", fixturePath("xp_mixed.rxdata").string()});
     ASSERT_EQ(mixed.code, 0) << mixed.err;
     for (const char* line : {"Actor 8: Mira \"Hero_Mira\"\n", "  #0012\tFixnum\t-1073741824\n",
                              "  #0014\tBignum\t-1180591620717411303424\n", "  #0016\tString\t\"Hello\"\n"})
         EXPECT_NE(mixed.out.find(line), std::string::npos) << line;
 
-    const CliRun vx = RunCli({"show", FixturePath("vx_edge.rvdata").string()});
+    const CliRun vx = runCli({"show", fixturePath("vx_edge.rvdata").string()});
     ASSERT_EQ(vx.code, 0) << vx.err;
     for (const char* line : {"Generation: RPGVX (Vx)\n", "  Attack Plus: 65536\n", "  Health Plus: 1073741823\n",
                              "  Encounter disabled: on\n", "Weapons (0):\n"})
@@ -156,44 +156,44 @@ TEST(Show, ADamagedSaveIsShownButNeverSaved)
 {
     TempDir dir;
     const auto path = dir.file("cut.rxdata");
-    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    std::vector<uint8_t> bytes = readFile(fixturePath("xp_basic.rxdata"));
     bytes.resize(23000);
-    WriteFile(path, bytes);
-    const auto before = FolderState(dir.path());
+    writeFile(path, bytes);
+    const auto before = folderState(dir.path());
 
-    const CliRun show = RunCli({"show", path.string(), "--json"});
+    const CliRun show = runCli({"show", path.string(), "--json"});
     ASSERT_EQ(show.code, 0) << show.err;
     const json shown = json::parse(show.out);
     EXPECT_EQ(shown["damaged"], json({{"dump", 11}, {"offset", 23000}, {"reason", "the data ends early"}}));
-    EXPECT_EQ(shown["gold"], GroundTruth("xp_basic.rxdata")["gold"]);
-    const CliRun text = RunCli({"show", path.string()});
+    EXPECT_EQ(shown["gold"], groundTruth("xp_basic.rxdata")["gold"]);
+    const CliRun text = runCli({"show", path.string()});
     EXPECT_NE(text.out.find("Damaged: \"cut.rxdata\" is damaged: dump 11 of the file breaks off at byte 23000"),
               std::string::npos)
         << text.out;
 
     for (const auto& args : {std::vector<std::string>{"set", path.string(), "gold=5"},
                              std::vector<std::string>{"set", path.string(), "gold=5", "-o", dir.file("out.rxdata").string()}}) {
-        const CliRun set = RunCli(args);
+        const CliRun set = runCli(args);
         EXPECT_EQ(set.code, 1);
         EXPECT_NE(set.err.find("is damaged"), std::string::npos) << set.err;
         EXPECT_NE(set.err.find("Saving it is refused"), std::string::npos) << set.err;
     }
-    EXPECT_EQ(FolderState(dir.path()), before) << "no file, backup or temporary file written";
+    EXPECT_EQ(folderState(dir.path()), before) << "no file, backup or temporary file written";
 }
 
 TEST(Show, BadInputIsAFileErrorAndWritesNothing)
 {
     TempDir dir;
     const auto truncated = dir.file("short.rxdata");
-    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_basic.rxdata"));
+    std::vector<uint8_t> bytes = readFile(fixturePath("xp_basic.rxdata"));
     bytes.resize(9000);
-    WriteFile(truncated, bytes);
+    writeFile(truncated, bytes);
     const auto zeros = dir.file("zeros.rvdata");
-    WriteFile(zeros, std::vector<uint8_t>(10000, 0));
+    writeFile(zeros, std::vector<uint8_t>(10000, 0));
     const auto empty = dir.file("empty.rxdata");
-    WriteFile(empty, {});
+    writeFile(empty, {});
     std::filesystem::create_directory(dir.file("folder.rxdata"));
-    const auto before = FolderState(dir.path());
+    const auto before = folderState(dir.path());
 
     struct Case {
         std::vector<std::string> args;
@@ -205,18 +205,18 @@ TEST(Show, BadInputIsAFileErrorAndWritesNothing)
         {{"show", empty.string()}, "File is empty. "},
         {{"show", dir.file("folder.rxdata").string()}, "it is a folder."},
         {{"show", dir.file("missing.rxdata").string()}, "missing.rxdata"},
-        {{"show", FixturePath("xp_basic.rxdata").string(), "--settings", dir.file("none.ini").string()},
+        {{"show", fixturePath("xp_basic.rxdata").string(), "--settings", dir.file("none.ini").string()},
          "no such settings file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
-        const CliRun run = RunCli(c.args);
+        const CliRun run = runCli(c.args);
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(std::string(c.message).substr(0, c.message.find_last_not_of(' ') + 1)), std::string::npos)
             << run.err;
     }
-    EXPECT_EQ(FolderState(dir.path()), before);
+    EXPECT_EQ(folderState(dir.path()), before);
 }
 
 } // namespace

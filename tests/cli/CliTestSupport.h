@@ -22,11 +22,11 @@ struct CliRun {
     std::string err;
 };
 
-inline CliRun RunCli(const std::vector<std::string>& args)
+inline CliRun runCli(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int code = cli::Run(args, out, err);
+    const int code = cli::run(args, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -39,7 +39,7 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-inline std::map<std::string, FileState> FolderState(const std::filesystem::path& dir)
+inline std::map<std::string, FileState> folderState(const std::filesystem::path& dir)
 {
     std::map<std::string, FileState> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -47,7 +47,7 @@ inline std::map<std::string, FileState> FolderState(const std::filesystem::path&
         ::stat(entry.path().c_str(), &st);
         FileState state;
         if (entry.is_regular_file())
-            state.bytes = ReadFile(entry.path());
+            state.bytes = readFile(entry.path());
         state.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
         state.inode = st.st_ino;
         state.mode = st.st_mode;
@@ -56,20 +56,20 @@ inline std::map<std::string, FileState> FolderState(const std::filesystem::path&
     return files;
 }
 
-inline void WriteText(const std::filesystem::path& path, const std::string& text)
+inline void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 // A fixture copied into dir, under its own name unless another is given.
-inline std::filesystem::path CopyFixture(const TempDir& dir, const std::string& fixture, std::string name = "")
+inline std::filesystem::path copyFixture(const TempDir& dir, const std::string& fixture, std::string name = "")
 {
     const auto path = dir.file(name.empty() ? fixture : name);
-    WriteFile(path, ReadFile(FixturePath(fixture)));
+    writeFile(path, readFile(fixturePath(fixture)));
     return path;
 }
 
-inline std::vector<std::string> Sorted(std::vector<std::string> lines)
+inline std::vector<std::string> sorted(std::vector<std::string> lines)
 {
     std::sort(lines.begin(), lines.end());
     return lines;

@@ -18,13 +18,13 @@ using Bytes = std::vector<uint8_t>;
 
 // An open save whose bytes at `at` are replaced by `patch`, recording what the codec reports.
 struct OpenSave {
-    explicit OpenSave(const MiniSaveOptions& options = {}) : builder(MakeMiniSave(options))
+    explicit OpenSave(const MiniSaveOptions& options = {}) : builder(makeMiniSave(options))
     {
         path = dir.file("game.rxdata");
-        WriteFile(path, builder.data);
-        const std::string error = doc.Open(path).message();
+        writeFile(path, builder.data);
+        const std::string error = doc.open(path).message();
         EXPECT_EQ(error, "");
-        doc.SetErrorHandler([this](const Error& reported, bool closed) {
+        doc.setErrorHandler([this](const Error& reported, bool closed) {
             messages.push_back(reported.message);
             kinds.push_back(reported.kind);
             closedByError = closed;
@@ -32,14 +32,14 @@ struct OpenSave {
     }
     Bytes bytesAt(int32_t pos, size_t n) const
     {
-        auto span = doc.Image().bytes().subspan(static_cast<size_t>(pos), n);
+        auto span = doc.image().bytes().subspan(static_cast<size_t>(pos), n);
         return {span.begin(), span.end()};
     }
     // an edit like any other (it joins the undo history), so that odd bytes can be read back
     void poke(int32_t pos, const Bytes& patch)
     {
         const RangeEdit range{pos, static_cast<int32_t>(patch.size()), patch};
-        ASSERT_TRUE(doc.ReplaceRanges(std::span<const RangeEdit>(&range, 1)));
+        ASSERT_TRUE(doc.replaceRanges(std::span<const RangeEdit>(&range, 1)));
     }
 
     TempDir dir;
@@ -81,7 +81,7 @@ TEST(Codec, ReadFixnumDecodesEveryForm)
         OpenSave save;
         const int32_t pos = save.builder.at("PosGold");
         save.poke(pos, c.body);
-        const std::optional<FixnumRead> read = save.doc.ReadFixnumAt(pos);
+        const std::optional<FixnumRead> read = save.doc.readFixnumAt(pos);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->value, c.value);
         EXPECT_EQ(read->end, pos + c.consumed);
@@ -91,14 +91,14 @@ TEST(Codec, ReadFixnumDecodesEveryForm)
 TEST(Codec, ReadFixnumAtTheEdges)
 {
     OpenSave save;
-    const int32_t size = save.doc.Image().size();
-    EXPECT_EQ(save.doc.ReadFixnum(size), 0);
-    EXPECT_EQ(save.doc.ReadFixnum(size + 1), std::nullopt);
-    EXPECT_EQ(save.doc.ReadFixnum(-1), std::nullopt);
+    const int32_t size = save.doc.image().size();
+    EXPECT_EQ(save.doc.readFixnum(size), 0);
+    EXPECT_EQ(save.doc.readFixnum(size + 1), std::nullopt);
+    EXPECT_EQ(save.doc.readFixnum(-1), std::nullopt);
     // a multi-byte body cut by the end of the image takes the bytes that are there
     save.poke(size - 2, {0x03, 0x07});
-    EXPECT_EQ(save.doc.ReadFixnum(size - 2), 7);
-    EXPECT_EQ(save.doc.ReadFixnumAt(size - 2)->end, size);
+    EXPECT_EQ(save.doc.readFixnum(size - 2), 7);
+    EXPECT_EQ(save.doc.readFixnumAt(size - 2)->end, size);
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -126,13 +126,13 @@ TEST(Codec, WriteFixnumEncodingsAndDeltas)
         options.gold = c.stored;
         OpenSave save(options);
         const int32_t pos = save.builder.at("PosGold");
-        const int32_t size = save.doc.Image().size();
+        const int32_t size = save.doc.image().size();
         const Bytes after = save.bytesAt(pos + static_cast<int32_t>(c.expected.size()) - c.delta, 12);
-        EXPECT_EQ(save.doc.WriteFixnum(c.value, pos, false), c.delta);
+        EXPECT_EQ(save.doc.writeFixnum(c.value, pos, false), c.delta);
         EXPECT_EQ(save.bytesAt(pos, c.expected.size()), c.expected);
-        EXPECT_EQ(save.doc.Image().size(), size + c.delta);
+        EXPECT_EQ(save.doc.image().size(), size + c.delta);
         EXPECT_EQ(save.bytesAt(pos + static_cast<int32_t>(c.expected.size()), 12), after) << "tail moved intact";
-        EXPECT_EQ(save.doc.ReadFixnum(pos), c.value);
+        EXPECT_EQ(save.doc.readFixnum(pos), c.value);
     }
 }
 
@@ -140,26 +140,26 @@ TEST(Codec, WriteFixnumInsertAndRefusals)
 {
     OpenSave save;
     const int32_t pos = save.builder.at("SkillsEnd");
-    const int32_t size = save.doc.Image().size();
-    EXPECT_EQ(save.doc.WriteFixnum(5, pos, true), 3);
+    const int32_t size = save.doc.image().size();
+    EXPECT_EQ(save.doc.writeFixnum(5, pos, true), 3);
     EXPECT_EQ(save.bytesAt(pos, 4), (Bytes{0x69, 0x01, 0x05, 0x04}));
-    EXPECT_EQ(save.doc.Image().cursor(), save.doc.Image().size());
+    EXPECT_EQ(save.doc.image().cursor(), save.doc.image().size());
 
-    const Bytes before(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end());
-    EXPECT_EQ(save.doc.WriteFixnum(-1, pos, false), 0);
-    EXPECT_EQ(save.doc.WriteFixnum(1, -1, false), 0);
-    EXPECT_EQ(save.doc.WriteFixnum(1, size + 3, false), 0); // one past the last byte
+    const Bytes before(save.doc.image().bytes().begin(), save.doc.image().bytes().end());
+    EXPECT_EQ(save.doc.writeFixnum(-1, pos, false), 0);
+    EXPECT_EQ(save.doc.writeFixnum(1, -1, false), 0);
+    EXPECT_EQ(save.doc.writeFixnum(1, size + 3, false), 0); // one past the last byte
     EXPECT_TRUE(save.messages.empty());
     // the game's Ruby keeps 2^30 and more as another type: refused with a word, save open
-    EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 30, pos, false), 0);
-    EXPECT_EQ(save.doc.WriteFixnum(int64_t{1} << 31, pos, true), 0);
-    save.doc.Position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
-    EXPECT_EQ(save.doc.InsertHashPair(int64_t{1} << 30, 1), std::nullopt);
-    EXPECT_EQ(Bytes(save.doc.Image().bytes().begin(), save.doc.Image().bytes().end()), before);
-    EXPECT_EQ(save.messages, (std::vector<std::string>{TooLargeMessage(int64_t{1} << 30), TooLargeMessage(int64_t{1} << 31),
-                                                       TooLargeMessage(int64_t{1} << 30)}));
+    EXPECT_EQ(save.doc.writeFixnum(int64_t{1} << 30, pos, false), 0);
+    EXPECT_EQ(save.doc.writeFixnum(int64_t{1} << 31, pos, true), 0);
+    save.doc.position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    EXPECT_EQ(save.doc.insertHashPair(int64_t{1} << 30, 1), std::nullopt);
+    EXPECT_EQ(Bytes(save.doc.image().bytes().begin(), save.doc.image().bytes().end()), before);
+    EXPECT_EQ(save.messages, (std::vector<std::string>{tooLargeMessage(int64_t{1} << 30), tooLargeMessage(int64_t{1} << 31),
+                                                       tooLargeMessage(int64_t{1} << 30)}));
     EXPECT_EQ(save.kinds, std::vector<ErrorKind>(3, ErrorKind::Refused));
-    EXPECT_TRUE(save.doc.Loaded());
+    EXPECT_TRUE(save.doc.loaded());
 }
 
 TEST(Codec, WriteFixnumRewritesANegativeForm)
@@ -168,7 +168,7 @@ TEST(Codec, WriteFixnumRewritesANegativeForm)
     OpenSave save;
     const int32_t pos = save.builder.at("PosGold");
     save.poke(pos, {0xFA});
-    EXPECT_EQ(save.doc.WriteFixnum(0, pos, false), 0);
+    EXPECT_EQ(save.doc.writeFixnum(0, pos, false), 0);
     EXPECT_EQ(save.bytesAt(pos, 1), Bytes{0x00});
 }
 
@@ -176,15 +176,15 @@ TEST(Codec, ReadStringStopsAtNulAndAtTheEnd)
 {
     OpenSave save;
     const int32_t pos = save.builder.at("PosActorName");
-    EXPECT_EQ(save.doc.ReadString(pos), "Alex");
+    EXPECT_EQ(save.doc.readString(pos), "Alex");
     save.poke(pos + 3, {0x00});
-    EXPECT_EQ(save.doc.ReadString(pos), "Al");
+    EXPECT_EQ(save.doc.readString(pos), "Al");
     // a length of 2 GB reads what is left and allocates no more
-    const int32_t size = save.doc.Image().size();
+    const int32_t size = save.doc.image().size();
     save.poke(size - 8, {0x04, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c'});
-    EXPECT_EQ(save.doc.ReadString(size - 8), "abc");
-    EXPECT_EQ(save.doc.ReadString(size), "");
-    EXPECT_EQ(save.doc.ReadString(-1), "");
+    EXPECT_EQ(save.doc.readString(size - 8), "abc");
+    EXPECT_EQ(save.doc.readString(size), "");
+    EXPECT_EQ(save.doc.readString(-1), "");
 }
 
 TEST(Codec, Flags)
@@ -192,59 +192,59 @@ TEST(Codec, Flags)
     OpenSave save;
     SaveDocument& doc = save.doc;
     const int32_t encounter = save.builder.at("PosEncounterDisabled"); // stored as nil
-    const int32_t size = doc.Image().size();
-    EXPECT_EQ(doc.ReadFlagValue(encounter), FlagValue::Nil);
-    EXPECT_EQ(doc.ReadFlagValue(save.builder.at("PosMenuDisabled")), FlagValue::True);
-    EXPECT_TRUE(doc.WriteFlag(encounter, true));
+    const int32_t size = doc.image().size();
+    EXPECT_EQ(doc.readFlagValue(encounter), FlagValue::Nil);
+    EXPECT_EQ(doc.readFlagValue(save.builder.at("PosMenuDisabled")), FlagValue::True);
+    EXPECT_TRUE(doc.writeFlag(encounter, true));
     EXPECT_EQ(save.bytesAt(encounter, 1), Bytes{'T'});
-    EXPECT_TRUE(doc.WriteFlag(encounter, false));
+    EXPECT_TRUE(doc.writeFlag(encounter, false));
     EXPECT_EQ(save.bytesAt(encounter, 1), Bytes{'F'});
-    EXPECT_EQ(doc.Image().size(), size);
+    EXPECT_EQ(doc.image().size(), size);
     EXPECT_TRUE(save.messages.empty());
 
     // at the end: the byte cannot be read or written, the save stays open
-    EXPECT_EQ(doc.ReadFlagValue(size), FlagValue::Other);
-    EXPECT_FALSE(doc.WriteFlag(size, true));
+    EXPECT_EQ(doc.readFlagValue(size), FlagValue::Other);
+    EXPECT_FALSE(doc.writeFlag(size, true));
     EXPECT_EQ(save.messages, (std::vector<std::string>{msg::DataWriteError}));
-    EXPECT_TRUE(doc.Loaded());
-    EXPECT_EQ(doc.Image().size(), size);
+    EXPECT_TRUE(doc.loaded());
+    EXPECT_EQ(doc.image().size(), size);
 
     // a flag a script set to a number is shown as it is and never overwritten
     save.poke(encounter, {'i'});
-    EXPECT_EQ(doc.ReadFlagValue(encounter), FlagValue::Other);
-    EXPECT_FALSE(doc.WriteFlag(encounter, true));
+    EXPECT_EQ(doc.readFlagValue(encounter), FlagValue::Other);
+    EXPECT_FALSE(doc.writeFlag(encounter, true));
     EXPECT_EQ(save.bytesAt(encounter, 1), Bytes{'i'});
-    EXPECT_TRUE(doc.Loaded());
+    EXPECT_TRUE(doc.loaded());
     save.messages.clear();
 
     // beyond the end: an internal error closes the save
-    EXPECT_FALSE(doc.WriteFlag(size + 1, true));
+    EXPECT_FALSE(doc.writeFlag(size + 1, true));
     EXPECT_EQ(save.messages.back(), msg::InternalError);
     EXPECT_EQ(save.kinds.back(), ErrorKind::Internal);
     EXPECT_TRUE(save.closedByError);
-    EXPECT_FALSE(doc.Loaded());
+    EXPECT_FALSE(doc.loaded());
 }
 
-TEST(Codec, InsertHashPair)
+TEST(Codec, insertHashPair)
 {
     OpenSave save;
     SaveDocument& doc = save.doc;
     const int32_t end = save.builder.at("PosArmorsEnd");
-    doc.Position(PosInventoryEnd) = end;
-    const auto positions = doc.InsertHashPair(7, 99);
+    doc.position(PosInventoryEnd) = end;
+    const auto positions = doc.insertHashPair(7, 99);
     ASSERT_TRUE(positions.has_value());
     EXPECT_EQ(save.bytesAt(end, 6), (Bytes{0x69, 0x01, 0x07, 0x69, 0x01, 0x63}));
     EXPECT_EQ(positions->keyPos, end + 1);
     EXPECT_EQ(positions->valuePos, end + 4);
-    EXPECT_EQ(doc.Position(PosInventoryEnd), end + 6);
-    EXPECT_EQ(doc.ReadFixnum(positions->valuePos), 99);
+    EXPECT_EQ(doc.position(PosInventoryEnd), end + 6);
+    EXPECT_EQ(doc.readFixnum(positions->valuePos), 99);
 
-    const int32_t size = doc.Image().size();
-    EXPECT_FALSE(doc.InsertHashPair(-1, 1));
-    EXPECT_FALSE(doc.InsertHashPair(1, -1));
-    doc.Position(PosInventoryEnd) = size;
-    EXPECT_FALSE(doc.InsertHashPair(1, 1));
-    EXPECT_EQ(doc.Image().size(), size);
+    const int32_t size = doc.image().size();
+    EXPECT_FALSE(doc.insertHashPair(-1, 1));
+    EXPECT_FALSE(doc.insertHashPair(1, -1));
+    doc.position(PosInventoryEnd) = size;
+    EXPECT_FALSE(doc.insertHashPair(1, 1));
+    EXPECT_EQ(doc.image().size(), size);
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -279,7 +279,7 @@ TEST(Codec, PositionShiftMovesWhatLiesBehindTheEdit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t position = c.position;
-        c.shift.Apply(position);
+        c.shift.apply(position);
         EXPECT_EQ(position, c.expected);
     }
 }
@@ -289,25 +289,25 @@ TEST(Codec, AnEditMovesTheIndexThePageAndTheDumps)
     OpenSave save;
     SaveDocument& doc = save.doc;
     RecordingHook hook;
-    doc.AddListener(&hook);
-    doc.Position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
-    doc.Position(PosSkillsEnd) = save.builder.at("SkillsEnd");
-    const SaveIndex before = doc.Index();
-    const int32_t gold = doc.Position(PosGold);
+    doc.addListener(&hook);
+    doc.position(PosInventoryEnd) = save.builder.at("PosItemsEnd");
+    doc.position(PosSkillsEnd) = save.builder.at("SkillsEnd");
+    const SaveIndex before = doc.index();
+    const int32_t gold = doc.position(PosGold);
 
-    EXPECT_EQ(doc.WriteFixnum(300, gold, false), 2); // 0x69 -> 02 2C 01
+    EXPECT_EQ(doc.writeFixnum(300, gold, false), 2); // 0x69 -> 02 2C 01
     for (int slot = 0; slot < SaveIndexSize; ++slot) {
         const int32_t old = before[static_cast<size_t>(slot)];
-        EXPECT_EQ(doc.Position(FieldInSlot(slot)), old > gold ? old + 2 : old) << "slot " << slot;
+        EXPECT_EQ(doc.position(fieldInSlot(slot)), old > gold ? old + 2 : old) << "slot " << slot;
     }
     ASSERT_EQ(hook.calls.size(), 1u);
     EXPECT_EQ(hook.calls[0].pos, gold);
     EXPECT_EQ(hook.calls[0].delta, 2);
 
     // every dump still reads and ends where it should: saving is allowed
-    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
-    EXPECT_EQ(doc.ReadFixnum(doc.Position(PosItems)), 3);
-    EXPECT_EQ(doc.WriteFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
+    EXPECT_EQ(doc.checkBeforeWrite().message(), "");
+    EXPECT_EQ(doc.readFixnum(doc.position(PosItems)), 3);
+    EXPECT_EQ(doc.writeFixnum(300, gold, false), 0) << "an unchanged value writes nothing";
     EXPECT_EQ(hook.calls.size(), 1u);
 }
 
@@ -320,17 +320,17 @@ TEST(Codec, EveryListenerIsTold)
     RecordingHook page;
     RecordingHook window;
     RecordingHook gone;
-    doc.AddListener(&page);
-    doc.AddListener(&page);
-    doc.AddListener(&gone);
-    doc.RemoveListener(&gone);
-    const int32_t gold = doc.Position(PosGold);
+    doc.addListener(&page);
+    doc.addListener(&page);
+    doc.addListener(&gone);
+    doc.removeListener(&gone);
+    const int32_t gold = doc.position(PosGold);
     {
         const SaveDocument::ListenerScope scope(doc, window);
-        ASSERT_EQ(doc.WriteFixnum(300, gold, false), 2);
-        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(doc.writeFixnum(300, gold, false), 2);
+        ASSERT_TRUE(doc.undo());
     }
-    ASSERT_TRUE(doc.Redo());
+    ASSERT_TRUE(doc.redo());
     EXPECT_EQ(page.calls.size(), 3u);
     EXPECT_EQ(page.changes, 3);
     EXPECT_EQ(window.calls.size(), 2u);
@@ -345,16 +345,16 @@ TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
     OpenSave save;
     SaveDocument& doc = save.doc;
     // a count that no longer matches the elements: the dump no longer reads whole
-    doc.WriteFixnum(5, save.builder.at("PosSkills"), false);
-    const Status check = doc.CheckBeforeWrite();
+    doc.writeFixnum(5, save.builder.at("PosSkills"), false);
+    const Status check = doc.checkBeforeWrite();
     ASSERT_FALSE(check.ok());
     EXPECT_EQ(check.kind(), ErrorKind::Refused);
     const std::string refused = check.message();
     EXPECT_NE(refused.find("The edits would break \"game.rxdata\": dump 4"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Nothing was written"), std::string::npos);
-    EXPECT_TRUE(doc.Loaded()) << "the edits stay open";
-    EXPECT_EQ(WriteSave(doc, save.path).message(), refused);
-    EXPECT_EQ(ReadFile(save.path), save.builder.data);
+    EXPECT_TRUE(doc.loaded()) << "the edits stay open";
+    EXPECT_EQ(writeSave(doc, save.path).message(), refused);
+    EXPECT_EQ(readFile(save.path), save.builder.data);
     EXPECT_FALSE(std::filesystem::exists(save.dir.file("game.rxbak"))) << "not even the backup is written";
 }
 
@@ -364,45 +364,45 @@ TEST(Codec, UndoAndRedoWholeActions)
 {
     OpenSave save;
     SaveDocument& doc = save.doc;
-    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const SaveIndex index = doc.Index();
+    const Bytes original(doc.image().bytes().begin(), doc.image().bytes().end());
+    const SaveIndex index = doc.index();
 
-    doc.WriteFixnum(300, doc.Position(PosGold), false); // grows
+    doc.writeFixnum(300, doc.position(PosGold), false); // grows
     {
         const SaveDocument::EditGroup group(doc);
-        doc.Position(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
-        ASSERT_TRUE(doc.InsertHashPair(7, 99));
-        doc.WriteFixnum(3, doc.Position(PosArmors), false);
+        doc.position(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
+        ASSERT_TRUE(doc.insertHashPair(7, 99));
+        doc.writeFixnum(3, doc.position(PosArmors), false);
     }
-    ASSERT_TRUE(doc.WriteFlag(doc.Position(PosSaveDisabled), true));
-    doc.WriteFixnum(0, doc.Position(PosSaveCount), false); // shrinks
-    const Bytes edited(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const SaveIndex editedIndex = doc.Index();
-    EXPECT_TRUE(doc.Modified());
+    ASSERT_TRUE(doc.writeFlag(doc.position(PosSaveDisabled), true));
+    doc.writeFixnum(0, doc.position(PosSaveCount), false); // shrinks
+    const Bytes edited(doc.image().bytes().begin(), doc.image().bytes().end());
+    const SaveIndex editedIndex = doc.index();
+    EXPECT_TRUE(doc.modified());
 
     int undone = 0;
-    while (doc.Undo())
+    while (doc.undo())
         ++undone;
     EXPECT_EQ(undone, 4) << "the pair and its count are one action";
-    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
+    EXPECT_EQ(Bytes(doc.image().bytes().begin(), doc.image().bytes().end()), original);
     for (int slot = 0; slot < SearchedFieldCount; ++slot)
-        EXPECT_EQ(doc.Position(FieldInSlot(slot)), index[static_cast<size_t>(slot)]) << "slot " << slot;
-    EXPECT_FALSE(doc.Modified()) << "back where the file was";
-    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
+        EXPECT_EQ(doc.position(fieldInSlot(slot)), index[static_cast<size_t>(slot)]) << "slot " << slot;
+    EXPECT_FALSE(doc.modified()) << "back where the file was";
+    EXPECT_EQ(doc.checkBeforeWrite().message(), "");
 
-    while (doc.Redo()) {
+    while (doc.redo()) {
     }
-    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), edited);
+    EXPECT_EQ(Bytes(doc.image().bytes().begin(), doc.image().bytes().end()), edited);
     for (int slot = 0; slot < SearchedFieldCount; ++slot)
-        EXPECT_EQ(doc.Position(FieldInSlot(slot)), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
-    doc.MarkSaved();
-    EXPECT_FALSE(doc.Modified());
-    ASSERT_TRUE(doc.Undo());
-    EXPECT_TRUE(doc.Modified()) << "the file holds what was saved";
-    EXPECT_TRUE(doc.CanRedo());
-    doc.WriteFixnum(5, doc.Position(PosGold), false);
-    EXPECT_FALSE(doc.CanRedo()) << "a new edit drops the redo";
-    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
+        EXPECT_EQ(doc.position(fieldInSlot(slot)), editedIndex[static_cast<size_t>(slot)]) << "slot " << slot;
+    doc.markSaved();
+    EXPECT_FALSE(doc.modified());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_TRUE(doc.modified()) << "the file holds what was saved";
+    EXPECT_TRUE(doc.canRedo());
+    doc.writeFixnum(5, doc.position(PosGold), false);
+    EXPECT_FALSE(doc.canRedo()) << "a new edit drops the redo";
+    EXPECT_EQ(doc.checkBeforeWrite().message(), "");
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -410,8 +410,8 @@ TEST(Codec, UndoAndRedoWholeActions)
 // the game's range): the encoder writes the same bytes for its value.
 TEST(Codec, RubyFormIsWhatRubyWrites)
 {
-    const Bytes bytes = ReadFile(FixturePath("marshal_values.bin"));
-    const nlohmann::json values = GroundTruth("marshal_values.bin");
+    const Bytes bytes = readFile(fixturePath("marshal_values.bin"));
+    const nlohmann::json values = groundTruth("marshal_values.bin");
     int checked = 0;
     for (const nlohmann::json& dump : values["dumps"]) {
         for (const nlohmann::json& node : dump["nodes"]) {
@@ -419,9 +419,9 @@ TEST(Codec, RubyFormIsWhatRubyWrites)
                 continue;
             const auto start = node[1].get<size_t>() + 1;
             const Bytes body(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + node[2].get<std::ptrdiff_t>());
-            const std::optional<FixnumBody> decoded = DecodeFixnum(bytes, start);
+            const std::optional<FixnumBody> decoded = decodeFixnum(bytes, start);
             ASSERT_TRUE(decoded);
-            EXPECT_EQ(EncodeRubyFixnumBody(decoded->value), body) << decoded->value;
+            EXPECT_EQ(encodeRubyFixnumBody(decoded->value), body) << decoded->value;
             ++checked;
         }
     }
@@ -448,26 +448,26 @@ TEST(Codec, WholeNumberOverNilOrAFixnum)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MiniSaveOptions options;
-        options.variablesData = VariablesArray({"0", c.element, "T"});
+        options.variablesData = variablesArray({"0", c.element, "T"});
         OpenSave save(options);
         SaveDocument& doc = save.doc;
-        const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-        const int32_t pos = doc.Position(PosVariables) + 2; // behind the count and element 0
-        const int32_t gold = doc.Position(PosGold);
+        const Bytes original(doc.image().bytes().begin(), doc.image().bytes().end());
+        const int32_t pos = doc.position(PosVariables) + 2; // behind the count and element 0
+        const int32_t gold = doc.position(PosGold);
         const int32_t delta = static_cast<int32_t>(c.written.size() - c.element.size());
 
-        EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), delta);
+        EXPECT_EQ(doc.writeWholeNumber(pos, c.value), delta);
         Bytes followed = c.written;
         followed.push_back('T'); // the next element
         EXPECT_EQ(save.bytesAt(pos, followed.size()), followed);
-        EXPECT_EQ(doc.Position(PosGold), gold + delta);
-        EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
-        EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
-        EXPECT_EQ(doc.WriteWholeNumber(pos, c.value), 0) << "the value is there: nothing written";
-        ASSERT_TRUE(doc.Undo());
-        EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
-        EXPECT_EQ(doc.Position(PosGold), gold);
-        EXPECT_FALSE(doc.CanUndo());
+        EXPECT_EQ(doc.position(PosGold), gold + delta);
+        EXPECT_EQ(doc.storedFixnum(doc.position(PosGold)), 100);
+        EXPECT_EQ(doc.checkBeforeWrite().message(), "");
+        EXPECT_EQ(doc.writeWholeNumber(pos, c.value), 0) << "the value is there: nothing written";
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(Bytes(doc.image().bytes().begin(), doc.image().bytes().end()), original);
+        EXPECT_EQ(doc.position(PosGold), gold);
+        EXPECT_FALSE(doc.canUndo());
         EXPECT_TRUE(save.messages.empty());
     }
 }
@@ -475,17 +475,17 @@ TEST(Codec, WholeNumberOverNilOrAFixnum)
 TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
 {
     MiniSaveOptions options;
-    options.variablesData = VariablesArray({"0", "T", std::string("\"\x09text", 6)});
+    options.variablesData = variablesArray({"0", "T", std::string("\"\x09text", 6)});
     OpenSave save(options);
     SaveDocument& doc = save.doc;
-    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const int32_t nil = doc.Position(PosVariables) + 1;
+    const Bytes original(doc.image().bytes().begin(), doc.image().bytes().end());
+    const int32_t nil = doc.position(PosVariables) + 1;
     const struct {
         int32_t pos;
         int64_t value;
         std::string message;
     } cases[] = {
-        {nil, 1073741824, TooLargeMessage(1073741824)},
+        {nil, 1073741824, tooLargeMessage(1073741824)},
         {nil, -1073741825,
          "The value -1073741825 is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. "},
         {nil + 1, 1, "This value is neither nil nor a whole number (a script put it there); it is left as it is. "},
@@ -493,13 +493,13 @@ TEST(Codec, WholeNumberRefusesWhatTheGameCannotHold)
     };
     for (const auto& c : cases) {
         save.messages.clear();
-        EXPECT_FALSE(doc.WriteWholeNumber(c.pos, c.value));
+        EXPECT_FALSE(doc.writeWholeNumber(c.pos, c.value));
         EXPECT_EQ(save.messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(save.closedByError);
     }
-    EXPECT_TRUE(doc.Loaded());
-    EXPECT_EQ(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
-    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.loaded());
+    EXPECT_EQ(Bytes(doc.image().bytes().begin(), doc.image().bytes().end()), original);
+    EXPECT_FALSE(doc.canUndo());
 }
 
 namespace {
@@ -514,7 +514,7 @@ struct EveryPosition : SaveListener {
     void positionsShifted(const PositionShift& shift) override
     {
         for (int32_t& p : positions)
-            shift.Apply(p);
+            shift.apply(p);
     }
     std::vector<int32_t> positions;
 };
@@ -529,24 +529,24 @@ struct EditedState {
     std::string check;
 };
 
-EditedState StateOf(SaveDocument& doc, const EveryPosition& page)
+EditedState stateOf(SaveDocument& doc, const EveryPosition& page)
 {
     EditedState state;
-    state.bytes.assign(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const size_t selected = doc.SelectedActor();
-    for (size_t a = 0; a < doc.Actors().size(); ++a) {
-        doc.SelectActor(a);
-        state.actors.push_back(doc.Index());
+    state.bytes.assign(doc.image().bytes().begin(), doc.image().bytes().end());
+    const size_t selected = doc.selectedActor();
+    for (size_t a = 0; a < doc.actors().size(); ++a) {
+        doc.selectActor(a);
+        state.actors.push_back(doc.index());
     }
-    doc.SelectActor(selected);
+    doc.selectActor(selected);
     state.page = page.positions;
-    for (int32_t p = 0; p < doc.Image().size(); ++p)
-        state.dumpStarts.push_back(doc.DumpStartAt(p));
-    state.check = doc.CheckBeforeWrite().message();
+    for (int32_t p = 0; p < doc.image().size(); ++p)
+        state.dumpStarts.push_back(doc.dumpStartAt(p));
+    state.check = doc.checkBeforeWrite().message();
     return state;
 }
 
-void ExpectSameState(const EditedState& got, const EditedState& want)
+void expectSameState(const EditedState& got, const EditedState& want)
 {
     EXPECT_TRUE(got.bytes == want.bytes) << "the bytes";
     EXPECT_TRUE(got.actors == want.actors) << "the index of some actor";
@@ -575,7 +575,7 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
     };
     const Case cases[] = {
         {"whole numbers grow and shrink in three dumps",
-         {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {StatIndexField(2), 0, -1, {0x0A}}, {PosEquip, 0, -1, {0x02, 0xE8, 0x03}},
+         {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {statIndexField(2), 0, -1, {0x0A}}, {PosEquip, 0, -1, {0x02, 0xE8, 0x03}},
           {PosGold, 0, -1, {0x0A}}}},
         {"insertions at kept positions, before and behind replacements",
          {{PosSaveDisabled, 0, 0, {'0'}}, {PosMenuDisabled, -2, 2, {1, 2, 3}}, {PosMenuDisabled, 0, 0, {9}},
@@ -585,61 +585,61 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
         {"same-length writes", {{PosSaveDisabled, 0, 1, {'T'}}, {PosSwitches, 2, 1, {'F'}}, {PosGold, 0, 3, {7, 8, 9}}}},
         {"a dump broken behind one that grew", {{PosSaveCount, 0, -1, {0x02, 0x2C, 0x01}}, {PosGold, -1, 1, {'X'}}}},
     };
-    const auto path = FixturePath("xp_mixed.rxdata");
+    const auto path = fixturePath("xp_mixed.rxdata");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SaveDocument batch;
         SaveDocument single;
-        ASSERT_EQ(batch.Open(path).message(), "");
-        ASSERT_EQ(single.Open(path).message(), "");
-        EveryPosition batchPage(batch.Image().size());
-        EveryPosition singlePage(single.Image().size());
-        batch.AddListener(&batchPage);
-        single.AddListener(&singlePage);
+        ASSERT_EQ(batch.open(path).message(), "");
+        ASSERT_EQ(single.open(path).message(), "");
+        EveryPosition batchPage(batch.image().size());
+        EveryPosition singlePage(single.image().size());
+        batch.addListener(&batchPage);
+        single.addListener(&singlePage);
         int told = 0;
         ChangeCallback counter([&] { ++told; });
-        batch.AddListener(&counter);
+        batch.addListener(&counter);
 
         std::vector<RangeEdit> ranges;
         for (const Range& r : c.ranges) {
-            const int32_t pos = batch.Position(r.slot) + r.offset;
-            const int32_t removed = r.removed >= 0 ? r.removed : DecodeFixnum(batch.Image().bytes(), static_cast<size_t>(pos))->length;
+            const int32_t pos = batch.position(r.slot) + r.offset;
+            const int32_t removed = r.removed >= 0 ? r.removed : decodeFixnum(batch.image().bytes(), static_cast<size_t>(pos))->length;
             ranges.push_back(RangeEdit{pos, removed, r.bytes});
         }
         std::sort(ranges.begin(), ranges.end(), [](const RangeEdit& a, const RangeEdit& b) { return a.pos < b.pos; });
-        const Bytes original = StateOf(batch, batchPage).bytes;
+        const Bytes original = stateOf(batch, batchPage).bytes;
 
-        ASSERT_TRUE(batch.ReplaceRanges(ranges));
+        ASSERT_TRUE(batch.replaceRanges(ranges));
         int32_t moved = 0;
         for (const RangeEdit& r : ranges) {
             const RangeEdit now{r.pos + moved, r.removed, r.bytes};
-            ASSERT_TRUE(single.ReplaceRanges(std::span<const RangeEdit>(&now, 1)));
+            ASSERT_TRUE(single.replaceRanges(std::span<const RangeEdit>(&now, 1)));
             moved += static_cast<int32_t>(r.bytes.size()) - r.removed;
         }
         EXPECT_EQ(told, 1);
-        const EditedState edited = StateOf(single, singlePage);
-        ExpectSameState(StateOf(batch, batchPage), edited);
+        const EditedState edited = stateOf(single, singlePage);
+        expectSameState(stateOf(batch, batchPage), edited);
         if (std::string(c.name).starts_with("whole numbers")) {
             EXPECT_EQ(edited.check, "") << "the dumps still read";
-            EXPECT_EQ(batch.StoredFixnum(batch.Position(PosGold)), 5);
+            EXPECT_EQ(batch.storedFixnum(batch.position(PosGold)), 5);
         }
         if (std::string(c.name).starts_with("a dump broken")) {
             EXPECT_TRUE(edited.check.starts_with("The edits would break \"xp_mixed.rxdata\": dump 9 ")) << edited.check;
         }
 
-        ASSERT_TRUE(batch.Undo());
-        EXPECT_FALSE(batch.CanUndo()) << "one undo step";
-        while (single.Undo()) {
+        ASSERT_TRUE(batch.undo());
+        EXPECT_FALSE(batch.canUndo()) << "one undo step";
+        while (single.undo()) {
         }
-        const EditedState undone = StateOf(single, singlePage);
+        const EditedState undone = stateOf(single, singlePage);
         EXPECT_TRUE(undone.bytes == original);
-        ExpectSameState(StateOf(batch, batchPage), undone);
-        ASSERT_TRUE(batch.Redo());
-        EXPECT_FALSE(batch.CanRedo());
-        while (single.Redo()) {
+        expectSameState(stateOf(batch, batchPage), undone);
+        ASSERT_TRUE(batch.redo());
+        EXPECT_FALSE(batch.canRedo());
+        while (single.redo()) {
         }
-        EXPECT_TRUE(StateOf(single, singlePage).bytes == edited.bytes);
-        ExpectSameState(StateOf(batch, batchPage), StateOf(single, singlePage));
+        EXPECT_TRUE(stateOf(single, singlePage).bytes == edited.bytes);
+        expectSameState(stateOf(batch, batchPage), stateOf(single, singlePage));
         EXPECT_EQ(told, 3);
     }
 }
@@ -648,8 +648,8 @@ TEST(Codec, ReplaceRangesRefusesRangesOutOfOrderOrOutsideTheImage)
 {
     OpenSave save;
     SaveDocument& doc = save.doc;
-    const Bytes original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    const int32_t size = doc.Image().size();
+    const Bytes original(doc.image().bytes().begin(), doc.image().bytes().end());
+    const int32_t size = doc.image().size();
     const Bytes two{1, 2};
     const std::vector<RangeEdit> refused[] = {
         {{100, 2, two}, {101, 1, two}}, // overlapping
@@ -659,10 +659,10 @@ TEST(Codec, ReplaceRangesRefusesRangesOutOfOrderOrOutsideTheImage)
         {{100, -1, two}},
     };
     for (const auto& ranges : refused)
-        EXPECT_FALSE(doc.ReplaceRanges(ranges));
-    EXPECT_TRUE(doc.ReplaceRanges({})) << "nothing to do";
-    EXPECT_TRUE(Bytes(doc.Image().bytes().begin(), doc.Image().bytes().end()) == original);
-    EXPECT_FALSE(doc.CanUndo());
-    EXPECT_TRUE(doc.Loaded());
+        EXPECT_FALSE(doc.replaceRanges(ranges));
+    EXPECT_TRUE(doc.replaceRanges({})) << "nothing to do";
+    EXPECT_TRUE(Bytes(doc.image().bytes().begin(), doc.image().bytes().end()) == original);
+    EXPECT_FALSE(doc.canUndo());
+    EXPECT_TRUE(doc.loaded());
     EXPECT_TRUE(save.messages.empty());
 }

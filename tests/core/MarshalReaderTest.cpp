@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromHex(const std::string& hex)
+Bytes fromHex(const std::string& hex)
 {
     Bytes bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -23,7 +23,7 @@ Bytes FromHex(const std::string& hex)
     return bytes;
 }
 
-Bytes Repeat(const std::string& piece, int times, const std::string& tail)
+Bytes repeat(const std::string& piece, int times, const std::string& tail)
 {
     Bytes bytes{0x04, 0x08};
     for (int i = 0; i < times; ++i)
@@ -38,9 +38,9 @@ Bytes Repeat(const std::string& piece, int times, const std::string& tail)
 // make_marshal_values.rb): each node's type, extent, depth and name in pre-order.
 TEST(MarshalReader, FindsWhatRubyWrote)
 {
-    const Bytes bytes = ReadFile(FixturePath("marshal_values.bin"));
-    const nlohmann::json expected = GroundTruth("marshal_values.bin");
-    const MarshalStructure s = ReadMarshalStream(bytes);
+    const Bytes bytes = readFile(fixturePath("marshal_values.bin"));
+    const nlohmann::json expected = groundTruth("marshal_values.bin");
+    const MarshalStructure s = readMarshalStream(bytes);
     ASSERT_FALSE(s.damage) << s.damage->reason << " at " << s.damage->offset;
     ASSERT_EQ(s.dumps.size(), expected["dumps"].size());
     for (size_t d = 0; d < s.dumps.size(); ++d) {
@@ -60,17 +60,17 @@ TEST(MarshalReader, FindsWhatRubyWrote)
             EXPECT_EQ(node.start, want[1].get<int32_t>());
             EXPECT_EQ(node.end, want[2].get<int32_t>());
             EXPECT_EQ(node.depth, want[3].get<int>());
-            EXPECT_EQ(std::string(s.NameOf(k)), want[4].is_null() ? std::string() : want[4].get<std::string>());
+            EXPECT_EQ(std::string(s.nameOf(k)), want[4].is_null() ? std::string() : want[4].get<std::string>());
         }
     }
 }
 
 TEST(MarshalReader, BrokenImagesSayWhere)
 {
-    const nlohmann::json expected = GroundTruth("marshal_values.bin");
+    const nlohmann::json expected = groundTruth("marshal_values.bin");
     for (const nlohmann::json& broken : expected["broken"]) {
         SCOPED_TRACE(broken["name"].get<std::string>());
-        const MarshalStructure s = ReadMarshalStream(FromHex(broken["hex"].get<std::string>()));
+        const MarshalStructure s = readMarshalStream(fromHex(broken["hex"].get<std::string>()));
         ASSERT_TRUE(s.damage);
         EXPECT_EQ(s.damage->offset, broken["error_offset"].get<int32_t>()) << s.damage->reason;
         EXPECT_EQ(s.damage->dump, 0);
@@ -94,12 +94,12 @@ TEST(MarshalReader, BrokenImagesSayWhere)
         {"a second dump cut short", then({0x04, 0x08, '"', 0x0A, 'a'}), 1, 10, "the data ends early"},
         {"an absurd count", Bytes{0x04, 0x08, '[', 0x04, 0xFF, 0xFF, 0xFF, 0x3F, '0'}, 0, 9, "the data ends early"},
         {"a number where a class name belongs", Bytes{0x04, 0x08, 'o', 'i', 0x06, 0x00}, 0, 3, "a symbol was expected"},
-        {"1000 nested arrays read", Repeat("[\x06", 1000, "0"), -1, 0, ""},
-        {"1001 nested arrays refused", Repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested more than 1000 deep"},
+        {"1000 nested arrays read", repeat("[\x06", 1000, "0"), -1, 0, ""},
+        {"1001 nested arrays refused", repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested more than 1000 deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MarshalStructure s = ReadMarshalStream(c.bytes);
+        const MarshalStructure s = readMarshalStream(c.bytes);
         if (c.dump < 0) {
             EXPECT_FALSE(s.damage);
             continue;
@@ -116,12 +116,12 @@ TEST(MarshalReader, BrokenImagesSayWhere)
 // under the sanitizers, this also shows that no cut makes it read outside the image.
 TEST(MarshalReader, EveryCutOfASaveIsFound)
 {
-    const Bytes full = ReadFile(FixturePath("xp_basic.rxdata"));
-    const MarshalStructure whole = ReadMarshalStream(full);
+    const Bytes full = readFile(fixturePath("xp_basic.rxdata"));
+    const MarshalStructure whole = readMarshalStream(full);
     ASSERT_FALSE(whole.damage);
     for (size_t cut = 0; cut < full.size(); cut += 13) {
         const Bytes bytes(full.begin(), full.begin() + static_cast<ptrdiff_t>(cut));
-        const MarshalStructure s = ReadMarshalStream(bytes);
+        const MarshalStructure s = readMarshalStream(bytes);
         size_t wholeDumps = 0;
         while (wholeDumps < whole.dumps.size() && whole.dumps[wholeDumps].end <= static_cast<int32_t>(cut))
             ++wholeDumps;
@@ -138,31 +138,31 @@ TEST(MarshalReader, EveryCutOfASaveIsFound)
 
 TEST(MarshalReader, ObjectsAndTheirFields)
 {
-    const ByteBuilder save = MakeMiniSave();
+    const ByteBuilder save = makeMiniSave();
     MarshalReadOptions options;
     options.keepDepth = 3;
-    const MarshalStructure s = ReadMarshalStream(save.data, options);
+    const MarshalStructure s = readMarshalStream(save.data, options);
     ASSERT_FALSE(s.damage);
     ASSERT_EQ(s.dumps.size(), 6u);
     const int32_t party = s.dumps[4].root;
-    EXPECT_EQ(s.NameOf(party), "Game_Party");
-    const std::optional<int32_t> gold = s.Ivar(party, "@gold");
+    EXPECT_EQ(s.nameOf(party), "Game_Party");
+    const std::optional<int32_t> gold = s.ivar(party, "@gold");
     ASSERT_TRUE(gold);
     EXPECT_EQ(s.nodes[static_cast<size_t>(*gold)].start + 1, save.at("PosGold"));
-    EXPECT_FALSE(s.Ivar(party, "@GOLD")) << "names match exactly";
-    EXPECT_FALSE(s.Ivar(party, "@steps"));
-    EXPECT_EQ(s.Children(party).size(), 1u + 2u * 4u) << "the class, then four names and values";
+    EXPECT_FALSE(s.ivar(party, "@GOLD")) << "names match exactly";
+    EXPECT_FALSE(s.ivar(party, "@steps"));
+    EXPECT_EQ(s.children(party).size(), 1u + 2u * 4u) << "the class, then four names and values";
 
     // the kept depth: the actor's fields are there, the elements of its arrays are not
     const int32_t actors = s.dumps[3].root;
-    const std::optional<int32_t> data = s.Ivar(actors, "@data");
+    const std::optional<int32_t> data = s.ivar(actors, "@data");
     ASSERT_TRUE(data);
-    const std::vector<int32_t> elements = s.Children(*data);
+    const std::vector<int32_t> elements = s.children(*data);
     ASSERT_EQ(elements.size(), 2u);
-    EXPECT_EQ(s.NameOf(elements[1]), "Game_Actor");
-    const std::optional<int32_t> skills = s.Ivar(elements[1], "@skills");
+    EXPECT_EQ(s.nameOf(elements[1]), "Game_Actor");
+    const std::optional<int32_t> skills = s.ivar(elements[1], "@skills");
     ASSERT_TRUE(skills);
-    EXPECT_TRUE(s.Children(*skills).empty());
+    EXPECT_TRUE(s.children(*skills).empty());
 }
 
 // What a walk keeps must not change what it decides: a walk that keeps nothing, one that keeps
@@ -171,12 +171,12 @@ TEST(MarshalReader, ObjectsAndTheirFields)
 TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
 {
     std::vector<std::pair<std::string, Bytes>> inputs;
-    inputs.emplace_back("marshal_values.bin", ReadFile(FixturePath("marshal_values.bin")));
+    inputs.emplace_back("marshal_values.bin", readFile(fixturePath("marshal_values.bin")));
     // kept in a local: a range-for over a member of the returned temporary reads freed memory
-    const nlohmann::json truth = GroundTruth("marshal_values.bin");
+    const nlohmann::json truth = groundTruth("marshal_values.bin");
     for (const nlohmann::json& broken : truth["broken"])
-        inputs.emplace_back(broken["name"].get<std::string>(), FromHex(broken["hex"].get<std::string>()));
-    inputs.emplace_back("1001 nested arrays", Repeat("[\x06", 1001, "0"));
+        inputs.emplace_back(broken["name"].get<std::string>(), fromHex(broken["hex"].get<std::string>()));
+    inputs.emplace_back("1001 nested arrays", repeat("[\x06", 1001, "0"));
     // Self switches: a hash keyed by short arrays of small values, which the walk steps over in
     // one go. Faults inside such an array, values it leaves to the long way, and links that
     // count the arrays and strings before them must come out as the full walk finds them.
@@ -194,9 +194,9 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
         inputs.emplace_back("self switches, " + what, Bytes(selfSwitches.begin(), selfSwitches.end()));
         inputs.back().second.insert(inputs.back().second.end(), tail.begin(), tail.end());
     }
-    inputs.emplace_back("1000 nested objects", Repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));
+    inputs.emplace_back("1000 nested objects", repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));
     for (const char* name : {"xp_decoy.rxdata", "vx_edge.rvdata"}) {
-        const Bytes save = ReadFile(FixturePath(name));
+        const Bytes save = readFile(fixturePath(name));
         for (size_t cut = 0; cut < save.size(); cut += 97)
             inputs.emplace_back(std::string(name) + " cut at " + std::to_string(cut), Bytes(save.begin(), save.begin() + static_cast<ptrdiff_t>(cut)));
         // one byte made into each kind of fault in turn: unknown types, counts, links
@@ -211,7 +211,7 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
 
     const auto damageOf = [&](const std::string& name) {
         const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const auto& i) { return i.first == name; });
-        return ReadMarshalStream(input->second).damage.has_value();
+        return readMarshalStream(input->second).damage.has_value();
     };
     EXPECT_FALSE(damageOf("self switches, whole"));
     EXPECT_TRUE(damageOf("self switches, a link one past the objects"));
@@ -227,9 +227,9 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
     };
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
-        const MarshalStructure full = ReadMarshalStream(bytes);
+        const MarshalStructure full = readMarshalStream(bytes);
         for (const MarshalReadOptions* options : {&nothing, &shallow, &ruled}) {
-            const MarshalStructure s = ReadMarshalStream(bytes, *options);
+            const MarshalStructure s = readMarshalStream(bytes, *options);
             ASSERT_EQ(s.dumps.size(), full.dumps.size());
             for (size_t d = 0; d < s.dumps.size(); ++d)
                 EXPECT_EQ(s.dumps[d].end, full.dumps[d].end);
@@ -246,31 +246,31 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
 // still reads as the full walk reads it.
 TEST(MarshalReader, KeepRuleKeepsOnlyWhatItAsksFor)
 {
-    const ByteBuilder save = MakeMiniSave();
+    const ByteBuilder save = makeMiniSave();
     MarshalReadOptions options;
     std::vector<std::string> asked;
     options.keepChildren = [&](const MarshalStructure& s, const MarshalKeepQuery& q) {
         asked.push_back(std::string(q.nodeClass) + "<" + std::string(q.parentClass));
         return s.nodes[static_cast<size_t>(q.node)].depth == 0 && q.nodeClass == "Game_Party";
     };
-    const MarshalStructure s = ReadMarshalStream(save.data, options);
+    const MarshalStructure s = readMarshalStream(save.data, options);
     ASSERT_FALSE(s.damage);
     ASSERT_EQ(s.dumps.size(), 6u);
     const int32_t party = s.dumps[4].root;
-    EXPECT_EQ(s.NameOf(party), "Game_Party");
-    const std::optional<int32_t> gold = s.Ivar(party, "@gold");
+    EXPECT_EQ(s.nameOf(party), "Game_Party");
+    const std::optional<int32_t> gold = s.ivar(party, "@gold");
     ASSERT_TRUE(gold);
     EXPECT_EQ(s.nodes[static_cast<size_t>(*gold)].start + 1, save.at("PosGold"));
-    const std::optional<int32_t> items = s.Ivar(party, "@items");
+    const std::optional<int32_t> items = s.ivar(party, "@items");
     ASSERT_TRUE(items);
     EXPECT_FALSE(s.nodes[static_cast<size_t>(*items)].childrenKept);
     EXPECT_EQ(s.nodes[static_cast<size_t>(*items)].end, save.at("PosItemsEnd")) << "a stepped-over hash keeps its extent";
 
     // every other root is one node whose fields were stepped over, its class still named
     const int32_t actors = s.dumps[3].root;
-    EXPECT_EQ(s.NameOf(actors), "Game_Actors");
+    EXPECT_EQ(s.nameOf(actors), "Game_Actors");
     EXPECT_FALSE(s.nodes[static_cast<size_t>(actors)].childrenKept);
-    EXPECT_TRUE(s.Children(actors).empty());
+    EXPECT_TRUE(s.children(actors).empty());
     EXPECT_EQ(s.nodes.size(), 1u + 1u + 1u + 1u + (1u + 1u + 2u * 4u) + 1u) << "six roots and the party's fields";
     // asked once for each kept container: the roots, then the party's three hashes
     EXPECT_EQ(asked, (std::vector<std::string>{"<", "Game_System<", "Game_Switches<", "Game_Actors<", "Game_Party<",

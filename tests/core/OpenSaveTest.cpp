@@ -13,11 +13,11 @@ using namespace quarlo::test;
 TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
 {
     TempDir dir;
-    const ByteBuilder b = MakeMiniSave();
-    WriteFile(dir.file("game.rxdata"), b.data);
+    const ByteBuilder b = makeMiniSave();
+    writeFile(dir.file("game.rxdata"), b.data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("game.rxdata")).message(), "");
-    EXPECT_TRUE(doc.Loaded());
+    ASSERT_EQ(doc.open(dir.file("game.rxdata")).message(), "");
+    EXPECT_TRUE(doc.loaded());
     const std::pair<IndexField, const char*> named[] = {
         {PosArmors, "PosArmors"}, {PosWeapons, "PosWeapons"}, {PosItems, "PosItems"},
         {PosActorName, "PosActorName"}, {PosCharacterName, "PosCharacterName"},
@@ -26,14 +26,14 @@ TEST(OpenSave, IndexesEveryFieldOfTheFirstActor)
         {PosGold, "PosGold"}, {PosExpList, "PosExpList"}, {PosSkills, "PosSkills"},
         {PosSwitches, "PosSwitches"}};
     for (auto [slot, name] : named)
-        EXPECT_EQ(doc.Position(slot), b.at(name)) << name;
+        EXPECT_EQ(doc.position(slot), b.at(name)) << name;
     for (int r = 0; r < StatCount; ++r)
-        EXPECT_EQ(doc.Position(StatIndexField(r)), b.at("PosStats" + std::to_string(r))) << r;
+        EXPECT_EQ(doc.position(statIndexField(r)), b.at("PosStats" + std::to_string(r))) << r;
     for (int e = 0; e < EquipCount; ++e)
-        EXPECT_EQ(doc.Position(EquipIndexField(e)), b.at("PosEquip" + std::to_string(e))) << e;
-    EXPECT_EQ(doc.Variant(), GameVariant::Xp);
-    EXPECT_EQ(doc.StatCaptions()[6], "Strength Plus");
-    EXPECT_EQ(doc.StatCaptions()[9], "Intelligence Plus");
+        EXPECT_EQ(doc.position(equipIndexField(e)), b.at("PosEquip" + std::to_string(e))) << e;
+    EXPECT_EQ(doc.variant(), GameVariant::Xp);
+    EXPECT_EQ(doc.statCaptions()[6], "Strength Plus");
+    EXPECT_EQ(doc.statCaptions()[9], "Intelligence Plus");
 }
 
 TEST(OpenSave, GenerationFromExtensionThenContent)
@@ -58,28 +58,28 @@ TEST(OpenSave, GenerationFromExtensionThenContent)
         TempDir dir;
         MiniSaveOptions options;
         options.vx = c.vxContent;
-        ByteBuilder b = MakeMiniSave(options);
+        ByteBuilder b = makeMiniSave(options);
         SaveDocument doc;
 
         b.data[2] = '{';
-        WriteFile(dir.file(c.file), b.data);
-        doc.SetVariant(c.before);
-        EXPECT_EQ(doc.Open(dir.file(c.file)).message(), msg::IncorrectData);
-        EXPECT_EQ(doc.Variant(), c.afterRejectedHeader);
+        writeFile(dir.file(c.file), b.data);
+        doc.setVariant(c.before);
+        EXPECT_EQ(doc.open(dir.file(c.file)).message(), msg::IncorrectData);
+        EXPECT_EQ(doc.variant(), c.afterRejectedHeader);
 
         b.data[2] = '[';
-        WriteFile(dir.file(c.file), b.data);
-        doc.SetVariant(c.before);
-        ASSERT_EQ(doc.Open(dir.file(c.file)).message(), "");
-        EXPECT_EQ(doc.Variant(), c.afterOpen);
-        EXPECT_EQ(doc.StatCaptions()[9], c.vxContent ? "Spirit Plus" : "Intelligence Plus");
+        writeFile(dir.file(c.file), b.data);
+        doc.setVariant(c.before);
+        ASSERT_EQ(doc.open(dir.file(c.file)).message(), "");
+        EXPECT_EQ(doc.variant(), c.afterOpen);
+        EXPECT_EQ(doc.statCaptions()[9], c.vxContent ? "Spirit Plus" : "Intelligence Plus");
     }
 }
 
 TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
 {
     TempDir dir;
-    const ByteBuilder good = MakeMiniSave();
+    const ByteBuilder good = makeMiniSave();
     auto withHeader = [](std::vector<uint8_t> bytes, std::initializer_list<uint8_t> head) {
         std::copy(head.begin(), head.end(), bytes.begin());
         return bytes;
@@ -111,22 +111,22 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData, ErrorKind::NotASave},
         {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData, ErrorKind::NotASave},
         {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString, ErrorKind::MissingField},
-        {"missing field", MakeMiniSave(noEncounter).data, msg::CannotFindString, ErrorKind::MissingField},
+        {"missing field", makeMiniSave(noEncounter).data, msg::CannotFindString, ErrorKind::MissingField},
         {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString, ErrorKind::MissingField},
         {"upper-case field name is another field", upperCase, msg::CannotFindString, ErrorKind::MissingField},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(dir.file("game.rxdata"), c.bytes);
+        writeFile(dir.file("game.rxdata"), c.bytes);
         SaveDocument doc;
         // a damaged file says where after the message
-        const Status opened = doc.Open(dir.file("game.rxdata"));
+        const Status opened = doc.open(dir.file("game.rxdata"));
         const std::string error = opened.message();
         EXPECT_TRUE(c.expected.empty() ? error.empty() : error.starts_with(c.expected)) << error;
-        EXPECT_EQ(doc.Loaded(), c.expected.empty());
+        EXPECT_EQ(doc.loaded(), c.expected.empty());
         if (!c.expected.empty()) {
             EXPECT_EQ(opened.kind(), c.kind);
-            EXPECT_TRUE(doc.Image().empty());
+            EXPECT_TRUE(doc.image().empty());
         }
     }
 }
@@ -135,24 +135,24 @@ TEST(OpenSave, UnreadablePathsNameTheFile)
 {
     TempDir dir;
     SaveDocument doc;
-    const Status none = doc.Open(dir.file("none.rxdata"));
+    const Status none = doc.open(dir.file("none.rxdata"));
     const std::string missing = none.message();
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.kind(), ErrorKind::FileAccess);
     EXPECT_NE(missing.find("none.rxdata"), std::string::npos) << missing;
     EXPECT_EQ(missing.substr(missing.size() - 2), ". ");
-    const Status folder = doc.Open(dir.path());
+    const Status folder = doc.open(dir.path());
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.kind(), ErrorKind::FileAccess);
-    EXPECT_FALSE(doc.Loaded());
+    EXPECT_FALSE(doc.loaded());
 
     // opening a bad file after a good one leaves nothing open
-    WriteFile(dir.file("good.rxdata"), MakeMiniSave().data);
-    ASSERT_EQ(doc.Open(dir.file("good.rxdata")).message(), "");
-    WriteFile(dir.file("bad.rxdata"), {});
-    EXPECT_EQ(doc.Open(dir.file("bad.rxdata")).message(), msg::FileEmpty);
-    EXPECT_FALSE(doc.Loaded());
-    EXPECT_TRUE(doc.Image().empty());
+    writeFile(dir.file("good.rxdata"), makeMiniSave().data);
+    ASSERT_EQ(doc.open(dir.file("good.rxdata")).message(), "");
+    writeFile(dir.file("bad.rxdata"), {});
+    EXPECT_EQ(doc.open(dir.file("bad.rxdata")).message(), msg::FileEmpty);
+    EXPECT_FALSE(doc.loaded());
+    EXPECT_TRUE(doc.image().empty());
 }
 
 // The open keeps nodes only for what the index reads, but checks every byte: a fault deep in
@@ -163,13 +163,13 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
     TempDir dir;
     for (const char* name : {"xp_basic.rxdata", "vx_decoy.rvdata"}) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> original = ReadFile(FixturePath(name));
-        const MarshalStructure full = ReadMarshalStream(original);
+        const std::vector<uint8_t> original = readFile(fixturePath(name));
+        const MarshalStructure full = readMarshalStream(original);
         ASSERT_FALSE(full.damage);
         // a whole number deep inside the map's dump, which the index does not read
         int map = -1;
         for (size_t d = 0; d < full.dumps.size(); ++d) {
-            if (full.NameOf(full.dumps[d].root) == "Game_Map")
+            if (full.nameOf(full.dumps[d].root) == "Game_Map")
                 map = static_cast<int>(d);
         }
         ASSERT_GE(map, 0);
@@ -184,28 +184,28 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
         ASSERT_GT(deep, 0);
         std::vector<uint8_t> bent = original;
         bent[static_cast<size_t>(deep)] = 0xFE;
-        WriteFile(dir.file("bent.rxdata"), bent);
+        writeFile(dir.file("bent.rxdata"), bent);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(dir.file("bent.rxdata")).message(), "");
-        ASSERT_TRUE(doc.Damage());
-        EXPECT_EQ(doc.Damage()->dump, map);
-        EXPECT_EQ(doc.Damage()->offset, deep);
-        EXPECT_EQ(doc.Damage()->reason, "an unknown type byte 0xFE");
+        ASSERT_EQ(doc.open(dir.file("bent.rxdata")).message(), "");
+        ASSERT_TRUE(doc.damage());
+        EXPECT_EQ(doc.damage()->dump, map);
+        EXPECT_EQ(doc.damage()->offset, deep);
+        EXPECT_EQ(doc.damage()->reason, "an unknown type byte 0xFE");
     }
 
     // Game_Party wrapped in a one-element array: found a level down, its fields in place
-    const ByteBuilder b = MakeMiniSave();
+    const ByteBuilder b = makeMiniSave();
     std::vector<uint8_t> wrapped = b.data;
     const int32_t party = b.at("PosGold") - static_cast<int32_t>(std::string_view("o:\x0FGame_Party\x09:\x0A@gold\x69").size());
     ASSERT_EQ(wrapped[static_cast<size_t>(party)], 'o');
     wrapped.insert(wrapped.begin() + party, {'[', 0x06});
-    WriteFile(dir.file("wrapped.rxdata"), wrapped);
+    writeFile(dir.file("wrapped.rxdata"), wrapped);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("wrapped.rxdata")).message(), "");
-    EXPECT_FALSE(doc.Damage());
-    EXPECT_EQ(doc.Position(PosGold), b.at("PosGold") + 2);
-    EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), 100);
-    EXPECT_EQ(doc.Position(PosItems), b.at("PosItems") + 2);
+    ASSERT_EQ(doc.open(dir.file("wrapped.rxdata")).message(), "");
+    EXPECT_FALSE(doc.damage());
+    EXPECT_EQ(doc.position(PosGold), b.at("PosGold") + 2);
+    EXPECT_EQ(doc.storedFixnum(doc.position(PosGold)), 100);
+    EXPECT_EQ(doc.position(PosItems), b.at("PosItems") + 2);
 }
 
 // The open keeps only what the index reads; a whole dump's nodes are there on demand, the
@@ -213,32 +213,32 @@ TEST(OpenSave, SteppedOverDumpsAreStillChecked)
 TEST(OpenSave, AWholeDumpsNodesOnDemand)
 {
     TempDir dir;
-    const ByteBuilder b = MakeMiniSave();
+    const ByteBuilder b = makeMiniSave();
     // cut inside the map's string, the last dump
     std::vector<uint8_t> broken = b.data;
     broken.resize(broken.size() - 10);
-    WriteFile(dir.file("broken.rxdata"), broken);
+    writeFile(dir.file("broken.rxdata"), broken);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("broken.rxdata")).message(), "");
-    ASSERT_TRUE(doc.Damage());
-    EXPECT_EQ(doc.DumpCount(), 6u);
+    ASSERT_EQ(doc.open(dir.file("broken.rxdata")).message(), "");
+    ASSERT_TRUE(doc.damage());
+    EXPECT_EQ(doc.dumpCount(), 6u);
 
-    const std::optional<MarshalStructure> party = doc.DumpTree(4);
+    const std::optional<MarshalStructure> party = doc.dumpTree(4);
     ASSERT_TRUE(party);
     EXPECT_FALSE(party->damage);
     const int32_t root = party->dumps.at(0).root;
-    EXPECT_EQ(party->NameOf(root), "Game_Party");
-    const std::optional<int32_t> items = party->Ivar(root, "@items");
+    EXPECT_EQ(party->nameOf(root), "Game_Party");
+    const std::optional<int32_t> items = party->ivar(root, "@items");
     ASSERT_TRUE(items);
-    EXPECT_EQ(party->Children(*items).size(), 6u) << "three pairs, every element kept";
+    EXPECT_EQ(party->children(*items).size(), 6u) << "three pairs, every element kept";
 
-    const std::optional<MarshalStructure> map = doc.DumpTree(5);
+    const std::optional<MarshalStructure> map = doc.dumpTree(5);
     ASSERT_TRUE(map);
     ASSERT_TRUE(map->damage);
     EXPECT_EQ(map->damage->dump, 5);
     EXPECT_EQ(map->damage->offset, static_cast<int32_t>(broken.size()));
     EXPECT_EQ(map->damagedRoot, 0);
-    EXPECT_FALSE(doc.DumpTree(6));
+    EXPECT_FALSE(doc.dumpTree(6));
 }
 
 // A file too large to be a save says what the limit is; a large file of something else is
@@ -247,18 +247,18 @@ TEST(OpenSave, LargeFilesAreRefusedByTheirSizeOrFirstBytes)
 {
     TempDir dir;
     const auto sparse = [&](const char* name, int64_t size) {
-        WriteFile(dir.file(name), {});
+        writeFile(dir.file(name), {});
         std::filesystem::resize_file(dir.file(name), static_cast<uintmax_t>(size));
         return dir.file(name);
     };
     SaveDocument doc;
-    const Status huge = doc.Open(sparse("huge.rxdata", SaveDocument::MaximumSize + 1));
+    const Status huge = doc.open(sparse("huge.rxdata", SaveDocument::MaximumSize + 1));
     ASSERT_FALSE(huge.ok());
     EXPECT_EQ(huge.kind(), ErrorKind::FileSize);
     const std::string tooLarge = huge.message();
     EXPECT_TRUE(tooLarge.starts_with(msg::IncorrectFileSize)) << tooLarge;
     EXPECT_NE(tooLarge.find("\"" + dir.file("huge.rxdata").string() + "\" holds 1073741825 bytes"), std::string::npos) << tooLarge;
     EXPECT_NE(tooLarge.find("up to 1 GiB"), std::string::npos) << tooLarge;
-    EXPECT_EQ(doc.Open(sparse("zeros.rxdata", SaveDocument::MaximumSize)).message(), msg::IncorrectData);
-    EXPECT_FALSE(doc.Loaded());
+    EXPECT_EQ(doc.open(sparse("zeros.rxdata", SaveDocument::MaximumSize)).message(), msg::IncorrectData);
+    EXPECT_FALSE(doc.loaded());
 }

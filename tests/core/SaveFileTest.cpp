@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const SaveDocument& doc)
+std::vector<uint8_t> imageBytes(const SaveDocument& doc)
 {
-    return {doc.Image().bytes().begin(), doc.Image().bytes().end()};
+    return {doc.image().bytes().begin(), doc.image().bytes().end()};
 }
 
-std::vector<std::string> FolderListing(const fs::path& dir)
+std::vector<std::string> folderListing(const fs::path& dir)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -40,7 +40,7 @@ struct EntryState {
     bool operator==(const EntryState&) const = default;
 };
 
-std::map<std::string, EntryState> Snapshot(const fs::path& dir)
+std::map<std::string, EntryState> snapshot(const fs::path& dir)
 {
     std::map<std::string, EntryState> entries;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -48,7 +48,7 @@ std::map<std::string, EntryState> Snapshot(const fs::path& dir)
         ::lstat(entry.path().c_str(), &st);
         EntryState& e = entries[entry.path().filename().string()];
         if (entry.is_regular_file())
-            e.bytes = ReadFile(entry.path());
+            e.bytes = readFile(entry.path());
         e.inode = st.st_ino;
         e.mode = st.st_mode;
         e.owner = st.st_uid;
@@ -57,7 +57,7 @@ std::map<std::string, EntryState> Snapshot(const fs::path& dir)
 }
 
 // Options whose nth call of step on the file or folder named name fails with error.
-SaveOptions FailAt(FileStep step, const std::string& name, int error, int nth = 1)
+SaveOptions failAt(FileStep step, const std::string& name, int error, int nth = 1)
 {
     SaveOptions options;
     auto calls = std::make_shared<int>(0);
@@ -67,7 +67,7 @@ SaveOptions FailAt(FileStep step, const std::string& name, int error, int nth = 
     return options;
 }
 
-bool Root()
+bool root()
 {
     return ::geteuid() == 0;
 }
@@ -78,21 +78,21 @@ TEST(SaveFile, BackupHoldsTheFileAsItWasBeforeEachSave)
 {
     TempDir dir;
     const fs::path save = dir.file("game.rxdata");
-    const std::vector<uint8_t> original = MakeMiniSave().data;
-    WriteFile(save, original);
+    const std::vector<uint8_t> original = makeMiniSave().data;
+    writeFile(save, original);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save).message(), "");
+    ASSERT_EQ(doc.open(save).message(), "");
 
-    doc.WriteFixnum(1234, doc.Position(PosGold), false);
-    ASSERT_EQ(WriteSave(doc, save).message(), "");
-    const std::vector<uint8_t> firstSaved = Bytes(doc);
-    EXPECT_EQ(ReadFile(save), firstSaved);
-    EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
+    doc.writeFixnum(1234, doc.position(PosGold), false);
+    ASSERT_EQ(writeSave(doc, save).message(), "");
+    const std::vector<uint8_t> firstSaved = imageBytes(doc);
+    EXPECT_EQ(readFile(save), firstSaved);
+    EXPECT_EQ(readFile(dir.file("game.rxbak")), original);
 
-    doc.WriteFixnum(99, doc.Position(PosGold), false);
-    ASSERT_EQ(WriteSave(doc, save).message(), "");
-    EXPECT_EQ(ReadFile(dir.file("game.rxbak")), firstSaved) << "one generation: the previous save";
-    EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}))
+    doc.writeFixnum(99, doc.position(PosGold), false);
+    ASSERT_EQ(writeSave(doc, save).message(), "");
+    EXPECT_EQ(readFile(dir.file("game.rxbak")), firstSaved) << "one generation: the previous save";
+    EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}))
         << "no temporary file is left behind";
 }
 
@@ -115,15 +115,15 @@ TEST(SaveFile, BackupNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        WriteFile(dir.file(c.saved), {1, 2, 3});
-        EXPECT_EQ(MakeBackup(dir.file(c.saved), c.variant).message(), "");
+        writeFile(dir.file(c.saved), {1, 2, 3});
+        EXPECT_EQ(makeBackup(dir.file(c.saved), c.variant).message(), "");
         std::vector<std::string> expected{c.saved};
         if (c.backup)
             expected.push_back(c.backup);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(FolderListing(dir.path()), expected);
+        EXPECT_EQ(folderListing(dir.path()), expected);
         if (c.backup) {
-            EXPECT_EQ(ReadFile(dir.file(c.backup)), (std::vector<uint8_t>{1, 2, 3}));
+            EXPECT_EQ(readFile(dir.file(c.backup)), (std::vector<uint8_t>{1, 2, 3}));
         }
     }
 }
@@ -131,15 +131,15 @@ TEST(SaveFile, BackupNames)
 TEST(SaveFile, ReadOnlyBackupIsReplacedAndNewFilesGetNone)
 {
     TempDir dir;
-    WriteFile(dir.file("game.rxdata"), {1});
-    WriteFile(dir.file("game.rxbak"), {9, 9});
+    writeFile(dir.file("game.rxdata"), {1});
+    writeFile(dir.file("game.rxbak"), {9, 9});
     fs::permissions(dir.file("game.rxbak"), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(MakeBackup(dir.file("game.rxdata"), GameVariant::Xp).message(), "");
-    EXPECT_EQ(ReadFile(dir.file("game.rxbak")), std::vector<uint8_t>{1});
+    EXPECT_EQ(makeBackup(dir.file("game.rxdata"), GameVariant::Xp).message(), "");
+    EXPECT_EQ(readFile(dir.file("game.rxbak")), std::vector<uint8_t>{1});
     EXPECT_NE(fs::status(dir.file("game.rxbak")).permissions() & fs::perms::owner_write, fs::perms::none);
 
-    EXPECT_EQ(MakeBackup(dir.file("new.rxdata"), GameVariant::Xp).message(), "");
-    EXPECT_EQ(MakeBackup("", GameVariant::Xp).message(), "");
+    EXPECT_EQ(makeBackup(dir.file("new.rxdata"), GameVariant::Xp).message(), "");
+    EXPECT_EQ(makeBackup("", GameVariant::Xp).message(), "");
     EXPECT_FALSE(fs::exists(dir.file("new.rxbak")));
 }
 
@@ -147,25 +147,25 @@ TEST(SaveFile, FailedWriteLeavesTheTargetWholeAndTheEditsInMemory)
 {
     TempDir dir;
     const fs::path save = dir.file("game.rxdata");
-    WriteFile(save, MakeMiniSave().data);
+    writeFile(save, makeMiniSave().data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save).message(), "");
-    doc.WriteFixnum(777, doc.Position(PosGold), false);
+    ASSERT_EQ(doc.open(save).message(), "");
+    doc.writeFixnum(777, doc.position(PosGold), false);
 
     // /proc refuses new files even to root, so this stands for a read-only folder
-    const std::string error = WriteSave(doc, "/proc/self/game.rxdata").message();
+    const std::string error = writeSave(doc, "/proc/self/game.rxdata").message();
     EXPECT_NE(error, "");
     EXPECT_EQ(error.substr(error.size() - 2), ". ");
-    EXPECT_TRUE(doc.Loaded());
-    EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), 777);
+    EXPECT_TRUE(doc.loaded());
+    EXPECT_EQ(doc.readFixnum(doc.position(PosGold)), 777);
 
     // a folder where the file should be
     fs::create_directory(dir.file("taken.rxdata"));
-    EXPECT_NE(WriteSave(doc, dir.file("taken.rxdata")).message(), "");
+    EXPECT_NE(writeSave(doc, dir.file("taken.rxdata")).message(), "");
     EXPECT_TRUE(fs::is_directory(dir.file("taken.rxdata")));
     // a missing folder
-    EXPECT_NE(WriteSave(doc, dir.file("gone/game.rxdata")).message(), "");
-    EXPECT_EQ(ReadFile(save), MakeMiniSave().data);
+    EXPECT_NE(writeSave(doc, dir.file("gone/game.rxdata")).message(), "");
+    EXPECT_EQ(readFile(save), makeMiniSave().data);
 }
 
 struct FailureCase {
@@ -192,19 +192,19 @@ TEST_P(SaveFailure, LosesNothing)
     const fs::path save = dir.file("game.rxdata");
     MiniSaveOptions large;
     large.size = size_t{3} << 19; // above the write piece, so that a failure can come halfway through a file
-    const std::vector<uint8_t> original = MakeMiniSave(large).data;
-    WriteFile(save, original);
-    WriteFile(dir.file("game.rxbak"), {9, 9, 9});
+    const std::vector<uint8_t> original = makeMiniSave(large).data;
+    writeFile(save, original);
+    writeFile(dir.file("game.rxbak"), {9, 9, 9});
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save).message(), "");
-    doc.WriteFixnum(4321, doc.Position(PosGold), false);
+    ASSERT_EQ(doc.open(save).message(), "");
+    doc.writeFixnum(4321, doc.position(PosGold), false);
     SaveOptions options;
     c.arrange(dir, options);
     if (HasFatalFailure() || IsSkipped())
         return;
-    const auto before = Snapshot(dir.path());
+    const auto before = snapshot(dir.path());
 
-    const Status saved = WriteSave(doc, save, options);
+    const Status saved = writeSave(doc, save, options);
     ASSERT_FALSE(saved.ok());
     // what failed at the backup may be tried again without one; nothing else may
     const bool atTheBackup = c.named && std::string_view(c.named) == "game.rxbak";
@@ -215,7 +215,7 @@ TEST_P(SaveFailure, LosesNothing)
     EXPECT_NE(error.find(named + "\": "), std::string::npos) << error;
     EXPECT_TRUE(error.ends_with(". ")) << error;
 
-    auto after = Snapshot(dir.path());
+    auto after = snapshot(dir.path());
     if (c.backupReplaced) {
         EXPECT_EQ(after["game.rxbak"].bytes, original);
         after["game.rxbak"] = before.at("game.rxbak");
@@ -229,8 +229,8 @@ const FailureCase FailureCases[] = {
     {"UnwritableFolder",
      [](const TempDir& dir, SaveOptions& options) {
          // the permission bits do not stop root
-         if (Root())
-             options = FailAt(FileStep::Access, dir.path().filename(), EACCES);
+         if (root())
+             options = failAt(FileStep::Access, dir.path().filename(), EACCES);
          else
              fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
      },
@@ -249,36 +249,36 @@ const FailureCase FailureCases[] = {
      "link to the file being saved", "game.rxbak"},
     {"AnotherOwnersBackup",
      [](const TempDir& dir, SaveOptions& options) {
-         if (!Root())
+         if (!root())
              GTEST_SKIP() << "only root can give a file to another owner";
          // root may write any file, so the refusal an ordinary user would get is made here
          ASSERT_EQ(::chown(dir.file("game.rxbak").c_str(), 65534, 65534), 0);
-         options = FailAt(FileStep::Access, "game.rxbak", EACCES);
+         options = failAt(FileStep::Access, "game.rxbak", EACCES);
      },
      "Permission denied", "game.rxbak"},
     {"FullDiskWritingTheNewFile",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Write, "game.rxdata", ENOSPC, 2); },
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Write, "game.rxdata", ENOSPC, 2); },
      "No space left on device", "game.rxdata"},
     {"FullDiskCopyingTheBackup",
      [](const TempDir&, SaveOptions& options) {
          // a file system without links, where the backup is a copy
-         options = FailAt(FileStep::Write, "game.rxbak", ENOSPC, 2);
+         options = failAt(FileStep::Write, "game.rxbak", ENOSPC, 2);
          options.fault = [write = options.fault](FileStep step, const fs::path& file) {
              return step == FileStep::Link ? EXDEV : write(step, file);
          };
      },
      "No space left on device", "game.rxbak"},
     {"FlushingTheOldFileForTheBackupFails",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Sync, "game.rxbak", EIO); },
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Sync, "game.rxbak", EIO); },
      "Input/output error", "game.rxbak"},
     {"FlushingTheNewFileFails",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Sync, "game.rxdata", EIO); },
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Sync, "game.rxdata", EIO); },
      "Input/output error", "game.rxdata"},
     {"RenamingTheBackupFails",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Rename, "game.rxbak", EIO); },
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Rename, "game.rxbak", EIO); },
      "Input/output error", "game.rxbak"},
     {"RenamingTheTargetFails",
-     [](const TempDir&, SaveOptions& options) { options = FailAt(FileStep::Rename, "game.rxdata", EIO); },
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Rename, "game.rxdata", EIO); },
      "Input/output error", "game.rxdata", true},
 };
 
@@ -289,14 +289,14 @@ TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
 {
     TempDir dir;
     const fs::path save = dir.file("game.rxdata");
-    WriteFile(save, MakeMiniSave().data);
+    writeFile(save, makeMiniSave().data);
     for (const char* stale : {".game.rxdata.quarlo-tmp-a1B2c3", ".game.rxbak.quarlo-tmp-Zz9Zz9",
                               ".other.rxdata.quarlo-tmp-a1B2c3"})
-        WriteFile(dir.file(stale), {1});
+        writeFile(dir.file(stale), {1});
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save).message(), "");
-    ASSERT_EQ(WriteSave(doc, save).message(), "");
-    EXPECT_EQ(FolderListing(dir.path()),
+    ASSERT_EQ(doc.open(save).message(), "");
+    ASSERT_EQ(writeSave(doc, save).message(), "");
+    EXPECT_EQ(folderListing(dir.path()),
               (std::vector<std::string>{".other.rxdata.quarlo-tmp-a1B2c3", "game.rxbak", "game.rxdata"}))
         << "another file's temporary file may belong to a save under way";
 }
@@ -322,22 +322,22 @@ TEST(SaveFile, BackupIsTheOldFileOrACopyOfIt)
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path save = dir.file("game.rxdata");
-        const std::vector<uint8_t> original = MakeMiniSave().data;
-        WriteFile(save, original);
+        const std::vector<uint8_t> original = makeMiniSave().data;
+        writeFile(save, original);
         if (c.otherName)
             fs::create_hard_link(save, dir.file("elsewhere.rxdata"));
         struct stat old {};
         ASSERT_EQ(::stat(save.c_str(), &old), 0);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(save).message(), "");
-        doc.WriteFixnum(4321, doc.Position(PosGold), false);
+        ASSERT_EQ(doc.open(save).message(), "");
+        doc.writeFixnum(4321, doc.position(PosGold), false);
         SaveOptions options;
         if (c.linkRefused)
-            options = FailAt(FileStep::Link, "game.rxbak", EPERM);
-        ASSERT_EQ(WriteSave(doc, save, options).message(), "");
+            options = failAt(FileStep::Link, "game.rxbak", EPERM);
+        ASSERT_EQ(writeSave(doc, save, options).message(), "");
 
-        EXPECT_EQ(ReadFile(save), Bytes(doc));
-        EXPECT_EQ(ReadFile(dir.file("game.rxbak")), original);
+        EXPECT_EQ(readFile(save), imageBytes(doc));
+        EXPECT_EQ(readFile(dir.file("game.rxbak")), original);
         struct stat saved {};
         struct stat backup {};
         ASSERT_EQ(::stat(save.c_str(), &saved), 0);
@@ -347,9 +347,9 @@ TEST(SaveFile, BackupIsTheOldFileOrACopyOfIt)
         EXPECT_EQ(backup.st_ino == old.st_ino, c.sameFile);
         EXPECT_EQ(backup.st_nlink, 1u) << "the backup shares its data with no other name";
         if (c.otherName) {
-            EXPECT_EQ(ReadFile(dir.file("elsewhere.rxdata")), original);
+            EXPECT_EQ(readFile(dir.file("elsewhere.rxdata")), original);
         }
-        EXPECT_EQ(FolderListing(dir.path()).size(), c.otherName ? 3u : 2u) << "no temporary name is left";
+        EXPECT_EQ(folderListing(dir.path()).size(), c.otherName ? 3u : 2u) << "no temporary name is left";
     }
 }
 
@@ -359,22 +359,22 @@ TEST(SaveFile, WithoutBackupTheOldBackupIsLeftAlone)
         SCOPED_TRACE(folderInItsPlace ? "a folder in the backup's place" : "an old backup");
         TempDir dir;
         const fs::path save = dir.file("game.rxdata");
-        WriteFile(save, MakeMiniSave().data);
+        writeFile(save, makeMiniSave().data);
         if (folderInItsPlace)
             fs::create_directory(dir.file("game.rxbak"));
         else
-            WriteFile(dir.file("game.rxbak"), {9, 9, 9});
-        const auto backupBefore = Snapshot(dir.path()).at("game.rxbak");
+            writeFile(dir.file("game.rxbak"), {9, 9, 9});
+        const auto backupBefore = snapshot(dir.path()).at("game.rxbak");
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(save).message(), "");
-        doc.WriteFixnum(55, doc.Position(PosGold), false);
+        ASSERT_EQ(doc.open(save).message(), "");
+        doc.writeFixnum(55, doc.position(PosGold), false);
 
         SaveOptions options;
         options.backup = false;
-        ASSERT_EQ(WriteSave(doc, save, options).message(), "");
-        EXPECT_EQ(ReadFile(save), Bytes(doc));
-        EXPECT_EQ(Snapshot(dir.path()).at("game.rxbak"), backupBefore);
-        EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}));
+        ASSERT_EQ(writeSave(doc, save, options).message(), "");
+        EXPECT_EQ(readFile(save), imageBytes(doc));
+        EXPECT_EQ(snapshot(dir.path()).at("game.rxbak"), backupBefore);
+        EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"game.rxbak", "game.rxdata"}));
     }
 }
 
@@ -383,14 +383,14 @@ TEST(SaveFile, SavedFileAndBackupKeepModeAndOwner)
 {
     TempDir dir;
     const fs::path save = dir.file("game.rxdata");
-    WriteFile(save, MakeMiniSave().data);
+    writeFile(save, makeMiniSave().data);
     fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const uid_t owner = Root() ? 65534 : ::geteuid();
-    const gid_t group = Root() ? 65534 : ::getegid();
+    const uid_t owner = root() ? 65534 : ::geteuid();
+    const gid_t group = root() ? 65534 : ::getegid();
     ASSERT_EQ(::chown(save.c_str(), owner, group), 0);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(save).message(), "");
-    ASSERT_EQ(WriteSave(doc, save).message(), "");
+    ASSERT_EQ(doc.open(save).message(), "");
+    ASSERT_EQ(writeSave(doc, save).message(), "");
     for (const char* name : {"game.rxdata", "game.rxbak"}) {
         SCOPED_TRACE(name);
         struct stat st {};
@@ -405,28 +405,28 @@ TEST(SaveFile, FileIdentityChangesWhenTheFileIsReplaced)
 {
     TempDir dir;
     const fs::path file = dir.file("game.rxdata");
-    EXPECT_EQ(IdentityOf(file), std::nullopt);
-    WriteFile(file, {1, 2, 3});
-    const std::optional<FileIdentity> first = IdentityOf(file);
+    EXPECT_EQ(identityOf(file), std::nullopt);
+    writeFile(file, {1, 2, 3});
+    const std::optional<FileIdentity> first = identityOf(file);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size, 3u);
-    EXPECT_EQ(IdentityOf(file), first);
+    EXPECT_EQ(identityOf(file), first);
     // the same bytes written again by another program still count as a change
-    ASSERT_EQ(WriteFileAtomically(file, std::vector<uint8_t>{1, 2, 3}).message(), "");
-    EXPECT_NE(IdentityOf(file), first);
+    ASSERT_EQ(writeFileAtomically(file, std::vector<uint8_t>{1, 2, 3}).message(), "");
+    EXPECT_NE(identityOf(file), first);
 }
 
 TEST(SaveFile, WriteKeepsPermissionBitsAndFollowsLinks)
 {
     TempDir dir;
     const fs::path real = dir.file("real.rxdata");
-    WriteFile(real, {1, 2});
+    writeFile(real, {1, 2});
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     fs::create_symlink(real, dir.file("link.rxdata"));
     const std::vector<uint8_t> bytes{7, 8, 9};
-    ASSERT_EQ(WriteFileAtomically(dir.file("link.rxdata"), bytes).message(), "");
+    ASSERT_EQ(writeFileAtomically(dir.file("link.rxdata"), bytes).message(), "");
     EXPECT_TRUE(fs::is_symlink(dir.file("link.rxdata")));
-    EXPECT_EQ(ReadFile(real), bytes);
+    EXPECT_EQ(readFile(real), bytes);
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
@@ -439,8 +439,8 @@ TEST(SaveFile, LargeWritesArriveWhole)
         std::vector<uint8_t> bytes(size);
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(random());
-        ASSERT_EQ(WriteFileAtomically(dir.file("big.rxdata"), bytes).message(), "") << size;
-        EXPECT_EQ(ReadFile(dir.file("big.rxdata")), bytes) << size;
+        ASSERT_EQ(writeFileAtomically(dir.file("big.rxdata"), bytes).message(), "") << size;
+        EXPECT_EQ(readFile(dir.file("big.rxdata")), bytes) << size;
     }
 }
 
@@ -464,8 +464,8 @@ TEST(SaveFile, SaveDecisionsAndProposals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecideSave(true, c.open), c.action);
-        const SaveAsProposal p = ProposeSaveAs(c.open, c.variant);
+        EXPECT_EQ(decideSave(true, c.open), c.action);
+        const SaveAsProposal p = proposeSaveAs(c.open, c.variant);
         EXPECT_EQ(p.replaceFilter, c.replaceFilter);
         if (c.replaceFilter) {
             EXPECT_EQ(p.filter.filter, c.filter);
@@ -473,7 +473,7 @@ TEST(SaveFile, SaveDecisionsAndProposals)
         EXPECT_EQ(p.fileName, c.proposed);
         EXPECT_EQ(p.folder, fs::path("/g"));
     }
-    EXPECT_EQ(DecideSave(false, "/g/game.rxdata"), SaveAction::Nothing);
-    EXPECT_EQ(DecideSave(true, ""), SaveAction::Nothing);
-    EXPECT_EQ(SaveAsFilterFor(GameVariant::Vx).defaultExtension, "rvdata");
+    EXPECT_EQ(decideSave(false, "/g/game.rxdata"), SaveAction::Nothing);
+    EXPECT_EQ(decideSave(true, ""), SaveAction::Nothing);
+    EXPECT_EQ(saveAsFilterFor(GameVariant::Vx).defaultExtension, "rvdata");
 }

@@ -28,11 +28,11 @@ TEST(SavePath, ReadsAndWritesThePathSyntax)
     };
     for (const Case& c : valid) {
         SCOPED_TRACE(c.text);
-        const Result<SavePath> path = ParseSavePath(c.text);
+        const Result<SavePath> path = parseSavePath(c.text);
         ASSERT_TRUE(path.ok()) << path.message();
-        EXPECT_EQ(SavePathText(*path), c.written ? c.written : c.text);
+        EXPECT_EQ(savePathText(*path), c.written ? c.written : c.text);
         // what it writes reads back the same
-        EXPECT_EQ(SavePathText(*ParseSavePath(SavePathText(*path))), SavePathText(*path));
+        EXPECT_EQ(savePathText(*parseSavePath(savePathText(*path))), savePathText(*path));
     }
     const struct {
         const char* text;
@@ -53,7 +53,7 @@ TEST(SavePath, ReadsAndWritesThePathSyntax)
     };
     for (const auto& c : invalid) {
         SCOPED_TRACE(c.text);
-        const Result<SavePath> path = ParseSavePath(c.text);
+        const Result<SavePath> path = parseSavePath(c.text);
         ASSERT_FALSE(path.ok());
         EXPECT_EQ(path.kind(), ErrorKind::Usage);
         EXPECT_NE(path.message().find(c.said), std::string::npos) << path.message();
@@ -63,7 +63,7 @@ TEST(SavePath, ReadsAndWritesThePathSyntax)
 namespace {
 
 // Ruby writes "dump[N]" where a path writes "#N"; the rest is alike.
-std::string OurPath(const std::string& rubyPath)
+std::string ourPath(const std::string& rubyPath)
 {
     const size_t close = rubyPath.find(']');
     return "#" + rubyPath.substr(5, close - 5) + rubyPath.substr(close + 1);
@@ -80,8 +80,8 @@ TEST(SavePath, FindsWhatRubyReads)
                              "vx_reordered.rvdata"}) {
         SCOPED_TRACE(name);
         SaveDocument doc;
-        ASSERT_TRUE(doc.Open(FixturePath(name)).ok());
-        const OracleResult oracle = RunOracle(FixturePath(name));
+        ASSERT_TRUE(doc.open(fixturePath(name)).ok());
+        const OracleResult oracle = runOracle(fixturePath(name));
         ASSERT_TRUE(oracle.ok);
         for (const std::string& line : oracle.lines) {
             // keys Ruby shows with escapes or as a class are not in the path syntax's words, and
@@ -101,11 +101,11 @@ TEST(SavePath, FindsWhatRubyReads)
             if (value.find(" default ") != std::string::npos)
                 continue;
             SCOPED_TRACE(line);
-            const Result<SavePath> path = ParseSavePath(OurPath(rubyPath));
+            const Result<SavePath> path = parseSavePath(ourPath(rubyPath));
             ASSERT_TRUE(path.ok()) << path.message();
-            const Result<PathTarget> target = ResolveSavePath(doc, *path);
+            const Result<PathTarget> target = resolveSavePath(doc, *path);
             ASSERT_TRUE(target.ok()) << target.message();
-            const ValueDescription d = DescribeValue(target->tree, target->node, doc.Image().bytes());
+            const ValueDescription d = describeValue(target->tree, target->node, doc.image().bytes());
             if (!leaf)
                 EXPECT_EQ(d.type == "Array" || d.type == "Hash" ? d.text : d.type, value);
             else if (value.front() == '"')
@@ -122,7 +122,7 @@ TEST(SavePath, FindsWhatRubyReads)
 TEST(SavePath, APathThatLeadsNowhereSaysWhere)
 {
     SaveDocument doc;
-    ASSERT_TRUE(doc.Open(FixturePath("xp_basic.rxdata")).ok());
+    ASSERT_TRUE(doc.open(fixturePath("xp_basic.rxdata")).ok());
     const struct {
         const char* path;
         const char* said;
@@ -139,7 +139,7 @@ TEST(SavePath, APathThatLeadsNowhereSaysWhere)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const Result<PathTarget> target = ResolveSavePath(doc, *ParseSavePath(c.path));
+        const Result<PathTarget> target = resolveSavePath(doc, *parseSavePath(c.path));
         ASSERT_FALSE(target.ok());
         EXPECT_EQ(target.kind(), ErrorKind::MissingField);
         EXPECT_NE(target.message().find(c.said), std::string::npos) << target.message();

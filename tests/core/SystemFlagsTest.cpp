@@ -10,27 +10,27 @@ using namespace quarlo::test;
 TEST(SystemFlags, ReadAndToggle)
 {
     TempDir dir;
-    WriteFile(dir.file("g.rxdata"), MakeMiniSave().data);
+    writeFile(dir.file("g.rxdata"), makeMiniSave().data);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(dir.file("g.rxdata")).message(), "");
-    const int32_t size = doc.Image().size();
+    ASSERT_EQ(doc.open(dir.file("g.rxdata")).message(), "");
+    const int32_t size = doc.image().size();
 
-    SystemState state = ReadSystemState(doc);
+    SystemState state = readSystemState(doc);
     EXPECT_EQ(state.saveDisabled, FlagValue::False);
     EXPECT_EQ(state.menuDisabled, FlagValue::True);
     EXPECT_EQ(state.encounterDisabled, FlagValue::Nil);
     EXPECT_EQ(state.saveCount, 5);
 
-    ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::EncounterDisabled, true));
-    ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::SaveDisabled, true));
-    ASSERT_TRUE(WriteSystemFlag(doc, SystemFlag::SaveDisabled, false));
-    state = ReadSystemState(doc);
+    ASSERT_TRUE(writeSystemFlag(doc, SystemFlag::EncounterDisabled, true));
+    ASSERT_TRUE(writeSystemFlag(doc, SystemFlag::SaveDisabled, true));
+    ASSERT_TRUE(writeSystemFlag(doc, SystemFlag::SaveDisabled, false));
+    state = readSystemState(doc);
     EXPECT_EQ(state.encounterDisabled, FlagValue::True);
     EXPECT_EQ(state.saveDisabled, FlagValue::False);
-    EXPECT_EQ(doc.Image().size(), size);
+    EXPECT_EQ(doc.image().size(), size);
 }
 
-TEST(SystemFlags, ResetSaveCount)
+TEST(SystemFlags, resetSaveCount)
 {
     struct Case {
         const char* name;
@@ -51,20 +51,20 @@ TEST(SystemFlags, ResetSaveCount)
         TempDir dir;
         MiniSaveOptions options;
         options.saveCount = c.count;
-        WriteFile(dir.file("g.rxdata"), MakeMiniSave(options).data);
+        writeFile(dir.file("g.rxdata"), makeMiniSave(options).data);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(dir.file("g.rxdata")).message(), "");
-        const SaveIndex before = doc.Index();
-        const int32_t size = doc.Image().size();
-        const int32_t pos = doc.Position(PosSaveCount);
+        ASSERT_EQ(doc.open(dir.file("g.rxdata")).message(), "");
+        const SaveIndex before = doc.index();
+        const int32_t size = doc.image().size();
+        const int32_t pos = doc.position(PosSaveCount);
 
-        EXPECT_EQ(ResetSaveCount(doc), c.reset);
-        EXPECT_EQ(doc.Image().size(), size + c.sizeChange);
-        EXPECT_EQ(doc.ReadFixnum(pos), 0);
+        EXPECT_EQ(resetSaveCount(doc), c.reset);
+        EXPECT_EQ(doc.image().size(), size + c.sizeChange);
+        EXPECT_EQ(doc.readFixnum(pos), 0);
         for (int slot = 0; slot < SearchedFieldCount; ++slot) {
             const int32_t old = before[static_cast<size_t>(slot)];
-            EXPECT_EQ(doc.Position(FieldInSlot(slot)), old > pos ? old + c.sizeChange : old) << "slot " << slot;
+            EXPECT_EQ(doc.position(fieldInSlot(slot)), old > pos ? old + c.sizeChange : old) << "slot " << slot;
         }
-        EXPECT_EQ(doc.ReadFixnum(doc.Position(PosGold)), 100) << "fields behind still read right";
+        EXPECT_EQ(doc.readFixnum(doc.position(PosGold)), 100) << "fields behind still read right";
     }
 }

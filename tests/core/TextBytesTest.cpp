@@ -28,11 +28,11 @@ TEST(TextBytes, FoldAsciiTouchesOnlyAsciiCapitals)
         {"\xC9", "\xC9"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FoldAscii(c.text), c.folded) << c.text;
-    static_assert(FoldAscii(uint8_t{'Q'}) == 'q' && FoldAscii(uint8_t{0xC9}) == 0xC9);
+        EXPECT_EQ(foldAscii(c.text), c.folded) << c.text;
+    static_assert(foldAscii(uint8_t{'Q'}) == 'q' && foldAscii(uint8_t{0xC9}) == 0xC9);
 }
 
-TEST(TextBytes, EqualsIgnoringAsciiCase)
+TEST(TextBytes, equalsIgnoringAsciiCase)
 {
     const struct {
         const char* a;
@@ -47,8 +47,8 @@ TEST(TextBytes, EqualsIgnoringAsciiCase)
         {"@", "`", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
-        EXPECT_EQ(EqualsIgnoringAsciiCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+        EXPECT_EQ(equalsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(equalsIgnoringAsciiCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
     }
 }
 
@@ -65,10 +65,10 @@ TEST(TextBytes, AppendUtf8AtEveryLengthBoundary)
     };
     for (const auto& c : cases) {
         std::string out = "x";
-        AppendUtf8(out, c.cp);
+        appendUtf8(out, c.cp);
         const std::string expected = c.cp == 0 ? std::string("x\0", 2) : "x" + std::string(c.bytes);
         EXPECT_EQ(out, expected) << std::hex << c.cp;
-        EXPECT_TRUE(IsUtf8(out)) << std::hex << c.cp;
+        EXPECT_TRUE(isUtf8(out)) << std::hex << c.cp;
     }
 }
 
@@ -93,7 +93,7 @@ TEST(TextBytes, IsUtf8RefusesWhatIsNotWellFormed)
         {"Windows-1252", "\xC9p\xE9" "e", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsUtf8(c.bytes), c.valid) << c.name;
+        EXPECT_EQ(isUtf8(c.bytes), c.valid) << c.name;
 }
 
 TEST(TextBytes, ReadWholeFileReadsRegularFilesWithinTheLimit)
@@ -126,7 +126,7 @@ TEST(TextBytes, ReadWholeFileReadsRegularFilesWithinTheLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<std::string> got = ReadWholeFile(c.path, c.limit);
+        const Result<std::string> got = readWholeFile(c.path, c.limit);
         if (c.read) {
             ASSERT_TRUE(got.ok()) << got.message();
             EXPECT_EQ(*got, *c.read);

@@ -8,7 +8,7 @@ using namespace quarlo::test;
 
 namespace {
 
-std::vector<std::string> NamesOf(const std::vector<BoxEntry>& entries)
+std::vector<std::string> namesOf(const std::vector<BoxEntry>& entries)
 {
     std::vector<std::string> names;
     for (const BoxEntry& e : entries)
@@ -39,37 +39,37 @@ Skill=067;068;073
 
 } // namespace
 
-TEST(Actor, LevelForExp)
+TEST(Actor, levelForExp)
 {
     const std::vector<int64_t> table{0, 25, 65, 120};
     const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {24, 1}, {25, 2}, {64, 2}, {65, 3}, {119, 3}, {120, 4}, {5000, 4}};
     for (auto [exp, level] : cases)
-        EXPECT_EQ(LevelForExp(table, exp), level) << exp;
-    EXPECT_EQ(LevelForExp({}, 10), 1);
+        EXPECT_EQ(levelForExp(table, exp), level) << exp;
+    EXPECT_EQ(levelForExp({}, 10), 1);
 }
 
 TEST(Actor, FillReadsNameEquipmentStatsAndSkills)
 {
     OpenMini save({}, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
-    EXPECT_EQ(a.NameLine(), "Alex \"001-Fighter01\"");
-    EXPECT_EQ(a.EquipChoice(0), 1) << "Wooden Staff";
-    EXPECT_EQ(a.EquipChoice(1), 0) << "nothing equipped";
-    EXPECT_EQ(a.EquipChoice(2), 1) << "Leather Helmet";
-    EXPECT_EQ(a.EquipChoice(3), 1) << "Chain Mail";
-    EXPECT_EQ(a.EquipBox(4), (std::vector<BoxEntry>{{0, ""}})) << "an empty filter offers only the empty entry";
-    EXPECT_EQ(a.Stored(2), 500);
-    EXPECT_EQ(a.ExpTable(), (std::vector<int64_t>{0, 25, 65, 120}));
-    EXPECT_EQ(a.SkillRows(), std::vector<std::string>{"Rain Dance"});
-    EXPECT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{67, "Fire"}, {68, "Ice"}})) << "filtered, and not what the actor has";
-    EXPECT_EQ(save.doc.Position(PosSkillsEnd), save.builder.at("SkillsEnd"));
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
+    EXPECT_EQ(a.nameLine(), "Alex \"001-Fighter01\"");
+    EXPECT_EQ(a.equipChoice(0), 1) << "Wooden Staff";
+    EXPECT_EQ(a.equipChoice(1), 0) << "nothing equipped";
+    EXPECT_EQ(a.equipChoice(2), 1) << "Leather Helmet";
+    EXPECT_EQ(a.equipChoice(3), 1) << "Chain Mail";
+    EXPECT_EQ(a.equipBox(4), (std::vector<BoxEntry>{{0, ""}})) << "an empty filter offers only the empty entry";
+    EXPECT_EQ(a.stored(2), 500);
+    EXPECT_EQ(a.expTable(), (std::vector<int64_t>{0, 25, 65, 120}));
+    EXPECT_EQ(a.skillRows(), std::vector<std::string>{"Rain Dance"});
+    EXPECT_EQ(a.skillOffer(), (std::vector<BoxEntry>{{67, "Fire"}, {68, "Ice"}})) << "filtered, and not what the actor has";
+    EXPECT_EQ(save.doc.position(PosSkillsEnd), save.builder.at("SkillsEnd"));
 
     MiniSaveOptions unnamed;
     unnamed.name = "";
     OpenMini other(unnamed, Names);
-    ASSERT_TRUE(a.Fill(other.doc, other.settings));
-    EXPECT_EQ(a.NameLine(), "001-Fighter01");
+    ASSERT_TRUE(a.fill(other.doc, other.settings));
+    EXPECT_EQ(a.nameLine(), "001-Fighter01");
 }
 
 TEST(Actor, ExperienceTableEndsAtAHundredOrAtADrop)
@@ -99,9 +99,9 @@ TEST(Actor, ExperienceTableEndsAtAHundredOrAtADrop)
         options.size = 12000;
         OpenMini save(options, Names);
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(save.doc, save.settings));
-        EXPECT_EQ(a.ExpTable().size(), c.entries);
-        EXPECT_EQ(a.SkillsListed(), c.entries > 0) << "a short table ends the fill before the skills";
+        ASSERT_TRUE(a.fill(save.doc, save.settings));
+        EXPECT_EQ(a.expTable().size(), c.entries);
+        EXPECT_EQ(a.skillsListed(), c.entries > 0) << "a short table ends the fill before the skills";
     }
 }
 
@@ -111,56 +111,56 @@ TEST(Actor, RangesAndPendingValues)
     options.stats = {3, 65, 12000, 0, 0, 0, 10, 20, 30, 40};
     OpenMini save(options, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
-    EXPECT_EQ(a.RangeFor(0).maximum, 4);
-    EXPECT_FALSE(a.RangeFor(0).adjustable);
-    EXPECT_EQ(a.RangeFor(1).minimum, 0);
-    EXPECT_EQ(a.RangeFor(1).maximum, 120);
-    EXPECT_EQ(a.RangeFor(2).maximum, 12000) << "a stored value above the limit is kept reachable";
-    EXPECT_EQ(a.RangeFor(6).maximum, 999);
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
+    EXPECT_EQ(a.rangeFor(0).maximum, 4);
+    EXPECT_FALSE(a.rangeFor(0).adjustable);
+    EXPECT_EQ(a.rangeFor(1).minimum, 0);
+    EXPECT_EQ(a.rangeFor(1).maximum, 120);
+    EXPECT_EQ(a.rangeFor(2).maximum, 12000) << "a stored value above the limit is kept reachable";
+    EXPECT_EQ(a.rangeFor(6).maximum, 999);
 
-    EXPECT_TRUE(a.SetPending(1, 25));
-    EXPECT_EQ(a.Pending(0), 2) << "a threshold reached gives the level";
-    EXPECT_TRUE(a.SetPending(1, 24));
-    EXPECT_EQ(a.Pending(0), 1);
-    EXPECT_FALSE(a.SetPending(1, 65)) << "back to the stored values";
-    EXPECT_FALSE(a.AnyPending());
+    EXPECT_TRUE(a.setPending(1, 25));
+    EXPECT_EQ(a.pending(0), 2) << "a threshold reached gives the level";
+    EXPECT_TRUE(a.setPending(1, 24));
+    EXPECT_EQ(a.pending(0), 1);
+    EXPECT_FALSE(a.setPending(1, 65)) << "back to the stored values";
+    EXPECT_FALSE(a.anyPending());
 
-    a.SetPending(2, 700);
-    a.SetPending(1, 120);
-    const SaveIndex before = save.doc.Index();
-    a.Change(save.doc);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(0))), 4);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(1))), 120);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(2))), 700);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(StatIndexField(3))), 0);
-    EXPECT_EQ(save.doc.Position(StatIndexField(0)), before[IndexSlot(StatIndexField(0))]);
-    EXPECT_EQ(save.doc.Position(PosGold), before[IndexSlot(PosGold)] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
-    EXPECT_FALSE(a.AnyPending());
+    a.setPending(2, 700);
+    a.setPending(1, 120);
+    const SaveIndex before = save.doc.index();
+    a.change(save.doc);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(statIndexField(0))), 4);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(statIndexField(1))), 120);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(statIndexField(2))), 700);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(statIndexField(3))), 0);
+    EXPECT_EQ(save.doc.position(statIndexField(0)), before[indexSlot(statIndexField(0))]);
+    EXPECT_EQ(save.doc.position(PosGold), before[indexSlot(PosGold)] + 2) << "4 and 120 leave the short form; 700 keeps two bytes";
+    EXPECT_FALSE(a.anyPending());
 
-    a.SetPending(3, 5);
-    a.Discard();
-    EXPECT_EQ(a.Pending(3), 0);
+    a.setPending(3, 5);
+    a.discard();
+    EXPECT_EQ(a.pending(3), 0);
 }
 
 TEST(Actor, Equipment)
 {
     OpenMini save({}, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
     const auto before = save.bytes();
-    a.ChooseEquipment(save.doc, save.settings, 0, 1); // already Wooden Staff
+    a.chooseEquipment(save.doc, save.settings, 0, 1); // already Wooden Staff
     EXPECT_EQ(save.bytes(), before);
-    a.ChooseEquipment(save.doc, save.settings, 0, 2);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosEquip)), 4);
-    a.ChooseEquipment(save.doc, save.settings, 3, 0);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(EquipIndexField(3))), 0);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosStats)), 3) << "fields behind still read";
+    a.chooseEquipment(save.doc, save.settings, 0, 2);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosEquip)), 4);
+    a.chooseEquipment(save.doc, save.settings, 3, 0);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(equipIndexField(3))), 0);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosStats)), 3) << "fields behind still read";
 }
 
 TEST(Actor, EquipmentBoxesFollowTheTableOrderAndTheSlotFilters)
 {
-    const Settings s = ParseSettings(
+    const Settings s = parseSettings(
         "[Player]\n"
         "Weapon=???\n"
         "Shield=033;001\n"
@@ -181,7 +181,7 @@ TEST(Actor, EquipmentBoxesFollowTheTableOrderAndTheSlotFilters)
         "2=Wooden Staff\n"
         "3=\n");
     using Box = std::vector<BoxEntry>;
-    const auto boxes = ActorEditor::EquipmentBoxes(s);
+    const auto boxes = ActorEditor::equipmentBoxes(s);
     EXPECT_EQ(boxes[SlotWeapon], (Box{{0, ""}, {4, "Bronze Rod"}, {2, "Wooden Staff"}}));
     EXPECT_EQ(boxes[SlotShield], (Box{{0, ""}, {1, "Buckler"}, {33, "Tower Shield"}}));
     EXPECT_EQ(boxes[SlotHelmet], (Box{{0, ""}}));
@@ -189,11 +189,11 @@ TEST(Actor, EquipmentBoxesFollowTheTableOrderAndTheSlotFilters)
     EXPECT_EQ(boxes[SlotAccessory], (Box{{0, ""}, {7, "Lucky Ring"}}));
 
     // Before any load every box holds only its empty first entry.
-    for (const Box& box : ActorEditor::EquipmentBoxes(Settings{}))
+    for (const Box& box : ActorEditor::equipmentBoxes(Settings{}))
         EXPECT_EQ(box, (Box{{0, ""}}));
 }
 
-TEST(Actor, AddSkill)
+TEST(Actor, addSkill)
 {
     struct Case {
         const char* name;
@@ -218,20 +218,20 @@ TEST(Actor, AddSkill)
         }
         OpenMini save(options, Names);
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(save.doc, save.settings));
-        const int32_t size = save.doc.Image().size();
-        const int32_t gold = save.doc.Position(PosGold);
-        const size_t count = a.SkillIds().size();
+        ASSERT_TRUE(a.fill(save.doc, save.settings));
+        const int32_t size = save.doc.image().size();
+        const int32_t gold = save.doc.position(PosGold);
+        const size_t count = a.skillIds().size();
         int next = 7;
-        ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 0, &next).has_value());
+        ASSERT_TRUE(a.addSkill(save.doc, save.settings, 0, &next).has_value());
         EXPECT_EQ(next, 0);
-        EXPECT_EQ(save.doc.Image().size(), size + c.growth);
-        EXPECT_EQ(save.doc.Position(PosGold), gold + c.growth);
-        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosSkills)), static_cast<int64_t>(count + 1));
+        EXPECT_EQ(save.doc.image().size(), size + c.growth);
+        EXPECT_EQ(save.doc.position(PosGold), gold + c.growth);
+        EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosSkills)), static_cast<int64_t>(count + 1));
         // the new element is last, right before PosSkillsEnd
-        EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosSkillsEnd) - 2), 67);
-        EXPECT_EQ(save.doc.Image().bytes()[static_cast<size_t>(save.doc.Position(PosSkillsEnd))], 0x04) << "the next dump";
-        EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
+        EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosSkillsEnd) - 2), 67);
+        EXPECT_EQ(save.doc.image().bytes()[static_cast<size_t>(save.doc.position(PosSkillsEnd))], 0x04) << "the next dump";
+        EXPECT_EQ(save.doc.checkBeforeWrite().message(), "");
     }
 }
 
@@ -253,8 +253,8 @@ TEST(Actor, SkillOfferFollowsTheFilter)
         ini.replace(ini.find("Skill=067;068;073"), 17, std::string("Skill=") + c.filter);
         OpenMini save({}, ini);
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(save.doc, save.settings));
-        EXPECT_EQ(NamesOf(a.SkillOffer()), c.offer);
+        ASSERT_TRUE(a.fill(save.doc, save.settings));
+        EXPECT_EQ(namesOf(a.skillOffer()), c.offer);
     }
 }
 
@@ -266,20 +266,20 @@ TEST(Actor, NegativeValuesShowAsStoredAnd0IsWritten)
     options.equip = {2, 0, -3, 52, 0};
     OpenMini save(options, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
-    EXPECT_EQ(a.Stored(3), -5);
-    EXPECT_EQ(a.Pending(4), -7);
-    EXPECT_FALSE(a.AnyPending());
-    EXPECT_TRUE(a.SetPending(3, 0)) << "0 differs from the -5 stored";
-    a.Change(save.doc);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(StatIndexField(3))), 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(StatIndexField(4))), -7) << "a row the user did not set";
-    EXPECT_FALSE(a.AnyPending());
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
+    EXPECT_EQ(a.stored(3), -5);
+    EXPECT_EQ(a.pending(4), -7);
+    EXPECT_FALSE(a.anyPending());
+    EXPECT_TRUE(a.setPending(3, 0)) << "0 differs from the -5 stored";
+    a.change(save.doc);
+    EXPECT_EQ(save.doc.storedFixnum(save.doc.position(statIndexField(3))), 0);
+    EXPECT_EQ(save.doc.storedFixnum(save.doc.position(statIndexField(4))), -7) << "a row the user did not set";
+    EXPECT_FALSE(a.anyPending());
 
-    EXPECT_EQ(a.EquipBox(2)[static_cast<size_t>(a.EquipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
-    a.ChooseEquipment(save.doc, save.settings, 2, 0);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(2))), 0);
-    EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
+    EXPECT_EQ(a.equipBox(2)[static_cast<size_t>(a.equipChoice(2))], (BoxEntry{-3, "??? - #-003"}));
+    a.chooseEquipment(save.doc, save.settings, 2, 0);
+    EXPECT_EQ(save.doc.storedFixnum(save.doc.position(equipIndexField(2))), 0);
+    EXPECT_EQ(save.doc.checkBeforeWrite().message(), "");
     EXPECT_TRUE(save.messages.empty());
 }
 
@@ -291,12 +291,12 @@ TEST(Actor, NoExperienceTableWritesNothing)
     options.expList = {};
     OpenMini save(options, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
     const auto before = save.bytes();
-    EXPECT_FALSE(a.RangeFor(ActorEditor::ExpRow).adjustable);
-    EXPECT_FALSE(a.SetPending(ActorEditor::ExpRow, 65));
-    EXPECT_EQ(a.Pending(ActorEditor::LevelRow), 3);
-    a.Change(save.doc);
+    EXPECT_FALSE(a.rangeFor(ActorEditor::ExpRow).adjustable);
+    EXPECT_FALSE(a.setPending(ActorEditor::ExpRow, 65));
+    EXPECT_EQ(a.pending(ActorEditor::LevelRow), 3);
+    a.change(save.doc);
     EXPECT_EQ(save.bytes(), before);
 }
 
@@ -323,17 +323,17 @@ Skill=090;068
     options.skills = {};
     OpenMini save(options, ini);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(save.doc, save.settings));
-    EXPECT_EQ(a.EquipBox(1), (std::vector<BoxEntry>{{0, ""}, {30, "Buckler"}})) << "id 1 is filtered out";
-    a.ChooseEquipment(save.doc, save.settings, 1, 1);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(1))), 30);
-    a.ChooseEquipment(save.doc, save.settings, 0, 3);
-    EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(PosEquip)), 9);
+    ASSERT_TRUE(a.fill(save.doc, save.settings));
+    EXPECT_EQ(a.equipBox(1), (std::vector<BoxEntry>{{0, ""}, {30, "Buckler"}})) << "id 1 is filtered out";
+    a.chooseEquipment(save.doc, save.settings, 1, 1);
+    EXPECT_EQ(save.doc.storedFixnum(save.doc.position(equipIndexField(1))), 30);
+    a.chooseEquipment(save.doc, save.settings, 0, 3);
+    EXPECT_EQ(save.doc.storedFixnum(save.doc.position(PosEquip)), 9);
 
-    ASSERT_EQ(a.SkillOffer(), (std::vector<BoxEntry>{{68, "Ice"}, {90, "Fire"}}));
-    ASSERT_TRUE(a.AddSkill(save.doc, save.settings, 1));
-    EXPECT_EQ(a.SkillIds(), std::vector<int64_t>{90}) << "not 67, which the filter leaves out";
-    EXPECT_EQ(save.doc.CheckBeforeWrite().message(), "");
+    ASSERT_EQ(a.skillOffer(), (std::vector<BoxEntry>{{68, "Ice"}, {90, "Fire"}}));
+    ASSERT_TRUE(a.addSkill(save.doc, save.settings, 1));
+    EXPECT_EQ(a.skillIds(), std::vector<int64_t>{90}) << "not 67, which the filter leaves out";
+    EXPECT_EQ(save.doc.checkBeforeWrite().message(), "");
 }
 
 // Only a change of choice writes; a stored id the box does not offer is shown as an entry of
@@ -359,12 +359,12 @@ TEST(Actor, OnlyAChangeOfChoiceWrites)
         options.equip = {2, 0, 19, 52, c.stored};
         OpenMini save(options, Names);
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(save.doc, save.settings));
-        EXPECT_EQ(a.EquipBox(4)[static_cast<size_t>(a.EquipChoice(4))], c.shown);
-        EXPECT_EQ(ActorEditor::EquipmentBoxes(save.settings)[4].size(), 1u) << "not offered to others";
+        ASSERT_TRUE(a.fill(save.doc, save.settings));
+        EXPECT_EQ(a.equipBox(4)[static_cast<size_t>(a.equipChoice(4))], c.shown);
+        EXPECT_EQ(ActorEditor::equipmentBoxes(save.settings)[4].size(), 1u) << "not offered to others";
         const auto before = save.bytes();
-        a.ChooseEquipment(save.doc, save.settings, 4, c.chosen);
-        EXPECT_EQ(save.doc.StoredFixnum(save.doc.Position(EquipIndexField(4))), c.written);
+        a.chooseEquipment(save.doc, save.settings, 4, c.chosen);
+        EXPECT_EQ(save.doc.storedFixnum(save.doc.position(equipIndexField(4))), c.written);
         if (c.written == c.stored) {
             EXPECT_EQ(save.bytes(), before);
         }
@@ -378,17 +378,17 @@ TEST(Actor, ActorIdComesFromTheIndexedActor)
     for (auto [file, id] : cases) {
         SCOPED_TRACE(file);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(file)).message(), "");
+        ASSERT_EQ(doc.open(fixturePath(file)).message(), "");
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(doc, Settings{}));
-        EXPECT_EQ(a.ActorId(), id);
-        EXPECT_EQ(a.LabelText(), a.NameLine() + " - #00" + std::to_string(id));
+        ASSERT_TRUE(a.fill(doc, Settings{}));
+        EXPECT_EQ(a.actorId(), id);
+        EXPECT_EQ(a.labelText(), a.nameLine() + " - #00" + std::to_string(id));
     }
     OpenMini mini({}, Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(mini.doc, mini.settings));
-    EXPECT_FALSE(a.ActorId()) << "a save without @actor_id";
-    EXPECT_EQ(a.LabelText(), a.NameLine());
+    ASSERT_TRUE(a.fill(mini.doc, mini.settings));
+    EXPECT_FALSE(a.actorId()) << "a save without @actor_id";
+    EXPECT_EQ(a.labelText(), a.nameLine());
 }
 
 
@@ -397,25 +397,25 @@ TEST(Actor, EveryStoredActorIsShown)
 {
     for (const char* fixture : {"xp_mixed.rxdata", "vx_mixed.rvdata"}) {
         SCOPED_TRACE(fixture);
-        const nlohmann::json truth = GroundTruth(fixture)["actors"];
+        const nlohmann::json truth = groundTruth(fixture)["actors"];
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(fixture)).message(), "");
-        const Settings settings = ParseSettings(Names);
+        ASSERT_EQ(doc.open(fixturePath(fixture)).message(), "");
+        const Settings settings = parseSettings(Names);
         ActorEditor a;
-        ASSERT_TRUE(a.Fill(doc, settings));
-        EXPECT_EQ(a.ActorIndex(), 0u) << "the first at open";
+        ASSERT_TRUE(a.fill(doc, settings));
+        EXPECT_EQ(a.actorIndex(), 0u) << "the first at open";
         for (size_t k = 0; k < truth.size(); ++k) {
-            ASSERT_TRUE(a.FillActor(doc, settings, k));
-            EXPECT_EQ(a.ActorIndex(), k);
-            EXPECT_EQ(a.ActorId(), truth[k]["actor_id"].get<int64_t>());
-            EXPECT_TRUE(a.NameLine().starts_with(truth[k]["name"].get<std::string>())) << a.NameLine();
+            ASSERT_TRUE(a.fillActor(doc, settings, k));
+            EXPECT_EQ(a.actorIndex(), k);
+            EXPECT_EQ(a.actorId(), truth[k]["actor_id"].get<int64_t>());
+            EXPECT_TRUE(a.nameLine().starts_with(truth[k]["name"].get<std::string>())) << a.nameLine();
             for (int r = 0; r < StatCount; ++r)
-                EXPECT_EQ(a.Stored(r), truth[k]["stats"][static_cast<size_t>(r)].get<int64_t>()) << r;
-            EXPECT_EQ(a.ExpTable(), truth[k]["exp_table"].get<std::vector<int64_t>>());
-            EXPECT_EQ(a.SkillIds(), truth[k]["skills"].get<std::vector<int64_t>>());
+                EXPECT_EQ(a.stored(r), truth[k]["stats"][static_cast<size_t>(r)].get<int64_t>()) << r;
+            EXPECT_EQ(a.expTable(), truth[k]["exp_table"].get<std::vector<int64_t>>());
+            EXPECT_EQ(a.skillIds(), truth[k]["skills"].get<std::vector<int64_t>>());
         }
-        EXPECT_FALSE(a.FillActor(doc, settings, truth.size()));
-        EXPECT_EQ(a.ActorIndex(), truth.size() - 1) << "a refused choice changes nothing";
+        EXPECT_FALSE(a.fillActor(doc, settings, truth.size()));
+        EXPECT_EQ(a.actorIndex(), truth.size() - 1) << "a refused choice changes nothing";
     }
 }
 
@@ -425,40 +425,40 @@ TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
 {
     TempDir dir;
     const auto path = dir.file("vx_mixed.rvdata");
-    WriteFile(path, ReadFile(FixturePath("vx_mixed.rvdata")));
-    const OracleResult before = RunOracle(path);
+    writeFile(path, readFile(fixturePath("vx_mixed.rvdata")));
+    const OracleResult before = runOracle(path);
     ASSERT_TRUE(before.ok);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path).message(), "");
-    const Settings settings = ParseSettings(Names);
+    ASSERT_EQ(doc.open(path).message(), "");
+    const Settings settings = parseSettings(Names);
     ActorEditor a;
 
-    ASSERT_TRUE(a.FillActor(doc, settings, 0)); // actor 1
-    a.SetPending(4, 9999); // Health Plus: 0 grows to three bytes
-    a.Change(doc);
-    ASSERT_TRUE(a.AddSkill(doc, settings, 0)); // Fire, 67
-    ASSERT_TRUE(a.FillActor(doc, settings, 2)); // actor 8, behind actor 1
-    a.SetPending(4, 500);
-    a.Change(doc);
-    a.ChooseEquipment(doc, settings, 0, 1); // Wooden Staff, 2
-    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(a.fillActor(doc, settings, 0)); // actor 1
+    a.setPending(4, 9999); // Health Plus: 0 grows to three bytes
+    a.change(doc);
+    ASSERT_TRUE(a.addSkill(doc, settings, 0)); // Fire, 67
+    ASSERT_TRUE(a.fillActor(doc, settings, 2)); // actor 8, behind actor 1
+    a.setPending(4, 500);
+    a.change(doc);
+    a.chooseEquipment(doc, settings, 0, 1); // Wooden Staff, 2
+    expectPositionsAsOpened(doc, dir);
 
-    ASSERT_TRUE(a.FillActor(doc, settings, 1)); // actor 3 selected from here on
-    ASSERT_TRUE(doc.Undo()); // actor 8's weapon
-    ASSERT_TRUE(doc.Undo()); // actor 8's Health Plus
-    ASSERT_TRUE(doc.Undo()); // actor 1's skill
-    ExpectPositionsAsOpened(doc, dir);
-    ASSERT_TRUE(doc.Redo()); // actor 1's skill again
-    ExpectPositionsAsOpened(doc, dir);
-    ASSERT_TRUE(a.Fill(doc, settings));
-    a.SetPending(2, 1); // actor 3's health, behind actor 1's longer skill list
-    a.Change(doc);
-    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(a.fillActor(doc, settings, 1)); // actor 3 selected from here on
+    ASSERT_TRUE(doc.undo()); // actor 8's weapon
+    ASSERT_TRUE(doc.undo()); // actor 8's Health Plus
+    ASSERT_TRUE(doc.undo()); // actor 1's skill
+    expectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(doc.redo()); // actor 1's skill again
+    expectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(a.fill(doc, settings));
+    a.setPending(2, 1); // actor 3's health, behind actor 1's longer skill list
+    a.change(doc);
+    expectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(WriteSave(doc, path).message(), "");
-    const OracleResult after = RunOracle(path);
+    ASSERT_EQ(writeSave(doc, path).message(), "");
+    const OracleResult after = runOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[9].@data[1].@maxhp_plus = 0", "dump[9].@data[1].@skills : Array(3)",
                                                       "dump[9].@data[3].@hp = 410"}));
     EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[9].@data[1].@maxhp_plus = 9999", "dump[9].@data[1].@skills : Array(4)",
@@ -469,18 +469,18 @@ TEST(Actor, UndoOfAnotherActorsEditKeepsEveryActorRight)
 TEST(Actor, AnEditorForAnotherActorWritesNothing)
 {
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")).message(), "");
-    const Settings settings = ParseSettings(Names);
+    ASSERT_EQ(doc.open(fixturePath("xp_mixed.rxdata")).message(), "");
+    const Settings settings = parseSettings(Names);
     ActorEditor a;
-    ASSERT_TRUE(a.Fill(doc, settings));
-    ASSERT_FALSE(a.SkillOffer().empty());
-    const std::vector<uint8_t> original(doc.Image().bytes().begin(), doc.Image().bytes().end());
-    ASSERT_TRUE(doc.SelectActor(2));
-    a.SetPending(2, 1);
-    a.Change(doc);
-    a.ChooseEquipment(doc, settings, 0, 2);
-    EXPECT_FALSE(a.AddSkill(doc, settings, 0));
-    EXPECT_EQ(std::vector<uint8_t>(doc.Image().bytes().begin(), doc.Image().bytes().end()), original);
-    EXPECT_FALSE(doc.CanUndo());
-    EXPECT_TRUE(doc.Loaded());
+    ASSERT_TRUE(a.fill(doc, settings));
+    ASSERT_FALSE(a.skillOffer().empty());
+    const std::vector<uint8_t> original(doc.image().bytes().begin(), doc.image().bytes().end());
+    ASSERT_TRUE(doc.selectActor(2));
+    a.setPending(2, 1);
+    a.change(doc);
+    a.chooseEquipment(doc, settings, 0, 2);
+    EXPECT_FALSE(a.addSkill(doc, settings, 0));
+    EXPECT_EQ(std::vector<uint8_t>(doc.image().bytes().begin(), doc.image().bytes().end()), original);
+    EXPECT_FALSE(doc.canUndo());
+    EXPECT_TRUE(doc.loaded());
 }

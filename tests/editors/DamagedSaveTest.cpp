@@ -21,22 +21,22 @@ using namespace quarlo::test;
 TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
 {
     Settings settings;
-    ASSERT_TRUE(LoadSettings("", settings).ok());
+    ASSERT_TRUE(loadSettings("", settings).ok());
     std::mt19937 random(20261215);
     TempDir dir;
     const auto path = dir.file("damaged.rxdata");
     int opened = 0;
     for (const char* name : {"xp_basic.rxdata", "xp_edge.rxdata", "vx_edge.rvdata", "vx_reordered.rvdata", "xp_mixed.rxdata"}) {
-        const std::vector<uint8_t> original = ReadFile(FixturePath(name));
+        const std::vector<uint8_t> original = readFile(fixturePath(name));
         for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> bytes = original;
             // damage near the fields the editor walks, where it hurts most
             SaveDocument probe;
-            WriteFile(path, bytes);
-            ASSERT_EQ(probe.Open(path).message(), "");
+            writeFile(path, bytes);
+            ASSERT_EQ(probe.open(path).message(), "");
             // the variables come before the actors in both generations
-            const int32_t from = (probe.Position(PosVariables) > 0 ? probe.Position(PosVariables) : probe.Position(PosActorName)) - 200;
-            const int32_t to = std::min<int32_t>(probe.Image().size(), probe.Position(PosItems) + 400);
+            const int32_t from = (probe.position(PosVariables) > 0 ? probe.position(PosVariables) : probe.position(PosActorName)) - 200;
+            const int32_t to = std::min<int32_t>(probe.image().size(), probe.position(PosItems) + 400);
             std::uniform_int_distribution<int32_t> where(std::max(from, 8), to - 1);
             std::uniform_int_distribution<int> what(0, 255);
             const int hits = 1 + round % 8;
@@ -44,53 +44,53 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
                 bytes[static_cast<size_t>(where(random))] = static_cast<uint8_t>(what(random));
             if (round % 5 == 0)
                 bytes.resize(static_cast<size_t>(std::max(8193, to - round * 7)));
-            WriteFile(path, bytes);
+            writeFile(path, bytes);
 
             SaveDocument doc;
-            if (!doc.Open(path).message().empty())
+            if (!doc.open(path).message().empty())
                 continue;
             ++opened;
             InventoryEditor inventory;
-            doc.AddListener(&inventory);
-            for (int kind = 0; kind < 3 && doc.Loaded(); ++kind) {
-                inventory.SetKind(kind);
+            doc.addListener(&inventory);
+            for (int kind = 0; kind < 3 && doc.loaded(); ++kind) {
+                inventory.setKind(kind);
                 inventory.allowEventItems = true;
-                if (inventory.Fill(doc, settings)) {
-                    if (!inventory.Rows().empty())
-                        inventory.SetItem(doc, 0, 42);
-                    if (!inventory.Offer().empty())
-                        inventory.AddItem(doc, 0, 3);
+                if (inventory.fill(doc, settings)) {
+                    if (!inventory.rows().empty())
+                        inventory.setItem(doc, 0, 42);
+                    if (!inventory.offer().empty())
+                        inventory.addItem(doc, 0, 3);
                 }
             }
-            inventory.SetGold(doc, 1234567);
-            doc.RemoveListener(&inventory);
+            inventory.setGold(doc, 1234567);
+            doc.removeListener(&inventory);
             VariableEditor variables;
-            if (variables.Fill(doc) && variables.Count() > 2) {
-                variables.SetValue(doc, 1, -1073741824);
-                variables.SetValue(doc, variables.Count() - 1, 5);
+            if (variables.fill(doc) && variables.count() > 2) {
+                variables.setValue(doc, 1, -1073741824);
+                variables.setValue(doc, variables.count() - 1, 5);
             }
             ActorEditor actor;
-            if (actor.FillActor(doc, settings, doc.Actors().size() - 1)) {
-                actor.SetPending(2, 999);
-                actor.Change(doc);
-                if (!actor.SkillOffer().empty())
-                    actor.AddSkill(doc, settings, 0);
-                actor.ChooseEquipment(doc, settings, 0, 1);
+            if (actor.fillActor(doc, settings, doc.actors().size() - 1)) {
+                actor.setPending(2, 999);
+                actor.change(doc);
+                if (!actor.skillOffer().empty())
+                    actor.addSkill(doc, settings, 0);
+                actor.chooseEquipment(doc, settings, 0, 1);
             }
             SwitchEditor switches;
-            if (switches.Fill(doc) && switches.Count() > 0)
-                switches.SetSwitchValue(doc, switches.Count() - 1, SwitchValue::True);
-            ResetSaveCount(doc);
-            ReadSystemState(doc);
+            if (switches.fill(doc) && switches.count() > 0)
+                switches.setSwitchValue(doc, switches.count() - 1, SwitchValue::True);
+            resetSaveCount(doc);
+            readSystemState(doc);
             // whatever happened, every slot that is set still lies inside the image; a damaged
             // file is never saved, and the edits never break a whole one
-            if (doc.Loaded()) {
+            if (doc.loaded()) {
                 for (int slot = 0; slot < SearchedFieldCount; ++slot)
-                    EXPECT_LE(doc.Position(FieldInSlot(slot)), doc.Image().size()) << name << " round " << round << " slot " << slot;
-                if (doc.Damage())
-                    EXPECT_NE(doc.CheckBeforeWrite().message(), "") << name << " round " << round;
+                    EXPECT_LE(doc.position(fieldInSlot(slot)), doc.image().size()) << name << " round " << round << " slot " << slot;
+                if (doc.damage())
+                    EXPECT_NE(doc.checkBeforeWrite().message(), "") << name << " round " << round;
                 else
-                    EXPECT_EQ(doc.CheckBeforeWrite().message(), "") << name << " round " << round;
+                    EXPECT_EQ(doc.checkBeforeWrite().message(), "") << name << " round " << round;
             }
         }
     }

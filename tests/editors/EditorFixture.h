@@ -12,7 +12,7 @@
 namespace quarlo::test {
 
 // A small settings text in CR LF, as users write them.
-inline std::string CrLf(const std::string& text)
+inline std::string crLf(const std::string& text)
 {
     std::string out;
     for (char c : text) {
@@ -26,14 +26,14 @@ inline std::string CrLf(const std::string& text)
 // An open MiniSave with settings parsed from text; records what the codec reports.
 struct OpenMini {
     explicit OpenMini(const MiniSaveOptions& options = {}, const std::string& ini = "")
-        : builder(MakeMiniSave(options)), settings(ParseSettings(CrLf(ini)))
+        : builder(makeMiniSave(options)), settings(parseSettings(crLf(ini)))
     {
-        WriteFile(dir.file("game.rxdata"), builder.data);
-        const std::string error = doc.Open(dir.file("game.rxdata")).message();
+        writeFile(dir.file("game.rxdata"), builder.data);
+        const std::string error = doc.open(dir.file("game.rxdata")).message();
         EXPECT_EQ(error, "");
-        doc.SetErrorHandler([this](const Error& reported, bool) { messages.push_back(reported.message); });
+        doc.setErrorHandler([this](const Error& reported, bool) { messages.push_back(reported.message); });
     }
-    std::vector<uint8_t> bytes() const { return {doc.Image().bytes().begin(), doc.Image().bytes().end()}; }
+    std::vector<uint8_t> bytes() const { return {doc.image().bytes().begin(), doc.image().bytes().end()}; }
 
     TempDir dir;
     ByteBuilder builder;
@@ -44,19 +44,19 @@ struct OpenMini {
 
 // Every slot, for every stored actor, as a fresh open of the image finds it: what positions
 // kept through edits, undo and redo must come to.
-inline void ExpectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
+inline void expectPositionsAsOpened(SaveDocument& doc, const TempDir& dir)
 {
-    WriteFile(dir.file("now.rxdata"), {doc.Image().bytes().begin(), doc.Image().bytes().end()});
+    writeFile(dir.file("now.rxdata"), {doc.image().bytes().begin(), doc.image().bytes().end()});
     SaveDocument fresh;
-    ASSERT_EQ(fresh.Open(dir.file("now.rxdata")).message(), "");
-    ASSERT_EQ(fresh.Actors().size(), doc.Actors().size());
-    const size_t selected = doc.SelectedActor();
-    for (size_t a = 0; a < doc.Actors().size(); ++a) {
-        ASSERT_TRUE(doc.SelectActor(a) && fresh.SelectActor(a));
+    ASSERT_EQ(fresh.open(dir.file("now.rxdata")).message(), "");
+    ASSERT_EQ(fresh.actors().size(), doc.actors().size());
+    const size_t selected = doc.selectedActor();
+    for (size_t a = 0; a < doc.actors().size(); ++a) {
+        ASSERT_TRUE(doc.selectActor(a) && fresh.selectActor(a));
         for (int slot = 0; slot < SearchedFieldCount; ++slot)
-            EXPECT_EQ(doc.Position(FieldInSlot(slot)), fresh.Position(FieldInSlot(slot))) << "actor " << doc.Actors()[a].id << " slot " << slot;
+            EXPECT_EQ(doc.position(fieldInSlot(slot)), fresh.position(fieldInSlot(slot))) << "actor " << doc.actors()[a].id << " slot " << slot;
     }
-    doc.SelectActor(selected);
+    doc.selectActor(selected);
 }
 
 } // namespace quarlo::test

@@ -19,20 +19,20 @@ Items=004;099
 9=Ether
 )";
 
-std::vector<std::string> Captions(const InventoryEditor& e)
+std::vector<std::string> captions(const InventoryEditor& e)
 {
     std::vector<std::string> captions;
-    for (const InventoryRow& row : e.Rows())
+    for (const InventoryRow& row : e.rows())
         captions.push_back(row.caption);
     return captions;
 }
 
 // Every row's positions must still point at its id and amount.
-void ExpectRowsConsistent(SaveDocument& doc, const InventoryEditor& e)
+void expectRowsConsistent(SaveDocument& doc, const InventoryEditor& e)
 {
-    for (const InventoryRow& row : e.Rows()) {
-        EXPECT_EQ(doc.ReadFixnum(row.keyPos), row.id) << row.caption;
-        EXPECT_EQ(doc.ReadFixnum(row.valuePos), row.amount) << row.caption;
+    for (const InventoryRow& row : e.rows()) {
+        EXPECT_EQ(doc.readFixnum(row.keyPos), row.id) << row.caption;
+        EXPECT_EQ(doc.readFixnum(row.valuePos), row.amount) << row.caption;
     }
 }
 
@@ -44,24 +44,24 @@ TEST(Inventory, FillListsPairsAndOffersWhatCanBeAdded)
     options.items = {{2, 5}, {4, 300}, {7, 99}, {42, 1}, {1234, 3}};
     OpenMini save(options, Names);
     InventoryEditor e;
-    e.SetKind(2);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_EQ(e.Gold(), 100);
-    EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple", "??? - #007", "??? - #042", "??? - #1234"}));
-    EXPECT_EQ(e.Rows()[1].amount, 300) << "an amount above 99 is shown as stored";
-    EXPECT_EQ(save.doc.Position(PosInventoryEnd), save.builder.at("PosItemsEnd"));
+    e.setKind(2);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_EQ(e.gold(), 100);
+    EXPECT_EQ(captions(e), (std::vector<std::string>{"Bread Loaf", "Apple", "??? - #007", "??? - #042", "??? - #1234"}));
+    EXPECT_EQ(e.rows()[1].amount, 300) << "an amount above 99 is shown as stored";
+    EXPECT_EQ(save.doc.position(PosInventoryEnd), save.builder.at("PosItemsEnd"));
     // Apple (4) is held although it is an event item; BREAD LOAF is already listed as a caption;
     // Ether is not offered while event items are not allowed... it is not an event item: offered.
-    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Potion", "Ether"}));
-    EXPECT_TRUE(e.CanAdd());
-    ExpectRowsConsistent(save.doc, e);
+    EXPECT_EQ(e.offer(), (std::vector<std::string>{"Potion", "Ether"}));
+    EXPECT_TRUE(e.canAdd());
+    expectRowsConsistent(save.doc, e);
 
     e.hideUnnamed = true;
     e.allowEventItems = true;
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_EQ(Captions(e), (std::vector<std::string>{"Bread Loaf", "Apple"}));
-    EXPECT_EQ(e.PairCount(), 5);
-    EXPECT_EQ(save.doc.Position(PosInventoryEnd), save.builder.at("PosItemsEnd")) << "hidden pairs are walked";
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_EQ(captions(e), (std::vector<std::string>{"Bread Loaf", "Apple"}));
+    EXPECT_EQ(e.pairCount(), 5);
+    EXPECT_EQ(save.doc.position(PosInventoryEnd), save.builder.at("PosItemsEnd")) << "hidden pairs are walked";
 }
 
 TEST(Inventory, EventItemsAreOfferedOnlyWhenAllowed)
@@ -70,12 +70,12 @@ TEST(Inventory, EventItemsAreOfferedOnlyWhenAllowed)
     options.items = {};
     OpenMini save(options, Names);
     InventoryEditor e;
-    e.SetKind(2);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Bread Loaf", "Potion", "BREAD LOAF", "Ether"}));
+    e.setKind(2);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_EQ(e.offer(), (std::vector<std::string>{"Bread Loaf", "Potion", "BREAD LOAF", "Ether"}));
     e.allowEventItems = true;
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_EQ(e.Offer(), (std::vector<std::string>{"Bread Loaf", "Apple", "Potion", "BREAD LOAF", "Ether"}));
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_EQ(e.offer(), (std::vector<std::string>{"Bread Loaf", "Apple", "Potion", "BREAD LOAF", "Ether"}));
 }
 
 TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
@@ -84,33 +84,33 @@ TEST(Inventory, AddToAnEmptyHashGrowsTheCountAndMovesEverythingBehind)
     options.armors = {};
     OpenMini save(options, Names);
     InventoryEditor e;
-    save.doc.AddListener(&e);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_TRUE(e.Rows().empty());
-    const int32_t slot = save.doc.Position(PosArmors);
-    EXPECT_EQ(save.doc.Position(PosInventoryEnd), slot + 1) << "directly behind the count";
-    const int32_t weapons = save.doc.Position(PosWeapons);
-    const int32_t size = save.doc.Image().size();
+    save.doc.addListener(&e);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_TRUE(e.rows().empty());
+    const int32_t slot = save.doc.position(PosArmors);
+    EXPECT_EQ(save.doc.position(PosInventoryEnd), slot + 1) << "directly behind the count";
+    const int32_t weapons = save.doc.position(PosWeapons);
+    const int32_t size = save.doc.image().size();
 
     int next = 99;
-    const auto row = e.AddItem(save.doc, 1, 250, &next); // Leather Helmet, clamped to 99
+    const auto row = e.addItem(save.doc, 1, 250, &next); // Leather Helmet, clamped to 99
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(next, 0);
-    EXPECT_EQ(save.doc.Image().size(), size + 6 + 1) << "the pair and one more byte for the count";
+    EXPECT_EQ(save.doc.image().size(), size + 6 + 1) << "the pair and one more byte for the count";
     const auto bytes = save.bytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + slot, bytes.begin() + slot + 8),
               (std::vector<uint8_t>{0x01, 0x01, 0x69, 0x01, 19, 0x69, 0x01, 99}));
-    EXPECT_EQ(save.doc.Position(PosWeapons), weapons + 7);
-    EXPECT_EQ(save.doc.Position(PosInventoryEnd), slot + 8);
-    EXPECT_EQ(e.Rows()[*row].amount, 99);
-    ExpectRowsConsistent(save.doc, e);
+    EXPECT_EQ(save.doc.position(PosWeapons), weapons + 7);
+    EXPECT_EQ(save.doc.position(PosInventoryEnd), slot + 8);
+    EXPECT_EQ(e.rows()[*row].amount, 99);
+    expectRowsConsistent(save.doc, e);
 
     // the last offer taken leaves nothing to add
-    ASSERT_TRUE(e.AddItem(save.doc, 0, 1, &next).has_value());
+    ASSERT_TRUE(e.addItem(save.doc, 0, 1, &next).has_value());
     EXPECT_EQ(next, -1);
-    EXPECT_TRUE(e.Offer().empty());
-    EXPECT_EQ(save.doc.ReadFixnum(slot), 2);
-    ExpectRowsConsistent(save.doc, e);
+    EXPECT_TRUE(e.offer().empty());
+    EXPECT_EQ(save.doc.readFixnum(slot), 2);
+    expectRowsConsistent(save.doc, e);
 }
 
 TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
@@ -123,20 +123,20 @@ TEST(Inventory, CountGrowthMovesEveryRowWhileSorted)
     options.size = 12000;
     OpenMini save(options, Names);
     InventoryEditor e;
-    save.doc.AddListener(&e);
-    e.SetKind(2);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    e.ColumnClick(1);
-    e.ColumnClick(1); // amounts descending
-    EXPECT_FALSE(e.SortAscending(1));
-    ASSERT_TRUE(e.AddItem(save.doc, 0, 50).has_value());
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosItems)), 123);
-    ExpectRowsConsistent(save.doc, e);
-    for (size_t i = 1; i < e.Rows().size(); ++i)
-        EXPECT_GE(e.Rows()[i - 1].amount, e.Rows()[i].amount) << "the list stays sorted";
+    save.doc.addListener(&e);
+    e.setKind(2);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    e.columnClick(1);
+    e.columnClick(1); // amounts descending
+    EXPECT_FALSE(e.sortAscending(1));
+    ASSERT_TRUE(e.addItem(save.doc, 0, 50).has_value());
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosItems)), 123);
+    expectRowsConsistent(save.doc, e);
+    for (size_t i = 1; i < e.rows().size(); ++i)
+        EXPECT_GE(e.rows()[i - 1].amount, e.rows()[i].amount) << "the list stays sorted";
 }
 
-TEST(Inventory, SetItem)
+TEST(Inventory, setItem)
 {
     struct Case {
         const char* name;
@@ -160,19 +160,19 @@ TEST(Inventory, SetItem)
         SCOPED_TRACE(c.name);
         OpenMini save(options, Names);
         InventoryEditor e;
-        save.doc.AddListener(&e);
-        e.SetKind(2);
-        ASSERT_TRUE(e.Fill(save.doc, save.settings));
+        save.doc.addListener(&e);
+        e.setKind(2);
+        ASSERT_TRUE(e.fill(save.doc, save.settings));
         const auto before = save.bytes();
-        const SaveIndex index = save.doc.Index();
-        EXPECT_EQ(e.SetItem(save.doc, c.row, c.amount).has_value(), c.written);
-        EXPECT_EQ(save.doc.ReadFixnum(e.Rows()[c.row].valuePos), c.stored);
+        const SaveIndex index = save.doc.index();
+        EXPECT_EQ(e.setItem(save.doc, c.row, c.amount).has_value(), c.written);
+        EXPECT_EQ(save.doc.readFixnum(e.rows()[c.row].valuePos), c.stored);
         if (!c.written) {
             EXPECT_EQ(save.bytes(), before);
         }
-        ExpectRowsConsistent(save.doc, e);
-        EXPECT_EQ(save.doc.Position(PosInventoryEnd), index[IndexSlot(PosInventoryEnd)] + (save.doc.Image().size() - static_cast<int32_t>(before.size())));
-        EXPECT_EQ(save.doc.Position(PosArmors), index[IndexSlot(PosArmors)]) << "slots before the edit stay";
+        expectRowsConsistent(save.doc, e);
+        EXPECT_EQ(save.doc.position(PosInventoryEnd), index[indexSlot(PosInventoryEnd)] + (save.doc.image().size() - static_cast<int32_t>(before.size())));
+        EXPECT_EQ(save.doc.position(PosArmors), index[indexSlot(PosArmors)]) << "slots before the edit stay";
     }
 }
 
@@ -180,18 +180,18 @@ TEST(Inventory, EditsBeforeTheHashMoveTheRows)
 {
     OpenMini save({}, Names);
     InventoryEditor e;
-    save.doc.AddListener(&e);
-    e.SetKind(2);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    e.ColumnClick(0);
-    const int32_t end = save.doc.Position(PosInventoryEnd);
-    e.SetGold(save.doc, 50'000'000); // clamped to 9999999: three bytes instead of one
-    EXPECT_EQ(e.Gold(), 9999999);
-    EXPECT_EQ(save.doc.Position(PosInventoryEnd), end + 3);
-    ExpectRowsConsistent(save.doc, e);
-    e.SetGold(save.doc, -5);
-    EXPECT_EQ(save.doc.ReadFixnum(save.doc.Position(PosGold)), 0);
-    ExpectRowsConsistent(save.doc, e);
+    save.doc.addListener(&e);
+    e.setKind(2);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    e.columnClick(0);
+    const int32_t end = save.doc.position(PosInventoryEnd);
+    e.setGold(save.doc, 50'000'000); // clamped to 9999999: three bytes instead of one
+    EXPECT_EQ(e.gold(), 9999999);
+    EXPECT_EQ(save.doc.position(PosInventoryEnd), end + 3);
+    expectRowsConsistent(save.doc, e);
+    e.setGold(save.doc, -5);
+    EXPECT_EQ(save.doc.readFixnum(save.doc.position(PosGold)), 0);
+    expectRowsConsistent(save.doc, e);
 }
 
 TEST(Inventory, SortOrder)
@@ -213,7 +213,7 @@ TEST(Inventory, SortOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InventoryEditor::Compare(c.a, c.b, c.column, c.ascending) < 0, c.aFirst);
+        EXPECT_EQ(InventoryEditor::compare(c.a, c.b, c.column, c.ascending) < 0, c.aFirst);
     }
 }
 
@@ -227,13 +227,13 @@ TEST(Inventory, HashesOfOtherValuesAreShownButNotAddedTo)
     const std::vector<uint8_t> items{0x08, 'i', 0x07, 'i', 0x0A, 'i', 0x09, '"', 0x06, 'a', 'i', 0x0C, 'i', 0x01, 0x63};
     bytes.erase(bytes.begin() + pos, bytes.begin() + end);
     bytes.insert(bytes.begin() + pos, items.begin(), items.end());
-    WriteFile(save.dir.file("game.rxdata"), bytes);
-    ASSERT_EQ(save.doc.Open(save.dir.file("game.rxdata")).message(), "");
+    writeFile(save.dir.file("game.rxdata"), bytes);
+    ASSERT_EQ(save.doc.open(save.dir.file("game.rxdata")).message(), "");
     InventoryEditor e;
-    e.SetKind(2);
-    ASSERT_TRUE(e.Fill(save.doc, save.settings));
-    EXPECT_EQ(e.Rows().size(), 1u);
-    EXPECT_FALSE(e.CanAdd());
-    EXPECT_FALSE(e.AddItem(save.doc, 0, 1).has_value());
+    e.setKind(2);
+    ASSERT_TRUE(e.fill(save.doc, save.settings));
+    EXPECT_EQ(e.rows().size(), 1u);
+    EXPECT_FALSE(e.canAdd());
+    EXPECT_FALSE(e.addItem(save.doc, 0, 1).has_value());
     EXPECT_EQ(save.bytes(), bytes);
 }

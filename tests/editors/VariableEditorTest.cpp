@@ -9,23 +9,23 @@ using namespace quarlo::test;
 namespace {
 
 // An editor that followed every edit holds what a fresh walk of the save finds.
-void ExpectRowsAsWalked(const VariableEditor& editor, SaveDocument& doc)
+void expectRowsAsWalked(const VariableEditor& editor, SaveDocument& doc)
 {
     VariableEditor fresh;
-    ASSERT_TRUE(fresh.Fill(doc));
-    ASSERT_EQ(editor.Count(), fresh.Count());
-    for (size_t r = 0; r < fresh.Count(); ++r) {
-        const VariableRow& got = editor.Rows()[r];
-        const VariableRow& want = fresh.Rows()[r];
+    ASSERT_TRUE(fresh.fill(doc));
+    ASSERT_EQ(editor.count(), fresh.count());
+    for (size_t r = 0; r < fresh.count(); ++r) {
+        const VariableRow& got = editor.rows()[r];
+        const VariableRow& want = fresh.rows()[r];
         EXPECT_EQ(got.pos, want.pos) << "row " << r;
-        EXPECT_EQ(VariableTypeName(got), VariableTypeName(want)) << "row " << r;
-        EXPECT_EQ(VariableValueText(got), VariableValueText(want)) << "row " << r;
+        EXPECT_EQ(variableTypeName(got), variableTypeName(want)) << "row " << r;
+        EXPECT_EQ(variableValueText(got), variableValueText(want)) << "row " << r;
     }
 }
 
-std::vector<uint8_t> ImageOf(const SaveDocument& doc)
+std::vector<uint8_t> imageOf(const SaveDocument& doc)
 {
-    return {doc.Image().bytes().begin(), doc.Image().bytes().end()};
+    return {doc.image().bytes().begin(), doc.image().bytes().end()};
 }
 
 } // namespace
@@ -35,39 +35,39 @@ TEST(Variables, RowsShowWhatRubyStored)
 {
     for (const char* fixture : {"xp_basic.rxdata", "xp_decoy.rxdata", "xp_mixed.rxdata", "vx_mixed.rvdata"}) {
         SCOPED_TRACE(fixture);
-        const nlohmann::json truth = GroundTruth(fixture)["variables"];
+        const nlohmann::json truth = groundTruth(fixture)["variables"];
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath(fixture)).message(), "");
+        ASSERT_EQ(doc.open(fixturePath(fixture)).message(), "");
         VariableEditor v;
-        ASSERT_TRUE(v.Fill(doc));
-        EXPECT_EQ(v.EndText(), "");
-        ASSERT_EQ(v.Count(), truth.size());
-        EXPECT_EQ(v.ElementCount(), static_cast<int64_t>(truth.size()));
+        ASSERT_TRUE(v.fill(doc));
+        EXPECT_EQ(v.endText(), "");
+        ASSERT_EQ(v.count(), truth.size());
+        EXPECT_EQ(v.elementCount(), static_cast<int64_t>(truth.size()));
         for (size_t r = 0; r < truth.size(); ++r) {
-            const VariableRow& row = v.Rows()[r];
-            EXPECT_EQ(VariableTypeName(row), truth[r]["type"].get<std::string>()) << r;
-            EXPECT_EQ(v.Editable(r), truth[r]["type"] == "nil" || truth[r]["type"] == "Fixnum") << r;
+            const VariableRow& row = v.rows()[r];
+            EXPECT_EQ(variableTypeName(row), truth[r]["type"].get<std::string>()) << r;
+            EXPECT_EQ(v.editable(r), truth[r]["type"] == "nil" || truth[r]["type"] == "Fixnum") << r;
             if (row.kind == VariableKind::Fixnum) {
                 EXPECT_EQ(row.value, truth[r]["value"].get<int64_t>()) << r;
             }
             if (truth[r].contains("text")) {
-                EXPECT_EQ(VariableValueText(row), truth[r]["text"].get<std::string>()) << r;
+                EXPECT_EQ(variableValueText(row), truth[r]["text"].get<std::string>()) << r;
             }
         }
     }
 
     // what the value column shows for what scripts leave behind (xp_mixed)
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("xp_mixed.rxdata")).message(), "");
+    ASSERT_EQ(doc.open(fixturePath("xp_mixed.rxdata")).message(), "");
     VariableEditor v;
-    ASSERT_TRUE(v.Fill(doc));
+    ASSERT_TRUE(v.fill(doc));
     const std::pair<size_t, const char*> shown[] = {
         {1, ""}, {12, "-1073741824"}, {15, "1.5"}, {16, "\"Hello\""}, {17, "2 elements"}, {18, "3 pairs"},
         {19, ":quest_done"}, {20, "true"}, {23, "\"shared text\""}, // a link to the string before
         {24, "\"Gr\xC3\xBC\xC3\x9F" "e aus dem Nebelwald, wo die alten ...\""}, // cut before a whole character
         {25, "#<RPG::AudioFile>"}, {26, "#<Tone>"}, {27, ":quest_done"}};   // a symbol link
     for (auto [row, text] : shown)
-        EXPECT_EQ(VariableValueText(v.Rows()[row]), text) << row;
+        EXPECT_EQ(variableValueText(v.rows()[row]), text) << row;
 }
 
 // Writes that grow and shrink the array move every row behind and the fields of later dumps;
@@ -76,14 +76,14 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
 {
     TempDir dir;
     const auto path = dir.file("xp_mixed.rxdata");
-    WriteFile(path, ReadFile(FixturePath("xp_mixed.rxdata")));
-    const OracleResult before = RunOracle(path);
+    writeFile(path, readFile(fixturePath("xp_mixed.rxdata")));
+    const OracleResult before = runOracle(path);
     ASSERT_TRUE(before.ok);
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path).message(), "");
-    const int64_t gold = GroundTruth("xp_mixed.rxdata")["gold"].get<int64_t>();
+    ASSERT_EQ(doc.open(path).message(), "");
+    const int64_t gold = groundTruth("xp_mixed.rxdata")["gold"].get<int64_t>();
     VariableEditor v;
-    ASSERT_TRUE(v.Fill(doc));
+    ASSERT_TRUE(v.fill(doc));
 
     const std::pair<size_t, int64_t> writes[] = {
         {1, -1073741824},  // nil, 1 byte, grows to 6
@@ -94,32 +94,32 @@ TEST(Variables, RowsStayRightThroughWritesUndoAndRedo)
     };
     for (auto [row, value] : writes) {
         SCOPED_TRACE(row);
-        ASSERT_TRUE(v.SetValue(doc, row, value));
-        EXPECT_EQ(v.Rows()[row].value, value);
-        EXPECT_TRUE(v.Current(doc));
-        ExpectRowsAsWalked(v, doc);
-        EXPECT_EQ(doc.StoredFixnum(doc.Position(PosGold)), gold) << "a later dump's field";
+        ASSERT_TRUE(v.setValue(doc, row, value));
+        EXPECT_EQ(v.rows()[row].value, value);
+        EXPECT_TRUE(v.current(doc));
+        expectRowsAsWalked(v, doc);
+        EXPECT_EQ(doc.storedFixnum(doc.position(PosGold)), gold) << "a later dump's field";
     }
 
-    ASSERT_TRUE(doc.Undo()); // row 35 back to -300
-    ASSERT_TRUE(doc.Undo()); // row 29 back to 122
-    EXPECT_FALSE(v.Current(doc));
-    ASSERT_TRUE(v.SetValue(doc, 40, -7));
-    ExpectRowsAsWalked(v, doc);
-    EXPECT_EQ(VariableValueText(v.Rows()[29]), "122");
-    EXPECT_EQ(VariableValueText(v.Rows()[35]), "-300");
-    ASSERT_TRUE(doc.Undo());
-    ASSERT_TRUE(doc.Redo()); // -7 again
+    ASSERT_TRUE(doc.undo()); // row 35 back to -300
+    ASSERT_TRUE(doc.undo()); // row 29 back to 122
+    EXPECT_FALSE(v.current(doc));
+    ASSERT_TRUE(v.setValue(doc, 40, -7));
+    expectRowsAsWalked(v, doc);
+    EXPECT_EQ(variableValueText(v.rows()[29]), "122");
+    EXPECT_EQ(variableValueText(v.rows()[35]), "-300");
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.redo()); // -7 again
     // an edit before the array moves it too
-    ASSERT_EQ(doc.WriteFixnum(70000, doc.Position(PosSaveCount), false), 3);
-    ASSERT_TRUE(v.SetValue(doc, 2, 1));
-    ExpectRowsAsWalked(v, doc);
-    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_EQ(doc.writeFixnum(70000, doc.position(PosSaveCount), false), 3);
+    ASSERT_TRUE(v.setValue(doc, 2, 1));
+    expectRowsAsWalked(v, doc);
+    expectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(WriteSave(doc, path).message(), "");
-    const OracleResult after = RunOracle(path);
+    ASSERT_EQ(writeSave(doc, path).message(), "");
+    const OracleResult after = runOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[2].@save_count = 12", "dump[4].@data[11] = 1073741823",
                                                       "dump[4].@data[12] = -1073741824", "dump[4].@data[1] = nil",
                                                       "dump[4].@data[2] = 0", "dump[4].@data[40] = 4000"}));
@@ -134,8 +134,8 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
 {
     TempDir dir;
     const auto path = dir.file("xp_mixed.rxdata");
-    WriteFile(path, ReadFile(FixturePath("xp_mixed.rxdata")));
-    const OracleResult before = RunOracle(path);
+    writeFile(path, readFile(fixturePath("xp_mixed.rxdata")));
+    const OracleResult before = runOracle(path);
     ASSERT_TRUE(before.ok);
     const std::vector<VariableWrite> writes = {
         {12, 1073741823},  // 6 bytes stay 6
@@ -149,41 +149,41 @@ TEST(Variables, ABatchWritesWhatWritingEachValueAfterAWalkWrites)
         {0, 7},            // the element the game leaves unused
     };
     SaveDocument one;
-    ASSERT_EQ(one.Open(path).message(), "");
+    ASSERT_EQ(one.open(path).message(), "");
     for (const VariableWrite& w : writes) {
         VariableEditor walked;
-        ASSERT_TRUE(walked.Fill(one));
-        ASSERT_TRUE(one.WriteWholeNumber(walked.Rows()[w.row].pos, w.value));
+        ASSERT_TRUE(walked.fill(one));
+        ASSERT_TRUE(one.writeWholeNumber(walked.rows()[w.row].pos, w.value));
     }
 
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(path).message(), "");
-    const std::vector<uint8_t> original = ImageOf(doc);
+    ASSERT_EQ(doc.open(path).message(), "");
+    const std::vector<uint8_t> original = imageOf(doc);
     int told = 0;
     ChangeCallback counter([&] { ++told; });
-    doc.AddListener(&counter);
+    doc.addListener(&counter);
     VariableEditor v;
-    ASSERT_TRUE(v.Fill(doc));
-    ASSERT_TRUE(v.SetValues(doc, writes));
+    ASSERT_TRUE(v.fill(doc));
+    ASSERT_TRUE(v.setValues(doc, writes));
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(ImageOf(doc), ImageOf(one));
-    EXPECT_TRUE(v.Current(doc));
-    ExpectRowsAsWalked(v, doc);
-    ExpectPositionsAsOpened(doc, dir);
-    EXPECT_EQ(doc.CheckBeforeWrite().message(), "");
+    EXPECT_EQ(imageOf(doc), imageOf(one));
+    EXPECT_TRUE(v.current(doc));
+    expectRowsAsWalked(v, doc);
+    expectPositionsAsOpened(doc, dir);
+    EXPECT_EQ(doc.checkBeforeWrite().message(), "");
 
-    ASSERT_TRUE(doc.Undo());
-    EXPECT_FALSE(doc.CanUndo()) << "one step";
-    EXPECT_EQ(ImageOf(doc), original);
-    ExpectPositionsAsOpened(doc, dir);
-    ASSERT_TRUE(doc.Redo());
-    EXPECT_EQ(ImageOf(doc), ImageOf(one));
-    ExpectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_FALSE(doc.canUndo()) << "one step";
+    EXPECT_EQ(imageOf(doc), original);
+    expectPositionsAsOpened(doc, dir);
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(imageOf(doc), imageOf(one));
+    expectPositionsAsOpened(doc, dir);
 
-    ASSERT_EQ(WriteSave(doc, path).message(), "");
-    const OracleResult after = RunOracle(path);
+    ASSERT_EQ(writeSave(doc, path).message(), "");
+    const OracleResult after = runOracle(path);
     ASSERT_TRUE(after.ok) << after.lines.front();
-    const LineDiff diff = DiffLines(before.lines, after.lines);
+    const LineDiff diff = diffLines(before.lines, after.lines);
     EXPECT_EQ(diff.removed, (std::vector<std::string>{"dump[4].@data[0] = nil", "dump[4].@data[11] = 1073741823",
                                                       "dump[4].@data[12] = -1073741824", "dump[4].@data[1] = nil",
                                                       "dump[4].@data[29] = 122", "dump[4].@data[35] = -300",
@@ -210,35 +210,35 @@ TEST(Variables, OneBadWriteRefusesTheBatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SaveDocument doc;
-        ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")).message(), "");
+        ASSERT_EQ(doc.open(fixturePath("vx_mixed.rvdata")).message(), "");
         std::vector<std::string> messages;
-        doc.SetErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
+        doc.setErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
         VariableEditor v;
-        ASSERT_TRUE(v.Fill(doc));
-        const auto original = ImageOf(doc);
-        EXPECT_FALSE(v.SetValues(doc, c.writes));
+        ASSERT_TRUE(v.fill(doc));
+        const auto original = imageOf(doc);
+        EXPECT_FALSE(v.setValues(doc, c.writes));
         if (*c.message) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
         } else {
             EXPECT_TRUE(messages.empty());
         }
-        EXPECT_TRUE(doc.Loaded());
-        EXPECT_EQ(ImageOf(doc), original);
-        EXPECT_FALSE(doc.CanUndo());
-        ExpectRowsAsWalked(v, doc);
+        EXPECT_TRUE(doc.loaded());
+        EXPECT_EQ(imageOf(doc), original);
+        EXPECT_FALSE(doc.canUndo());
+        expectRowsAsWalked(v, doc);
     }
 }
 
 TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
 {
     SaveDocument doc;
-    ASSERT_EQ(doc.Open(FixturePath("vx_mixed.rvdata")).message(), "");
+    ASSERT_EQ(doc.open(fixturePath("vx_mixed.rvdata")).message(), "");
     std::vector<std::string> messages;
-    doc.SetErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
+    doc.setErrorHandler([&](const Error& error, bool) { messages.push_back(error.message); });
     VariableEditor v;
-    ASSERT_TRUE(v.Fill(doc));
-    const auto original = ImageOf(doc);
+    ASSERT_TRUE(v.fill(doc));
+    const auto original = imageOf(doc);
     const struct {
         size_t row;
         int64_t value;
@@ -253,7 +253,7 @@ TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         messages.clear();
-        EXPECT_FALSE(v.SetValue(doc, c.row, c.value));
+        EXPECT_FALSE(v.setValue(doc, c.row, c.value));
         if (*c.message) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_TRUE(messages[0].starts_with(c.message)) << messages[0];
@@ -261,9 +261,9 @@ TEST(Variables, WhatTheGameCannotHoldIsRefusedAndNothingChanges)
             EXPECT_TRUE(messages.empty());
         }
     }
-    EXPECT_TRUE(doc.Loaded());
-    EXPECT_EQ(ImageOf(doc), original);
-    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.loaded());
+    EXPECT_EQ(imageOf(doc), original);
+    EXPECT_FALSE(doc.canUndo());
 }
 
 // No Game_Variables, or an @data that is no array: the other pages work, this one says why.
@@ -281,13 +281,13 @@ TEST(Variables, ASaveWithoutReadableVariablesListsNone)
         MiniSaveOptions options;
         options.variablesData = data;
         OpenMini save(options);
-        EXPECT_EQ(save.doc.Position(PosVariables), 0);
+        EXPECT_EQ(save.doc.position(PosVariables), 0);
         VariableEditor v;
-        ASSERT_TRUE(v.Fill(save.doc));
-        EXPECT_EQ(v.Count(), 0u);
-        EXPECT_EQ(v.EndText(), why);
-        EXPECT_FALSE(v.SetValue(save.doc, 1, 5));
-        EXPECT_TRUE(save.doc.Loaded());
+        ASSERT_TRUE(v.fill(save.doc));
+        EXPECT_EQ(v.count(), 0u);
+        EXPECT_EQ(v.endText(), why);
+        EXPECT_FALSE(v.setValue(save.doc, 1, 5));
+        EXPECT_TRUE(save.doc.loaded());
         EXPECT_TRUE(save.messages.empty());
     }
 }
@@ -295,11 +295,11 @@ TEST(Variables, ASaveWithoutReadableVariablesListsNone)
 TEST(Variables, CaptionsAndFind)
 {
     MiniSaveOptions options;
-    options.variablesData = VariablesArray({"0", "0", "i\x06", std::string("i\x04\xFF\xFF\xFF\x3F", 6)});
+    options.variablesData = variablesArray({"0", "0", "i\x06", std::string("i\x04\xFF\xFF\xFF\x3F", 6)});
     OpenMini save(options, "[Variables]\n1=Gold found\n3=Coins left\n0002=never shown\n");
     VariableEditor v;
-    ASSERT_TRUE(v.Fill(save.doc));
-    const std::vector<std::string> captions = VariableCaptions(v, save.settings);
+    ASSERT_TRUE(v.fill(save.doc));
+    const std::vector<std::string> captions = variableCaptions(v, save.settings);
     EXPECT_EQ(captions, (std::vector<std::string>{"#0000", "#0001 - Gold found", "#0002", "#0003 - Coins left"}));
 
     const struct {
@@ -309,25 +309,25 @@ TEST(Variables, CaptionsAndFind)
     } finds[] = {{"gold", 0, 1}, {"COINS", 0, 3}, {"#0002", 0, 2}, {"gold", 2, std::nullopt},
                  {"", 0, std::nullopt}, {"#000", 1, 1}, {"never", 0, std::nullopt}};
     for (const auto& f : finds)
-        EXPECT_EQ(FindCaption(captions, f.text, f.first), f.found) << f.text << " from " << f.first;
-    EXPECT_EQ(GotoText("9", v.Count()), "3") << "Go to works on any row count";
+        EXPECT_EQ(findCaption(captions, f.text, f.first), f.found) << f.text << " from " << f.first;
+    EXPECT_EQ(gotoText("9", v.count()), "3") << "Go to works on any row count";
 }
 
 // A count the file cannot hold is damage: the save opens only as far as it reads, and here
 // the actors lie behind it.
 TEST(Variables, AnAbsurdCountIsDamageNamedAtOpen)
 {
-    std::vector<uint8_t> bytes = ReadFile(FixturePath("xp_mixed.rxdata"));
-    const auto count = static_cast<size_t>(GroundTruth("xp_mixed.rxdata")["index"]["PosVariables"].get<int32_t>());
+    std::vector<uint8_t> bytes = readFile(fixturePath("xp_mixed.rxdata"));
+    const auto count = static_cast<size_t>(groundTruth("xp_mixed.rxdata")["index"]["PosVariables"].get<int32_t>());
     ASSERT_EQ(bytes[count], 68 + 5);
     bytes[count] = 0x04; // 1,073,741,823 elements in a file of 25 KiB
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(count) + 1, {0xFF, 0xFF, 0xFF, 0x3F});
     TempDir dir;
-    WriteFile(dir.file("absurd.rxdata"), bytes);
+    writeFile(dir.file("absurd.rxdata"), bytes);
     SaveDocument doc;
-    const std::string error = doc.Open(dir.file("absurd.rxdata")).message();
+    const std::string error = doc.open(dir.file("absurd.rxdata")).message();
     EXPECT_TRUE(error.starts_with("Cannot find string. \"absurd.rxdata\" is damaged: dump 5 of the file breaks off"))
         << error;
     EXPECT_TRUE(error.ends_with("(the data ends early). ")) << error;
-    EXPECT_FALSE(doc.Loaded());
+    EXPECT_FALSE(doc.loaded());
 }

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::GameFolders;
 
-std::string FromHex(const std::string& hex)
+std::string fromHex(const std::string& hex)
 {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -29,19 +29,19 @@ std::string FromHex(const std::string& hex)
 }
 
 // id -> name as the truth file gives them: [id, "text"] or [id, {"hex": "..."}].
-std::map<int64_t, std::string> Names(const nlohmann::json& list)
+std::map<int64_t, std::string> nameMap(const nlohmann::json& list)
 {
     std::map<int64_t, std::string> names;
     for (const nlohmann::json& entry : list) {
         const nlohmann::json& name = entry[1];
-        names[entry[0].get<int64_t>()] = name.is_string() ? name.get<std::string>() : FromHex(name["hex"]);
+        names[entry[0].get<int64_t>()] = name.is_string() ? name.get<std::string>() : fromHex(name["hex"]);
     }
     return names;
 }
 
-const GameFolders& Folders()
+const GameFolders& folders()
 {
-    const GameFolders& folders = GameFolders::Get();
+    const GameFolders& folders = GameFolders::get();
     if (!folders.ok())
         ADD_FAILURE() << folders.failure();
     return folders;
@@ -65,14 +65,14 @@ class ReadBack : public testing::TestWithParam<Generation> {};
 TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
 {
     const Generation& g = GetParam();
-    const nlohmann::json truth = Folders().truth(g.folder);
-    const Result<GameFolderNames> names = ReadGameFolderNames(Folders().folder(g.folder));
+    const nlohmann::json truth = folders().truth(g.folder);
+    const Result<GameFolderNames> names = readGameFolderNames(folders().folder(g.folder));
     ASSERT_TRUE(names.ok()) << names.message();
     EXPECT_EQ(names->variant, g.variant);
     EXPECT_EQ(names->title, truth["title"].get<std::string>());
     EXPECT_EQ(names->settingsText.starts_with("\xEF\xBB\xBF"), g.byteOrderMark);
 
-    const Settings s = ParseSettings(names->settingsText);
+    const Settings s = parseSettings(names->settingsText);
     EXPECT_EQ(s.TitleBase, "Quarlo - " + truth["title"].get<std::string>());
     const IniDocument ini = IniDocument::parse(names->settingsText);
     const std::pair<const char*, const NameTable*> tables[] = {
@@ -80,10 +80,10 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
         {"skills", &s.SkillNames}, {"switches", &s.SwitchNames}};
     for (const auto& [key, table] : tables) {
         SCOPED_TRACE(key);
-        const std::map<int64_t, std::string> expected = Names(truth[key]);
+        const std::map<int64_t, std::string> expected = nameMap(truth[key]);
         size_t named = 0;
         for (const auto& [id, name] : expected) {
-            EXPECT_EQ(NameOf(*table, std::to_string(id)), name) << "id " << id;
+            EXPECT_EQ(nameOf(*table, std::to_string(id)), name) << "id " << id;
             named += !name.empty();
         }
         // nothing beyond the game's names, every key the decimal id
@@ -95,14 +95,14 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
             EXPECT_TRUE(decimal && expected.contains(std::stoll(idKey))) << table->entry(i);
         }
     }
-    const std::map<int64_t, std::string> variables = Names(truth["variables"]);
+    const std::map<int64_t, std::string> variables = nameMap(truth["variables"]);
     const NameTable variableNames(ini.readSection("Variables"));
     for (const auto& [id, name] : variables)
-        EXPECT_EQ(NameOf(variableNames, std::to_string(id)), name) << "variable " << id;
+        EXPECT_EQ(nameOf(variableNames, std::to_string(id)), name) << "variable " << id;
 
     // each armor slot allows its kind's ids and no other armor's; weapons and skills all
     std::vector<std::string> armorIds;
-    for (const auto& [id, name] : Names(truth["armors"]))
+    for (const auto& [id, name] : nameMap(truth["armors"]))
         armorIds.push_back(std::to_string(id));
     const std::vector<std::string_view> ids(armorIds.begin(), armorIds.end());
     const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
@@ -111,14 +111,14 @@ TEST_P(ReadBack, TheSettingsReaderGivesBackTheGamesNames)
         std::set<std::string> ofKind;
         for (const nlohmann::json& id : truth["armor_kinds"][kinds[k]])
             ofKind.insert(std::to_string(id.get<int64_t>()));
-        const std::vector<bool> allowed = FilterAllowsEach(s.SlotFilters[SlotShield + k], ids);
+        const std::vector<bool> allowed = filterAllowsEach(s.SlotFilters[SlotShield + k], ids);
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_EQ(allowed[i], ofKind.contains(armorIds[i])) << "armor " << armorIds[i];
     }
-    for (const auto& [id, name] : Names(truth["weapons"]))
-        EXPECT_TRUE(FilterAllows(s.SlotFilters[SlotWeapon], std::to_string(id)));
-    for (const auto& [id, name] : Names(truth["skills"]))
-        EXPECT_TRUE(FilterAllows(s.SkillFilter, std::to_string(id)));
+    for (const auto& [id, name] : nameMap(truth["weapons"]))
+        EXPECT_TRUE(filterAllows(s.SlotFilters[SlotWeapon], std::to_string(id)));
+    for (const auto& [id, name] : nameMap(truth["skills"]))
+        EXPECT_TRUE(filterAllows(s.SkillFilter, std::to_string(id)));
     for (const std::string& items : s.EventItems)
         EXPECT_EQ(items, "");
 
@@ -146,7 +146,7 @@ protected:
     fs::path copy(const std::string& variant)
     {
         const fs::path to = dir_.file(variant);
-        test::CopyFolder(Folders().folder(variant), to);
+        test::copyFolder(folders().folder(variant), to);
         return to;
     }
     test::TempDir dir_;
@@ -158,20 +158,20 @@ struct Refusal {
     std::vector<std::string> said; // each in the message
 };
 
-void Replace(const fs::path& file, const fs::path& with)
+void replaceFile(const fs::path& file, const fs::path& with)
 {
     fs::copy_file(with, file, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(GameFolderTest, RefusesAFolderWithAMissingOrBadFile)
 {
-    const GameFolders& g = Folders();
+    const GameFolders& g = folders();
     const Refusal cases[] = {
         {"missing file", [](const fs::path& d) { fs::remove(d / "Data/Skills.rxdata"); },
          {"Data/Skills.rxdata\"", "No such file"}},
-        {"packed XP game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::WriteFile(d / "Game.rgssad", {'R', 'G', 'S', 'S'}); },
+        {"packed XP game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::writeFile(d / "Game.rgssad", {'R', 'G', 'S', 'S'}); },
          {"Data/System.rxdata\"", "Game.rgssad", "does not read"}},
-        {"packed VX game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::WriteFile(d / "Game.rgss2a", {'R', 'G', 'S', 'S'}); },
+        {"packed VX game", [](const fs::path& d) { fs::remove_all(d / "Data"); test::writeFile(d / "Game.rgss2a", {'R', 'G', 'S', 'S'}); },
          {"Data/System.rvdata\"", "Game.rgss2a"}},
         {"no data at all", [](const fs::path& d) { fs::remove_all(d / "Data"); },
          {"Data/System.rxdata\"", "Data/System.rvdata\""}},
@@ -179,41 +179,41 @@ TEST_F(GameFolderTest, RefusesAFolderWithAMissingOrBadFile)
          {"Data/Items.rxdata\"", "Is a directory"}},
         {"a pipe where a file belongs", [](const fs::path& d) { fs::remove(d / "Data/Items.rxdata"); ::mkfifo((d / "Data/Items.rxdata").c_str(), 0600); },
          {"Data/Items.rxdata\"", "not a regular file"}},
-        {"empty file", [](const fs::path& d) { test::WriteFile(d / "Data/Actors.rxdata", {}); },
+        {"empty file", [](const fs::path& d) { test::writeFile(d / "Data/Actors.rxdata", {}); },
          {"Data/Actors.rxdata\"", "empty"}},
-        {"a number for a name", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_name_number.rxdata")); },
+        {"a number for a name", [&](const fs::path& d) { replaceFile(d / "Data/Items.rxdata", g.bad("Items_name_number.rxdata")); },
          {"Data/Items.rxdata\"", "@name of element 3 is a number, not a string"}},
-        {"a hash for a table", [&](const fs::path& d) { Replace(d / "Data/Armors.rxdata", g.bad("Armors_hash.rxdata")); },
+        {"a hash for a table", [&](const fs::path& d) { replaceFile(d / "Data/Armors.rxdata", g.bad("Armors_hash.rxdata")); },
          {"Data/Armors.rxdata\"", "a hash, not an array"}},
-        {"truncated", [&](const fs::path& d) { Replace(d / "Data/Weapons.rxdata", g.bad("Weapons_truncated.rxdata")); },
+        {"truncated", [&](const fs::path& d) { replaceFile(d / "Data/Weapons.rxdata", g.bad("Weapons_truncated.rxdata")); },
          {"Data/Weapons.rxdata\"", "damaged at byte", "the data ends early"}},
-        {"another table's objects", [&](const fs::path& d) { Replace(d / "Data/Skills.rxdata", g.bad("Skills_wrong_class.rxdata")); },
+        {"another table's objects", [&](const fs::path& d) { replaceFile(d / "Data/Skills.rxdata", g.bad("Skills_wrong_class.rxdata")); },
          {"Data/Skills.rxdata\"", "element 1 is an object of class RPG::Item, not an RPG::Skill"}},
-        {"a number for the switches", [&](const fs::path& d) { Replace(d / "Data/System.rxdata", g.bad("System_switches_number.rxdata")); },
+        {"a number for the switches", [&](const fs::path& d) { replaceFile(d / "Data/System.rxdata", g.bad("System_switches_number.rxdata")); },
          {"Data/System.rxdata\"", "@switches is a number"}},
-        {"an absurd count", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_huge_count.rxdata")); },
+        {"an absurd count", [&](const fs::path& d) { replaceFile(d / "Data/Items.rxdata", g.bad("Items_huge_count.rxdata")); },
          {"Data/Items.rxdata\"", "damaged"}},
-        {"not Marshal data", [&](const fs::path& d) { Replace(d / "Data/Items.rxdata", g.bad("Items_not_marshal.rxdata")); },
+        {"not Marshal data", [&](const fs::path& d) { replaceFile(d / "Data/Items.rxdata", g.bad("Items_not_marshal.rxdata")); },
          {"Data/Items.rxdata\"", "no Marshal 4.8 dump"}},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path game = dir_.file(c.name);
-        test::CopyFolder(g.folder("xp"), game);
+        test::copyFolder(g.folder("xp"), game);
         c.change(game);
-        const Result<GameFolderNames> names = ReadGameFolderNames(game);
+        const Result<GameFolderNames> names = readGameFolderNames(game);
         ASSERT_FALSE(names.ok());
         EXPECT_TRUE(names.message().ends_with(". ")) << names.message();
         for (const std::string& part : c.said)
             EXPECT_NE(names.message().find(part), std::string::npos) << names.message();
     }
 
-    const Result<GameFolderNames> none = ReadGameFolderNames(dir_.file("nowhere"));
+    const Result<GameFolderNames> none = readGameFolderNames(dir_.file("nowhere"));
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.kind(), ErrorKind::FileAccess);
     EXPECT_NE(none.message().find("nowhere\": No such file"), std::string::npos) << none.message();
-    test::WriteFile(dir_.file("Game.ini"), {'x'});
-    const Result<GameFolderNames> file = ReadGameFolderNames(dir_.file("Game.ini"));
+    test::writeFile(dir_.file("Game.ini"), {'x'});
+    const Result<GameFolderNames> file = readGameFolderNames(dir_.file("Game.ini"));
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.kind(), ErrorKind::BadSettings);
     EXPECT_NE(file.message().find("is not a folder"), std::string::npos) << file.message();
@@ -234,19 +234,19 @@ TEST_F(GameFolderTest, ChoosesTheGenerationTheGameRuns)
     const Case cases[] = {
         {"library RGSS1", ini("RGSS102E.dll"), GameVariant::Xp},
         {"library RGSS2", ini("rgss202j.dll"), GameVariant::Vx},
-        {"XP project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::WriteFile(d / "Game.rxproj", {'1'}); }, GameVariant::Xp},
-        {"VX project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::WriteFile(d / "Game.rvproj", {'1'}); }, GameVariant::Vx},
+        {"XP project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::writeFile(d / "Game.rxproj", {'1'}); }, GameVariant::Xp},
+        {"VX project", [](const fs::path& d) { fs::remove(d / "Game.ini"); test::writeFile(d / "Game.rvproj", {'1'}); }, GameVariant::Vx},
         {"more XP files", [](const fs::path& d) { fs::remove(d / "Game.ini"); fs::remove(d / "Data/Actors.rvdata"); }, GameVariant::Xp},
         {"a tie", [](const fs::path& d) { fs::remove(d / "Game.ini"); }, GameVariant::Vx},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path game = dir_.file(c.name);
-        test::CopyFolder(Folders().folder("xp"), game);
-        for (const auto& entry : fs::directory_iterator(Folders().folder("vx") / "Data"))
+        test::copyFolder(folders().folder("xp"), game);
+        for (const auto& entry : fs::directory_iterator(folders().folder("vx") / "Data"))
             fs::copy_file(entry.path(), game / "Data" / entry.path().filename());
         c.change(game);
-        const Result<GameFolderNames> names = ReadGameFolderNames(game);
+        const Result<GameFolderNames> names = readGameFolderNames(game);
         ASSERT_TRUE(names.ok()) << names.message();
         EXPECT_EQ(names->variant, c.expected);
     }
@@ -254,20 +254,20 @@ TEST_F(GameFolderTest, ChoosesTheGenerationTheGameRuns)
     const fs::path game = copy("vx");
     fs::rename(game / "Data", game / "data");
     fs::rename(game / "data/Items.rvdata", game / "data/ITEMS.RVDATA");
-    const Result<GameFolderNames> names = ReadGameFolderNames(game);
+    const Result<GameFolderNames> names = readGameFolderNames(game);
     ASSERT_TRUE(names.ok()) << names.message();
-    EXPECT_EQ(names->settingsText, ReadGameFolderNames(Folders().folder("vx"))->settingsText);
+    EXPECT_EQ(names->settingsText, readGameFolderNames(folders().folder("vx"))->settingsText);
 }
 
 // A filter is searched as text, so an armor id of four digits also lets in ids of three that
 // are of another kind; each filter that does so is noted.
 TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
 {
-    ASSERT_TRUE(test::MakeGameFolders(dir_.path(), 1010));
+    ASSERT_TRUE(test::makeGameFolders(dir_.path(), 1010));
     const nlohmann::json truth = nlohmann::json::parse(std::ifstream(dir_.file("xp.json")));
-    const Result<GameFolderNames> names = ReadGameFolderNames(dir_.file("xp"));
+    const Result<GameFolderNames> names = readGameFolderNames(dir_.file("xp"));
     ASSERT_TRUE(names.ok()) << names.message();
-    const Settings s = ParseSettings(names->settingsText);
+    const Settings s = parseSettings(names->settingsText);
 
     std::map<std::string, int> kindOf;
     const char* kinds[] = {"shield", "helmet", "armor", "accessory"};
@@ -282,7 +282,7 @@ TEST_F(GameFolderTest, NotesWhatFourDigitIdsAlsoLetIn)
     bool anyNoted = false;
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(keys[k]);
-        const std::vector<bool> allowed = FilterAllowsEach(s.SlotFilters[SlotShield + static_cast<size_t>(k)], ids);
+        const std::vector<bool> allowed = filterAllowsEach(s.SlotFilters[SlotShield + static_cast<size_t>(k)], ids);
         bool others = false;
         for (size_t i = 0; i < ids.size(); ++i) {
             const int kind = kindOf[std::string(ids[i])];
@@ -304,10 +304,10 @@ TEST_F(GameFolderTest, TitleFallsBackToGameIniThenNothing)
 {
     const fs::path game = copy("xp");
     fs::remove(game / "Game.ini");
-    const Result<GameFolderNames> names = ReadGameFolderNames(game);
+    const Result<GameFolderNames> names = readGameFolderNames(game);
     ASSERT_TRUE(names.ok()) << names.message();
     EXPECT_EQ(names->title, "");
-    EXPECT_EQ(ParseSettings(names->settingsText).TitleBase, "Quarlo");
+    EXPECT_EQ(parseSettings(names->settingsText).TitleBase, "Quarlo");
     EXPECT_TRUE(std::any_of(names->notes.begin(), names->notes.end(),
                             [](const std::string& n) { return n.starts_with("No title found"); }));
 }
@@ -315,15 +315,15 @@ TEST_F(GameFolderTest, TitleFallsBackToGameIniThenNothing)
 TEST_F(GameFolderTest, WritingReplacesTheFileWholeOrNotAtAll)
 {
     const fs::path target = dir_.file("game.ini");
-    ASSERT_TRUE(WriteSettingsFile(target, "[Game]\r\nName=One\r\n").ok());
-    ASSERT_TRUE(WriteSettingsFile(target, "[Game]\r\nName=Two\r\n").ok());
-    const auto written = test::ReadFile(target);
-    EXPECT_EQ(ParseSettings(std::string(written.begin(), written.end())).TitleBase, "Quarlo - Two");
+    ASSERT_TRUE(writeSettingsFile(target, "[Game]\r\nName=One\r\n").ok());
+    ASSERT_TRUE(writeSettingsFile(target, "[Game]\r\nName=Two\r\n").ok());
+    const auto written = test::readFile(target);
+    EXPECT_EQ(parseSettings(std::string(written.begin(), written.end())).TitleBase, "Quarlo - Two");
 
     ::chmod(target.c_str(), 0444);
-    const std::string refused = WriteSettingsFile(target, "[Game]\r\nName=Three\r\n").message();
+    const std::string refused = writeSettingsFile(target, "[Game]\r\nName=Three\r\n").message();
     EXPECT_NE(refused.find("game.ini"), std::string::npos) << refused;
-    const auto bytes = test::ReadFile(target);
+    const auto bytes = test::readFile(target);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[Game]\r\nName=Two\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }

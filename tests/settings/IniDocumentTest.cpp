@@ -23,7 +23,7 @@ void PrintTo(const ReadCase& c, std::ostream* os)
 }
 
 // Text as UTF-16 bytes with the byte order mark in front.
-std::string Utf16(std::u16string_view text, bool bigEndian)
+std::string utf16(std::u16string_view text, bool bigEndian)
 {
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t u : text) {
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniReadString, testing::Values(
     ReadCase{"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[Game]\r\nName=N\r\n", "Game", "Name", "N"},
     ReadCase{"HighBytesKeptAsIs", "[A]\n\xC9p\xE9" "e=\xE9\n", "a", "\xC9P\xE9" "E", "\xE9"},
     ReadCase{"CrOnlyLineEnds", "[A]\rx=1\ry=2\r", "A", "y", "2"},
-    ReadCase{"Utf16LittleEndian", Utf16(u"[Game]\r\nName=Caf\u00E9\r\n", false), "Game", "Name", "Caf\xC3\xA9"},
-    ReadCase{"Utf16BigEndianCrOnly", Utf16(u"[Game]\rName=\u65E5\U0001F600\r", true), "Game", "Name",
+    ReadCase{"Utf16LittleEndian", utf16(u"[Game]\r\nName=Caf\u00E9\r\n", false), "Game", "Name", "Caf\xC3\xA9"},
+    ReadCase{"Utf16BigEndianCrOnly", utf16(u"[Game]\rName=\u65E5\U0001F600\r", true), "Game", "Name",
              "\xE6\x97\xA5\xF0\x9F\x98\x80"},
-    ReadCase{"Utf16LoneSurrogateReplaced", Utf16(u"[A]\nx=", false) + std::string("\x00\xD8" "a\x00", 4), "A", "x",
+    ReadCase{"Utf16LoneSurrogateReplaced", utf16(u"[A]\nx=", false) + std::string("\x00\xD8" "a\x00", 4), "A", "x",
              "\xEF\xBF\xBD" "a"},
-    ReadCase{"Utf16OddLastByteDropped", Utf16(u"[A]\nx=1", true) + '\0', "A", "x", "1"}),
+    ReadCase{"Utf16OddLastByteDropped", utf16(u"[A]\nx=1", true) + '\0', "A", "x", "1"}),
     [](const testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
 
 TEST(IniReadSection, ReturnsEveryLineInFileOrder)

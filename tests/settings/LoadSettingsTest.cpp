@@ -27,7 +27,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         // A distinct load whose tables a failed load must leave alone.
-        ASSERT_TRUE(LoadSettings(write("old.ini", "[Game]\nName=Old\n[Player]\nShield=001\n"
+        ASSERT_TRUE(loadSettings(write("old.ini", "[Game]\nName=Old\n[Player]\nShield=001\n"
                                                   "[Armors]\n1=Old Buckler\n"),
                                  settings_).ok());
     }
@@ -48,8 +48,8 @@ protected:
     void expectOldTables() const
     {
         EXPECT_EQ(settings_.TitleBase, "Quarlo - Old");
-        EXPECT_EQ(NameOf(settings_.ArmorNames, "1"), "Old Buckler");
-        EXPECT_EQ(ActorEditor::EquipmentBoxes(settings_)[SlotShield],
+        EXPECT_EQ(nameOf(settings_.ArmorNames, "1"), "Old Buckler");
+        EXPECT_EQ(ActorEditor::equipmentBoxes(settings_)[SlotShield],
                   (std::vector<BoxEntry>{{0, ""}, {1, "Old Buckler"}}));
     }
 
@@ -59,20 +59,20 @@ protected:
 
 TEST_F(LoadSettingsTest, ASuccessfulLoadReplacesEveryTable)
 {
-    const auto result = LoadSettings(write("new.ini", "[Weapons]\n2=Club\n"), settings_);
+    const auto result = loadSettings(write("new.ini", "[Weapons]\n2=Club\n"), settings_);
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_TRUE(result.message().empty());
     EXPECT_EQ(settings_.TitleBase, "Quarlo");
     EXPECT_TRUE(settings_.ArmorNames.empty());
     EXPECT_EQ(settings_.SlotFilters[SlotShield], "");
-    EXPECT_EQ(NameOf(settings_.WeaponNames, "2"), "Club");
+    EXPECT_EQ(nameOf(settings_.WeaponNames, "2"), "Club");
 }
 
 TEST_F(LoadSettingsTest, FailedLoadsKeepTheOldTables)
 {
     const fs::path folder = dir_ / "folder.ini";
     fs::create_directory(folder);
-    auto result = LoadSettings(folder, settings_);
+    auto result = loadSettings(folder, settings_);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message().find(folder.string()), std::string::npos) << result.message();
     EXPECT_NE(result.message().find("Is a directory"), std::string::npos) << result.message();
@@ -82,7 +82,7 @@ TEST_F(LoadSettingsTest, FailedLoadsKeepTheOldTables)
     // A pipe would block a plain read; it is refused instead.
     const fs::path pipe = dir_ / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    result = LoadSettings(pipe, settings_);
+    result = loadSettings(pipe, settings_);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message().find("not a regular file"), std::string::npos) << result.message();
     expectOldTables();
@@ -90,7 +90,7 @@ TEST_F(LoadSettingsTest, FailedLoadsKeepTheOldTables)
     // Too large to be a settings file: refused before anything is read.
     const fs::path huge = write("huge.ini", "[Game]\nName=Huge\n");
     fs::resize_file(huge, MaxSettingsFileSize + 1);
-    result = LoadSettings(huge, settings_);
+    result = loadSettings(huge, settings_);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message().find("too large"), std::string::npos) << result.message();
     EXPECT_TRUE(result.message().ends_with(". ")) << result.message();
@@ -103,7 +103,7 @@ TEST_F(LoadSettingsTest, UnreadableFileKeepsTheOldTables)
         GTEST_SKIP() << "file permissions do not stop root";
     const fs::path locked = write("locked.ini", "[Game]\nName=Locked\n");
     fs::permissions(locked, fs::perms::none);
-    const auto result = LoadSettings(locked, settings_);
+    const auto result = loadSettings(locked, settings_);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message().find("Permission denied"), std::string::npos) << result.message();
     expectOldTables();
@@ -121,14 +121,14 @@ TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
         fs::path path;
         bool defaults;
     } cases[] = {
-        {"empty path", LoadSettings, fs::path(), true},
-        {"empty path at start-up", LoadStartupSettings, fs::path(), true},
-        {"missing file at start-up", LoadStartupSettings, missing, true},
-        {"missing file", LoadSettings, missing, false},
+        {"empty path", loadSettings, fs::path(), true},
+        {"empty path at start-up", loadStartupSettings, fs::path(), true},
+        {"missing file at start-up", loadStartupSettings, missing, true},
+        {"missing file", loadSettings, missing, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(LoadSettings(dir_ / "old.ini", settings_).ok());
+        ASSERT_TRUE(loadSettings(dir_ / "old.ini", settings_).ok());
         const auto result = c.load(c.path, settings_);
         if (!c.defaults) {
             EXPECT_FALSE(result.ok());
@@ -144,7 +144,7 @@ TEST_F(LoadSettingsTest, MissingFileGivesTheDefaultsOnlyAtStartUp)
         EXPECT_EQ(settings_.ItemNames.count(), 185u);
         EXPECT_EQ(settings_.SkillNames.count(), 40u);
         EXPECT_TRUE(settings_.SwitchNames.empty());
-        const auto boxes = ActorEditor::EquipmentBoxes(settings_);
+        const auto boxes = ActorEditor::equipmentBoxes(settings_);
         EXPECT_EQ(boxes[SlotShield].size(), 1u + 9u);
         EXPECT_EQ(boxes[SlotShield].front(), (BoxEntry{0, ""}));
         EXPECT_EQ(boxes[SlotWeapon].size(), 1u + 58u);
@@ -157,15 +157,15 @@ TEST_F(LoadSettingsTest, NonUtf8NameAndUtf16Text)
 {
     const char utf16le[] = "\xFF\xFE[\0G\0a\0m\0e\0]\0\r\0N\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\r\0";
     const fs::path name = write("caf\xE9-\xFF.ini", std::string(utf16le, sizeof utf16le - 1));
-    const auto result = LoadSettings(name, settings_);
+    const auto result = loadSettings(name, settings_);
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_EQ(settings_.TitleBase, "Quarlo - Caf\xC3\xA9");
 }
 
 // Every id a built-in filter or event list names must be an entry of its section.
-TEST(DefaultSettings, ListsOnlyNamedIdsAndHasTheDocumentedShape)
+TEST(defaultSettings, ListsOnlyNamedIdsAndHasTheDocumentedShape)
 {
-    const std::string text = DefaultSettingsText();
+    const std::string text = defaultSettingsText();
     ASSERT_TRUE(text.starts_with("[Game]\r\n"));
     EXPECT_TRUE(text.ends_with("[Switches]\r\n"));
     for (size_t i = 0; i < text.size(); ++i) {
@@ -174,7 +174,7 @@ TEST(DefaultSettings, ListsOnlyNamedIdsAndHasTheDocumentedShape)
             << "byte " << i;
     }
 
-    const Settings s = ParseSettings(text);
+    const Settings s = parseSettings(text);
     const auto ids = [](const std::string& list) {
         std::vector<std::string> out;
         for (size_t at = 0; at < list.size(); at += 4) {
@@ -197,18 +197,18 @@ TEST(DefaultSettings, ListsOnlyNamedIdsAndHasTheDocumentedShape)
         const auto listed = ids(l.list);
         EXPECT_EQ(listed.size(), l.count) << l.list;
         for (const std::string& id : listed)
-            EXPECT_NE(NameOf(l.table, id), "") << id;
+            EXPECT_NE(nameOf(l.table, id), "") << id;
     }
     EXPECT_EQ(s.SlotFilters[SlotWeapon], "???");
     EXPECT_EQ(s.SkillFilter, "???");
-    EXPECT_EQ(NameOf(s.ArmorNames, "19"), "Leather Helmet");
-    EXPECT_EQ(NameOf(s.ArmorNames, "52"), "Chain Mail");
-    EXPECT_EQ(NameOf(s.WeaponNames, "2"), "Wooden Staff");
-    EXPECT_EQ(NameOf(s.WeaponNames, "4"), "Bronze Rod");
-    EXPECT_EQ(NameOf(s.ItemNames, "2"), "Bread Loaf");
-    EXPECT_EQ(NameOf(s.ItemNames, "4"), "Apple");
-    EXPECT_EQ(NameOf(s.SkillNames, "73"), "Rain Dance");
-    EXPECT_EQ(NameOf(s.SkillNames, "79"), "Sleep Lullaby");
+    EXPECT_EQ(nameOf(s.ArmorNames, "19"), "Leather Helmet");
+    EXPECT_EQ(nameOf(s.ArmorNames, "52"), "Chain Mail");
+    EXPECT_EQ(nameOf(s.WeaponNames, "2"), "Wooden Staff");
+    EXPECT_EQ(nameOf(s.WeaponNames, "4"), "Bronze Rod");
+    EXPECT_EQ(nameOf(s.ItemNames, "2"), "Bread Loaf");
+    EXPECT_EQ(nameOf(s.ItemNames, "4"), "Apple");
+    EXPECT_EQ(nameOf(s.SkillNames, "73"), "Rain Dance");
+    EXPECT_EQ(nameOf(s.SkillNames, "79"), "Sleep Lullaby");
 }
 
 } // namespace

@@ -34,14 +34,14 @@ class PackedResource : public testing::TestWithParam<ResourceCase> {};
 TEST_P(PackedResource, InflatesToItsFileType)
 {
     const ResourceCase& c = GetParam();
-    const auto packed = PackedResourceBytes(c.id);
+    const auto packed = packedResourceBytes(c.id);
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ(packed[0], 0x78);
     EXPECT_EQ(packed[1], 0xDA);
 
     // Whatever the target held before is dropped, so the file starts at byte 0.
     std::vector<uint8_t> target(5000, 0xEE);
-    ASSERT_TRUE(LoadPackedResource(c.id, target));
+    ASSERT_TRUE(loadPackedResource(c.id, target));
     ASSERT_GT(target.size(), packed.size());
     EXPECT_EQ(std::vector<uint8_t>(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
 }
@@ -56,30 +56,30 @@ INSTANTIATE_TEST_SUITE_P(All, PackedResource, testing::Values(
     ResourceCase{"DefaultSettings", ResDefaultSettings, bytesOf("[Game]\r\n")}),
     [](const testing::TestParamInfo<ResourceCase>& test) { return std::string(test.param.name); });
 
-TEST(LoadPackedResource, SwitchIconIsTheWholeFile)
+TEST(loadPackedResource, SwitchIconIsTheWholeFile)
 {
     // One 16 x 16 image: header, entry, bitmap header, palette, pixels, mask.
     std::vector<uint8_t> target{1, 2, 3};
-    ASSERT_TRUE(LoadPackedResource(ResSwitchTrue, target));
+    ASSERT_TRUE(loadPackedResource(ResSwitchTrue, target));
     EXPECT_EQ(target.size(), 6u + 16u + 40u + 1024u + 256u + 64u);
 }
 
-TEST(LoadPackedResource, UnknownIdLeavesTheTargetAlone)
+TEST(loadPackedResource, UnknownIdLeavesTheTargetAlone)
 {
     const std::vector<uint8_t> before{9, 8, 7};
     for (const int id : {0, -1, 31, 113}) {
         std::vector<uint8_t> target = before;
-        EXPECT_FALSE(LoadPackedResource(id, target)) << id;
+        EXPECT_FALSE(loadPackedResource(id, target)) << id;
         EXPECT_EQ(target, before) << id;
     }
     std::vector<uint8_t> target = before;
-    EXPECT_FALSE(InflatePacked({}, target));
+    EXPECT_FALSE(inflatePacked({}, target));
     EXPECT_EQ(target, before);
 }
 
-TEST(LoadPackedResource, DamagedStreamRaisesTheInflaterError)
+TEST(loadPackedResource, DamagedStreamRaisesTheInflaterError)
 {
-    const auto packed = PackedResourceBytes(ResAboutPicture);
+    const auto packed = packedResourceBytes(ResAboutPicture);
     const struct {
         const char* name;
         size_t at;
@@ -94,7 +94,7 @@ TEST(LoadPackedResource, DamagedStreamRaisesTheInflaterError)
         copy[d.at] = d.value;
         std::vector<uint8_t> target;
         try {
-            InflatePacked(copy, target);
+            inflatePacked(copy, target);
             ADD_FAILURE() << d.name << ": no error";
         } catch (const QuarloError& e) {
             const std::string message = e.message();
@@ -104,13 +104,13 @@ TEST(LoadPackedResource, DamagedStreamRaisesTheInflaterError)
     }
 }
 
-TEST(LoadPackedResource, TruncatedStreamIsNotAnError)
+TEST(loadPackedResource, TruncatedStreamIsNotAnError)
 {
     // Inflation stops where the data stops; the size check decides the result.
-    const auto packed = PackedResourceBytes(ResDefaultSettings);
+    const auto packed = packedResourceBytes(ResDefaultSettings);
     std::vector<uint8_t> target;
-    EXPECT_FALSE(InflatePacked(packed.first(3), target));
-    EXPECT_TRUE(InflatePacked(packed.first(packed.size() - 4), target));
+    EXPECT_FALSE(inflatePacked(packed.first(3), target));
+    EXPECT_TRUE(inflatePacked(packed.first(packed.size() - 4), target));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ TEST(IdFilters, PadIdAndListTests)
         const char* padded;
     } pads[] = {{"7", "007"}, {"23", "023"}, {"105", "105"}, {"1000", "1000"}, {"", ""}};
     for (const auto& p : pads)
-        EXPECT_EQ(PadId(p.id), p.padded) << p.id;
+        EXPECT_EQ(padId(p.id), p.padded) << p.id;
 
     const struct {
         const char* list;
@@ -33,29 +33,29 @@ TEST(IdFilters, PadIdAndListTests)
         {"001;002", "", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IdListContains(c.list, c.id), c.contains) << c.list << " / " << c.id;
-        EXPECT_EQ(FilterAllows(c.list, c.id), c.allows) << c.list << " / " << c.id;
+        EXPECT_EQ(idListContains(c.list, c.id), c.contains) << c.list << " / " << c.id;
+        EXPECT_EQ(filterAllows(c.list, c.id), c.allows) << c.list << " / " << c.id;
         // the batch forms give the same answers, a repeated id included
         const std::vector<std::string_view> ids{c.id, "9999", c.id};
-        const std::vector<bool> contains = IdListContainsEach(c.list, ids);
-        const std::vector<bool> allows = FilterAllowsEach(c.list, ids);
+        const std::vector<bool> contains = idListContainsEach(c.list, ids);
+        const std::vector<bool> allows = filterAllowsEach(c.list, ids);
         for (size_t i = 0; i < ids.size(); ++i) {
-            EXPECT_EQ(contains[i], IdListContains(c.list, ids[i])) << c.list << " / " << ids[i];
-            EXPECT_EQ(allows[i], FilterAllows(c.list, ids[i])) << c.list << " / " << ids[i];
+            EXPECT_EQ(contains[i], idListContains(c.list, ids[i])) << c.list << " / " << ids[i];
+            EXPECT_EQ(allows[i], filterAllows(c.list, ids[i])) << c.list << " / " << ids[i];
         }
     }
 }
 
-TEST(NameOf, LooksUpByDecimalIdWithoutRegardToCase)
+TEST(nameOf, LooksUpByDecimalIdWithoutRegardToCase)
 {
-    const Settings s = ParseSettings(
+    const Settings s = parseSettings(
         "[Switches]\n0007=Padded\n7=Door open\n7=Second\n[Items]\nAbc=Lower\nnoequals\n=Empty key\n");
-    EXPECT_EQ(NameOf(s.SwitchNames, "7"), "Door open");
-    EXPECT_EQ(NameOf(s.SwitchNames, "0007"), "Padded");
-    EXPECT_EQ(NameOf(s.SwitchNames, "8"), "");
-    EXPECT_EQ(NameOf(s.ItemNames, "ABC"), "Lower");
-    EXPECT_EQ(NameOf(s.ItemNames, "noequals"), "");
-    EXPECT_EQ(NameOf(s.ItemNames, ""), "");
+    EXPECT_EQ(nameOf(s.SwitchNames, "7"), "Door open");
+    EXPECT_EQ(nameOf(s.SwitchNames, "0007"), "Padded");
+    EXPECT_EQ(nameOf(s.SwitchNames, "8"), "");
+    EXPECT_EQ(nameOf(s.ItemNames, "ABC"), "Lower");
+    EXPECT_EQ(nameOf(s.ItemNames, "noequals"), "");
+    EXPECT_EQ(nameOf(s.ItemNames, ""), "");
     ASSERT_EQ(s.ItemNames.count(), 3u);
     EXPECT_EQ(s.ItemNames.name(1), "");
     EXPECT_EQ(s.ItemNames.value(1), "");
@@ -63,9 +63,9 @@ TEST(NameOf, LooksUpByDecimalIdWithoutRegardToCase)
     EXPECT_EQ(s.ItemNames.value(2), "Empty key");
 }
 
-TEST(ParseSettings, FillsEveryTableFromMixedCaseSections)
+TEST(parseSettings, FillsEveryTableFromMixedCaseSections)
 {
-    const Settings s = ParseSettings(
+    const Settings s = parseSettings(
         "[game]\nNAME =  Lost Isle  \n"
         "[PLAYER]\nweapon=???\nShield=001\nHelmet=002\nArmor=003\nAccessory=004\nSkill=010\n"
         "[event]\narmors=001\nWEAPONS=\nItems=005;006\n"
@@ -74,18 +74,18 @@ TEST(ParseSettings, FillsEveryTableFromMixedCaseSections)
     EXPECT_EQ(s.SlotFilters, (std::array<std::string, SlotCount>{"???", "001", "002", "003", "004"}));
     EXPECT_EQ(s.SkillFilter, "010");
     EXPECT_EQ(s.EventItems, (std::array<std::string, KindCount>{"001", "", "005;006"}));
-    EXPECT_EQ(NameOf(s.ArmorNames, "1"), "Cap");
-    EXPECT_EQ(NameOf(s.WeaponNames, "1"), "Stick");
-    EXPECT_EQ(NameOf(s.ItemNames, "5"), "Herb");
-    EXPECT_EQ(NameOf(s.SkillNames, "10"), "Spark");
-    EXPECT_EQ(NameOf(s.SwitchNames, "1"), "Gate");
-    EXPECT_EQ(NameOf(s.VariableNames, "1"), "Gold found");
+    EXPECT_EQ(nameOf(s.ArmorNames, "1"), "Cap");
+    EXPECT_EQ(nameOf(s.WeaponNames, "1"), "Stick");
+    EXPECT_EQ(nameOf(s.ItemNames, "5"), "Herb");
+    EXPECT_EQ(nameOf(s.SkillNames, "10"), "Spark");
+    EXPECT_EQ(nameOf(s.SwitchNames, "1"), "Gate");
+    EXPECT_EQ(nameOf(s.VariableNames, "1"), "Gold found");
 
-    EXPECT_EQ(ParseSettings("[Game]\nTitle=x\n").TitleBase, "Quarlo");
-    EXPECT_EQ(ParseSettings("[Game]\nName=   \n").TitleBase, "Quarlo");
+    EXPECT_EQ(parseSettings("[Game]\nTitle=x\n").TitleBase, "Quarlo");
+    EXPECT_EQ(parseSettings("[Game]\nName=   \n").TitleBase, "Quarlo");
 }
 
-TEST(DisplayText, KeepsUtf8AndReadsOtherBytesAsWindows1252)
+TEST(displayText, KeepsUtf8AndReadsOtherBytesAsWindows1252)
 {
     const struct {
         const char* raw;
@@ -101,7 +101,7 @@ TEST(DisplayText, KeepsUtf8AndReadsOtherBytesAsWindows1252)
         {"ok \xE2\x82", "ok \xC3\xA2\xE2\x80\x9A"},                    // nor a cut sequence
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DisplayText(c.raw), c.shown) << c.raw;
+        EXPECT_EQ(displayText(c.raw), c.shown) << c.raw;
 }
 
 } // namespace

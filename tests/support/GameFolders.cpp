@@ -8,7 +8,7 @@ namespace quarlo::test {
 
 namespace {
 
-std::string Quoted(const std::string& s)
+std::string quoted(const std::string& s)
 {
     std::string out = "'";
     for (char c : s)
@@ -18,7 +18,7 @@ std::string Quoted(const std::string& s)
 
 } // namespace
 
-const GameFolders& GameFolders::Get()
+const GameFolders& GameFolders::get()
 {
     static const GameFolders folders;
     return folders;
@@ -32,7 +32,7 @@ GameFolders::GameFolders()
         return;
     }
     root_ = tmpl;
-    ok_ = MakeGameFolders(root_);
+    ok_ = makeGameFolders(root_);
     if (!ok_)
         failure_ = "tools/fixtures/make_game_folders.rb failed";
 }
@@ -50,16 +50,16 @@ nlohmann::json GameFolders::truth(const std::string& variant) const
     return nlohmann::json::parse(in);
 }
 
-bool MakeGameFolders(const std::filesystem::path& out, int entries)
+bool makeGameFolders(const std::filesystem::path& out, int entries)
 {
     const std::string generator = std::string(QUARLO_SOURCE_DIR) + "/tools/fixtures/make_game_folders.rb";
-    const std::string command = Quoted(QUARLO_RUBY) + " " + Quoted(generator) +
+    const std::string command = quoted(QUARLO_RUBY) + " " + quoted(generator) +
                                 (entries ? " --entries " + std::to_string(entries) : std::string()) + " " +
-                                Quoted(out.string());
+                                quoted(out.string());
     return std::system(command.c_str()) == 0;
 }
 
-void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
 }

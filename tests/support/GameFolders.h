@@ -12,7 +12,7 @@ namespace quarlo::test {
 // and bad/ with damaged data files. Fails the calling test when Ruby cannot make them.
 class GameFolders {
 public:
-    static const GameFolders& Get();
+    static const GameFolders& get();
 
     std::filesystem::path folder(const std::string& variant) const { return root_ / variant; }
     std::filesystem::path bad(const std::string& file) const { return root_ / "bad" / file; }
@@ -29,9 +29,9 @@ private:
 };
 
 // Runs the generator into out, with entries per table when not 0; false when it failed.
-bool MakeGameFolders(const std::filesystem::path& out, int entries = 0);
+bool makeGameFolders(const std::filesystem::path& out, int entries = 0);
 
 // A copy of a whole folder tree.
-void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace quarlo::test

@@ -36,7 +36,7 @@ struct MiniSaveOptions {
     size_t size = 9000;
 };
 
-inline ByteBuilder MakeMiniSave(const MiniSaveOptions& o = {})
+inline ByteBuilder makeMiniSave(const MiniSaveOptions& o = {})
 {
     ByteBuilder b;
     auto symbol = [&](std::string_view name) -> ByteBuilder& {
@@ -127,7 +127,7 @@ inline ByteBuilder MakeMiniSave(const MiniSaveOptions& o = {})
 }
 
 // Game_Variables' @data for MiniSaveOptions::variablesData: elements given as their bytes.
-inline std::string VariablesArray(const std::vector<std::string>& elements)
+inline std::string variablesArray(const std::vector<std::string>& elements)
 {
     ByteBuilder b;
     b.text("[").fixnum(static_cast<int64_t>(elements.size()));
@@ -150,7 +150,7 @@ private:
     std::filesystem::path path_;
 };
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readFile(const std::filesystem::path& path);
 
 } // namespace quarlo::test

@@ -11,7 +11,7 @@ namespace quarlo::test {
 
 namespace {
 
-std::string ShellQuote(const std::string& s)
+std::string shellQuote(const std::string& s)
 {
     std::string out = "'";
     for (char c : s) {
@@ -25,21 +25,21 @@ std::string ShellQuote(const std::string& s)
 
 } // namespace
 
-std::filesystem::path FixturePath(const std::string& name)
+std::filesystem::path fixturePath(const std::string& name)
 {
     return std::filesystem::path(QUARLO_FIXTURE_DIR) / name;
 }
 
-nlohmann::json GroundTruth(const std::string& fixture)
+nlohmann::json groundTruth(const std::string& fixture)
 {
-    std::ifstream in(FixturePath(std::filesystem::path(fixture).stem().string() + ".json"));
+    std::ifstream in(fixturePath(std::filesystem::path(fixture).stem().string() + ".json"));
     return nlohmann::json::parse(in);
 }
 
-OracleResult RunOracle(const std::filesystem::path& file)
+OracleResult runOracle(const std::filesystem::path& file)
 {
-    const std::string command = ShellQuote(QUARLO_RUBY) + " " + ShellQuote((FixturePath("oracle.rb")).string()) +
-                                " " + ShellQuote(file.string()) + " 2>&1";
+    const std::string command = shellQuote(QUARLO_RUBY) + " " + shellQuote((fixturePath("oracle.rb")).string()) +
+                                " " + shellQuote(file.string()) + " 2>&1";
     OracleResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -66,7 +66,7 @@ OracleResult RunOracle(const std::filesystem::path& file)
     return result;
 }
 
-LineDiff DiffLines(std::vector<std::string> before, std::vector<std::string> after)
+LineDiff diffLines(std::vector<std::string> before, std::vector<std::string> after)
 {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());

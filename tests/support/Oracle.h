@@ -13,16 +13,16 @@ struct OracleResult {
     bool ok = false;
     std::vector<std::string> lines; // stdout, or stderr's message when !ok
 };
-OracleResult RunOracle(const std::filesystem::path& file);
+OracleResult runOracle(const std::filesystem::path& file);
 
 // Lines only in before, and lines only in after (each sorted).
 struct LineDiff {
     std::vector<std::string> removed;
     std::vector<std::string> added;
 };
-LineDiff DiffLines(std::vector<std::string> before, std::vector<std::string> after);
+LineDiff diffLines(std::vector<std::string> before, std::vector<std::string> after);
 
-std::filesystem::path FixturePath(const std::string& name);
-nlohmann::json GroundTruth(const std::string& fixture); // "xp_basic.rxdata" -> xp_basic.json
+std::filesystem::path fixturePath(const std::string& name);
+nlohmann::json groundTruth(const std::string& fixture); // "xp_basic.rxdata" -> xp_basic.json
 
 } // namespace quarlo::test

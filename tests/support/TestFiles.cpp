@@ -22,7 +22,7 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -30,7 +30,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
+std::vector<uint8_t> readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
