@@ -523,6 +523,9 @@ Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path
         node = followed(t, node);
         if (node < 0)
             return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+        // an element or key lies inside what a wrapper holds: a subclass of Array or Hash
+        if (step.kind != PathStep::Kind::Ivar)
+            node = wrappedValue(t, node);
         const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         const std::string here = walked;
         walked += stepText(step);
@@ -624,17 +627,88 @@ ValueDescription describeValue(const MarshalStructure& tree, int32_t node, std::
     return d;
 }
 
-Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
+int32_t wrappedValue(const MarshalStructure& tree, int32_t node)
 {
-    if (!doc.loaded() || target.node < 0)
+    for (int hops = 0; node >= 0 && hops < MaxMarshalDepth; ++hops) {
+        const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+        if (!n.childrenKept || node + 1 >= n.next)
+            break;
+        if (n.type == 'I') {
+            node = node + 1;
+        } else if (n.type == 'C' || n.type == 'e') {
+            // the class or module symbol, then the value
+            const int32_t value = tree.nodes[static_cast<size_t>(node) + 1].next;
+            if (value >= n.next)
+                break;
+            node = value;
+        } else {
+            break;
+        }
+    }
+    return node;
+}
+
+std::optional<PathLiteral> keyLiteral(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+{
+    node = followed(tree, node);
+    if (node < 0)
+        return std::nullopt;
+    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
+    PathLiteral l;
+    if (const std::optional<int32_t> s = stringNode(tree, node)) {
+        l.kind = PathLiteral::Kind::String;
+        l.text = stringBytes(tree, *s, bytes);
+        return l;
+    }
+    switch (n.type) {
+    case 'i': {
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        if (!body)
+            return std::nullopt;
+        l.kind = PathLiteral::Kind::Integer;
+        l.integer = body->value;
+        return l;
+    }
+    case ':':
+    case ';':
+        l.kind = PathLiteral::Kind::Symbol;
+        l.text = std::string(tree.symbolText(n.symbol));
+        return l;
+    case 'T': l.kind = PathLiteral::Kind::True; return l;
+    case 'F': l.kind = PathLiteral::Kind::False; return l;
+    case '0': l.kind = PathLiteral::Kind::Nil; return l;
+    case '[':
+        l.kind = PathLiteral::Kind::Array;
+        for (const int32_t e : tree.children(node)) {
+            std::optional<PathLiteral> element = keyLiteral(tree, e, bytes);
+            if (!element)
+                return std::nullopt;
+            l.elements.push_back(std::move(*element));
+        }
+        return l;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> stringValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes)
+{
+    const std::optional<int32_t> s = stringNode(tree, node);
+    if (!s)
+        return std::nullopt;
+    return stringBytes(tree, *s, bytes);
+}
+
+Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, const PathLiteral& value)
+{
+    if (!doc.loaded() || node < 0 || static_cast<size_t>(node) >= t.nodes.size())
         return Error{ErrorKind::Internal, msg::InternalError};
-    const MarshalStructure& t = target.tree;
-    const MarshalNode& n = t.nodes[static_cast<size_t>(target.node)];
+    const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
     if (!n.complete)
         return Error{ErrorKind::Refused, "That value is cut short in a damaged dump; it is left as it is. "};
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const std::string& what) {
-        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + kindWords(t, target.node) +
+        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + kindWords(t, node) +
                                              ": whole numbers, true, false and nil go over one another, a float over "
                                              "a Float, text over a String. Nothing was changed. "};
     };
@@ -693,7 +767,7 @@ Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiter
         break;
     }
     case PathLiteral::Kind::String: {
-        const std::optional<int32_t> s = stringNode(t, target.node);
+        const std::optional<int32_t> s = stringNode(t, node);
         if (!s)
             return refuse("text");
         // only the string itself: an 'I' wrapper's marks behind it stay as they are

@@ -87,6 +87,21 @@ ValueDescription describeValue(const MarshalStructure& tree, int32_t node, std::
 // and nil go over any of those four (none of them is an object, so no link elsewhere moves); a
 // float over a Float; a string over a String, its wrapper and encoding marks kept. Anything
 // else is refused (Refused), as is a whole number the game cannot keep; nothing is changed then.
-Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value);
+Status writeValueAt(SaveDocument& doc, const MarshalStructure& tree, int32_t node, const PathLiteral& value);
+inline Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
+{
+    return writeValueAt(doc, target.tree, target.node, value);
+}
+
+// The value a wrapper holds ('I' a value with instance variables, 'C' a subclass of a
+// built-in, 'e' an extended object), looked through as often as it takes; the node otherwise.
+int32_t wrappedValue(const MarshalStructure& tree, int32_t node);
+
+// The literal that a hash key reads as, for a path: nothing for a key no literal can name
+// (an object, a float, a number past 64 bits).
+std::optional<PathLiteral> keyLiteral(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
+
+// A String's bytes (its 'I' wrapper looked through); nothing for any other value.
+std::optional<std::string> stringValue(const MarshalStructure& tree, int32_t node, std::span<const uint8_t> bytes);
 
 } // namespace quarlo

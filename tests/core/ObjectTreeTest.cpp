@@ -1,0 +1,200 @@
+#include "ByteBuilder.h"
+#include "MiniSave.h"
+#include "Oracle.h"
+#include "ObjectTree.h"
+#include "SaveDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace quarlo {
+
+using namespace test;
+
+namespace {
+
+// Ruby writes "dump[N]" where a path writes "#N"; the rest is alike.
+std::string ourPath(const std::string& rubyPath)
+{
+    const size_t close = rubyPath.find(']');
+    return "#" + rubyPath.substr(5, close - 5) + rubyPath.substr(close + 1);
+}
+
+// A path by dump number, as the oracle names every value.
+std::string numberedPath(SavePath path, size_t dump)
+{
+    path.rootClass.clear();
+    path.dump = dump;
+    return savePathText(path);
+}
+
+// Every row of the tree, depth first, checking on the way that each row's parent and place
+// lead back to it.
+void walkRows(ObjectTree& tree, const std::function<void(ObjectRef)>& visit)
+{
+    std::function<void(ObjectRef)> walk = [&](ObjectRef at) {
+        visit(at);
+        const size_t rows = tree.rowCount(at);
+        EXPECT_EQ(tree.hasRows(at), rows > 0);
+        for (size_t r = 0; r < rows; ++r) {
+            const std::optional<ObjectRef> child = tree.row(at, r);
+            ASSERT_TRUE(child);
+            ASSERT_EQ(tree.parentOf(*child), at);
+            ASSERT_EQ(tree.rowOf(*child), r);
+            walk(*child);
+        }
+    };
+    for (size_t d = 0; d < tree.dumpCount(); ++d) {
+        EXPECT_FALSE(tree.parentOf(tree.dumpRow(d)));
+        EXPECT_EQ(tree.rowOf(tree.dumpRow(d)), d);
+        walk(tree.dumpRow(d));
+    }
+}
+
+struct OpenBytes {
+    explicit OpenBytes(const std::vector<uint8_t>& bytes)
+    {
+        const auto path = dir.file("game.rxdata");
+        writeFile(path, bytes);
+        EXPECT_EQ(doc.open(path).message(), "");
+    }
+    TempDir dir;
+    SaveDocument doc;
+};
+
+} // namespace
+
+// The tree holds every value Ruby's own Marshal reads from the fixtures, with the same type
+// and value, each under the path that leads back to it.
+TEST(ObjectTree, ShowsWhatRubyReads)
+{
+    for (const char* name : {"xp_basic.rxdata", "vx_basic.rvdata", "xp_edge.rxdata", "vx_edge.rvdata", "xp_mixed.rxdata",
+                             "vx_reordered.rvdata"}) {
+        SCOPED_TRACE(name);
+        SaveDocument doc;
+        ASSERT_TRUE(doc.open(fixturePath(name)).ok());
+        ObjectTree tree(doc);
+        std::map<std::string, ValueDescription> rows;
+        size_t unnamed = 0;
+        walkRows(tree, [&](ObjectRef at) {
+            const std::optional<SavePath> path = tree.pathOf(at);
+            if (!path) {
+                ++unnamed;
+                return;
+            }
+            // the path reads back to the same row, in either form
+            const Result<ObjectRef> found = tree.find(*path);
+            if (tree.describe(at).type != "link") {
+                ASSERT_TRUE(found.ok()) << found.message();
+                EXPECT_EQ(*found, at) << savePathText(*path);
+            }
+            rows.emplace(numberedPath(*path, at.dump), tree.describe(at));
+        });
+        EXPECT_EQ(unnamed, 0u);
+
+        const OracleResult oracle = runOracle(fixturePath(name));
+        ASSERT_TRUE(oracle.ok);
+        size_t checked = 0;
+        for (const std::string& line : oracle.lines) {
+            if (!line.starts_with("dump[") || line.find('\\') != std::string::npos || line.find('<') != std::string::npos ||
+                line.find(".@_dump") != std::string::npos)
+                continue;
+            const bool leaf = line.find(" = ") != std::string::npos;
+            const size_t split = line.find(leaf ? " = " : " : ");
+            if (split == std::string::npos)
+                continue;
+            const std::string value = line.substr(split + 3);
+            if ((value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':') ||
+                value.find(" default ") != std::string::npos)
+                continue;
+            SCOPED_TRACE(line);
+            const Result<SavePath> path = parseSavePath(ourPath(line.substr(0, split)));
+            ASSERT_TRUE(path.ok()) << path.message();
+            const auto row = rows.find(savePathText(*path));
+            ASSERT_NE(row, rows.end());
+            const ValueDescription& d = row->second;
+            if (!leaf)
+                EXPECT_EQ(d.type == "Array" || d.type == "Hash" ? d.text : d.type, value);
+            else if (value.front() == '"')
+                EXPECT_EQ("\"" + d.text + "\"", value);
+            else
+                EXPECT_EQ(d.text, value);
+            ++checked;
+        }
+        EXPECT_GT(checked, 100u);
+    }
+}
+
+// A link shows where it leads, and the object it names says where else it is seen; a hash's
+// default is a row of its own that no path names; a subclass of Array shows its elements.
+TEST(ObjectTree, LinksDefaultsAndWrappers)
+{
+    ByteBuilder save = makeMiniSave();
+    // [obj, obj] with obj = Foo{@a: 1}; the second is a link to the first (object 1)
+    save.raw({0x04, 0x08, '[', 0x07, 'o', ':', 0x08}).text("Foo").raw({0x06, ':', 0x07}).text("@a").raw({'i', 0x06});
+    save.raw({'@', 0x06});
+    // {1 => 2} with the default 0
+    save.raw({0x04, 0x08, '}', 0x06, 'i', 0x06, 'i', 0x07, 'i', 0x00});
+    // a subclass of Array: List[7]
+    save.raw({0x04, 0x08, 'C', ':', 0x09}).text("List").raw({'[', 0x06, 'i', 0x0C});
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    ASSERT_GE(tree.dumpCount(), 3u);
+    const size_t last = tree.dumpCount() - 1;
+
+    const ObjectRef links = tree.dumpRow(last - 2);
+    ASSERT_EQ(tree.rowCount(links), 2u);
+    const ObjectRef object = *tree.row(links, 0);
+    const ObjectRef link = *tree.row(links, 1);
+    EXPECT_EQ(tree.describe(object).type, "Foo");
+    EXPECT_EQ(tree.nameOf(*tree.row(object, 0)), "@a");
+    EXPECT_EQ(tree.describe(link).type, "link");
+    EXPECT_EQ(tree.describe(link).text, "#" + std::to_string(last - 2) + "[0]");
+    EXPECT_EQ(tree.linkTarget(link), object);
+    EXPECT_EQ(tree.linksTo(*tree.row(object, 0)), std::vector<ObjectRef>{link});
+
+    const ObjectRef hash = tree.dumpRow(last - 1);
+    ASSERT_EQ(tree.rowCount(hash), 2u);
+    EXPECT_EQ(tree.nameOf(*tree.row(hash, 0)), "{1}");
+    EXPECT_EQ(tree.describe(*tree.row(hash, 0)).text, "2");
+    EXPECT_EQ(tree.nameOf(*tree.row(hash, 1)), "default");
+    EXPECT_EQ(tree.describe(*tree.row(hash, 1)).text, "0");
+    EXPECT_FALSE(tree.pathOf(*tree.row(hash, 1)));
+    EXPECT_EQ(savePathText(*tree.pathOf(*tree.row(hash, 0))), "#" + std::to_string(last - 1) + "{1}");
+
+    const ObjectRef list = tree.dumpRow(last);
+    EXPECT_EQ(tree.describe(list).type, "List");
+    ASSERT_EQ(tree.rowCount(list), 1u);
+    const ObjectRef element = *tree.row(list, 0);
+    EXPECT_EQ(tree.parentOf(element), list);
+    const Result<ObjectRef> found = tree.find(*tree.pathOf(element));
+    ASSERT_TRUE(found.ok()) << found.message();
+    EXPECT_EQ(*found, element);
+    EXPECT_EQ(tree.describe(element).text, "7");
+}
+
+// Find goes through names and values in tree order, goes round once, and says when nothing
+// holds the text.
+TEST(ObjectTree, FindsNamesAndValues)
+{
+    SaveDocument doc;
+    ASSERT_TRUE(doc.open(fixturePath("xp_basic.rxdata")).ok());
+    ObjectTree tree(doc);
+    const std::optional<ObjectRef> gold = tree.findText("@GOLD", std::nullopt);
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(savePathText(*tree.pathOf(*gold)), "Game_Party.@gold");
+    // the only match: Next comes back to it
+    EXPECT_EQ(tree.findText("@gold", gold), gold);
+    // a class name, then the next row holding it
+    const std::optional<ObjectRef> actor = tree.findText("game_actor", std::nullopt);
+    ASSERT_TRUE(actor);
+    const std::optional<ObjectRef> next = tree.findText("game_actor", actor);
+    ASSERT_TRUE(next);
+    EXPECT_NE(*next, *actor);
+    EXPECT_FALSE(tree.findText("no such text anywhere", std::nullopt));
+    EXPECT_FALSE(tree.findText("", std::nullopt));
+}
+
+} // namespace quarlo
