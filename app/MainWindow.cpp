@@ -12,6 +12,7 @@
 #include "SystemFlags.h"
 #include "Utility.h"
 #include "VariablePage.h"
+#include "ObjectsPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ QString keysText()
         "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
         "Ctrl+L\tLoad settings\n"
         "Ctrl+F5\tRead the settings file again\n"
-        "Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4\tParty, Player, Switch and Variables page\n"
+        "Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4, Ctrl+5\tParty, Player, Switch, Variables and Objects page\n"
         "Space\tNext value of the chosen switch\n"
         "Ctrl+N, Ctrl+F, Ctrl+T\tSet the chosen switch to None, False or True\n"
         "F8\tTake a switch snapshot\n"
@@ -158,6 +159,9 @@ void MainWindow::buildPages(QWidget* central)
     variablePage_ = new VariablePage(*this);
     variablePage_->setObjectName(QStringLiteral("VariableSheet"));
     pages_->addTab(variablePage_, QStringLiteral("&Variables"));
+    objectsPage_ = new ObjectsPage(*this);
+    objectsPage_->setObjectName(QStringLiteral("ObjectSheet"));
+    pages_->addTab(objectsPage_, QStringLiteral("&Objects"));
     connect(pages_, &QTabWidget::currentChanged, this, [this] { showCurrentPage(); });
 
     statusFile_ = new QLabel(this);
@@ -397,6 +401,7 @@ void MainWindow::setFileState(bool loaded)
     playerPage_->reset(loaded);
     switchPage_->reset();
     variablePage_->reset();
+    objectsPage_->reset();
     hideSnapshotWindow();
     systemMenu_->menuAction()->setEnabled(loaded);
     systemMenu_->menuAction()->setVisible(loaded);
@@ -448,6 +453,7 @@ void MainWindow::showCurrentPage()
         case 1: playerPage_->fill(); break;
         case 2: switchPage_->fill(); break;
         case 3: variablePage_->fill(); break;
+        case 4: objectsPage_->fill(); break;
         default: break;
         }
     }

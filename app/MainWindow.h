@@ -31,6 +31,7 @@ class PlayerPage;
 class RepeatAccelerator;
 class SnapshotWindow;
 class VariablePage;
+class ObjectsPage;
 
 // The state of one of the three file dialogs between uses.
 struct FileDialogState {
@@ -49,6 +50,7 @@ enum class Command {
     ShowPlayerPage,
     ShowSwitchPage,
     ShowVariablePage,
+    ShowObjectsPage,
     CreateSnapshot,
     SearchChanges,
     HideSnapshotWindow,
@@ -204,6 +206,7 @@ private:
     PlayerPage* playerPage_ = nullptr;
     SwitchPage* switchPage_ = nullptr;
     VariablePage* variablePage_ = nullptr;
+    ObjectsPage* objectsPage_ = nullptr;
     SnapshotWindow* snapshotWindow_ = nullptr;
     RepeatAccelerator* repeat_ = nullptr;
     QLabel* statusFile_ = nullptr;

@@ -26,7 +26,8 @@ void MainWindow::runCommand(Command command)
     case Command::ShowPartyPage:
     case Command::ShowPlayerPage:
     case Command::ShowSwitchPage:
-    case Command::ShowVariablePage: {
+    case Command::ShowVariablePage:
+    case Command::ShowObjectsPage: {
         // a page switched to in the middle of a fill would never be filled: switch after it
         if (uiLocked_) {
             QTimer::singleShot(20, this, [this, command] { runCommand(command); });
@@ -87,6 +88,7 @@ std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
         case Qt::Key_2: return Command::ShowPlayerPage;
         case Qt::Key_3: return Command::ShowSwitchPage;
         case Qt::Key_4: return Command::ShowVariablePage;
+        case Qt::Key_5: return Command::ShowObjectsPage;
         case Qt::Key_F5: return Command::ReloadSettings;
         default: return std::nullopt;
         }

@@ -199,7 +199,11 @@ size_t ObjectTree::rowCount(ObjectRef ref)
     DumpView* v = view(ref.dump);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->tree.nodes.size())
         return 0;
-    return rowsOf(*v, wrappedValue(v->tree, ref.node)).size();
+    const int32_t core = wrappedValue(v->tree, ref.node);
+    // leaves are most rows: they list nothing
+    if (!isContainer(v->at(core).type))
+        return 0;
+    return rowsOf(*v, core).size();
 }
 
 std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)

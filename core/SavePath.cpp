@@ -138,6 +138,11 @@ public:
     {
         if (!eat('='))
             return fail("= and the value to write");
+        return valueToWrite();
+    }
+
+    Result<PathLiteral> valueToWrite()
+    {
         spaces();
         const size_t start = at_;
         while (at_ < text_.size() && std::string_view("0123456789+-.eE").find(text_[at_]) != std::string_view::npos)
@@ -424,6 +429,11 @@ Result<PathEdit> parsePathEdit(std::string_view text)
     if (!value)
         return value.error();
     return PathEdit{std::move(*path), std::move(*value)};
+}
+
+Result<PathLiteral> parseValue(std::string_view text)
+{
+    return PathParser(text).valueToWrite();
 }
 
 bool looksLikePathEdit(std::string_view text)

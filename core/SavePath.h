@@ -54,6 +54,8 @@ struct PathEdit {
 };
 // Reads such an edit; fails as Usage, saying where and why.
 Result<PathEdit> parsePathEdit(std::string_view text);
+// Reads the value alone, as after the = of an edit.
+Result<PathLiteral> parseValue(std::string_view text);
 // Whether an argument is meant as a path edit: it starts at a dump, #N or a class name
 // followed by a step.
 bool looksLikePathEdit(std::string_view text);
