@@ -4,6 +4,8 @@
 #include "CliEdits.h"
 #include "CliReport.h"
 #include "CliSession.h"
+#include "CliTree.h"
+#include "ObjectTree.h"
 #include "GameFolderNames.h"
 #include "QuarloError.h"
 #include "SaveFileOps.h"
@@ -67,6 +69,22 @@ int get(const Options& o, std::ostream& out)
     return ExitOk;
 }
 
+int tree(const Options& o, std::ostream& out)
+{
+    Session session(o.save, o.settings);
+    ObjectTree tree(session.doc());
+    TreeRequest request;
+    request.depth = o.depth;
+    if (!o.paths.empty()) {
+        const Result<ObjectRef> start = tree.find(o.paths.front());
+        if (!start)
+            throw QuarloError(start.kind(), start.message());
+        request.start = *start;
+    }
+    out << (o.json ? treeJson(tree, request) + "\n" : treeText(tree, request));
+    return ExitOk;
+}
+
 int nameMap(const Options& o, std::ostream& out, std::ostream& err)
 {
     const Result<GameFolderNames> names = readGameFolderNames(o.gameDir);
@@ -99,6 +117,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             out << (o.helpTopic == "show"    ? showHelpText()
                     : o.helpTopic == "set"   ? setHelpText()
                     : o.helpTopic == "get"   ? getHelpText()
+                    : o.helpTopic == "tree"  ? treeHelpText()
                     : o.helpTopic == "names" ? namesHelpText()
                                              : usageText());
             return ExitOk;
@@ -108,6 +127,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return set(o);
         case Command::Get:
             return get(o, out);
+        case Command::Tree:
+            return tree(o, out);
         case Command::Names:
             return nameMap(o, out, err);
         }

@@ -322,7 +322,7 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
         if (command == "help" && args.size() > 1)
             o.helpTopic = args[1];
         if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names" &&
-            o.helpTopic != "get")
+            o.helpTopic != "get" && o.helpTopic != "tree")
             return usage("unknown command \"" + o.helpTopic + "\".\n\n" + usageText());
         return o;
     }
@@ -334,11 +334,14 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
         o.command = Command::Set;
     else if (command == "get")
         o.command = Command::Get;
+    else if (command == "tree")
+        o.command = Command::Tree;
     else
         return usage("unknown command \"" + command + "\".\n\n" + usageText());
-    const std::string help = o.command == Command::Show ? showHelpText()
-                             : o.command == Command::Get ? getHelpText()
-                                                         : setHelpText();
+    const std::string help = o.command == Command::Show   ? showHelpText()
+                             : o.command == Command::Get  ? getHelpText()
+                             : o.command == Command::Tree ? treeHelpText()
+                                                          : setHelpText();
 
     bool settingsGiven = false;
     bool optionsEnded = false;
@@ -355,8 +358,24 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
             o.helpTopic = command;
             o.command = Command::Help;
             return o;
-        } else if (a == "--json" && (o.command == Command::Show || o.command == Command::Get)) {
+        } else if (a == "--json" && (o.command == Command::Show || o.command == Command::Get || o.command == Command::Tree)) {
             o.json = true;
+        } else if (o.command == Command::Tree && (a == "--depth" || a.starts_with("--depth="))) {
+            if (o.depth)
+                return usage("--depth given twice.");
+            std::string n;
+            if (a == "--depth") {
+                if (++i == args.size())
+                    return usage("--depth needs a number of levels.");
+                n = args[i];
+            } else {
+                n = a.substr(8);
+            }
+            const std::optional<int64_t> levels = parseNumber(n, MaxMarshalDepth);
+            if (!levels)
+                return usage("--depth takes a number of levels from 0 to " + std::to_string(MaxMarshalDepth) + "; \"" + n +
+                             "\" is none.");
+            o.depth = static_cast<int>(*levels);
         } else if (a == "--no-backup" && o.command == Command::Set) {
             o.noBackup = true;
         } else if (o.command == Command::Set && (a == "--actor" || a.starts_with("--actor="))) {
@@ -400,6 +419,17 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
     if (o.command == Command::Show) {
         if (positional.size() > 1)
             return usage("show takes one save file; unexpected \"" + positional[1] + "\".");
+        return o;
+    }
+    if (o.command == Command::Tree) {
+        if (positional.size() > 2)
+            return usage("tree takes one path; unexpected \"" + positional[2] + "\".");
+        if (positional.size() == 2) {
+            Result<SavePath> path = parseSavePath(positional[1]);
+            if (!path)
+                return usage(path.message());
+            o.paths.push_back(std::move(*path));
+        }
         return o;
     }
     if (o.command == Command::Get) {
@@ -448,6 +478,7 @@ std::string usageText()
            "                                            edit a save and write it\n"
            "  names GAMEDIR [-o FILE]                   a settings file from a game's own data\n"
            "  get SAVE [--json] PATH...                 any value of a save, by its path\n"
+           "  tree SAVE [PATH] [--depth N] [--json]     every value of a save, or below a path\n"
            "\n"
            "\"quarlo-cli COMMAND --help\" describes a command.\n"
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
@@ -479,6 +510,24 @@ std::string getHelpText()
            "\n"
            "  --json  one JSON array of {\"path\", \"type\", \"value\"}; a string that is not\n"
            "          UTF-8 is {\"bytes\": HEX}\n"
+           "\n"
+           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
+}
+
+std::string treeHelpText()
+{
+    return "Usage: quarlo-cli tree SAVE [PATH] [--depth N] [--json]\n"
+           "\n"
+           "Prints every value of the save, or the value at PATH (see get --help) and what it\n"
+           "holds: one line a value, indented two spaces a level, as NAME = VALUE for a value\n"
+           "that holds nothing, NAME : TYPE for one that holds more, NAME -> PATH for a link.\n"
+           "\n"
+           "  --depth N  only N levels below the start (0: the start alone)\n"
+           "  --json     one JSON value: objects as {\"class\", \"ivars\": {...}}, arrays as\n"
+           "             arrays, hashes as {\"hash\": [[KEY, VALUE], ...]} (and \"default\"),\n"
+           "             links as {\"link\": PATH}, symbols as {\"symbol\": NAME}, strings as\n"
+           "             text or {\"bytes\": HEX}, Bignums and Floats as text; past the depth\n"
+           "             a value that holds more is {\"cut\": DESCRIPTION, \"path\": PATH}\n"
            "\n"
            "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
 }

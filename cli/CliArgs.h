@@ -44,7 +44,7 @@ Result<Edit> parseEdit(std::string_view text);
 // name is unknown. Level (row 0) is never returned: it follows the experience.
 std::optional<int> statRowOf(std::string_view name);
 
-enum class Command { Help, Show, Set, Names, Get };
+enum class Command { Help, Show, Set, Names, Get, Tree };
 
 struct Options {
     Command command = Command::Help;
@@ -57,7 +57,8 @@ struct Options {
     std::optional<int64_t> actor; // set: the actor id the statistic, equipment and skill edits go to
     bool json = false;
     std::vector<Edit> edits;
-    std::vector<SavePath> paths; // get: the values asked for
+    std::vector<SavePath> paths; // get: the values asked for; tree: where it starts, if given
+    std::optional<int> depth;    // tree: how many levels below the start
 };
 
 // Parses the arguments after the program name; what cannot be run fails as Usage. Every edit is
@@ -69,5 +70,6 @@ std::string showHelpText();
 std::string setHelpText();
 std::string namesHelpText();
 std::string getHelpText();
+std::string treeHelpText();
 
 } // namespace quarlo::cli

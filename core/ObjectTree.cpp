@@ -299,6 +299,20 @@ int32_t ObjectTree::offsetOf(ObjectRef ref)
     return v ? v->at(ref.node).start : 0;
 }
 
+std::optional<ObjectRef> ObjectTree::keyOf(ObjectRef ref)
+{
+    DumpView* v = view(ref.dump);
+    if (!v || ref.node <= 0)
+        return std::nullopt;
+    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
+    if (v->at(p).type != '{' && v->at(p).type != '}')
+        return std::nullopt;
+    const int32_t key = rowsOf(*v, p)[rowOf(ref)].first;
+    if (key < 0)
+        return std::nullopt;
+    return ObjectRef{ref.dump, key};
+}
+
 std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);

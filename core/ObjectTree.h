@@ -56,6 +56,8 @@ public:
     ValueDescription describe(ObjectRef ref);
     // Where its bytes start in the image.
     int32_t offsetOf(ObjectRef ref);
+    // For a hash's value: its key, a value of its own (not a row: nothing leads up from it).
+    std::optional<ObjectRef> keyOf(ObjectRef ref);
     // For a link: the row it names.
     std::optional<ObjectRef> linkTarget(ObjectRef ref);
     // The path that leads here; nothing when a step on the way has no literal (a hash keyed

@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 #include "Oracle.h"
+#include "SavePath.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,142 @@ TEST(Get, RefusalsSayWhyAndPrintNothing)
         {{"get", save, "Game_Party.gold"}, 2, "\"Game_Party.gold\" is no path: at character 12"},
         {{"get", save}, 2, "no path given"},
         {{"get", "missing.rxdata", "Game_Party.@gold"}, 1, "missing.rxdata"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+}
+
+namespace {
+
+// A path's key literal as tree --json writes a key.
+nlohmann::json keyJson(const PathLiteral& l)
+{
+    switch (l.kind) {
+    case PathLiteral::Kind::Integer: return l.integer;
+    case PathLiteral::Kind::String: return l.text;
+    case PathLiteral::Kind::Symbol: return nlohmann::json{{"symbol", l.text}};
+    case PathLiteral::Kind::True: return true;
+    case PathLiteral::Kind::False: return false;
+    case PathLiteral::Kind::Array: {
+        nlohmann::json a = nlohmann::json::array();
+        for (const PathLiteral& e : l.elements)
+            a.push_back(keyJson(e));
+        return a;
+    }
+    default: return nullptr;
+    }
+}
+
+// Follows a path's steps through tree --json's output; null when it leads nowhere.
+const nlohmann::json* follow(const nlohmann::json& root, const SavePath& path)
+{
+    const nlohmann::json* at = &root;
+    for (const PathStep& step : path.steps) {
+        if (step.kind == PathStep::Kind::Ivar) {
+            if (!at->is_object() || !at->contains("ivars") || !(*at)["ivars"].contains(step.name))
+                return nullptr;
+            at = &(*at)["ivars"][step.name];
+        } else if (step.kind == PathStep::Kind::Index) {
+            if (!at->is_array() || static_cast<size_t>(step.index) >= at->size())
+                return nullptr;
+            at = &(*at)[static_cast<size_t>(step.index)];
+        } else {
+            if (!at->is_object() || !at->contains("hash"))
+                return nullptr;
+            const nlohmann::json* found = nullptr;
+            for (const nlohmann::json& pair : (*at)["hash"])
+                if (pair[0] == keyJson(step.key))
+                    found = &pair[1];
+            if (!found)
+                return nullptr;
+            at = found;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+// tree --json holds every value Ruby reads, where its path leads: numbers, true, false, nil,
+// strings and symbols, through objects, arrays and hashes keyed by numbers, text and arrays.
+TEST(Tree, HoldsWhatRubyReads)
+{
+    for (const char* name : {"xp_mixed.rxdata", "vx_edge.rvdata"}) {
+        SCOPED_TRACE(name);
+        const std::string save = fixturePath(name).string();
+        const CliRun run = runCli({"tree", save, "--json"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const nlohmann::json dumps = nlohmann::json::parse(run.out);
+        const OracleResult oracle = runOracle(save);
+        ASSERT_TRUE(oracle.ok);
+        size_t checked = 0;
+        for (const std::string& line : oracle.lines) {
+            const size_t split = line.find(" = ");
+            if (!line.starts_with("dump[") || split == std::string::npos || line.find('\\') != std::string::npos ||
+                line.find('<') != std::string::npos || line.find(".@_dump") != std::string::npos)
+                continue;
+            const std::string value = line.substr(split + 3);
+            if (value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':')
+                continue; // floats are written by Ruby's own rules
+            SCOPED_TRACE(line);
+            const size_t close = line.find(']');
+            const size_t dump = std::stoul(line.substr(5, close - 5));
+            const Result<SavePath> path = parseSavePath("#" + line.substr(5, close - 5) + line.substr(close + 1, split - close - 1));
+            ASSERT_TRUE(path.ok()) << path.message();
+            ASSERT_LT(dump, dumps.size());
+            const nlohmann::json* at = follow(dumps[dump], *path);
+            ASSERT_NE(at, nullptr);
+            if (value.front() == '"')
+                EXPECT_EQ(*at, value.substr(1, value.size() - 2));
+            else if (value.front() == ':')
+                EXPECT_EQ(*at, (nlohmann::json{{"symbol", value.substr(1)}}));
+            else if (value == "nil")
+                EXPECT_TRUE(at->is_null());
+            else if (value == "true" || value == "false")
+                EXPECT_EQ(*at, value == "true");
+            else if (at->is_number())
+                EXPECT_EQ(at->get<int64_t>(), std::stoll(value));
+            else
+                EXPECT_EQ(*at, value); // a Bignum as its digits
+            ++checked;
+        }
+        EXPECT_GT(checked, 300u);
+    }
+}
+
+// A start and a depth: text lines indented by level, a cut that says where to go on; refusals
+// as get's.
+TEST(Tree, StartDepthAndRefusals)
+{
+    const std::string save = fixturePath("xp_basic.rxdata").string();
+    const CliRun text = runCli({"tree", save, "Game_Party", "--depth", "1"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_TRUE(text.out.starts_with("Game_Party : Game_Party\n  @")) << text.out;
+    EXPECT_NE(text.out.find("\n  @items : Hash(3)\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\n  @gold = 100\n"), std::string::npos);
+    EXPECT_EQ(text.out.find("\n    "), std::string::npos); // nothing two levels down
+
+    const CliRun json = runCli({"tree", save, "Game_Party", "--depth=1", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json party = nlohmann::json::parse(json.out);
+    EXPECT_EQ(party["class"], "Game_Party");
+    EXPECT_EQ(party["ivars"]["@gold"], 100);
+    EXPECT_EQ(party["ivars"]["@items"], (nlohmann::json{{"cut", "Hash(3)"}, {"path", "Game_Party.@items"}}));
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{"tree", save, "Game_Party.@nothing"}, 1, "has no @nothing"},
+        {{"tree", save, "--depth", "x"}, 2, "--depth takes a number of levels"},
+        {{"tree", save, "#0", "#1"}, 2, "tree takes one path"},
+        {{"tree", save, "Game_Party.gold"}, 2, "is no path"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
