@@ -2,8 +2,10 @@
 
 #include "SaveDocument.h"
 #include "TextBytes.h"
+#include "ValueCodec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 namespace quarlo {
@@ -46,6 +48,9 @@ struct ObjectTree::DumpView {
     std::vector<int32_t> parent;     // the node each node lies in, -1 for the root
     std::vector<int32_t> ordinal;    // its place among that node's children
     std::vector<int32_t> childCount; // how many children each node has
+    // the row each node is seen in: itself for a row; for a hash key or an instance variable's
+    // name the value's row; for what a wrapper holds or a class name, the row of the value
+    std::vector<int32_t> rowNode;
     // per container (a wrapper looked through): its rows as (key node, value node); the key is
     // a name symbol, a hash key, NoKey for an element or DefaultKey for a hash's default
     std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rows;
@@ -62,7 +67,6 @@ ObjectTree::~ObjectTree() = default;
 void ObjectTree::reset()
 {
     views_.clear();
-    roots_.reset();
 }
 
 size_t ObjectTree::dumpCount() const
@@ -99,6 +103,38 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
             }
             if (v->at(i).next > i + 1)
                 open.push_back(i);
+        }
+        // parents come before their children, so one pass in order settles every row
+        v->rowNode.assign(static_cast<size_t>(n), 0);
+        std::vector<uint8_t> inName(static_cast<size_t>(n), 0); // a key, a name: no rows inside
+        for (int32_t i = 1; i < n; ++i) {
+            const int32_t p = v->parent[static_cast<size_t>(i)];
+            const int32_t o = v->ordinal[static_cast<size_t>(i)];
+            const int32_t count = v->childCount[static_cast<size_t>(p)];
+            const char t = v->at(p).type;
+            int32_t& row = v->rowNode[static_cast<size_t>(i)];
+            if (inName[static_cast<size_t>(p)]) {
+                inName[static_cast<size_t>(i)] = 1;
+                row = v->rowNode[static_cast<size_t>(p)];
+                continue;
+            }
+            const bool hashKey = (t == '{' || t == '}') && o % 2 == 0 && !(t == '}' && o == count - 1);
+            const bool ivarName = (t == 'o' || t == 'S') && o % 2 == 1;
+            if (hashKey || ivarName) {
+                inName[static_cast<size_t>(i)] = 1;
+                row = v->at(i).next; // the value behind it
+                continue;
+            }
+            const bool rowPlace = t == '[' || t == '{' || t == '}' || ((t == 'o' || t == 'S') && o >= 2) ||
+                                  (t == 'U' && o == 1);
+            if (rowPlace) {
+                row = i;
+            } else {
+                // a class name, what a wrapper holds and its marks: the row of the whole
+                row = v->rowNode[static_cast<size_t>(p)];
+                if (t == 'I' && o >= 1)
+                    inName[static_cast<size_t>(i)] = 1;
+            }
         }
         slot = std::move(v);
     }
@@ -150,46 +186,15 @@ const std::vector<std::pair<int32_t, int32_t>>& ObjectTree::rowsOf(DumpView& v, 
     return v.rows.emplace(core, std::move(rows)).first->second;
 }
 
-bool ObjectTree::isRow(const DumpView& v, int32_t node) const
-{
-    const int32_t p = v.parent[static_cast<size_t>(node)];
-    if (p < 0)
-        return true;
-    const int32_t o = v.ordinal[static_cast<size_t>(node)];
-    switch (v.at(p).type) {
-    case '[': return true;
-    case '{': return o % 2 == 1;
-    case '}': return o % 2 == 1 || (o == v.childCount[static_cast<size_t>(p)] - 1);
-    case 'o':
-    case 'S': return o >= 2 && o % 2 == 0;
-    case 'U': return o == 1;
-    default: return false;
-    }
-}
-
-// The row a node is seen as: the outermost wrapper around it.
-int32_t ObjectTree::displayNode(const DumpView& v, int32_t node) const
-{
-    for (int32_t q = v.parent[static_cast<size_t>(node)]; q >= 0 && isWrapper(v.at(q).type);
-         q = v.parent[static_cast<size_t>(node)]) {
-        const bool wrapped = v.at(q).type == 'I' ? node == q + 1 : (q + 1 < v.at(q).next && node == v.at(q + 1).next);
-        if (!wrapped)
-            break;
-        node = q;
-    }
-    return node;
-}
-
 bool ObjectTree::hasRows(ObjectRef ref)
 {
     if (ref.node == 0 && (ref.dump >= views_.size() || !views_[ref.dump])) {
-        // a dump's root, before its walk: by its type alone
-        readRoots();
-        if (ref.dump < roots_->dumps.size() && roots_->dumps[ref.dump].root >= 0)
-            return isContainer(roots_->nodes[static_cast<size_t>(roots_->dumps[ref.dump].root)].type) ||
-                   isWrapper(roots_->nodes[static_cast<size_t>(roots_->dumps[ref.dump].root)].type);
-        if (ref.dump == roots_->dumps.size() && roots_->damagedRoot >= 0)
-            return true;
+        // a dump's root, before its walk: from its first bytes
+        const RootInfo root = rootInfo(doc_, ref.dump);
+        if (root.count)
+            return *root.count > 0;
+        if (!isContainer(root.type) && !isWrapper(root.type))
+            return false;
     }
     return rowCount(ref) > 0;
 }
@@ -225,7 +230,7 @@ std::optional<ObjectRef> ObjectTree::parentOf(ObjectRef ref)
     const int32_t p = v->parent[static_cast<size_t>(ref.node)];
     if (p < 0)
         return std::nullopt;
-    return ObjectRef{ref.dump, displayNode(*v, p)};
+    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
 }
 
 size_t ObjectTree::rowOf(ObjectRef ref)
@@ -279,6 +284,16 @@ std::string ObjectTree::nameOf(ObjectRef ref)
 
 ValueDescription ObjectTree::describe(ObjectRef ref)
 {
+    if (ref.node == 0 && (ref.dump >= views_.size() || !views_[ref.dump])) {
+        // the first level shows every dump: told from their first bytes, not walked
+        const RootInfo root = rootInfo(doc_, ref.dump);
+        if (root.type == 'o' && !root.className.empty())
+            return {std::string(root.className), std::string(root.className), true};
+        if (root.count && root.type == '[')
+            return {"Array", "Array(" + std::to_string(*root.count) + ")", true};
+        if (root.count)
+            return {"Hash", "Hash(" + std::to_string(*root.count) + ")", true};
+    }
     DumpView* v = view(ref.dump);
     if (!v)
         return {"?", "?", true};
@@ -318,16 +333,7 @@ std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
     DumpView* v = view(ref.dump);
     if (!v || v->at(ref.node).type != '@' || v->at(ref.node).link < 0)
         return std::nullopt;
-    return ObjectRef{ref.dump, displayNode(*v, v->at(ref.node).link)};
-}
-
-void ObjectTree::readRoots()
-{
-    if (roots_)
-        return;
-    MarshalReadOptions rootsOnly;
-    rootsOnly.keepDepth = 0;
-    roots_ = readMarshalStream(doc_.image().bytes(), rootsOnly);
+    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(v->at(ref.node).link)]};
 }
 
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
@@ -366,23 +372,14 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
             return std::nullopt;
         }
         path.steps.push_back(std::move(step));
-        at = ObjectRef{ref.dump, displayNode(*v, p)};
+        at = ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
     }
     std::reverse(path.steps.begin(), path.steps.end());
     // the first dump whose root is an object of a class is named by that class
-    readRoots();
-    const auto rootClass = [&](size_t d) -> std::string_view {
-        const int32_t root = d < roots_->dumps.size() ? roots_->dumps[d].root
-                             : d == roots_->dumps.size() ? roots_->damagedRoot
-                                                         : -1;
-        if (root < 0 || roots_->nodes[static_cast<size_t>(root)].type != 'o')
-            return {};
-        return roots_->nameOf(root);
-    };
-    const std::string_view cls = rootClass(ref.dump);
+    const std::string_view cls = rootInfo(doc_, ref.dump).className;
     bool first = !cls.empty();
     for (size_t d = 0; d < ref.dump && first; ++d)
-        first = rootClass(d) != cls;
+        first = rootInfo(doc_, d).className != cls;
     if (first)
         path.rootClass = std::string(cls);
     else
@@ -392,13 +389,16 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 
 Result<ObjectRef> ObjectTree::find(const SavePath& path)
 {
-    Result<PathTarget> target = resolveSavePath(doc_, path);
-    if (!target)
-        return target.error();
-    DumpView* v = view(target->dump);
-    if (!v || static_cast<size_t>(target->node) >= v->tree.nodes.size())
-        return Error{ErrorKind::Internal, msg::InternalError};
-    return ObjectRef{target->dump, displayNode(*v, target->node)};
+    const Result<size_t> dump = pathDump(doc_, path);
+    if (!dump)
+        return dump.error();
+    DumpView* v = view(*dump);
+    if (!v)
+        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(*dump) + " of the save cannot be read. "};
+    const Result<int32_t> node = followSteps(v->tree, doc_.image().bytes(), path);
+    if (!node)
+        return node.error();
+    return ObjectRef{*dump, v->rowNode[static_cast<size_t>(*node)]};
 }
 
 std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
@@ -409,40 +409,61 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
         return std::nullopt;
     const ObjectRef start = after.value_or(ObjectRef{0, -1});
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    // each dump from the start's, then round to the start's dump again up to the start
+    // The text a node shows, without making a string: every name and value is some node's
+    // (an instance variable's name is its symbol, a hash key its own values, an object's class
+    // its class symbol), and a hit is shown on the row that node belongs to.
+    char digits[24];
+    const auto matches = [&](const DumpView& v, int32_t node) {
+        const MarshalNode& n = v.at(node);
+        switch (n.type) {
+        case 'i': {
+            const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+            if (!body)
+                return false;
+            const auto written = std::to_chars(digits, digits + sizeof digits, body->value);
+            return containsFolded(std::string_view(digits, static_cast<size_t>(written.ptr - digits)), needle);
+        }
+        case '"':
+        case 'f': {
+            const std::optional<FixnumBody> length = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+            if (!length || length->value < 0)
+                return false;
+            const size_t first = static_cast<size_t>(n.start) + 1 + static_cast<size_t>(length->length);
+            if (first > bytes.size())
+                return false;
+            const size_t count = std::min(static_cast<size_t>(length->value), bytes.size() - first);
+            return containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + first, count), needle);
+        }
+        case ':':
+        case ';': return containsFolded(v.tree.symbolText(n.symbol), needle);
+        case 'T': return containsFolded("true", needle);
+        case 'F': return containsFolded("false", needle);
+        case '0': return containsFolded("nil", needle);
+        case 'l': return containsFolded(describeValue(v.tree, node, bytes).text, needle);
+        default: return false;
+        }
+    };
+    // each dump from the start's on, then round to the start's dump again up to the start
     for (size_t step = 0; step <= dumps; ++step) {
         const size_t d = (start.dump + step) % dumps;
         DumpView* v = view(d);
         if (!v)
             continue;
         const auto n = static_cast<int32_t>(v->tree.nodes.size());
-        int32_t first = 0;
-        int32_t last = n; // one past
-        if (step == 0)
-            first = start.node + 1;
-        if (step == dumps)
-            last = std::min(n, start.node + 1);
+        const int32_t first = step == 0 ? start.node + 1 : 0;
+        const int32_t last = step == dumps ? std::min(n, start.node + 1) : n; // one past
         for (int32_t node = first; node < last; ++node) {
-            if (!isRow(*v, node))
-                continue;
             const int32_t p = v->parent[static_cast<size_t>(node)];
-            // the name: an instance variable's or a hash key's
-            if (p >= 0 && (v->at(p).type == 'o' || v->at(p).type == 'S')) {
-                if (containsFolded(v->tree.symbolText(v->at(node - 1).symbol), needle))
-                    return ObjectRef{d, node};
-            } else if (p >= 0 && (v->at(p).type == '{' || v->at(p).type == '}')) {
-                if (containsFolded(nameOf(ObjectRef{d, node}), needle))
-                    return ObjectRef{d, node};
-            }
-            const int32_t core = wrappedValue(v->tree, node);
-            const char type = v->at(core).type;
-            if (type == 'o') {
-                if (containsFolded(v->tree.nameOf(core), needle))
-                    return ObjectRef{d, node};
-            } else if (!isContainer(type) && type != '@') {
-                if (containsFolded(describeValue(v->tree, node, bytes).text, needle))
-                    return ObjectRef{d, node};
-            }
+            // a String's encoding mark is no text of the game's
+            if (p >= 0 && v->at(p).type == 'I' && v->ordinal[static_cast<size_t>(node)] >= 1)
+                continue;
+            if (!matches(*v, node))
+                continue;
+            const ObjectRef row{d, v->rowNode[static_cast<size_t>(node)]};
+            // the chosen row's own class or wrapped text: not a next one
+            if (step == 0 && after && row == *after)
+                continue;
+            return row;
         }
     }
     return std::nullopt;
@@ -460,7 +481,7 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
     for (int32_t node = 0; node < static_cast<int32_t>(v->tree.nodes.size()); ++node) {
         const MarshalNode& n = v->at(node);
         if (n.type == '@' && n.link >= 0 && holders.contains(n.link))
-            links.push_back(ObjectRef{ref.dump, displayNode(*v, node)});
+            links.push_back(ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(node)]});
     }
     return links;
 }

@@ -79,14 +79,10 @@ private:
     struct DumpView;
     DumpView* view(size_t dump);
     const std::vector<std::pair<int32_t, int32_t>>& rowsOf(DumpView& v, int32_t core);
-    bool isRow(const DumpView& v, int32_t node) const;
     int32_t displayNode(const DumpView& v, int32_t node) const;
-    void readRoots();
 
     const SaveDocument& doc_;
     std::vector<std::unique_ptr<DumpView>> views_;
-    // the roots, from a walk that keeps nothing else: the classes that name dumps in paths
-    std::optional<MarshalStructure> roots_;
 };
 
 } // namespace quarlo

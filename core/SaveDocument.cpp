@@ -175,12 +175,21 @@ std::optional<size_t> SaveDocument::findActor(int64_t id) const
     return std::nullopt;
 }
 
-std::optional<MarshalStructure> SaveDocument::dumpTree(size_t dump) const
+std::optional<std::pair<int32_t, int32_t>> SaveDocument::dumpExtent(size_t dump) const
 {
     if (!loaded_ || dump >= dumpCount())
         return std::nullopt;
-    const int32_t start = dump < dumps_.size() ? dumps_[dump].start : dumps_.wholeEnd();
-    const int32_t end = dump < dumps_.size() ? dumps_[dump].end : image_.size();
+    if (dump < dumps_.size())
+        return std::pair{dumps_[dump].start, dumps_[dump].end};
+    return std::pair{dumps_.wholeEnd(), image_.size()};
+}
+
+std::optional<MarshalStructure> SaveDocument::dumpTree(size_t dump) const
+{
+    const std::optional<std::pair<int32_t, int32_t>> extent = dumpExtent(dump);
+    if (!extent)
+        return std::nullopt;
+    const auto [start, end] = *extent;
     // a save runs to a value for every two or three bytes; room never used costs no memory,
     // and a list that never grows is never copied
     MarshalReadOptions options;

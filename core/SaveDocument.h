@@ -153,6 +153,9 @@ public:
 
     // How many dumps the file holds: the whole ones, and the broken one of a damaged file.
     size_t dumpCount() const { return dumps_.size() + (damage_ ? 1 : 0); }
+    // Where a dump lies in the image, [start, end): the broken dump of a damaged file runs to
+    // the image's end. Nothing for a dump the file does not have.
+    std::optional<std::pair<int32_t, int32_t>> dumpExtent(size_t dump) const;
     // Every node of one dump, walked when asked: the open keeps nodes only for the fields it
     // indexes. The broken dump of a damaged file reads as far as it goes, its damage set.
     // Names in the result point into the image, so it holds until the next edit. Nothing for

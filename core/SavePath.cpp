@@ -492,43 +492,59 @@ std::string savePathText(const SavePath& path)
     return out;
 }
 
-Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path)
+RootInfo rootInfo(const SaveDocument& doc, size_t dump)
+{
+    RootInfo info;
+    const std::optional<std::pair<int32_t, int32_t>> extent = doc.dumpExtent(dump);
+    if (!extent)
+        return info;
+    const std::span<const uint8_t> bytes =
+        doc.image().bytes().subspan(0, static_cast<size_t>(extent->second));
+    auto pos = static_cast<size_t>(extent->first) + 2; // behind 04 08
+    if (pos >= bytes.size())
+        return info;
+    info.type = static_cast<char>(bytes[pos++]);
+    if (info.type == '[' || info.type == '{' || info.type == '}') {
+        if (const std::optional<FixnumBody> count = decodeFixnum(bytes, pos))
+            info.count = count->value;
+    } else if (info.type == 'o' && pos < bytes.size() && bytes[pos] == ':') {
+        // a dump's first symbol is always written out
+        const std::optional<FixnumBody> length = decodeFixnum(bytes, pos + 1);
+        if (!length || length->value < 0)
+            return info;
+        const size_t name = pos + 1 + static_cast<size_t>(length->length);
+        if (name + static_cast<size_t>(length->value) > bytes.size())
+            return info;
+        info.className = {reinterpret_cast<const char*>(bytes.data()) + name, static_cast<size_t>(length->value)};
+        if (const std::optional<FixnumBody> count = decodeFixnum(bytes, name + static_cast<size_t>(length->value)))
+            info.count = count->value;
+    }
+    return info;
+}
+
+Result<size_t> pathDump(const SaveDocument& doc, const SavePath& path)
 {
     if (!doc.loaded())
         return Error{ErrorKind::Internal, msg::InternalError};
-    PathTarget target;
     if (path.dump) {
         if (*path.dump >= doc.dumpCount())
             return Error{ErrorKind::MissingField, "The save has no dump #" + std::to_string(*path.dump) + ": it has " +
                                                       std::to_string(doc.dumpCount()) + ", from #0. "};
-        target.dump = *path.dump;
-    } else {
-        // the roots' classes, from a walk that keeps nothing else
-        MarshalReadOptions rootsOnly;
-        rootsOnly.keepDepth = 0;
-        const MarshalStructure roots = readMarshalStream(doc.image().bytes(), rootsOnly);
-        std::optional<size_t> found;
-        for (size_t d = 0; d < roots.dumps.size() && !found; ++d) {
-            const int32_t root = roots.dumps[d].root;
-            if (root >= 0 && roots.nodes[static_cast<size_t>(root)].type == 'o' && roots.nameOf(root) == path.rootClass)
-                found = d;
-        }
-        if (!found && roots.damagedRoot >= 0 && roots.nodes[static_cast<size_t>(roots.damagedRoot)].type == 'o' &&
-            roots.nameOf(roots.damagedRoot) == path.rootClass)
-            found = roots.dumps.size();
-        if (!found)
-            return Error{ErrorKind::MissingField,
-                         "No dump of the save has a " + path.rootClass + " object at its root. "};
-        target.dump = *found;
+        return *path.dump;
     }
-    std::optional<MarshalStructure> tree = doc.dumpTree(target.dump);
-    if (!tree || tree->nodes.empty())
-        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(target.dump) + " of the save cannot be read. "};
-    target.tree = std::move(*tree);
-    const MarshalStructure& t = target.tree;
+    for (size_t d = 0; d < doc.dumpCount(); ++d) {
+        if (rootInfo(doc, d).className == path.rootClass)
+            return d;
+    }
+    return Error{ErrorKind::MissingField, "No dump of the save has a " + path.rootClass + " object at its root. "};
+}
+
+Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> bytes, const SavePath& path)
+{
     int32_t node = 0; // a dump's root is its first node
+    if (t.nodes.empty())
+        return Error{ErrorKind::Damaged, "That dump of the save cannot be read. "};
     std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
-    const std::span<const uint8_t> bytes = doc.image().bytes();
     for (const PathStep& step : path.steps) {
         node = followed(t, node);
         if (node < 0)
@@ -580,7 +596,24 @@ Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path
     node = followed(t, node);
     if (node < 0)
         return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
-    target.node = node;
+    return node;
+}
+
+Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path)
+{
+    const Result<size_t> dump = pathDump(doc, path);
+    if (!dump)
+        return dump.error();
+    std::optional<MarshalStructure> tree = doc.dumpTree(*dump);
+    if (!tree || tree->nodes.empty())
+        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(*dump) + " of the save cannot be read. "};
+    PathTarget target;
+    target.dump = *dump;
+    target.tree = std::move(*tree);
+    const Result<int32_t> node = followSteps(target.tree, doc.image().bytes(), path);
+    if (!node)
+        return node.error();
+    target.node = *node;
     return target;
 }
 

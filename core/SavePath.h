@@ -71,6 +71,19 @@ struct PathTarget {
     int32_t node = -1;
 };
 
+// What a dump's first bytes say of its root: its type, an object's class, a container's size.
+// Read without a walk, for the dumps' rows and for paths that start at a class.
+struct RootInfo {
+    char type = 0;
+    std::string_view className; // 'o' only: into the image
+    std::optional<int64_t> count; // '[' '{' '}': elements or pairs; 'o': instance variables
+};
+RootInfo rootInfo(const SaveDocument& doc, size_t dump);
+// The dump a path starts at; fails as MissingField when there is none.
+Result<size_t> pathDump(const SaveDocument& doc, const SavePath& path);
+// Follows a path's steps from the root of its dump's walk (a link at the end followed).
+Result<int32_t> followSteps(const MarshalStructure& tree, std::span<const uint8_t> bytes, const SavePath& path);
+
 // Follows a path through the open save. A path that leads nowhere fails as MissingField,
 // naming the step that failed and what it found there.
 Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path);

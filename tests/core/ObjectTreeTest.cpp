@@ -139,10 +139,12 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     save.raw({0x04, 0x08, '}', 0x06, 'i', 0x06, 'i', 0x07, 'i', 0x00});
     // a subclass of Array: List[7]
     save.raw({0x04, 0x08, 'C', ':', 0x09}).text("List").raw({'[', 0x06, 'i', 0x0C});
+    // {[9, "Zed"] => true}, keyed as self switches are
+    save.raw({0x04, 0x08, '{', 0x06, '[', 0x07, 'i', 0x0E, '"', 0x08}).text("Zed").raw({'T'});
     OpenBytes open(save.data);
     ObjectTree tree(open.doc);
-    ASSERT_GE(tree.dumpCount(), 3u);
-    const size_t last = tree.dumpCount() - 1;
+    ASSERT_GE(tree.dumpCount(), 4u);
+    const size_t last = tree.dumpCount() - 2;
 
     const ObjectRef links = tree.dumpRow(last - 2);
     ASSERT_EQ(tree.rowCount(links), 2u);
@@ -173,6 +175,14 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     ASSERT_TRUE(found.ok()) << found.message();
     EXPECT_EQ(*found, element);
     EXPECT_EQ(tree.describe(element).text, "7");
+
+    // what Find meets in a key or a class name is shown on the row it belongs to
+    const std::optional<ObjectRef> keyed = tree.findText("zed", std::nullopt);
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(tree.parentOf(*keyed), tree.dumpRow(last + 1));
+    EXPECT_EQ(tree.nameOf(*keyed), "{[9,\"Zed\"]}");
+    EXPECT_EQ(tree.findText("foo", tree.dumpRow(last - 2)), object);
+    EXPECT_EQ(tree.findText("list", tree.dumpRow(last - 1)), list);
 }
 
 // Find goes through names and values in tree order, goes round once, and says when nothing

@@ -1,0 +1,193 @@
+// The Objects page on object-heavy saves: what the first level, the first screen of a
+// 300,000-pair hash and a Find over every value cost. BM_HeavyReadFileOnly is the floor.
+
+#include "BenchSaves.h"
+#include "ObjectTree.h"
+#include "SaveDocument.h"
+
+#ifdef QUARLO_BENCH_GUI
+#include "MainWindow.h"
+#include "ObjectModel.h"
+#include "ObjectsPage.h"
+#include "UiHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTreeView>
+#endif
+
+namespace quarlo::bench {
+namespace {
+
+std::filesystem::path saveFor(const benchmark::State& state)
+{
+    return heavySave(state.range(0) * MiB, state.range(1) ? GameVariant::Vx : GameVariant::Xp);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"MiB", "vx"})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond);
+}
+
+bool openSave(benchmark::State& state, SaveDocument& doc)
+{
+    const std::filesystem::path path = saveFor(state);
+    if (path.empty() || !doc.open(path)) {
+        state.SkipWithError("the save did not open");
+        return false;
+    }
+    return true;
+}
+
+// Open, then every dump's row as the first level shows it.
+void BM_ObjectsOpenFirstLevel(benchmark::State& state)
+{
+    const std::filesystem::path path = saveFor(state);
+    for (auto _ : state) {
+        SaveDocument doc;
+        if (path.empty() || !doc.open(path)) {
+            state.SkipWithError("the save did not open");
+            return;
+        }
+        ObjectTree tree(doc);
+        size_t shown = 0;
+        for (size_t d = 0; d < tree.dumpCount(); ++d)
+            shown += tree.nameOf(tree.dumpRow(d)).size() + (tree.hasRows(tree.dumpRow(d)) ? 1 : 0);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The self switches' hash opened: its dump walked, its rows listed, a first screen described.
+void BM_ObjectsExpandSelfSwitches(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    const Result<SavePath> path = parseSavePath("Game_SelfSwitches.@data");
+    size_t rows = 0;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        const Result<ObjectRef> hash = tree.find(*path);
+        if (!hash) {
+            state.SkipWithError("no self switches");
+            return;
+        }
+        rows = tree.rowCount(*hash);
+        for (size_t r = 0; r < std::min<size_t>(rows, 40); ++r) {
+            const ObjectRef row = *tree.row(*hash, r);
+            benchmark::DoNotOptimize(tree.nameOf(row));
+            benchmark::DoNotOptimize(tree.describe(row));
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// A Find that matches nothing: every dump walked, every value's name and text looked at.
+void BM_ObjectsFindEverything(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        benchmark::DoNotOptimize(tree.findText("no such words anywhere", std::nullopt));
+    }
+}
+
+#ifdef QUARLO_BENCH_GUI
+class OpenHost : public UiHost {
+public:
+    explicit OpenHost(QString file) : file_(std::move(file)) {}
+    void showError(QWidget*, const QString& message) override { errors << message; }
+    void showMessage(QWidget*, const QString&) override {}
+    std::optional<QString> chooseFile(QWidget*, const FileDialogRequest&) override { return file_; }
+    void runDialog(QDialog*) override {}
+    SaveChoice askToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
+    int choose(QWidget*, const QString&, const QString&, const QStringList& answers) override
+    {
+        return static_cast<int>(answers.size()) - 1;
+    }
+    QStringList errors;
+
+private:
+    QString file_;
+};
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "quarlo_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QApplication app(argc, argv);
+    }
+}
+
+// In the real window: the save opened on the Objects page and its first level painted; then
+// the 300,000-pair hash expanded and its first screen painted.
+void BM_ObjectsPageOpen(benchmark::State& state)
+{
+    ensureApplication();
+    OpenHost host(QString::fromStdString(saveFor(state).string()));
+    MainWindow window(host, {});
+    window.resize(900, 600);
+    window.show();
+    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(4);
+    auto* view = window.findChild<QTreeView*>(QStringLiteral("ObjectTree"));
+    for (auto _ : state) {
+        window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
+        view->viewport()->repaint();
+        if (!host.errors.isEmpty() || view->model()->rowCount() == 0) {
+            state.SkipWithError("the window did not open the save");
+            return;
+        }
+    }
+}
+
+void BM_ObjectsPageExpandSelfSwitches(benchmark::State& state)
+{
+    ensureApplication();
+    OpenHost host(QString::fromStdString(saveFor(state).string()));
+    MainWindow window(host, {});
+    window.resize(900, 600);
+    window.show();
+    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(4);
+    window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
+    auto* view = window.findChild<QTreeView*>(QStringLiteral("ObjectTree"));
+    auto* model = static_cast<ObjectModel*>(view->model());
+    const Result<SavePath> path = parseSavePath("Game_SelfSwitches.@data");
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->collapseAll();
+        model->reload(); // every row read again, as after an edit
+        state.ResumeTiming();
+        const Result<ObjectRef> hash = model->tree().find(*path);
+        if (!hash) {
+            state.SkipWithError("no self switches");
+            return;
+        }
+        const QModelIndex index = model->indexOf(*hash);
+        view->expand(index.parent());
+        view->expand(index);
+        view->scrollTo(model->index(0, 0, index), QAbstractItemView::PositionAtTop);
+        view->viewport()->repaint();
+        rows = model->rowCount(index);
+    }
+    state.counters["rows"] = rows;
+}
+#endif
+
+} // namespace
+
+BENCHMARK(BM_ObjectsOpenFirstLevel)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsExpandSelfSwitches)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindEverything)->Apply(sizes)->Apply(medians);
+#ifdef QUARLO_BENCH_GUI
+BENCHMARK(BM_ObjectsPageOpen)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsPageExpandSelfSwitches)->Apply(sizes)->Apply(medians);
+#endif
+
+} // namespace quarlo::bench
