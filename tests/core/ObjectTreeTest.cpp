@@ -208,3 +208,37 @@ TEST(ObjectTree, FindsNamesAndValues)
 }
 
 } // namespace quarlo
+
+namespace quarlo {
+
+using namespace test;
+
+// A damaged save shows what could be read: every row of the broken dump leads back to its
+// parent, and Find and paths go through it without reading past the image.
+TEST(ObjectTree, DamagedSaveShowsWhatCouldBeRead)
+{
+    const std::vector<uint8_t> whole = readFile(fixturePath("xp_mixed.rxdata"));
+    size_t opened = 0;
+    for (size_t keep = whole.size() - 1; keep > whole.size() / 2; keep -= whole.size() / 23) {
+        SCOPED_TRACE(keep);
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+        TempDir dir;
+        writeFile(dir.file("game.rxdata"), cut);
+        SaveDocument doc;
+        if (!doc.open(dir.file("game.rxdata")).ok())
+            continue;
+        ++opened;
+        ObjectTree tree(doc);
+        size_t rows = 0;
+        walkRows(tree, [&](ObjectRef at) {
+            ++rows;
+            (void)tree.describe(at);
+            (void)tree.pathOf(at);
+        });
+        EXPECT_GT(rows, 100u);
+        EXPECT_FALSE(tree.findText("no such words", std::nullopt));
+    }
+    EXPECT_GT(opened, 3u);
+}
+
+} // namespace quarlo
