@@ -98,7 +98,8 @@ GameVariant extensionVariant(const std::filesystem::path& path, GameVariant prev
     const std::string ext = lowerExtension(path);
     if (ext == ".rxdata" || ext == ".rxbak")
         return GameVariant::Xp;
-    if (ext == ".rvdata" || ext == ".rvbak")
+    // a later engine's saves open too; whatever depends on the generation treats them as Vx
+    if (ext == ".rvdata" || ext == ".rvdata2" || ext == ".rvbak")
         return GameVariant::Vx;
     return previous;
 }
