@@ -94,9 +94,11 @@ MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
         if (start.isEmpty())
             start = QCoreApplication::applicationDirPath();
-        openSaveDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter) + '|' + QString::fromLatin1(BackupFilter),
-                          QStringLiteral("rxdata")};
-        saveAsDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter), QStringLiteral("rxdata")};
+        const QString allFiles = QStringLiteral("|") + QString::fromLatin1(AllFilesFilter);
+        openSaveDialog_ = {QString(), start,
+                           QString::fromLatin1(AnySaveFilter) + '|' + QString::fromLatin1(BackupFilter) + allFiles,
+                           QStringLiteral("rxdata")};
+        saveAsDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter) + allFiles, QStringLiteral("rxdata")};
         settingsDialog_ = {QString(), start, QStringLiteral("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
 
         loadPictures(options.resources ? options.resources : ResourceLoader([](int id, std::vector<uint8_t>& bytes) {
@@ -397,14 +399,18 @@ void MainWindow::setFileState(bool loaded)
         a->setEnabled(loaded);
     if (!loaded)
         statusFile_->clear();
-    partyPage_->reset(loaded);
-    playerPage_->reset(loaded);
+    // a save without the pages' fields leaves them empty and disabled
+    const bool fields = loaded && doc_.hasPageFields();
+    partyPage_->reset(fields);
+    playerPage_->reset(fields);
     switchPage_->reset();
     variablePage_->reset();
     objectsPage_->reset();
+    for (QWidget* page : std::initializer_list<QWidget*>{partyPage_, playerPage_, switchPage_, variablePage_})
+        page->setEnabled(!loaded || fields);
     hideSnapshotWindow();
-    systemMenu_->menuAction()->setEnabled(loaded);
-    systemMenu_->menuAction()->setVisible(loaded);
+    systemMenu_->menuAction()->setEnabled(fields);
+    systemMenu_->menuAction()->setVisible(fields);
     for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         a->setChecked(false);
     repeat_->stop();
@@ -538,7 +544,7 @@ void MainWindow::toggleSystemFlag(QAction* item)
 
 void MainWindow::resetSaveCount()
 {
-    if (!doc_.loaded() || doc_.storedFixnum(doc_.position(PosSaveCount)).value_or(0) == 0)
+    if (!doc_.loaded() || !doc_.hasPageFields() || doc_.storedFixnum(doc_.position(PosSaveCount)).value_or(0) == 0)
         return;
     setUiEnabled(false);
     try {

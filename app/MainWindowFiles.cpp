@@ -236,8 +236,8 @@ bool MainWindow::openDroppedFile(const QString& path)
     FileDialogState* target = nullptr;
     if (ext == QStringLiteral(".ini"))
         target = &settingsDialog_;
-    else if (ext == QStringLiteral(".rxdata") || ext == QStringLiteral(".rvdata") || ext == QStringLiteral(".rxbak") ||
-             ext == QStringLiteral(".rvbak"))
+    else if (ext == QStringLiteral(".rxdata") || ext == QStringLiteral(".rvdata") || ext == QStringLiteral(".rvdata2") ||
+             ext == QStringLiteral(".rxbak") || ext == QStringLiteral(".rvbak"))
         target = &openSaveDialog_;
     if (!target)
         return false;
@@ -367,6 +367,9 @@ void MainWindow::showOpenedStatus()
                             QLocale().toString(static_cast<qlonglong>(doc_.image().size())));
     if (doc_.damage())
         text += QStringLiteral(" Damaged: it cannot be saved.");
+    // no message box: the save is open, only its pages are not
+    if (!doc_.hasPageFields())
+        text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
     showStatus(text);
     statusFile_->setText(QStringLiteral("%1, %2 bytes%3")
                              .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),

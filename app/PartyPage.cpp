@@ -165,7 +165,8 @@ void PartyPage::setLocked(bool locked)
 void PartyPage::fill()
 {
     host_.hideSnapshotWindow();
-    if (!loaded())
+    // a save without the pages' fields leaves the page empty, without a word
+    if (!loaded() || !host_.document().hasPageFields())
         return;
     const QSignalBlocker blockItems(addItemBox_);
     goldEdit_->clear();

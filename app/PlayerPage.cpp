@@ -187,7 +187,8 @@ void PlayerPage::reset(bool loaded)
 void PlayerPage::fill()
 {
     host_.hideSnapshotWindow();
-    if (!loaded())
+    // a save without the pages' fields leaves the page empty, without a word
+    if (!loaded() || !host_.document().hasPageFields())
         return;
     skillList_->clear();
     {

@@ -162,7 +162,8 @@ void SwitchPage::remember(SwitchPageMemo& memo) const
 void SwitchPage::fill()
 {
     host_.hideSnapshotWindow();
-    if (!loaded())
+    // a save without the pages' fields leaves the page empty, without a word
+    if (!loaded() || !host_.document().hasPageFields())
         return;
     for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, findButton_, findNextButton_, gotoEdit_, findEdit_})
         w->setEnabled(false);

@@ -122,7 +122,8 @@ void VariablePage::fill()
     const QString gotoText = gotoEdit_->text();
     const QString findText = findEdit_->text();
     reset();
-    if (!loaded())
+    // a save without the pages' fields leaves the page empty, without a word
+    if (!loaded() || !host_.document().hasPageFields())
         return;
     UiLock lock(host_);
     if (!editor_.fill(host_.document()) || !loaded())

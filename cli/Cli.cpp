@@ -11,6 +11,7 @@
 #include "SaveFileOps.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace quarlo::cli {
 
@@ -27,6 +28,14 @@ void printError(std::ostream& err, const std::string& message)
 int show(const Options& o, std::ostream& out)
 {
     Session session(o.save, o.settings);
+    const SaveDocument& doc = session.doc();
+    if (!doc.hasPageFields()) {
+        // the JSON document's keys are the pages' fields: a script gets all of them or an error
+        if (o.json)
+            throw QuarloError(ErrorKind::MissingField, "\"" + o.save + "\": " + doc.pagesProblem());
+        out << withoutPagesText(std::filesystem::path(o.save).filename().string(), doc);
+        return ExitOk;
+    }
     const Report report = buildReport(session);
     if (o.json)
         out << reportJson(report) << "\n";

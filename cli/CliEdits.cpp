@@ -274,6 +274,12 @@ void resetSaves(Session& session, const Edit& edit)
 
 void applyEdits(Session& session, const std::vector<Edit>& edits)
 {
+    // a save without the pages' fields takes edits by path only; nothing is written otherwise
+    const SaveDocument& doc = session.doc();
+    for (const Edit& edit : edits) {
+        if (edit.kind != EditKind::Path && !doc.hasPageFields())
+            throw QuarloError(ErrorKind::MissingField, "\"" + edit.text + "\": " + doc.pagesProblem());
+    }
     const std::optional<HeldRefusal> refused = setVariables(session, edits);
     std::optional<SwitchEditor> switches;
     for (size_t k = 0; k < edits.size(); ++k) {
@@ -299,6 +305,8 @@ void applyEdits(Session& session, const std::vector<Edit>& edits)
 void selectActor(Session& session, int64_t id)
 {
     SaveDocument& doc = session.doc();
+    if (!doc.hasPageFields())
+        throw QuarloError(ErrorKind::MissingField, "--actor " + std::to_string(id) + ": " + doc.pagesProblem());
     const std::optional<size_t> which = doc.findActor(id);
     if (which && doc.selectActor(*which))
         return;

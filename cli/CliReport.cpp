@@ -350,6 +350,16 @@ std::string gotJson(const std::vector<GotValue>& values)
     return json.take();
 }
 
+std::string withoutPagesText(const std::string& file, const SaveDocument& doc)
+{
+    std::string problem = doc.pagesProblem();
+    while (!problem.empty() && problem.back() == ' ')
+        problem.pop_back();
+    return "File: " + file + "\nDumps: " + std::to_string(doc.dumpCount()) + "\n" + problem +
+           "\nIts values are read with quarlo-cli get SAVE PATH and written with quarlo-cli set SAVE 'PATH=VALUE'; "
+           "the edits of the pages are refused.\n";
+}
+
 std::string reportText(const Report& r)
 {
     std::ostringstream out;

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace quarlo {
+class SaveDocument;
+}
+
 namespace quarlo::cli {
 
 class Session;
@@ -89,5 +93,8 @@ std::string gotJson(const std::vector<GotValue>& values);
 // The report as JSON text, two spaces a level, without a final line break.
 std::string reportJson(const Report& report);
 std::string reportText(const Report& report);
+// What show prints for a whole save without the pages' fields: the file, its dumps, why the
+// pages cannot show it and what still works on it.
+std::string withoutPagesText(const std::string& file, const SaveDocument& doc);
 
 } // namespace quarlo::cli

@@ -58,6 +58,7 @@ Status SaveDocument::open(const std::filesystem::path& path)
     actorFields_.clear();
     selectedActor_ = 0;
     variablesProblem_.clear();
+    pagesProblem_.clear();
 
     ImageBytes bytes;
     try {
@@ -93,6 +94,15 @@ Status SaveDocument::open(const std::filesystem::path& path)
         variablesProblem_ = std::move(built.variablesProblem);
         variant_ = built.variant;
         selectActor(0);
+    } catch (const IndexMissing& e) {
+        // a whole file of another layout opens for the reads and writes by path; a damaged one
+        // is refused as it always was, as its fields may lie in what could not be read
+        if (damage_) {
+            close();
+            return Error{e.kind(), e.message() + damageText()};
+        }
+        index_ = SaveIndex{};
+        pagesProblem_ = e.problem();
     } catch (const std::exception& e) {
         const std::string damage = damageText();
         close();
@@ -137,6 +147,15 @@ Status SaveDocument::checkBeforeWrite() const
     if (damage_)
         return Error{ErrorKind::Damaged, damageText() + "Saving it is refused, so that no damaged file replaces another. "};
     return dumps_.check(image_.bytes(), fileName_);
+}
+
+bool SaveDocument::checkPageFields()
+{
+    if (pagesProblem_.empty())
+        return true;
+    if (errorHandler_)
+        errorHandler_(Error{ErrorKind::MissingField, pagesProblem_}, false);
+    return false;
 }
 
 bool SaveDocument::selectActor(size_t which)
@@ -453,7 +472,7 @@ void SaveDocument::movePositions(const PositionShift& shift)
 
 int32_t SaveDocument::writeFixnum(int64_t value, int32_t pos, bool insert)
 {
-    if (value < 0 || pos < 0 || pos > image_.size() - 1)
+    if (value < 0 || pos < 0 || pos > image_.size() - 1 || !checkPageFields())
         return 0;
     if (value > GameFixnumMax) {
         refuse(tooLargeMessage(value));
@@ -520,6 +539,8 @@ FlagValue SaveDocument::readFlagValue(int32_t pos) const
 
 bool SaveDocument::writeFlag(int32_t pos, bool value)
 {
+    if (!checkPageFields())
+        return false;
     try {
         if (pos < 0 || pos > image_.size())
             throw QuarloError(ErrorKind::Internal, msg::InternalError);
@@ -607,7 +628,7 @@ bool SaveDocument::checkWholeNumber(int64_t value)
 std::optional<PairPositions> SaveDocument::insertHashPair(int64_t key, int64_t value)
 {
     const int32_t end = index_[indexSlot(PosInventoryEnd)];
-    if (end <= 0 || end >= image_.size() || key < 0 || value < 0)
+    if (!checkPageFields() || end <= 0 || end >= image_.size() || key < 0 || value < 0)
         return std::nullopt;
     if (key > GameFixnumMax || value > GameFixnumMax) {
         refuse(tooLargeMessage(std::max(key, value)));

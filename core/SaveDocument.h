@@ -107,7 +107,9 @@ public:
 
     // Reads the file, walks its dumps, decides the generation and builds the index from the
     // objects found. Nothing stays open on failure. A damaged file opens when its fields lie in
-    // what could be read; damage() then tells where the walk stopped.
+    // what could be read; damage() then tells where the walk stopped. A whole file whose
+    // objects are not those the pages edit (another engine's save, a game's own classes) opens
+    // without them: hasPageFields() is false, and only reads and writes by path work on it.
     Status open(const std::filesystem::path& path);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
     void close();
@@ -138,6 +140,14 @@ public:
 
     // Whether pos is a position the pages edit through: a slot of the index or of any actor.
     bool isIndexed(int32_t pos) const;
+
+    // Whether the open found the fields the pages edit; when not, every position is 0 and
+    // pagesProblem() says which class or field is missing.
+    bool hasPageFields() const { return pagesProblem_.empty(); }
+    const std::string& pagesProblem() const { return pagesProblem_; }
+    // Whether the pages' fields are there; when not, the handler is told why (MissingField,
+    // the save left open), so that no page reads or writes the 0 positions.
+    bool checkPageFields();
 
     // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
     const std::string& variablesProblem() const { return variablesProblem_; }
@@ -292,6 +302,7 @@ private:
     std::vector<ActorFields> actorFields_;
     size_t selectedActor_ = 0;
     std::string variablesProblem_;
+    std::string pagesProblem_;
     uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
     DumpExtents dumps_;

@@ -26,7 +26,10 @@ Error fileError(std::string message)
 
 bool looksLikeSave(std::span<const uint8_t> head)
 {
-    return head.size() >= 7 && head[0] == 0x04 && head[1] == 0x08 && head[2] == '[' && head[4] == '[' && head[6] == '"';
+    // Marshal 4.8 and a value's type byte: a save of any layout (a later engine's starts with
+    // a Hash) is looked at further; anything else is refused before the rest is read
+    static constexpr std::string_view Types = "0TFi:;\"[{}olfIuUcmCeSd/@";
+    return head.size() >= 3 && head[0] == 0x04 && head[1] == 0x08 && Types.find(static_cast<char>(head[2])) != std::string_view::npos;
 }
 
 Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
@@ -98,7 +101,8 @@ GameVariant extensionVariant(const std::filesystem::path& path, GameVariant prev
     const std::string ext = lowerExtension(path);
     if (ext == ".rxdata" || ext == ".rxbak")
         return GameVariant::Xp;
-    if (ext == ".rvdata" || ext == ".rvbak")
+    // a later engine's saves open too; whatever depends on the generation treats them as Vx
+    if (ext == ".rvdata" || ext == ".rvdata2" || ext == ".rvbak")
         return GameVariant::Vx;
     return previous;
 }

@@ -448,7 +448,7 @@ SaveAction decideSave(bool loaded, const std::string& openFileName)
     if (!loaded || openFileName.empty())
         return SaveAction::Nothing;
     const std::string ext = lowerExtension(openFileName);
-    if (ext == ".rvdata" || ext == ".rxdata")
+    if (ext == ".rvdata" || ext == ".rxdata" || ext == ".rvdata2")
         return SaveAction::InPlace;
     return SaveAction::SaveAs;
 }
@@ -468,6 +468,11 @@ SaveAsProposal proposeSaveAs(const std::string& openFileName, GameVariant varian
     if (ext == ".rxdata" || ext == ".rvdata") {
         proposal.replaceFilter = true;
         proposal.filter = saveAsFilterFor(ext == ".rvdata" ? GameVariant::Vx : GameVariant::Xp);
+        proposal.fileName = openFileName;
+    } else if (ext == ".rvdata2") {
+        // the name stays; the generation's own filter would hide it
+        proposal.replaceFilter = true;
+        proposal.filter = {std::string(AnySaveFilter) + "|" + AllFilesFilter, "rvdata2"};
         proposal.fileName = openFileName;
     } else {
         fs::path proposed = open;

@@ -63,7 +63,8 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
 enum class SaveAction { Nothing, InPlace, SaveAs };
 
-// What Save does for the open file: in place for .rxdata and .rvdata, otherwise Save As.
+// What Save does for the open file: in place for .rxdata, .rvdata and .rvdata2, otherwise
+// Save As.
 SaveAction decideSave(bool loaded, const std::string& openFileName);
 
 // A file dialog filter in "description|pattern" form and its default extension.
@@ -74,8 +75,11 @@ struct SaveFilter {
 
 // The filter Save As gets when a save of this generation is opened.
 SaveFilter saveAsFilterFor(GameVariant variant);
-inline const char* const AnySaveFilter = "RPGXP/RPGVX Data (*.rxdata;*.rvdata)|*.rxdata;*.rvdata";
+inline const char* const AnySaveFilter =
+    "RPGXP/RPGVX Data (*.rxdata;*.rvdata;*.rvdata2)|*.rxdata;*.rvdata;*.rvdata2";
 inline const char* const BackupFilter = "RPGXP/RPGVX Data Backup (*.rxbak;*.rvbak)|*.rxbak;*.rvbak";
+// a save of any name opens: the dialogs offer every file too
+inline const char* const AllFilesFilter = "All files (*)|*";
 
 // What the Save As dialog shows for the open file.
 struct SaveAsProposal {

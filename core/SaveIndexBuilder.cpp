@@ -76,7 +76,7 @@ public:
     {
         if (const std::optional<Anchor> anchor = findIfAny(className))
             return *anchor;
-        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+        throw IndexMissing("The save has no " + std::string(className) + " object, so only the Objects page can show it. ");
     }
 
 private:
@@ -115,11 +115,17 @@ std::optional<int32_t> fieldPos(const MarshalStructure& s, int32_t object, std::
     return node.start + 1;
 }
 
-int32_t requireField(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+[[noreturn]] void missingField(std::string_view className, std::string_view name)
 {
-    if (const std::optional<int32_t> pos = fieldPos(s, object, name, type))
+    throw IndexMissing(std::string(className) + "'s " + std::string(name) +
+                       " is missing or holds another kind of value, so only the Objects page can show the save. ");
+}
+
+int32_t requireField(const Anchor& anchor, std::string_view className, std::string_view name, char type)
+{
+    if (const std::optional<int32_t> pos = fieldPos(*anchor.s, anchor.node, name, type))
         return *pos;
-    throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+    missingField(className, name);
 }
 
 // The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
@@ -167,7 +173,7 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
     const MarshalStructure& s = *actors.s;
     const std::optional<int32_t> data = s.ivar(actors.node, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
-        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+        missingField("Game_Actors", "@data");
     int64_t element = 0;
     for (const int32_t node : s.children(*data)) {
         const int64_t id = element++;
@@ -177,7 +183,8 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (out.actors.empty())
-                throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+                throw IndexMissing("The first actor in Game_Actors' @data lacks a field the Player page edits, "
+                                   "so only the Objects page can show the save. ");
             continue;
         }
         ActorEntry entry;
@@ -192,7 +199,7 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         out.actorFields.push_back(*fields);
     }
     if (out.actors.empty())
-        throw QuarloError(ErrorKind::MissingField, msg::CannotFindString);
+        throw IndexMissing("Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
     // the first actor's last statistic tells the generation, as it always has
     out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
 }
@@ -238,20 +245,20 @@ BuiltIndex buildSaveIndex(const MarshalStructure& structure, std::span<const uin
     BuiltIndex out;
     AnchorFinder anchors(structure, bytes);
     const Anchor system = anchors.find("Game_System");
-    out.index[indexSlot(PosSaveCount)] = requireField(*system.s, system.node, "@save_count", 'i');
-    out.index[indexSlot(PosSaveDisabled)] = requireField(*system.s, system.node, "@save_disabled", 0);
-    out.index[indexSlot(PosMenuDisabled)] = requireField(*system.s, system.node, "@menu_disabled", 0);
-    out.index[indexSlot(PosEncounterDisabled)] = requireField(*system.s, system.node, "@encounter_disabled", 0);
+    out.index[indexSlot(PosSaveCount)] = requireField(system, "Game_System", "@save_count", 'i');
+    out.index[indexSlot(PosSaveDisabled)] = requireField(system, "Game_System", "@save_disabled", 0);
+    out.index[indexSlot(PosMenuDisabled)] = requireField(system, "Game_System", "@menu_disabled", 0);
+    out.index[indexSlot(PosEncounterDisabled)] = requireField(system, "Game_System", "@encounter_disabled", 0);
 
     const Anchor switches = anchors.find("Game_Switches");
     const Anchor party = anchors.find("Game_Party");
     indexActors(anchors, bytes, out);
 
-    out.index[indexSlot(PosSwitches)] = requireField(*switches.s, switches.node, "@data", '[');
-    out.index[indexSlot(PosGold)] = requireField(*party.s, party.node, "@gold", 'i');
-    out.index[indexSlot(PosArmors)] = requireField(*party.s, party.node, "@armors", '{');
-    out.index[indexSlot(PosWeapons)] = requireField(*party.s, party.node, "@weapons", '{');
-    out.index[indexSlot(PosItems)] = requireField(*party.s, party.node, "@items", '{');
+    out.index[indexSlot(PosSwitches)] = requireField(switches, "Game_Switches", "@data", '[');
+    out.index[indexSlot(PosGold)] = requireField(party, "Game_Party", "@gold", 'i');
+    out.index[indexSlot(PosArmors)] = requireField(party, "Game_Party", "@armors", '{');
+    out.index[indexSlot(PosWeapons)] = requireField(party, "Game_Party", "@weapons", '{');
+    out.index[indexSlot(PosItems)] = requireField(party, "Game_Party", "@items", '{');
     indexVariables(anchors, out);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarshalReader.h"
+#include "QuarloError.h"
 #include "SaveIndex.h"
 
 #include <array>
@@ -35,13 +36,27 @@ struct BuiltIndex {
     GameVariant variant = GameVariant::Xp; // told by the first actor's last statistic
 };
 
+// The index cannot be built: the message is the one a damaged file has always been refused
+// with; problem says, for a whole file, which class or field the pages miss.
+class IndexMissing : public QuarloError {
+public:
+    explicit IndexMissing(std::string problem)
+        : QuarloError(ErrorKind::MissingField, msg::CannotFindString), problem_(std::move(problem))
+    {
+    }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string problem_;
+};
+
 // What the open's walk keeps: the objects the index reads, to the depth it reads them.
 MarshalReadOptions indexReadOptions();
 
 // Finds the fields Quarlo edits in a walk made with indexReadOptions() over bytes. An anchor
 // object that is not at the top of a dump is looked for a few levels down, in a second walk of
-// that dump. Throws QuarloError (MissingField) when a field is missing or holds another kind
-// of value, or when no actor is whole.
+// that dump. Throws IndexMissing when a field is missing or holds another kind of value, or
+// when no actor is whole.
 BuiltIndex buildSaveIndex(const MarshalStructure& structure, std::span<const uint8_t> bytes);
 
 } // namespace quarlo

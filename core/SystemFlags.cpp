@@ -17,7 +17,7 @@ IndexField slotOf(SystemFlag flag)
 SystemState readSystemState(SaveDocument& doc)
 {
     SystemState state;
-    if (!doc.loaded())
+    if (!doc.loaded() || !doc.hasPageFields())
         return state;
     const int32_t counter = doc.position(PosSaveCount);
     state.saveCount = doc.storedFixnum(counter).value_or(doc.readFixnum(counter).value_or(-1));
@@ -35,7 +35,7 @@ bool writeSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
 bool resetSaveCount(SaveDocument& doc)
 {
     // a negative counter is reset too: it reads as 0 but is not
-    if (!doc.loaded() || doc.storedFixnum(doc.position(PosSaveCount)).value_or(0) == 0)
+    if (!doc.loaded() || !doc.checkPageFields() || doc.storedFixnum(doc.position(PosSaveCount)).value_or(0) == 0)
         return false;
     doc.writeFixnum(0, doc.position(PosSaveCount), false);
     return doc.loaded() && doc.storedFixnum(doc.position(PosSaveCount)) == 0;

@@ -53,7 +53,7 @@ bool ActorEditor::fill(SaveDocument& doc, const Settings& settings)
 {
     reset();
     equipBoxes_ = equipmentBoxes(settings);
-    if (!doc.loaded())
+    if (!doc.loaded() || !doc.checkPageFields())
         return false;
     auto requireSlot = [&](IndexField field) {
         if (doc.position(field) == 0)

@@ -48,7 +48,7 @@ bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
     offerIds_.clear();
     walkComplete_ = false;
     pairCount_ = 0;
-    if (!doc.loaded())
+    if (!doc.loaded() || !doc.checkPageFields())
         return false;
     const int32_t slot = doc.position(hashField());
     if (slot == 0) {

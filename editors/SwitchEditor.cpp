@@ -56,7 +56,7 @@ namespace {
 // closed or the array is not indexed (an internal error, reported by the save).
 std::optional<FixnumRead> readSwitchCount(SaveDocument& doc)
 {
-    if (!doc.loaded())
+    if (!doc.loaded() || !doc.checkPageFields())
         return std::nullopt;
     const int32_t slot = doc.position(PosSwitches);
     if (slot == 0) {

@@ -195,7 +195,7 @@ void VariableEditor::reset()
 bool VariableEditor::fill(SaveDocument& doc)
 {
     reset();
-    if (!doc.loaded())
+    if (!doc.loaded() || !doc.checkPageFields())
         return false;
     revision_ = doc.revision();
     const int32_t slot = doc.position(PosVariables);

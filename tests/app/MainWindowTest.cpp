@@ -130,6 +130,7 @@ private slots:
     void gameSystemMenu();
     void flagHoldingAnotherValueIsLeftAlone();
     void damagedSaveOpensButIsNeverSaved();
+    void anotherLayoutOpensWithThePagesDisabled();
     void textsNamingFieldsAreNotTakenForThem();
     void shortcutGuards();
     void acceleratorsSwitchPages();
@@ -252,6 +253,48 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), 0);
     QTest::keyClick(p, Qt::Key_F5); // no save open: nothing
     QVERIFY(!w.document().loaded());
+}
+
+// A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
+// every tab, the status bar says why, and nothing reads or writes their 0 positions.
+void MainWindowTest::anotherLayoutOpensWithThePagesDisabled()
+{
+    TempDir dir;
+    const QString good = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const auto other = dir.file("Save01.rvdata2");
+    writeFile(other, makeOtherLayoutSave().data);
+    Window win;
+    MainWindow& w = win.w;
+    win.open(good);
+    win.open(QString::fromStdString(other.string()));
+    const FileDialogRequest& asked = win.host.asked.last();
+    QVERIFY2(asked.filter.contains(QStringLiteral("*.rvdata2")), qPrintable(asked.filter));
+    QVERIFY2(asked.filter.endsWith(QStringLiteral("|All files (*)|*")), qPrintable(asked.filter));
+
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(w.document().loaded());
+    QVERIFY(!w.document().hasPageFields());
+    QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / Save01.rvdata2[*]"));
+    QVERIFY(w.statusBar()->currentMessage().endsWith(
+        QStringLiteral("The save has no Game_System object, so only the Objects page can show it.")));
+    QVERIFY(child<QAction>(&w, "MnSave")->isEnabled());
+    QVERIFY(!child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
+    auto* pages = child<QTabWidget>(&w, "SelectPage");
+    for (int page = 0; page < 4; ++page) {
+        pages->setCurrentIndex(page);
+        QVERIFY2(!pages->widget(page)->isEnabled(), qPrintable(pages->widget(page)->objectName()));
+    }
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItemCount(), 0);
+    QVERIFY(!child<KeyEdit>(&w, "GoldEdit")->isEnabled());
+    QVERIFY(!w.document().modified());
+
+    // a save with the pages' fields enables them again
+    win.open(good);
+    QVERIFY(pages->widget(0)->isEnabled());
+    pages->setCurrentIndex(0);
+    QCOMPARE(child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("100"));
+    QVERIFY(win.host.errors.isEmpty());
 }
 
 void MainWindowTest::rejectedOpenLeavesNoFileOpen()

@@ -4,6 +4,7 @@
 #include "ObjectsPage.h"
 #include "Oracle.h"
 #include "TestUiHost.h"
+#include "ByteBuilder.h"
 #include "WindowFixture.h"
 
 #include <QClipboard>
@@ -72,6 +73,7 @@ private slots:
     void showsEveryDumpAndNames();
     void editsUndoAndSave();
     void findAndGoTo();
+    void saveOfAnotherLayout();
 };
 
 // One row a dump; a row opens into what it holds, with the settings' names beside values.
@@ -175,6 +177,39 @@ void ObjectsPageTest::findAndGoTo()
     win.goTo(QStringLiteral("Game_Party.@@"));
     QVERIFY(!win.status().isEmpty());
     QVERIFY(win.host.errors.isEmpty());
+}
+
+// A save that starts with a Hash and holds none of the pages' classes, as a later engine
+// writes them, opens on the Objects page alone and takes an edit that Ruby then reads.
+void ObjectsPageTest::saveOfAnotherLayout()
+{
+    WindowFixture win("", 0);
+    ByteBuilder b;
+    b.raw({0x04, 0x08, '{', 0x06, ':', 0x0A}).text("title").raw({'"', 0x0A}).text("Quest");
+    b.raw({0x04, 0x08, 'o', ':', 0x0F}).text("Game_Timer").raw({0x06, ':', 0x0B}).text("@count").raw({'i', 0x2F});
+    b.raw({0x04, 0x08, '"'}).fixnum(9000).text(std::string(9000, 'x')); // a save is never small
+    const std::filesystem::path path = win.dir.file("game.rvdata2");
+    writeFile(path, b.data);
+    const OracleResult before = runOracle(path);
+    QVERIFY(before.ok);
+    win.host.answers << QString::fromStdString(path.string());
+    child<QAction>(win.w, "MnOpen")->trigger();
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(!child<QWidget>(win.w, "PartySheet")->isEnabled());
+    QTest::keyClick(win.w.get(), Qt::Key_5, Qt::ControlModifier);
+    auto* page = child<ObjectsPage>(win.w, "ObjectSheet");
+    QVERIFY(page->isEnabled());
+    QCOMPARE(page->view()->model()->rowCount(), 3);
+    child<KeyEdit>(page, "ObjPathEdit")->setText(QStringLiteral("Game_Timer.@count"));
+    child<QPushButton>(page, "ObjGoto")->click();
+    child<KeyEdit>(page, "ObjValueEdit")->setText(QStringLiteral("7"));
+    child<QPushButton>(page, "ObjSet")->click();
+    child<QAction>(win.w, "MnSave")->trigger();
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    const OracleResult after = runOracle(path);
+    QVERIFY(after.ok);
+    const LineDiff diff = diffLines(before.lines, after.lines);
+    QCOMPARE(qtLines(diff.added), QStringList({QStringLiteral("dump[1].@count = 7")}));
 }
 
 QTEST_MAIN(ObjectsPageTest)

@@ -1,7 +1,9 @@
 #include "MiniSave.h"
 #include "Oracle.h"
+#include "PagesRefused.h"
 #include "QuarloError.h"
 #include "SaveDocument.h"
+#include "SystemFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,7 @@ TEST(OpenSave, GenerationFromExtensionThenContent)
         ByteBuilder b = makeMiniSave(options);
         SaveDocument doc;
 
-        b.data[2] = '{';
+        b.data[2] = 'X'; // no Marshal value starts so
         writeFile(dir.file(c.file), b.data);
         doc.setVariant(c.before);
         EXPECT_EQ(doc.open(dir.file(c.file)).message(), msg::IncorrectData);
@@ -99,6 +101,7 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         std::vector<uint8_t> bytes;
         std::string expected;
         ErrorKind kind = ErrorKind::Internal;
+        std::string pagesProblem = {}; // a whole file opens, without the pages when this is set
     };
     std::vector<uint8_t> exact(8192, 'x');
     std::copy(good.data.begin(), good.data.begin() + 8, exact.begin());
@@ -109,11 +112,17 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         {"exactly 8192 bytes", exact, msg::IncorrectFileSize, ErrorKind::FileSize},
         {"8193 bytes", justEnough, ""},
         {"wrong marshal version", withHeader(good.data, {0x04, 0x09}), msg::IncorrectData, ErrorKind::NotASave},
-        {"hash where the array belongs", withHeader(good.data, {0x04, 0x08, 0x7B}), msg::IncorrectData, ErrorKind::NotASave},
+        {"no value after the header", withHeader(good.data, {0x04, 0x08, 'X'}), msg::IncorrectData, ErrorKind::NotASave},
         {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString, ErrorKind::MissingField},
-        {"missing field", makeMiniSave(noEncounter).data, msg::CannotFindString, ErrorKind::MissingField},
+        {"missing field", makeMiniSave(noEncounter).data, "", ErrorKind::Internal,
+         "Game_System's @encounter_disabled is missing or holds another kind of value, so only the Objects page can show the save. "},
         {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString, ErrorKind::MissingField},
-        {"upper-case field name is another field", upperCase, msg::CannotFindString, ErrorKind::MissingField},
+        {"upper-case field name is another field", upperCase, "", ErrorKind::Internal,
+         "Game_Party's @gold is missing or holds another kind of value, so only the Objects page can show the save. "},
+        {"another layout", makeOtherLayoutSave().data, "", ErrorKind::Internal,
+         "The save has no Game_System object, so only the Objects page can show it. "},
+        {"another layout, cut", [] { auto b = makeOtherLayoutSave(9000).data; b.resize(8500); return b; }(),
+         msg::CannotFindString, ErrorKind::MissingField},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,10 +133,51 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         const std::string error = opened.message();
         EXPECT_TRUE(c.expected.empty() ? error.empty() : error.starts_with(c.expected)) << error;
         EXPECT_EQ(doc.loaded(), c.expected.empty());
+        EXPECT_EQ(doc.pagesProblem(), c.pagesProblem);
+        EXPECT_EQ(doc.hasPageFields(), c.pagesProblem.empty());
         if (!c.expected.empty()) {
             EXPECT_EQ(opened.kind(), c.kind);
             EXPECT_TRUE(doc.image().empty());
         }
+    }
+}
+
+// A whole save without the pages' classes opens for the reads and writes by path; every write
+// the pages make is refused as MissingField with the reason, and nothing is written.
+TEST(OpenSave, AnotherLayoutOpensWithoutThePages)
+{
+    struct Case {
+        const char* file;
+        GameVariant variant;
+    };
+    const Case cases[] = {{"game.rxdata", GameVariant::Xp}, {"Save01.rvdata2", GameVariant::Vx},
+                          {"SAVE01.RVDATA2", GameVariant::Vx}, {"game.sav", GameVariant::Xp}};
+    const ByteBuilder b = makeOtherLayoutSave();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        writeFile(dir.file(c.file), b.data);
+        SaveDocument doc;
+        std::vector<Error> told;
+        doc.setErrorHandler([&](const Error& error, bool closed) {
+            EXPECT_FALSE(closed);
+            told.push_back(error);
+        });
+        ASSERT_EQ(doc.open(dir.file(c.file)).message(), "");
+        EXPECT_EQ(doc.variant(), c.variant);
+        EXPECT_EQ(doc.dumpCount(), 4u);
+        EXPECT_EQ(doc.index(), SaveIndex{});
+        EXPECT_TRUE(doc.actors().empty());
+        EXPECT_TRUE(doc.checkBeforeWrite().ok());
+
+        EXPECT_EQ(doc.writeFixnum(7, doc.position(PosGold), false), 0);
+        EXPECT_FALSE(writeSystemFlag(doc, SystemFlag::SaveDisabled, true));
+        EXPECT_FALSE(resetSaveCount(doc));
+        doc.position(PosInventoryEnd) = b.at("TimerCount");
+        EXPECT_FALSE(doc.insertHashPair(1, 1));
+        EXPECT_EQ(readSystemState(doc).saveCount, SystemState{}.saveCount);
+        ASSERT_EQ(told.size(), 4u);
+        expectPagesRefused(doc, told, b.data);
     }
 }
 

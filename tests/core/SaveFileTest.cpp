@@ -458,6 +458,8 @@ TEST(SaveFile, SaveDecisionsAndProposals)
     const Case cases[] = {
         {"xp save", "/g/game.rxdata", GameVariant::Xp, SaveAction::InPlace, true, "RPGXP Data (*.rxdata)|*.rxdata", "/g/game.rxdata"},
         {"vx save, capitals", "/g/game.RVDATA", GameVariant::Vx, SaveAction::InPlace, true, "RPGVX Data (*.rvdata)|*.rvdata", "/g/game.RVDATA"},
+        {"later engine's save", "/g/Save1.rvdata2", GameVariant::Vx, SaveAction::InPlace, true,
+         "RPGXP/RPGVX Data (*.rxdata;*.rvdata;*.rvdata2)|*.rxdata;*.rvdata;*.rvdata2|All files (*)|*", "/g/Save1.rvdata2"},
         {"xp backup", "/g/game.rxbak", GameVariant::Xp, SaveAction::SaveAs, false, "", "/g/game.rxdata"},
         {"vx backup", "/g/game.rvbak", GameVariant::Vx, SaveAction::SaveAs, false, "", "/g/game.rvdata"},
         {"foreign name", "/g/game.sav", GameVariant::Vx, SaveAction::SaveAs, false, "", "/g/game.rvdata"},

@@ -2,6 +2,7 @@
 #include "InventoryEditor.h"
 #include "MiniSave.h"
 #include "Oracle.h"
+#include "PagesRefused.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "SwitchEditor.h"
@@ -95,4 +96,31 @@ TEST(DamagedSaves, OpenAndEditWithoutStrayAccess)
         }
     }
     EXPECT_GT(opened, 20) << "damage behind the fields leaves a save that still opens";
+}
+
+// A whole save without the pages' classes opens with every position 0: no editor may read or
+// write there; each says why instead, and the image stays as it was.
+TEST(OtherLayoutSave, EditorsRefuseWithTheReason)
+{
+    Settings settings;
+    ASSERT_TRUE(loadSettings("", settings).ok());
+    TempDir dir;
+    const ByteBuilder b = makeOtherLayoutSave();
+    writeFile(dir.file("game.rxdata"), b.data);
+    SaveDocument doc;
+    std::vector<Error> told;
+    doc.setErrorHandler([&](const Error& error, bool) { told.push_back(error); });
+    ASSERT_EQ(doc.open(dir.file("game.rxdata")).message(), "");
+
+    InventoryEditor inventory;
+    EXPECT_FALSE(inventory.fill(doc, settings));
+    inventory.setGold(doc, 5);
+    ActorEditor actor;
+    EXPECT_FALSE(actor.fill(doc, settings));
+    SwitchEditor switches;
+    EXPECT_FALSE(switches.fill(doc));
+    VariableEditor variables;
+    EXPECT_FALSE(variables.fill(doc));
+    ASSERT_EQ(told.size(), 5u);
+    expectPagesRefused(doc, told, b.data);
 }

@@ -126,6 +126,37 @@ inline ByteBuilder makeMiniSave(const MiniSaveOptions& o = {})
     return b;
 }
 
+// A whole save of another layout: none of the classes the pages edit, only a Game_Timer, a
+// Hash and an Array with a String (the bulk, so that the file is `size` bytes long). Its first
+// dump is the character list every save starts with. Marks: TimerCount (the Fixnum's body).
+inline ByteBuilder makeOtherLayoutSave(size_t size = 9000)
+{
+    ByteBuilder b;
+    auto symbol = [&](std::string_view name) -> ByteBuilder& {
+        return b.text(":").fixnum(static_cast<int64_t>(name.size())).text(name);
+    };
+    auto string = [&](std::string_view text) -> ByteBuilder& {
+        return b.text("\"").fixnum(static_cast<int64_t>(text.size())).text(text);
+    };
+    b.raw({0x04, 0x08, '[', 0x06, '[', 0x07});
+    string("Hero").text("i").fixnum(0);
+    b.raw({0x04, 0x08, 'o'});
+    symbol("Game_Timer").fixnum(2);
+    symbol("@count").text("i").mark("TimerCount").fixnum(42);
+    symbol("@working").text("F");
+    b.raw({0x04, 0x08, '{'}).fixnum(2);
+    b.text("i").fixnum(1);
+    string("one");
+    symbol("key").text("[").fixnum(2);
+    string("text").text("i").fixnum(5);
+    b.raw({0x04, 0x08, '[', 0x06, '"'});
+    // the bulk's length takes three bytes for any size from 256 to 65535
+    const int64_t length = static_cast<int64_t>(size) - b.size() - 3;
+    b.fixnum(length);
+    b.data.resize(b.data.size() + static_cast<size_t>(length), 'x');
+    return b;
+}
+
 // Game_Variables' @data for MiniSaveOptions::variablesData: elements given as their bytes.
 inline std::string variablesArray(const std::vector<std::string>& elements)
 {
