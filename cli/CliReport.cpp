@@ -356,8 +356,8 @@ std::string withoutPagesText(const std::string& file, const SaveDocument& doc)
     while (!problem.empty() && problem.back() == ' ')
         problem.pop_back();
     return "File: " + file + "\nDumps: " + std::to_string(doc.dumpCount()) + "\n" + problem +
-           "\nIts values are read with quarlo-cli get SAVE PATH and written with quarlo-cli set SAVE 'PATH=VALUE'; "
-           "the edits of the pages are refused.\n";
+           "\nIts values are shown with quarlo-cli tree SAVE, read with quarlo-cli get SAVE PATH and written with "
+           "quarlo-cli set SAVE 'PATH=VALUE'; the edits of the pages are refused.\n";
 }
 
 std::string reportText(const Report& r)

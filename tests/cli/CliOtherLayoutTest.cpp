@@ -20,8 +20,8 @@ TEST(OtherLayout, ShowSaysWhatIsMissingAndPointsToThePaths)
     const CliRun text = runCli({"show", save.string()});
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(text.out, "File: Save01.rvdata2\nDumps: 4\n" + std::string(Problem) +
-                            "\nIts values are read with quarlo-cli get SAVE PATH and written with quarlo-cli set SAVE "
-                            "'PATH=VALUE'; the edits of the pages are refused.\n");
+                            "\nIts values are shown with quarlo-cli tree SAVE, read with quarlo-cli get SAVE PATH and "
+                            "written with quarlo-cli set SAVE 'PATH=VALUE'; the edits of the pages are refused.\n");
 
     const CliRun json = runCli({"show", save.string(), "--json"});
     EXPECT_EQ(json.code, 1);
