@@ -140,6 +140,9 @@ MainWindow::~MainWindow()
     doc_.removeListener(partyPage_->shiftListener());
     doc_.setErrorHandler(nullptr);
     doc_.removeListener(&changeRelay_);
+    // the page stops listening while the document it listens to still exists
+    delete objectsPage_;
+    objectsPage_ = nullptr;
 }
 
 void MainWindow::buildPages(QWidget* central)

@@ -6,13 +6,11 @@
 #include "SaveDocument.h"
 
 #ifdef QUARLO_BENCH_GUI
+#include "BenchWindow.h"
 #include "MainWindow.h"
 #include "ObjectModel.h"
 #include "ObjectsPage.h"
-#include "UiHost.h"
-
 #include <QAction>
-#include <QApplication>
 #include <QTabWidget>
 #include <QTreeView>
 #endif
@@ -96,50 +94,34 @@ void BM_ObjectsFindEverything(benchmark::State& state)
 }
 
 #ifdef QUARLO_BENCH_GUI
-class OpenHost : public UiHost {
-public:
-    explicit OpenHost(QString file) : file_(std::move(file)) {}
-    void showError(QWidget*, const QString& message) override { errors << message; }
-    void showMessage(QWidget*, const QString&) override {}
-    std::optional<QString> chooseFile(QWidget*, const FileDialogRequest&) override { return file_; }
-    void runDialog(QDialog*) override {}
-    SaveChoice askToSave(QWidget*, const QString&) override { return SaveChoice::Discard; }
-    int choose(QWidget*, const QString&, const QString&, const QStringList& answers) override
+// The window on the Objects page, with the save opened once.
+struct ObjectsWindow {
+    explicit ObjectsWindow(const benchmark::State& state)
+        : host((ensureApplication(), QString::fromStdString(saveFor(state).string()))), window(host, {})
     {
-        return static_cast<int>(answers.size()) - 1;
+        window.resize(900, 600);
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(4);
+        view = window.findChild<QTreeView*>(QStringLiteral("ObjectTree"));
     }
-    QStringList errors;
-
-private:
-    QString file_;
+    bool open()
+    {
+        window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
+        view->viewport()->repaint();
+        return host.errors.isEmpty() && view->model()->rowCount() > 0;
+    }
+    BenchHost host;
+    MainWindow window;
+    QTreeView* view = nullptr;
 };
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "quarlo_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
-    }
-}
 
 // In the real window: the save opened on the Objects page and its first level painted; then
 // the 300,000-pair hash expanded and its first screen painted.
 void BM_ObjectsPageOpen(benchmark::State& state)
 {
-    ensureApplication();
-    OpenHost host(QString::fromStdString(saveFor(state).string()));
-    MainWindow window(host, {});
-    window.resize(900, 600);
-    window.show();
-    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(4);
-    auto* view = window.findChild<QTreeView*>(QStringLiteral("ObjectTree"));
+    ObjectsWindow w(state);
     for (auto _ : state) {
-        window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
-        view->viewport()->repaint();
-        if (!host.errors.isEmpty() || view->model()->rowCount() == 0) {
+        if (!w.open()) {
             state.SkipWithError("the window did not open the save");
             return;
         }
@@ -148,14 +130,12 @@ void BM_ObjectsPageOpen(benchmark::State& state)
 
 void BM_ObjectsPageExpandSelfSwitches(benchmark::State& state)
 {
-    ensureApplication();
-    OpenHost host(QString::fromStdString(saveFor(state).string()));
-    MainWindow window(host, {});
-    window.resize(900, 600);
-    window.show();
-    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(4);
-    window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
-    auto* view = window.findChild<QTreeView*>(QStringLiteral("ObjectTree"));
+    ObjectsWindow w(state);
+    if (!w.open()) {
+        state.SkipWithError("the window did not open the save");
+        return;
+    }
+    QTreeView* view = w.view;
     auto* model = static_cast<ObjectModel*>(view->model());
     const Result<SavePath> path = parseSavePath("Game_SelfSwitches.@data");
     int rows = 0;

@@ -122,7 +122,8 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
             const bool ivarName = (t == 'o' || t == 'S') && o % 2 == 1;
             if (hashKey || ivarName) {
                 inName[static_cast<size_t>(i)] = 1;
-                row = v->at(i).next; // the value behind it
+                // the value behind it; a damaged dump may end before it
+                row = v->at(i).next < n ? v->at(i).next : v->rowNode[static_cast<size_t>(p)];
                 continue;
             }
             const bool rowPlace = t == '[' || t == '{' || t == '}' || ((t == 'o' || t == 'S') && o >= 2) ||

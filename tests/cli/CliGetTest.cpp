@@ -119,18 +119,13 @@ TEST(Tree, HoldsWhatRubyReads)
         const OracleResult oracle = runOracle(save);
         ASSERT_TRUE(oracle.ok);
         size_t checked = 0;
-        for (const std::string& line : oracle.lines) {
-            const size_t split = line.find(" = ");
-            if (!line.starts_with("dump[") || split == std::string::npos || line.find('\\') != std::string::npos ||
-                line.find('<') != std::string::npos || line.find(".@_dump") != std::string::npos)
+        for (const OracleValue& v : oracleValues(oracle)) {
+            if (!v.leaf)
                 continue;
-            const std::string value = line.substr(split + 3);
-            if (value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':')
-                continue; // floats are written by Ruby's own rules
-            SCOPED_TRACE(line);
-            const size_t close = line.find(']');
-            const size_t dump = std::stoul(line.substr(5, close - 5));
-            const Result<SavePath> path = parseSavePath("#" + line.substr(5, close - 5) + line.substr(close + 1, split - close - 1));
+            SCOPED_TRACE(v.line);
+            const std::string& value = v.value;
+            const size_t dump = std::stoul(v.path.substr(1));
+            const Result<SavePath> path = parseSavePath(v.path);
             ASSERT_TRUE(path.ok()) << path.message();
             ASSERT_LT(dump, dumps.size());
             const nlohmann::json* at = follow(dumps[dump], *path);

@@ -15,13 +15,6 @@ using namespace test;
 
 namespace {
 
-// Ruby writes "dump[N]" where a path writes "#N"; the rest is alike.
-std::string ourPath(const std::string& rubyPath)
-{
-    const size_t close = rubyPath.find(']');
-    return "#" + rubyPath.substr(5, close - 5) + rubyPath.substr(close + 1);
-}
-
 // A path by dump number, as the oracle names every value.
 std::string numberedPath(SavePath path, size_t dump)
 {
@@ -97,20 +90,11 @@ TEST(ObjectTree, ShowsWhatRubyReads)
         const OracleResult oracle = runOracle(fixturePath(name));
         ASSERT_TRUE(oracle.ok);
         size_t checked = 0;
-        for (const std::string& line : oracle.lines) {
-            if (!line.starts_with("dump[") || line.find('\\') != std::string::npos || line.find('<') != std::string::npos ||
-                line.find(".@_dump") != std::string::npos)
-                continue;
-            const bool leaf = line.find(" = ") != std::string::npos;
-            const size_t split = line.find(leaf ? " = " : " : ");
-            if (split == std::string::npos)
-                continue;
-            const std::string value = line.substr(split + 3);
-            if ((value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':') ||
-                value.find(" default ") != std::string::npos)
-                continue;
-            SCOPED_TRACE(line);
-            const Result<SavePath> path = parseSavePath(ourPath(line.substr(0, split)));
+        for (const OracleValue& v : oracleValues(oracle)) {
+            SCOPED_TRACE(v.line);
+            const bool leaf = v.leaf;
+            const std::string& value = v.value;
+            const Result<SavePath> path = parseSavePath(v.path);
             ASSERT_TRUE(path.ok()) << path.message();
             const auto row = rows.find(savePathText(*path));
             ASSERT_NE(row, rows.end());
@@ -239,6 +223,25 @@ TEST(ObjectTree, DamagedSaveShowsWhatCouldBeRead)
         EXPECT_FALSE(tree.findText("no such words", std::nullopt));
     }
     EXPECT_GT(opened, 3u);
+
+    // the file ends between a hash's key and its value, between a name and its value
+    for (const std::vector<uint8_t>& tail : {std::vector<uint8_t>{0x04, 0x08, '{', 0x06, 'i', 0x7F},
+                                            std::vector<uint8_t>{0x04, 0x08, 'o', ':', 0x08, 'F', 'o', 'o', 0x06, ':', 0x07,
+                                                                 '@', 'z'}}) {
+        ByteBuilder save = makeMiniSave();
+        save.data.insert(save.data.end(), tail.begin(), tail.end());
+        OpenBytes open(save.data);
+        ASSERT_TRUE(open.doc.damage());
+        ObjectTree tree(open.doc);
+        walkRows(tree, [&](ObjectRef at) { (void)tree.describe(at); });
+        for (const char* text : {"122", "@z", "foo"}) {
+            if (const std::optional<ObjectRef> hit = tree.findText(text, tree.dumpRow(tree.dumpCount() - 2))) {
+                EXPECT_EQ(hit->dump, tree.dumpCount() - 1);
+                (void)tree.nameOf(*hit);
+                (void)tree.pathOf(*hit);
+            }
+        }
+    }
 }
 
 } // namespace quarlo

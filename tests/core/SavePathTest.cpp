@@ -60,17 +60,6 @@ TEST(SavePath, ReadsAndWritesThePathSyntax)
     }
 }
 
-namespace {
-
-// Ruby writes "dump[N]" where a path writes "#N"; the rest is alike.
-std::string ourPath(const std::string& rubyPath)
-{
-    const size_t close = rubyPath.find(']');
-    return "#" + rubyPath.substr(5, close - 5) + rubyPath.substr(close + 1);
-}
-
-} // namespace
-
 // Every value Ruby's own Marshal reads from the fixtures is found by its path, with the same
 // type and value: whole numbers, true, false, nil, symbols, strings, arrays, hashes, objects.
 TEST(SavePath, FindsWhatRubyReads)
@@ -83,25 +72,11 @@ TEST(SavePath, FindsWhatRubyReads)
         ASSERT_TRUE(doc.open(fixturePath(name)).ok());
         const OracleResult oracle = runOracle(fixturePath(name));
         ASSERT_TRUE(oracle.ok);
-        for (const std::string& line : oracle.lines) {
-            // keys Ruby shows with escapes or as a class are not in the path syntax's words, and
-            // @_dump is the oracle's own name for a user class's bytes
-            if (!line.starts_with("dump[") || line.find('\\') != std::string::npos || line.find('<') != std::string::npos ||
-                line.find(".@_dump") != std::string::npos)
-                continue;
-            const bool leaf = line.find(" = ") != std::string::npos;
-            const size_t split = line.find(leaf ? " = " : " : ");
-            if (split == std::string::npos)
-                continue;
-            const std::string rubyPath = line.substr(0, split);
-            const std::string value = line.substr(split + 3);
-            // floats are written by Ruby's own rules; a hash with a default says so after its size
-            if (value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':')
-                continue;
-            if (value.find(" default ") != std::string::npos)
-                continue;
-            SCOPED_TRACE(line);
-            const Result<SavePath> path = parseSavePath(ourPath(rubyPath));
+        for (const OracleValue& v : oracleValues(oracle)) {
+            SCOPED_TRACE(v.line);
+            const bool leaf = v.leaf;
+            const std::string& value = v.value;
+            const Result<SavePath> path = parseSavePath(v.path);
             ASSERT_TRUE(path.ok()) << path.message();
             const Result<PathTarget> target = resolveSavePath(doc, *path);
             ASSERT_TRUE(target.ok()) << target.message();

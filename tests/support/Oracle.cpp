@@ -76,4 +76,26 @@ LineDiff diffLines(std::vector<std::string> before, std::vector<std::string> aft
     return diff;
 }
 
+std::vector<OracleValue> oracleValues(const OracleResult& oracle)
+{
+    std::vector<OracleValue> values;
+    for (const std::string& line : oracle.lines) {
+        if (!line.starts_with("dump[") || line.find('\\') != std::string::npos || line.find('<') != std::string::npos ||
+            line.find(".@_dump") != std::string::npos)
+            continue;
+        const bool leaf = line.find(" = ") != std::string::npos;
+        const size_t split = line.find(leaf ? " = " : " : ");
+        const size_t close = line.find(']');
+        if (split == std::string::npos || close == std::string::npos || close > split)
+            continue;
+        std::string value = line.substr(split + 3);
+        if ((value.find('.') != std::string::npos && value.front() != '"' && value.front() != ':') ||
+            value.find(" default ") != std::string::npos)
+            continue;
+        values.push_back({"#" + line.substr(5, close - 5) + line.substr(close + 1, split - close - 1), std::move(value), leaf,
+                          line});
+    }
+    return values;
+}
+
 } // namespace quarlo::test

@@ -15,6 +15,18 @@ struct OracleResult {
 };
 OracleResult runOracle(const std::filesystem::path& file);
 
+// The oracle's values that a path can name, as paths name them: "dump[3].@gold = 5" becomes
+// path "#3.@gold", value "5", leaf; "dump[3].@items : Hash(3)" path "#3.@items", value
+// "Hash(3)", not a leaf. Left out: keys Ruby writes with escapes or as a class, a user class's
+// bytes, floats (Ruby's own rules write them) and hashes with a default.
+struct OracleValue {
+    std::string path;
+    std::string value;
+    bool leaf = false;
+    std::string line; // as Ruby printed it
+};
+std::vector<OracleValue> oracleValues(const OracleResult& oracle);
+
 // Lines only in before, and lines only in after (each sorted).
 struct LineDiff {
     std::vector<std::string> removed;
