@@ -139,7 +139,7 @@ struct Session {
             actor.setPending(row, value);
             break;
         }
-        case 7: show(Page::Actor); actor.Change(doc); break;
+        case 7: show(Page::Actor); actor.change(doc); break;
         case 8: show(Page::Actor); actor.chooseEquipment(doc, settings, x % (EquipCount + 1), a); break;
         case 9: show(Page::Actor); actor.addSkill(doc, settings, x); break;
         case 10: show(Page::Actor); actor.discard(); break;
