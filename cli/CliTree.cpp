@@ -75,7 +75,7 @@ void jsonValue(ObjectTree& tree, ObjectRef ref, int level, std::optional<int> de
         return;
     }
     const size_t rows = tree.rowCount(ref);
-    const bool container = rows > 0 || type == "Array" || type == "Hash" || tree.hasRows(ref);
+    const bool container = rows > 0 || type == "Array" || type == "Hash";
     if (!container) {
         // a Bignum or Float as written (JSON numbers need not fit 64 bits), a user class's
         // dump by its class

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quarlo {
@@ -79,7 +78,6 @@ private:
     struct DumpView;
     DumpView* view(size_t dump);
     const std::vector<std::pair<int32_t, int32_t>>& rowsOf(DumpView& v, int32_t core);
-    int32_t displayNode(const DumpView& v, int32_t node) const;
 
     const SaveDocument& doc_;
     std::vector<std::unique_ptr<DumpView>> views_;
