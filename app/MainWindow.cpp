@@ -400,8 +400,10 @@ void MainWindow::setFileState(bool loaded)
     updateUndoItems();
     for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
         a->setEnabled(loaded);
-    if (!loaded)
+    if (!loaded) {
         statusFile_->clear();
+        statusFile_->setToolTip(QString());
+    }
     // a save without the pages' fields leaves them empty and disabled
     const bool fields = loaded && doc_.hasPageFields();
     partyPage_->reset(fields);

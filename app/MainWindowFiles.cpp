@@ -370,10 +370,20 @@ void MainWindow::showOpenedStatus()
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
         text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
+    for (const std::string& warning : doc_.warnings())
+        text += QStringLiteral(" ") + fromStd(warning);
     showStatus(text);
-    statusFile_->setText(QStringLiteral("%1, %2 bytes%3")
+    const size_t warnings = doc_.warnings().size();
+    statusFile_->setText(QStringLiteral("%1, %2 bytes%3%4")
                              .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
-                                  doc_.damage() ? QStringLiteral(", damaged") : QString()));
+                                  doc_.damage() ? QStringLiteral(", damaged") : QString(),
+                                  warnings == 0   ? QString()
+                                  : warnings == 1 ? QStringLiteral(", 1 warning")
+                                                  : QStringLiteral(", %1 warnings").arg(warnings)));
+    QStringList tips;
+    for (const std::string& warning : doc_.warnings())
+        tips << fromStd(warning);
+    statusFile_->setToolTip(tips.join(QLatin1Char('\n')));
 }
 
 } // namespace quarlo

@@ -39,6 +39,10 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     countFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
     inventoryBox_ = placeControl<QComboBox>(goldGroup_, "SelectBox", 230, 16, 164, 24);
     itemList_ = placeControl<ReportList>(goldGroup_, "ItemList", 8, 47, 386, 196);
+    listEndLabel_ = placeControl<QLabel>(goldGroup_, "InventoryEnd", 8, 211, 386, 32);
+    listEndLabel_->setTextFormat(Qt::PlainText);
+    listEndLabel_->setWordWrap(true);
+    listEndLabel_->hide();
     itemList_->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
     itemList_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     itemList_->header()->setSectionsClickable(true);
@@ -79,9 +83,10 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     page->anchor(setGroup_, Qt::RightEdge | Qt::BottomEdge);
     auto* pictureArea = new AnchorLayout(pictureGroup_, pictureGroup_->size());
     pictureArea->anchor(picture_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
-    auto* goldArea = new AnchorLayout(goldGroup_, goldGroup_->size());
-    goldArea->anchor(inventoryBox_, Qt::RightEdge | Qt::TopEdge);
-    goldArea->anchor(itemList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    goldArea_ = new AnchorLayout(goldGroup_, goldGroup_->size());
+    goldArea_->anchor(inventoryBox_, Qt::RightEdge | Qt::TopEdge);
+    goldArea_->anchor(itemList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    goldArea_->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
 
     // short captions say more on hover
     addMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to add between 1 and 99"));
@@ -146,6 +151,7 @@ void PartyPage::reset(bool loaded)
     itemList_->clear();
     setItemLabel_->clear();
     countLabel_->clear();
+    showListEnd({});
     setAmountStepper_->setPosition(0);
     inventoryBox_->setCurrentIndex(0);
     editor_.setKind(0);
@@ -153,6 +159,14 @@ void PartyPage::reset(bool loaded)
         w->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{inventoryBox_, goldEdit_, goldSetButton_})
         w->setEnabled(loaded);
+}
+
+void PartyPage::showListEnd(const QString& text)
+{
+    static const QRect listArea(8, 47, 386, 196);
+    listEndLabel_->setText(text);
+    listEndLabel_->setVisible(!text.isEmpty());
+    goldArea_->redesign(itemList_, text.isEmpty() ? listArea : listArea.adjusted(0, 0, 0, -34));
 }
 
 void PartyPage::setLocked(bool locked)
@@ -186,7 +200,9 @@ void PartyPage::fill()
     editor_.allowEventItems = host_.allowEventItems();
     SaveDocument& doc = host_.document();
     doc.addListener(&editor_);
-    if (!editor_.fill(doc, host_.settings()) || !loaded())
+    const bool filled = editor_.fill(doc, host_.settings());
+    showListEnd(QString::fromStdString(editor_.endText()));
+    if (!filled || !loaded())
         return;
     if (goldEdit_->isEnabledTo(this))
         goldEdit_->setText(QString::number(editor_.gold()));
@@ -264,6 +280,7 @@ void PartyPage::inventoryChosen()
     }
     setItemLabel_->clear();
     countLabel_->clear();
+    showListEnd({});
     setAmountStepper_->setPosition(0);
     for (QWidget* w : std::initializer_list<QWidget*>{setItemButton_, setMinMaxButton_, setAmountStepper_, setAmountEdit_, addItemButton_, addMinMaxButton_, addAmountStepper_, addAmountEdit_})
         w->setEnabled(false);
@@ -272,14 +289,26 @@ void PartyPage::inventoryChosen()
         fill();
 }
 
+namespace {
+
+// What Set Item compares a new amount with: a stored amount above 99 counts as 99.
+int64_t settableAmount(int64_t stored)
+{
+    return std::min<int64_t>(stored, 99);
+}
+
+} // namespace
+
 void PartyPage::rowSelected()
 {
     const int row = itemList_->selectedRow();
     if (row >= 0 && static_cast<size_t>(row) < editor_.rows().size()) {
         const InventoryRow& r = editor_.rows()[static_cast<size_t>(row)];
         setItemLabel_->setText(displayName(r.caption));
-        setAmountStepper_->setPosition(static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99)));
-        setItemButton_->setEnabled(false);
+        const int shown = static_cast<int>(std::clamp<int64_t>(r.amount, 0, 99));
+        setAmountStepper_->setPosition(shown);
+        // a negative amount can be set to the 0 shown at once
+        setItemButton_->setEnabled(shown != settableAmount(r.amount));
         for (QWidget* w : std::initializer_list<QWidget*>{setMinMaxButton_, setAmountStepper_, setAmountEdit_})
             w->setEnabled(true);
     } else {
@@ -298,8 +327,7 @@ void PartyPage::setAmountStepping(int newPosition)
         setItemButton_->setEnabled(false);
         return;
     }
-    const int64_t amount = std::clamp<int64_t>(editor_.rows()[static_cast<size_t>(row)].amount, 0, 99);
-    setItemButton_->setEnabled(std::clamp(newPosition, 0, 99) != amount);
+    setItemButton_->setEnabled(std::clamp(newPosition, 0, 99) != settableAmount(editor_.rows()[static_cast<size_t>(row)].amount));
 }
 
 void PartyPage::amountEdited(KeyEdit* edit)

@@ -13,6 +13,8 @@ class QTreeWidgetItem;
 
 namespace quarlo {
 
+class AnchorLayout;
+
 class KeyEdit;
 class PageHost;
 class PictureBox;
@@ -41,12 +43,15 @@ public:
     SaveListener* shiftListener() { return &editor_; }
 
 private:
+    void showListEnd(const QString& text);
     PictureBox* picture_;
     QGroupBox* pictureGroup_;
     QGroupBox* goldGroup_;
     KeyEdit* goldEdit_;
     QPushButton* goldSetButton_;
     QLabel* countLabel_;
+    QLabel* listEndLabel_;  // why the list stops short of the hash, when it does
+    AnchorLayout* goldArea_;
     QFrame* countFrame_;
     QComboBox* inventoryBox_;
     ReportList* itemList_;

@@ -40,6 +40,10 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     skillList_ = placeControl<ReportList>(this, "SkillList", 12, 200, 270, 94);
     skillList_->setColumns({QStringLiteral("Skill")}, {236}, true);
     skillList_->setFocusPolicy(Qt::ClickFocus);
+    skillsEndLabel_ = placeControl<QLabel>(this, "SkillsEnd", 12, 262, 270, 32);
+    skillsEndLabel_->setTextFormat(Qt::PlainText);
+    skillsEndLabel_->setWordWrap(true);
+    skillsEndLabel_->hide();
     skillBox_ = placeControl<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
     skillAddButton_ = placeControl<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
 
@@ -74,7 +78,9 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     discardButton_ = placeControl<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
     changeButton_ = placeControl<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
     auto* page = new AnchorLayout(this, PageDesignedSize);
+    layout_ = page;
     page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    page->anchor(skillsEndLabel_, Qt::LeftEdge | Qt::BottomEdge);
     page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
     page->anchor(skillAddButton_, Qt::LeftEdge | Qt::BottomEdge);
     page->anchor(actorBox_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
@@ -179,9 +185,18 @@ void PlayerPage::reset(bool loaded)
     for (int r = 0; r < statisticsList_->topLevelItemCount(); ++r)
         statisticsList_->topLevelItem(r)->setText(1, QStringLiteral("0"));
     skillList_->clear();
+    showSkillsEnd({});
     skillBox_->clear();
     skillBox_->setEnabled(false);
     skillAddButton_->setEnabled(false);
+}
+
+void PlayerPage::showSkillsEnd(const QString& text)
+{
+    static const QRect listArea(12, 200, 270, 94);
+    skillsEndLabel_->setText(text);
+    skillsEndLabel_->setVisible(!text.isEmpty());
+    layout_->redesign(skillList_, text.isEmpty() ? listArea : listArea.adjusted(0, 0, 0, -34));
 }
 
 void PlayerPage::fill()
@@ -219,6 +234,7 @@ void PlayerPage::fill()
         placeBar(row);
         enableBar(row >= 1 && editor_.rangeFor(row).adjustable);
     }
+    showSkillsEnd(QString::fromStdString(editor_.skillsEndText()));
     if (!filled || !editor_.skillsListed())
         return;
     for (const std::string& row : editor_.skillRows()) {

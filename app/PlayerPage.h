@@ -19,6 +19,8 @@ class QTimer;
 
 namespace quarlo {
 
+class AnchorLayout;
+
 class PageHost;
 class ReportList;
 
@@ -46,8 +48,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showSkillsEnd(const QString& text);
     QFrame* nameFrame_;
     QLabel* nameLabel_;
+    QLabel* skillsEndLabel_; // why the skills stop short of the array, when they do
+    AnchorLayout* layout_;
     std::array<QLabel*, 5> equipmentLabels_;       // LabelA .. LabelE
     std::array<QComboBox*, 5> equipmentBoxes_;      // BoxWeapon, BoxArmor1 .. BoxArmor4
     ReportList* skillList_;

@@ -143,7 +143,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
     } catch (const std::exception& e) {
         const Error error = errorOf(e);
-        printError(err, error.message);
+        // a script running over many saves learns which one failed
+        const std::string name = std::filesystem::path(o.save).filename().string();
+        const bool named = o.save.empty() || error.message.find(name) != std::string::npos;
+        printError(err, named ? error.message : o.save + ": " + error.message);
         return exitCodeFor(error.kind);
     }
     return ExitUsage;

@@ -57,11 +57,10 @@ void setInventory(Session& session, const Edit& edit)
         const int64_t stored = held->amount;
         if (stored == edit.value)
             return;
-        // Set Item counts a stored amount outside 0..99 as its nearest limit and would leave it
-        if (std::clamp<int64_t>(stored, 0, InventoryEditor::MaxAmount) == edit.value)
+        // Set Item counts a stored amount above 99 as the 99 its stepper shows and would leave it
+        if (stored > InventoryEditor::MaxAmount && edit.value == InventoryEditor::MaxAmount)
             refuse(edit, "the stored amount " + std::to_string(stored) +
-                             " is outside 0 to 99 and Set Item takes it as " + std::to_string(edit.value) +
-                             ", so it would be left unchanged.");
+                             " is above 99 and Set Item takes it as 99, so it would be left unchanged.");
         const auto written = inventory.setItem(doc, row, edit.value);
         session.throwIfFailed("\"" + edit.text + "\"");
         if (!written)

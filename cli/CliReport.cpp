@@ -45,6 +45,16 @@ std::string equipmentName(const Settings& settings, int slot, int64_t id)
     return name.empty() ? unnamedCaption(id) : displayText(name);
 }
 
+// Where and why a list stops short; null when it does not.
+void listEndJson(JsonWriter& json, std::string_view key, const std::string& text)
+{
+    json.key(key);
+    if (text.empty())
+        json.null();
+    else
+        json.value(text);
+}
+
 void actorJson(JsonWriter& json, const ReportActor& a)
 {
     json.beginObject();
@@ -75,6 +85,7 @@ void actorJson(JsonWriter& json, const ReportActor& a)
     for (const ReportEntry& e : a.skills)
         json.value(e.id);
     json.endArray();
+    listEndJson(json, "skills_end", a.skillsEnd);
     json.field("name_line", a.nameLine);
     json.key("equipment_names");
     json.beginObject();
@@ -101,6 +112,7 @@ Report buildReport(Session& session)
     r.damage = doc.damage();
     r.damageText = doc.damageText();
     r.index = doc.index();
+    r.warnings = doc.warnings();
 
     for (int kind = 0; kind < 3; ++kind) {
         InventoryEditor inventory;
@@ -112,6 +124,7 @@ Report buildReport(Session& session)
         r.gold = inventory.gold();
         for (const InventoryRow& row : inventory.rows())
             r.inventories[static_cast<size_t>(kind)].push_back({row.id, displayText(row.caption), row.amount});
+        r.inventoryEnds[static_cast<size_t>(kind)] = inventory.endText();
     }
 
     // every actor as the Player page shows it once chosen; the first stays selected
@@ -135,6 +148,7 @@ Report buildReport(Session& session)
         // with no hidden rows the captions line up with the ids
         for (size_t i = 0; i < actor.skillIds().size() && i < actor.skillRows().size(); ++i)
             shown.skills.push_back({actor.skillIds()[i], displayText(actor.skillRows()[i]), 0});
+        shown.skillsEnd = actor.skillsEndText();
     }
     doc.selectActor(0);
 
@@ -181,6 +195,11 @@ std::string reportJson(const Report& r)
     } else {
         json.null();
     }
+    json.key("warnings");
+    json.beginArray();
+    for (const std::string& w : r.warnings)
+        json.value(w);
+    json.endArray();
 
     auto slot = [&](IndexField f) { return int64_t{r.index[indexSlot(f)]}; };
     auto slots = [&](std::string_view name, IndexField (*field)(int), int count) {
@@ -222,6 +241,7 @@ std::string reportJson(const Report& r)
             json.endObject();
         }
         json.endArray();
+        listEndJson(json, std::string(KindKeys[kind]) + "_end", r.inventoryEnds[kind]);
     }
 
     json.key("actor");
@@ -245,11 +265,7 @@ std::string reportJson(const Report& r)
         json.endObject();
     }
     json.endArray();
-    json.key("switches_end");
-    if (r.switchesEnd.empty())
-        json.null();
-    else
-        json.value(r.switchesEnd);
+    listEndJson(json, "switches_end", r.switchesEnd);
 
     json.key("variables");
     json.beginArray();
@@ -268,11 +284,7 @@ std::string reportJson(const Report& r)
         json.endObject();
     }
     json.endArray();
-    json.key("variables_end");
-    if (r.variablesEnd.empty())
-        json.null();
-    else
-        json.value(r.variablesEnd);
+    listEndJson(json, "variables_end", r.variablesEnd);
 
     json.key("system");
     json.beginObject();
@@ -367,11 +379,15 @@ std::string reportText(const Report& r)
     out << "Generation: " << (r.variant == GameVariant::Vx ? "RPGVX (Vx)" : "RPGXP (Xp)") << "\n";
     if (r.damage)
         out << "Damaged: " << r.damageText << "\n";
+    for (const std::string& w : r.warnings)
+        out << "Warning: " << w << "\n";
     out << "Gold: " << r.gold << "\n";
     for (size_t kind = 0; kind < 3; ++kind) {
         out << "\n" << KindTitles[kind] << " (" << r.inventories[kind].size() << "):\n";
         for (const ReportEntry& e : r.inventories[kind])
             out << "  " << e.id << "\t" << e.amount << "\t" << e.name << "\n";
+        if (!r.inventoryEnds[kind].empty())
+            out << "  " << r.inventoryEnds[kind] << "\n";
     }
 
     for (const ReportActor& a : r.actors) {
@@ -391,6 +407,8 @@ std::string reportText(const Report& r)
         out << "\n\nSkills (" << a.skills.size() << "):\n";
         for (const ReportEntry& e : a.skills)
             out << "  " << e.id << "\t" << e.name << "\n";
+        if (!a.skillsEnd.empty())
+            out << "  " << a.skillsEnd << "\n";
     }
 
     out << "\nSwitches (" << r.switches.size() << "):\n";

@@ -45,6 +45,7 @@ struct ReportActor {
     std::array<std::string, EquipCount> equipmentNames; // empty for an empty slot
     std::vector<int64_t> expTable;
     std::vector<ReportEntry> skills; // amount unused
+    std::string skillsEnd; // where and why the skills stop short of the array; empty when they do not
 };
 
 struct ReportVariable {
@@ -68,6 +69,8 @@ struct Report {
     SaveIndex index{};
     int64_t gold = 0;
     std::array<std::vector<ReportEntry>, 3> inventories; // armors, weapons, items
+    std::array<std::string, 3> inventoryEnds; // where and why each stops short of its hash; empty when it does not
+    std::vector<std::string> warnings; // what the game would not read as Quarlo does
     std::vector<ReportActor> actors; // every actor stored, in id order; the first is the one shown first
     std::vector<ReportSwitch> switches; // element 0 first; the number is the element index
     std::string switchesEnd; // where and why the list stops short of the array; empty when it does not

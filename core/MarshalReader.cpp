@@ -56,6 +56,61 @@ std::optional<int32_t> MarshalStructure::ivar(int32_t object, std::string_view n
     return found;
 }
 
+namespace {
+
+// A name Ruby resolves to a constant: segments joined by "::", each a capital letter (or a
+// byte above ASCII, as Ruby allows) followed by letters, digits and underscores.
+bool isConstantPath(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    size_t at = 0;
+    for (;;) {
+        const auto first = static_cast<unsigned char>(name[at]);
+        if (!((first >= 'A' && first <= 'Z') || first >= 0x80))
+            return false;
+        ++at;
+        while (at < name.size()) {
+            const auto c = static_cast<unsigned char>(name[at]);
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
+                break;
+            ++at;
+        }
+        if (at == name.size())
+            return true;
+        if (name.substr(at, 2) != "::" || at + 2 >= name.size())
+            return false;
+        at += 2;
+    }
+}
+
+} // namespace
+
+std::string MarshalStructure::kindWords(int32_t node) const
+{
+    const MarshalNode& n = nodes[static_cast<size_t>(node)];
+    if (n.type == 'o')
+        return "a " + std::string(nameOf(node)) + " object";
+    const std::string_view type = marshalTypeName(n.type);
+    const bool vowel = !type.empty() && std::string_view("AEIOUaeiou").find(type[0]) != std::string_view::npos;
+    if (type == "nil" || type == "true" || type == "false")
+        return std::string(type);
+    return (vowel ? "an " : "a ") + std::string(type);
+}
+
+std::vector<std::string_view> MarshalStructure::badClassNames() const
+{
+    std::vector<std::string_view> bad;
+    for (size_t k = 0; k < classSymbol_.size(); ++k) {
+        if (!classSymbol_[k])
+            continue;
+        const std::string_view name = symbolText(static_cast<int32_t>(k));
+        if (!isConstantPath(name) && std::find(bad.begin(), bad.end(), name) == bad.end())
+            bad.push_back(name);
+    }
+    return bad;
+}
+
 std::string_view marshalTypeName(char type)
 {
     switch (type) {
@@ -95,6 +150,7 @@ struct Fault {
 };
 
 constexpr const char* EndsEarly = "the data ends early";
+constexpr const char* TooDeep = "values nested deeper than the 5000 levels Quarlo reads";
 
 } // namespace
 
@@ -329,7 +385,7 @@ inline bool MarshalWalker::wantsSymbol(const F& frame)
 inline bool MarshalWalker::checkStart(uint16_t depth, bool wantSymbol)
 {
     if (depth > MaxMarshalDepth)
-        return fail(pos_, "values nested more than 1000 deep");
+        return fail(pos_, TooDeep);
     const auto size = static_cast<int32_t>(bytes_.size());
     if (pos_ >= size)
         return fail(pos_, EndsEarly);
@@ -428,10 +484,14 @@ bool MarshalWalker::startValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         keep();
         if (!readIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
-        if constexpr (Keeping) {
+        // stepped-over links are looked up too: a kept value they name is shared
+        if (!keptObjects_.empty()) {
             const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
-            if (kept != keptObjects_.end() && kept->first == n)
-                out_.nodes[static_cast<size_t>(node)].link = kept->second;
+            if (kept != keptObjects_.end() && kept->first == n) {
+                out_.nodes[static_cast<size_t>(kept->second)].linkedTo = true;
+                if constexpr (Keeping)
+                    out_.nodes[static_cast<size_t>(node)].link = kept->second;
+            }
         }
         break;
     case '[':
@@ -472,6 +532,13 @@ inline bool MarshalWalker::acceptHeader(F& frame, const Finished& child, uint16_
 {
     frame.header = false;
     frame.symbol = child.symbol; // an 'I' around a symbol still names it
+    if (frame.type != 'I' && child.symbol >= 0) {
+        // the names the game's Ruby must resolve to classes and modules, checked after the walk
+        auto& named = out_.classSymbol_;
+        if (named.size() <= static_cast<size_t>(child.symbol))
+            named.resize(out_.symbols_.size(), 0);
+        named[static_cast<size_t>(child.symbol)] = 1;
+    }
     int64_t n = 0;
     switch (frame.type) {
     case 'o':
@@ -864,7 +931,7 @@ bool walkOneDump(MarshalWalker& walker, MarshalStructure& out, std::span<const u
     pos += 2;
     int32_t root = -1;
     if (!walker.walkDump(pos, root)) {
-        out.damage = MarshalDamage{dump, walker.fault.offset, walker.fault.reason};
+        out.damage = MarshalDamage{dump, walker.fault.offset, walker.fault.reason, walker.fault.reason == TooDeep};
         out.damagedRoot = root >= 0 && static_cast<size_t>(root) < out.nodes.size() ? root : -1;
         // unfinished nodes keep next = the end of what was kept, so walks over them stop there
         for (MarshalNode& node : out.nodes) {
@@ -917,7 +984,7 @@ std::optional<MarshalDamage> checkMarshalDump(std::span<const uint8_t> bytes, in
     int32_t pos = start + 2;
     int32_t root = -1;
     if (!walker.walkDump(pos, root))
-        return MarshalDamage{0, walker.fault.offset, walker.fault.reason};
+        return MarshalDamage{0, walker.fault.offset, walker.fault.reason, walker.fault.reason == TooDeep};
     if (pos != end)
         return MarshalDamage{0, pos, "the dump ends before its old end"};
     return std::nullopt;

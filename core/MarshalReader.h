@@ -31,6 +31,8 @@ struct MarshalNode {
     char type = 0;
     bool complete : 1 = false;
     bool childrenKept : 1 = true;
+    // a link of the dump names this node: writing into it changes every place that links it
+    bool linkedTo : 1 = false;
 };
 
 // Where a stream stops being a sequence of complete dumps.
@@ -38,6 +40,8 @@ struct MarshalDamage {
     int dump = 0;       // 0-based number of the dump the fault lies in (the count of whole dumps)
     int32_t offset = 0; // byte offset of the fault in the image
     std::string reason; // short English text, e.g. "the data ends early"
+    // not damage: the values are nested deeper than MaxMarshalDepth, more than is read
+    bool tooDeep = false;
 };
 
 struct MarshalDump {
@@ -97,11 +101,19 @@ public:
     // object has none or the value is not complete.
     std::optional<int32_t> ivar(int32_t object, std::string_view name) const;
 
+    // What node k is, as a message says it: "a Game_Party object", "an Array", "nil".
+    std::string kindWords(int32_t node) const;
+
+    // The class and module names of the walk that the game's Ruby cannot resolve (bytes that
+    // are no constant's name), once each.
+    std::vector<std::string_view> badClassNames() const;
+
 private:
     friend class MarshalWalker;
     std::span<const uint8_t> bytes_;
     std::vector<std::pair<int32_t, int32_t>> symbols_; // position and length of each symbol's text
     std::vector<int8_t> symbolWatch_;                   // per symbol: the watched class it names, or -1
+    std::vector<uint8_t> classSymbol_;                  // per symbol: 1 once it named a class or module
 };
 
 // The Ruby class of a value of this type byte, with the games' Ruby 1.8 names ("Fixnum",
@@ -110,7 +122,7 @@ private:
 std::string_view marshalTypeName(char type);
 
 // Walks every dump of the image from its start. Never reads outside the image; its time grows
-// linearly with the image's size; nesting deeper than MaxMarshalDepth is reported as damage.
+// linearly with the image's size; nesting deeper than MaxMarshalDepth stops it (tooDeep).
 MarshalStructure readMarshalStream(std::span<const uint8_t> bytes, const MarshalReadOptions& options = {});
 
 // Walks the one dump that starts at start, as far as it reads: dumps holds it when it is whole,
@@ -120,6 +132,7 @@ MarshalStructure readMarshalDump(std::span<const uint8_t> bytes, int32_t start, 
 // Walks the one dump that should occupy [start, end). Nothing when it parses and ends at end.
 std::optional<MarshalDamage> checkMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);
 
-inline constexpr int MaxMarshalDepth = 1000;
+// About what the games' Ruby loads on a 1 MB stack (nested arrays; nested objects fewer).
+inline constexpr int MaxMarshalDepth = 5000;
 
 } // namespace quarlo

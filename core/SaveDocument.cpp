@@ -59,6 +59,8 @@ Status SaveDocument::open(const std::filesystem::path& path)
     selectedActor_ = 0;
     variablesProblem_.clear();
     pagesProblem_.clear();
+    warnings_.clear();
+    shared_.fill(false);
 
     ImageBytes bytes;
     try {
@@ -74,11 +76,11 @@ Status SaveDocument::open(const std::filesystem::path& path)
     if (bytes.empty())
         return Error{ErrorKind::FileSize, msg::FileEmpty};
     if (bytes.size() < static_cast<size_t>(MinimumSize))
-        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
+        return tooShortError(path.string(), bytes.size());
 
     variant_ = extensionVariant(path, variant_);
     if (!looksLikeSave(bytes))
-        return Error{ErrorKind::NotASave, msg::IncorrectData};
+        return notASaveError(path.string(), bytes);
 
     image_.assign(std::move(bytes));
     loaded_ = true;
@@ -86,9 +88,11 @@ Status SaveDocument::open(const std::filesystem::path& path)
     try {
         const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
         damage_ = structure.damage;
+        warnings_ = saveWarnings(structure);
         dumps_.assign(structure.dumps);
         BuiltIndex built = buildSaveIndex(structure, image_.bytes());
         index_ = built.index;
+        shared_ = built.shared;
         actors_ = std::move(built.actors);
         actorFields_ = std::move(built.actorFields);
         variablesProblem_ = std::move(built.variablesProblem);
@@ -99,9 +103,10 @@ Status SaveDocument::open(const std::filesystem::path& path)
         // is refused as it always was, as its fields may lie in what could not be read
         if (damage_) {
             close();
-            return Error{e.kind(), e.message() + damageText()};
+            return Error{e.kind(), e.message() + e.problem() + damageText()};
         }
         index_ = SaveIndex{};
+        shared_.fill(false);
         pagesProblem_ = e.problem();
     } catch (const std::exception& e) {
         const std::string damage = damageText();
@@ -132,10 +137,23 @@ void SaveDocument::refuse(const std::string& message)
         errorHandler_(Error{ErrorKind::Refused, message}, false);
 }
 
+bool SaveDocument::checkNotShared(IndexField field, std::string_view what)
+{
+    if (!isShared(field))
+        return true;
+    refuse(std::string(what) + " is one value shared with another place of the save through a link; changing it "
+           "would change that place too, so it is left as it is. ");
+    return false;
+}
+
 std::string SaveDocument::damageText() const
 {
     if (!damage_)
         return {};
+    if (damage_->tooDeep)
+        return "\"" + fileName_ + "\" holds values in dump " + std::to_string(damage_->dump + 1) + " nested deeper than " +
+               std::to_string(MaxMarshalDepth) + " levels (at byte " + std::to_string(damage_->offset) +
+               "), more than Quarlo reads; the rest of the file is not read. ";
     return "\"" + fileName_ + "\" is damaged: dump " + std::to_string(damage_->dump + 1) + " of the file breaks off at byte " +
            std::to_string(damage_->offset) + " (" + damage_->reason + "). ";
 }
@@ -144,6 +162,8 @@ Status SaveDocument::checkBeforeWrite() const
 {
     if (!loaded_)
         return Error{ErrorKind::Internal, msg::InternalError};
+    if (damage_ && damage_->tooDeep)
+        return Error{ErrorKind::Refused, damageText() + "Saving it is refused, so that nothing unread is lost. "};
     if (damage_)
         return Error{ErrorKind::Damaged, damageText() + "Saving it is refused, so that no damaged file replaces another. "};
     return dumps_.check(image_.bytes(), fileName_);
@@ -162,8 +182,10 @@ bool SaveDocument::selectActor(size_t which)
 {
     if (which >= actors_.size())
         return false;
-    for (size_t k = 0; k < ActorIndexFields.size(); ++k)
+    for (size_t k = 0; k < ActorIndexFields.size(); ++k) {
         index_[indexSlot(ActorIndexFields[k])] = actorFields_[which].positions[k];
+        shared_[indexSlot(ActorIndexFields[k])] = actorFields_[which].shared[k];
+    }
     for (size_t r = 0; r < StatCount; ++r) {
         const StatField& field = StatFields[r];
         statCaptions_[r] = std::string(actorFields_[which].vxStats[r] ? field.vxCaption : field.xpCaption);
@@ -251,11 +273,8 @@ std::optional<FixnumRead> SaveDocument::readFixnumAt(int32_t pos) const
 {
     if (pos < 0 || pos > image_.size())
         return std::nullopt;
-    FixnumRead read = decodeFixnumAt(pos);
-    // a 4-byte number with its top bit set, like every negative form, reads as 0
-    if (read.value < 0 || read.value > MaximumFixnum)
-        read.value = 0;
-    return read;
+    // negative and oversized forms read as stored: a page shows what the game holds
+    return decodeFixnumAt(pos);
 }
 
 std::optional<int64_t> SaveDocument::readFixnum(int32_t pos) const

@@ -123,6 +123,14 @@ public:
     const SaveIndex& index() const { return index_; }
     int32_t& position(IndexField field) { return index_.at(indexSlot(field)); }
     int32_t position(IndexField field) const { return index_.at(indexSlot(field)); }
+    // Whether the field's value is shared with another place of the save through a link, so
+    // that writing into it would change that place too.
+    // What the open noticed that the game would not read as Quarlo does; one sentence each.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    bool isShared(IndexField field) const { return shared_.at(indexSlot(field)); }
+    // Refuses (the handler told) a write into a shared field, which `what` names; true when
+    // the field may be written.
+    bool checkNotShared(IndexField field, std::string_view what);
     const std::array<std::string, 10>& statCaptions() const { return statCaptions_; }
 
     // Every Game_Actor stored in Game_Actors' @data that has every field the Player page
@@ -226,8 +234,8 @@ public:
     };
 
     // Reads: none of them changes anything, the image included.
-    // The Fixnum body at pos as the pages show it, and where it ends: a negative or oversized
-    // value reads as 0, and a body cut by the end of the image reads the bytes that are there.
+    // The Fixnum body at pos as stored, negative and oversized forms included, and where it
+    // ends; a body cut by the end of the image reads the bytes that are there.
     // Nothing when pos lies outside the image (its end included, which reads as 0).
     std::optional<FixnumRead> readFixnumAt(int32_t pos) const;
     // Its value alone.
@@ -295,6 +303,8 @@ private:
 
     SaveImage image_;
     SaveIndex index_{};
+    std::array<bool, SaveIndexSize> shared_{};
+    std::vector<std::string> warnings_;
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;

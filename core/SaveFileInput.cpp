@@ -22,6 +22,36 @@ Error fileError(std::string message)
     return {ErrorKind::FileAccess, std::move(message)};
 }
 
+std::string hexBytes(std::span<const uint8_t> bytes)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const uint8_t b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += Digits[b >> 4];
+        out += Digits[b & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+Error tooShortError(const std::string& name, uint64_t size)
+{
+    return {ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
+                                     " bytes; the smallest save holds " + std::to_string(MinimumSaveSize) + ". "};
+}
+
+Error notASaveError(const std::string& name, std::span<const uint8_t> head)
+{
+    return {ErrorKind::NotASave, std::string(msg::IncorrectData) + "\"" + name +
+                                     "\" does not begin as a Ruby Marshal 4.8 dump: its first bytes are " +
+                                     hexBytes(head.first(std::min<size_t>(head.size(), 3))) + ". "};
+}
+
+namespace {
+
 } // namespace
 
 bool looksLikeSave(std::span<const uint8_t> head)
@@ -67,11 +97,11 @@ Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
     }
     if (size < static_cast<uintmax_t>(MinimumSaveSize)) {
         std::fclose(file);
-        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
+        return tooShortError(name, size);
     }
     if (!looksLikeSave(std::span<const uint8_t>(head, headGot))) {
         std::fclose(file);
-        return Error{ErrorKind::NotASave, msg::IncorrectData};
+        return notASaveError(name, std::span<const uint8_t>(head, headGot));
     }
     // room for the edits to come, so the first one that grows the image does not copy it
     out.reserve(static_cast<size_t>(size) + 64 * 1024);

@@ -16,9 +16,13 @@ inline constexpr int32_t MinimumSaveSize = 8193;
 // Positions in the image are 32-bit: the one limit on a save's size.
 inline constexpr int64_t MaximumSaveSize = int64_t{1} << 30;
 
-// Whether the first bytes can begin a save: Marshal 4.8, an array whose first element is an
-// array whose first element is a string.
+// Whether the first bytes can begin a save: Marshal 4.8 and the type byte of a value.
 bool looksLikeSave(std::span<const uint8_t> head);
+
+// The refusals of a file shorter than any save and of one that does not begin as a dump: what
+// was found, with the file's name.
+Error tooShortError(const std::string& name, uint64_t size);
+Error notASaveError(const std::string& name, std::span<const uint8_t> head);
 
 // Reads the whole file into out. On failure the error names the file and the reason
 // (FileAccess), or tells a file that cannot be a save (FileSize, NotASave). The size and the

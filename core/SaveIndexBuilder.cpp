@@ -100,44 +100,127 @@ private:
 };
 
 
-// The position of an instance variable's value: its type byte, or for the types given the
-// byte behind it (a Fixnum's body, a string's length, a container's count).
-std::optional<int32_t> fieldPos(const MarshalStructure& s, int32_t object, std::string_view name, char type)
+// What an instance variable holds, as a message tells it: "a Bignum", "nothing".
+std::string holdsText(const MarshalStructure& s, std::optional<int32_t> value)
 {
-    const std::optional<int32_t> value = s.ivar(object, name);
-    if (!value)
-        return std::nullopt;
-    const MarshalNode& node = s.nodes[static_cast<size_t>(*value)];
-    if (type == 0)
-        return node.start;
-    if (node.type != type)
-        return std::nullopt;
-    return node.start + 1;
+    return value ? s.kindWords(*value) : std::string("nothing");
 }
 
-[[noreturn]] void missingField(std::string_view className, std::string_view name)
+// Where an instance variable's value lies, read through what a valid save may put around it.
+struct FieldRead {
+    std::optional<int32_t> pos; // the type byte, or for a wanted type the byte behind it
+    bool shared = false;        // the value is a link, or a link names it
+    bool unresolved = false;    // a link to a value this walk did not keep
+    std::string holds;          // what it holds instead, when pos is nothing
+};
+
+// The position of an instance variable's value: its type byte (type 0), or for the type given
+// the byte behind it (a Fixnum's body, a string's length, a container's count). A link is
+// followed to the value it names; a String or Array with instance variables (an encoding
+// mark) is read through its wrapper.
+FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t object, std::string_view name,
+                    char type)
+{
+    FieldRead r;
+    const std::optional<int32_t> value = s.ivar(object, name);
+    if (!value) {
+        r.holds = "nothing";
+        return r;
+    }
+    int32_t at = *value;
+    if (type == 0) {
+        r.pos = s.nodes[static_cast<size_t>(at)].start;
+        return r;
+    }
+    if (s.nodes[static_cast<size_t>(at)].type == '@' && type != 'i') {
+        if (s.nodes[static_cast<size_t>(at)].link < 0) {
+            r.unresolved = true;
+            r.holds = holdsText(s, value);
+            return r;
+        }
+        r.shared = true;
+        at = s.nodes[static_cast<size_t>(at)].link;
+    }
+    const MarshalNode& node = s.nodes[static_cast<size_t>(at)];
+    r.shared = r.shared || node.linkedTo;
+    if (node.type == type) {
+        r.pos = node.start + 1;
+    } else if (node.type == 'I' && static_cast<size_t>(node.start) + 1 < bytes.size() &&
+               bytes[static_cast<size_t>(node.start) + 1] == static_cast<uint8_t>(type)) {
+        r.pos = node.start + 2;
+        // the wrapped value is the one links name
+        r.shared = r.shared || (node.childrenKept && node.next > at + 1 && s.nodes[static_cast<size_t>(at) + 1].linkedTo);
+    } else {
+        r.holds = holdsText(s, at);
+    }
+    return r;
+}
+
+[[noreturn]] void missingField(std::string_view className, std::string_view name, const std::string& holds)
 {
     throw IndexMissing(std::string(className) + "'s " + std::string(name) +
-                       " is missing or holds another kind of value, so only the Objects page can show the save. ");
+                       (holds == "nothing" ? std::string(" is missing") : " holds " + holds) +
+                       ", so only the Objects page can show the save. ");
 }
 
-int32_t requireField(const Anchor& anchor, std::string_view className, std::string_view name, char type)
+int32_t requireField(const Anchor& anchor, std::span<const uint8_t> bytes, std::string_view className,
+                     std::string_view name, char type, BuiltIndex& out, IndexField field)
 {
-    if (const std::optional<int32_t> pos = fieldPos(*anchor.s, anchor.node, name, type))
-        return *pos;
-    missingField(className, name);
+    const FieldRead r = readField(*anchor.s, bytes, anchor.node, name, type);
+    if (!r.pos)
+        missingField(className, name, r.holds);
+    out.shared[indexSlot(field)] = r.shared;
+    out.index[indexSlot(field)] = *r.pos;
+    return *r.pos;
+}
+
+// The object an element of Game_Actors' @data holds: a Game_Actor, also when extended by a
+// module or named by a link; -1 otherwise, and unresolved when that needs a fuller walk.
+int32_t actorObject(const MarshalStructure& s, int32_t node, bool& unresolved)
+{
+    for (int hops = 0; hops < MaxMarshalDepth && node >= 0; ++hops) {
+        const MarshalNode& n = s.nodes[static_cast<size_t>(node)];
+        if (n.type == 'o')
+            return s.nameOf(node) == "Game_Actor" ? node : -1;
+        if (n.type == '@') {
+            if (n.link < 0)
+                unresolved = true;
+            node = n.link;
+        } else if (n.type == 'e') {
+            if (!n.childrenKept) {
+                unresolved = true;
+                return -1;
+            }
+            // the module's name, then the object
+            const std::vector<int32_t> children = s.children(node);
+            node = children.size() == 2 ? children[1] : -1;
+        } else {
+            return -1;
+        }
+    }
+    return -1;
 }
 
 // The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
-// holds another kind of value.
-std::optional<ActorFields> findActorFields(const MarshalStructure& s, int32_t actor)
+// holds another kind of value (what it holds goes to *problem).
+std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t actor,
+                                           bool& unresolved, std::string* problem)
 {
     SaveIndex found{};
     ActorFields fields;
     auto field = [&](IndexField f, std::string_view name, char type) {
-        const std::optional<int32_t> pos = fieldPos(s, actor, name, type);
-        found[indexSlot(f)] = pos.value_or(0);
-        return pos.has_value();
+        const FieldRead r = readField(s, bytes, actor, name, type);
+        found[indexSlot(f)] = r.pos.value_or(0);
+        unresolved = unresolved || r.unresolved;
+        if (r.pos) {
+            for (size_t k = 0; k < ActorIndexFields.size(); ++k) {
+                if (ActorIndexFields[k] == f)
+                    fields.shared[k] = r.shared;
+            }
+        } else if (problem && problem->empty()) {
+            *problem = "Game_Actor's " + std::string(name) + (r.holds == "nothing" ? " is missing" : " holds " + r.holds);
+        }
+        return r.pos.has_value();
     };
     bool whole = field(PosActorName, "@name", '"') && field(PosCharacterName, "@character_name", '"');
     for (int e = 0; e < EquipCount && whole; ++e)
@@ -145,8 +228,8 @@ std::optional<ActorFields> findActorFields(const MarshalStructure& s, int32_t ac
     for (int r = 0; r < StatCount && whole; ++r) {
         const StatField& stat = StatFields[static_cast<size_t>(r)];
         // the Vx name first
-        fields.vxStats[static_cast<size_t>(r)] = field(statIndexField(r), stat.vxName, 'i');
-        whole = fields.vxStats[static_cast<size_t>(r)] || field(statIndexField(r), stat.xpName, 'i');
+        fields.vxStats[static_cast<size_t>(r)] = s.ivar(actor, stat.vxName).has_value();
+        whole = field(statIndexField(r), fields.vxStats[static_cast<size_t>(r)] ? stat.vxName : stat.xpName, 'i');
     }
     whole = whole && field(PosSkills, "@skills", '[') && field(PosExpList, "@exp_list", '[');
     if (!whole)
@@ -167,24 +250,45 @@ std::string stringAt(std::span<const uint8_t> bytes, int32_t pos)
     return {reinterpret_cast<const char*>(bytes.data()) + first, n};
 }
 
-void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
+// The dump an anchor lies in, walked again with every value kept: for links and wrappers the
+// first walk did not keep.
+MarshalStructure walkWhole(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t node)
 {
-    const Anchor actors = anchors.find("Game_Actors");
-    const MarshalStructure& s = *actors.s;
-    const std::optional<int32_t> data = s.ivar(actors.node, "@data");
+    const int32_t at = s.nodes[static_cast<size_t>(node)].start;
+    for (const MarshalDump& dump : s.dumps) {
+        if (at >= dump.start && at < dump.end)
+            return readMarshalDump(bytes, dump.start);
+    }
+    return {};
+}
+
+// The actors of Game_Actors' @data in the walk s; false when one needs a fuller walk.
+bool readActors(const MarshalStructure& s, int32_t actors, std::span<const uint8_t> bytes, BuiltIndex& out)
+{
+    out.actors.clear();
+    out.actorFields.clear();
+    const std::optional<int32_t> data = s.ivar(actors, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
-        missingField("Game_Actors", "@data");
+        missingField("Game_Actors", "@data", holdsText(s, data));
     int64_t element = 0;
-    for (const int32_t node : s.children(*data)) {
+    std::string firstProblem;
+    for (const int32_t child : s.children(*data)) {
         const int64_t id = element++;
-        if (s.nodes[static_cast<size_t>(node)].type != 'o' || s.nameOf(node) != "Game_Actor")
+        bool unresolved = false;
+        const int32_t node = actorObject(s, child, unresolved);
+        if (unresolved)
+            return false;
+        if (node < 0)
             continue;
-        const std::optional<ActorFields> fields = findActorFields(s, node);
+        std::string problem;
+        const std::optional<ActorFields> fields = findActorFields(s, bytes, node, unresolved, &problem);
+        if (unresolved)
+            return false;
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (out.actors.empty())
-                throw IndexMissing("The first actor in Game_Actors' @data lacks a field the Player page edits, "
-                                   "so only the Objects page can show the save. ");
+                throw IndexMissing("The first actor in Game_Actors' @data cannot be shown: " + problem +
+                                   ", so only the Objects page can show the save. ");
             continue;
         }
         ActorEntry entry;
@@ -198,13 +302,28 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         out.actors.push_back(std::move(entry));
         out.actorFields.push_back(*fields);
     }
+    return true;
+}
+
+void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
+{
+    const Anchor actors = anchors.find("Game_Actors");
+    if (!readActors(*actors.s, actors.node, bytes, out)) {
+        // the same dump with every value kept: the anchor is the node at the same byte
+        const MarshalStructure whole = walkWhole(*actors.s, bytes, actors.node);
+        const int32_t start = actors.s->nodes[static_cast<size_t>(actors.node)].start;
+        const auto at = std::lower_bound(whole.nodes.begin(), whole.nodes.end(), start,
+                                         [](const MarshalNode& n, int32_t pos) { return n.start < pos; });
+        if (at == whole.nodes.end() || at->start != start || !readActors(whole, static_cast<int32_t>(at - whole.nodes.begin()), bytes, out))
+            throw IndexMissing("Game_Actors' @data holds a link that names no value, so only the Objects page can show the save. ");
+    }
     if (out.actors.empty())
         throw IndexMissing("Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
     // the first actor's last statistic tells the generation, as it always has
     out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
 }
 
-void indexVariables(AnchorFinder& anchors, BuiltIndex& out)
+void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
 {
     out.index[indexSlot(PosVariables)] = 0;
     out.variablesProblem.clear();
@@ -213,22 +332,60 @@ void indexVariables(AnchorFinder& anchors, BuiltIndex& out)
         out.variablesProblem = "The save holds no Game_Variables object, so it has no variables to show. ";
         return;
     }
-    const MarshalStructure& s = *variables->s;
-    const std::optional<int32_t> data = s.ivar(variables->node, "@data");
-    if (!data) {
-        out.variablesProblem = "Game_Variables holds no whole @data, so no variables are shown. ";
+    const FieldRead r = readField(*variables->s, bytes, variables->node, "@data", '[');
+    if (!r.pos) {
+        out.variablesProblem = r.holds == "nothing" ? std::string("Game_Variables holds no whole @data, so no variables are shown. ")
+                                                    : "Game_Variables' @data holds " + r.holds + ", not an array, so no variables are shown. ";
         return;
     }
-    const MarshalNode& node = s.nodes[static_cast<size_t>(*data)];
-    if (node.type != '[') {
-        out.variablesProblem = "Game_Variables' @data holds a value of the kind " + std::string(marshalTypeName(node.type)) +
-                            ", not an array, so no variables are shown. ";
-        return;
-    }
-    out.index[indexSlot(PosVariables)] = node.start + 1;
+    out.shared[indexSlot(PosVariables)] = r.shared;
+    out.index[indexSlot(PosVariables)] = *r.pos;
 }
 
 } // namespace
+
+std::vector<std::string> saveWarnings(const MarshalStructure& structure)
+{
+    std::vector<std::string> warnings;
+    const std::vector<std::string_view> bad = structure.badClassNames();
+    if (!bad.empty()) {
+        std::string names;
+        for (size_t k = 0; k < bad.size() && k < 5; ++k)
+            names += (k ? ", \"" : "\"") + std::string(bad[k]) + "\"";
+        if (bad.size() > 5)
+            names += " and " + std::to_string(bad.size() - 5) + " more";
+        warnings.push_back("The save names classes the game's Ruby cannot resolve (" + names +
+                           "): the game cannot load it as it stands.");
+    }
+    // the order both engines write their objects in; a game reads them back in the same order
+    static constexpr std::array<std::string_view, 11> GameOrder{
+        "Game_System", "Game_Message", "Game_Switches", "Game_Variables", "Game_SelfSwitches", "Game_Screen",
+        "Game_Actors", "Game_Party",   "Game_Troop",    "Game_Map",       "Game_Player"};
+    size_t lastRank = 0;
+    std::string_view lastClass;
+    size_t lastDump = 0;
+    for (size_t d = 0; d < structure.dumps.size(); ++d) {
+        const int32_t root = structure.dumps[d].root;
+        if (root < 0 || structure.nodes[static_cast<size_t>(root)].type != 'o')
+            continue;
+        const std::string_view name = structure.nameOf(root);
+        const auto at = std::find(GameOrder.begin(), GameOrder.end(), name);
+        if (at == GameOrder.end())
+            continue;
+        const auto rank = static_cast<size_t>(at - GameOrder.begin());
+        if (!lastClass.empty() && rank < lastRank) {
+            warnings.push_back("Dump " + std::to_string(d + 1) + " holds " + std::string(name) + " after " +
+                               std::string(lastClass) + " in dump " + std::to_string(lastDump + 1) +
+                               ": the game reads its objects in a fixed order and would not load this save as "
+                               "Quarlo shows it.");
+            break;
+        }
+        lastRank = rank;
+        lastClass = name;
+        lastDump = d;
+    }
+    return warnings;
+}
 
 MarshalReadOptions indexReadOptions()
 {
@@ -245,21 +402,21 @@ BuiltIndex buildSaveIndex(const MarshalStructure& structure, std::span<const uin
     BuiltIndex out;
     AnchorFinder anchors(structure, bytes);
     const Anchor system = anchors.find("Game_System");
-    out.index[indexSlot(PosSaveCount)] = requireField(system, "Game_System", "@save_count", 'i');
-    out.index[indexSlot(PosSaveDisabled)] = requireField(system, "Game_System", "@save_disabled", 0);
-    out.index[indexSlot(PosMenuDisabled)] = requireField(system, "Game_System", "@menu_disabled", 0);
-    out.index[indexSlot(PosEncounterDisabled)] = requireField(system, "Game_System", "@encounter_disabled", 0);
+    requireField(system, bytes, "Game_System", "@save_count", 'i', out, PosSaveCount);
+    requireField(system, bytes, "Game_System", "@save_disabled", 0, out, PosSaveDisabled);
+    requireField(system, bytes, "Game_System", "@menu_disabled", 0, out, PosMenuDisabled);
+    requireField(system, bytes, "Game_System", "@encounter_disabled", 0, out, PosEncounterDisabled);
 
     const Anchor switches = anchors.find("Game_Switches");
     const Anchor party = anchors.find("Game_Party");
     indexActors(anchors, bytes, out);
 
-    out.index[indexSlot(PosSwitches)] = requireField(switches, "Game_Switches", "@data", '[');
-    out.index[indexSlot(PosGold)] = requireField(party, "Game_Party", "@gold", 'i');
-    out.index[indexSlot(PosArmors)] = requireField(party, "Game_Party", "@armors", '{');
-    out.index[indexSlot(PosWeapons)] = requireField(party, "Game_Party", "@weapons", '{');
-    out.index[indexSlot(PosItems)] = requireField(party, "Game_Party", "@items", '{');
-    indexVariables(anchors, out);
+    requireField(switches, bytes, "Game_Switches", "@data", '[', out, PosSwitches);
+    requireField(party, bytes, "Game_Party", "@gold", 'i', out, PosGold);
+    requireField(party, bytes, "Game_Party", "@armors", '{', out, PosArmors);
+    requireField(party, bytes, "Game_Party", "@weapons", '{', out, PosWeapons);
+    requireField(party, bytes, "Game_Party", "@items", '{', out, PosItems);
+    indexVariables(anchors, bytes, out);
     return out;
 }
 

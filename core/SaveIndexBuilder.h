@@ -25,11 +25,14 @@ struct ActorEntry {
 struct ActorFields {
     std::array<int32_t, ActorIndexFieldCount> positions{};
     std::array<bool, StatCount> vxStats{};
+    // per position: the value is shared through a link, so writing into it is refused
+    std::array<bool, ActorIndexFieldCount> shared{};
 };
 
 // What the open learns from the walk of a save.
 struct BuiltIndex {
     SaveIndex index{}; // every field but the actor slots, which SaveDocument::selectActor fills
+    std::array<bool, SaveIndexSize> shared{}; // per field: a link shares the value with another place
     std::vector<ActorEntry> actors;        // every whole Game_Actor, in element order
     std::vector<ActorFields> actorFields;  // the same actors' fields
     std::string variablesProblem;          // why PosVariables is 0; empty when it is set
@@ -49,6 +52,10 @@ public:
 private:
     std::string problem_;
 };
+
+// What a valid save holds that its game would not read as Quarlo does: class names no Ruby
+// resolves, objects out of the game's order. One sentence each.
+std::vector<std::string> saveWarnings(const MarshalStructure& structure);
 
 // What the open's walk keeps: the objects the index reads, to the depth it reads them.
 MarshalReadOptions indexReadOptions();

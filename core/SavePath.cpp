@@ -380,19 +380,6 @@ bool keyMatches(const MarshalStructure& tree, int32_t node, const PathLiteral& k
     return false;
 }
 
-// What a node is, for messages: "an Array", "a Game_Party object".
-std::string kindWords(const MarshalStructure& tree, int32_t node)
-{
-    const MarshalNode& n = tree.nodes[static_cast<size_t>(node)];
-    if (n.type == 'o')
-        return "a " + std::string(tree.nameOf(node)) + " object";
-    const std::string_view type = marshalTypeName(n.type);
-    const bool vowel = !type.empty() && std::string_view("AEIOUaeiou").find(type[0]) != std::string_view::npos;
-    if (type == "nil" || type == "true" || type == "false")
-        return std::string(type);
-    return (vowel ? "an " : "a ") + std::string(type);
-}
-
 // The instance variables of an object, a struct's members, or a wrapper's marks.
 std::optional<int32_t> member(const MarshalStructure& tree, int32_t node, std::string_view name)
 {
@@ -561,16 +548,16 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
         switch (step.kind) {
         case PathStep::Kind::Ivar: {
             if (n.type != 'o' && n.type != 'I' && n.type != 'S')
-                return failed(here + " is " + kindWords(t, node) + ", which has no instance variables");
+                return failed(here + " is " + t.kindWords(node) + ", which has no instance variables");
             const std::optional<int32_t> value = member(t, node, step.name);
             if (!value)
-                return failed(here + " (" + kindWords(t, node) + ") has no " + step.name);
+                return failed(here + " (" + t.kindWords(node) + ") has no " + step.name);
             node = *value;
             break;
         }
         case PathStep::Kind::Index: {
             if (n.type != '[')
-                return failed(here + " is " + kindWords(t, node) + ", not an Array");
+                return failed(here + " is " + t.kindWords(node) + ", not an Array");
             const std::vector<int32_t> elements = t.children(node);
             if (step.index < 0 || static_cast<size_t>(step.index) >= elements.size())
                 return failed(here + " has " + std::to_string(elements.size()) + " elements, from [0]");
@@ -579,7 +566,7 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
         }
         case PathStep::Kind::Key: {
             if (n.type != '{' && n.type != '}')
-                return failed(here + " is " + kindWords(t, node) + ", not a Hash");
+                return failed(here + " is " + t.kindWords(node) + ", not a Hash");
             const std::vector<int32_t> children = t.children(node);
             std::optional<int32_t> value;
             for (size_t k = 0; k + 1 < children.size() && !value; k += 2) {
@@ -749,9 +736,17 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
     if (!n.complete)
         return Error{ErrorKind::Refused, "That value is cut short in a damaged dump; it is left as it is. "};
+    // a link naming the value or a container around it would see the change too
+    for (int32_t k = 0; k <= node; ++k) {
+        const MarshalNode& around = t.nodes[static_cast<size_t>(k)];
+        if (around.linkedTo && around.next > node)
+            return Error{ErrorKind::Refused, (k == node ? std::string("That value") : "The value lies in " + t.kindWords(k) + " that") +
+                                                 " is shared with another place of the save through a link; changing it "
+                                                 "would change that place too. Nothing was changed. "};
+    }
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const std::string& what) {
-        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + kindWords(t, node) +
+        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + t.kindWords(node) +
                                              ": whole numbers, true, false and nil go over one another, a float over "
                                              "a Float, text over a String. Nothing was changed. "};
     };

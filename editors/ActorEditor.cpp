@@ -1,6 +1,7 @@
 #include "ActorEditor.h"
 
 #include "EditorText.h"
+#include "MarshalReader.h"
 #include "QuarloError.h"
 #include "Settings.h"
 
@@ -14,6 +15,25 @@ namespace {
 int64_t storedValue(const SaveDocument& doc, int32_t pos)
 {
     return doc.storedFixnum(pos).value_or(doc.readFixnum(pos).value_or(-1));
+}
+
+// Where the value at pos ends, whatever it holds; nothing when it does not read whole.
+std::optional<int32_t> valueEndAt(const SaveDocument& doc, int32_t pos)
+{
+    if (const std::optional<FixnumField> fixnum = doc.fixnumAt(pos))
+        return fixnum->end;
+    if (doc.readFlagValue(pos) != FlagValue::Other)
+        return pos + 1;
+    // anything else is rare here: its dump is walked to find where it ends
+    const std::optional<int32_t> dump = doc.dumpStartAt(pos);
+    if (!dump)
+        return std::nullopt;
+    const MarshalStructure s = readMarshalDump(doc.image().bytes(), *dump);
+    const auto at = std::lower_bound(s.nodes.begin(), s.nodes.end(), pos,
+                                     [](const MarshalNode& n, int32_t start) { return n.start < start; });
+    if (at == s.nodes.end() || at->start != pos || !at->complete)
+        return std::nullopt;
+    return at->end;
 }
 
 } // namespace
@@ -45,6 +65,7 @@ void ActorEditor::reset()
     skillsListed_ = false;
     skillWalkComplete_ = false;
     skillIds_.clear();
+    skillsEndText_.clear();
     skillRows_.clear();
     skillOffer_.clear();
 }
@@ -85,28 +106,37 @@ bool ActorEditor::fill(SaveDocument& doc, const Settings& settings)
             stored_[static_cast<size_t>(r)] = storedValue(doc, requireSlot(statIndexField(r)));
         pending_ = stored_;
 
-        const std::optional<FixnumRead> n = doc.readFixnumAt(requireSlot(PosExpList));
-        if (!n || n->value < 2)
-            return doc.loaded();
-        int32_t at = n->end + 1; // behind element 0, nil
-        for (int64_t k = 0; k < n->value - 1; ++k) {
-            if (static_cast<size_t>(k) >= MaxExpEntries)
-                break;
-            const std::optional<FixnumField> entry = doc.fixnumAt(at);
-            if (!entry)
-                break;
-            at = entry->end;
-            const int64_t v = doc.readFixnum(entry->body).value_or(0);
-            if (k > 0 && v < expTable_.back())
-                break;
-            expTable_.push_back(v);
-        }
+        readExpTable(doc, requireSlot(PosExpList));
         if (!doc.loaded())
             return false;
         return fillSkills(doc, settings);
     } catch (const std::exception& e) {
         doc.closeOnError(errorOf(e));
         return false;
+    }
+}
+
+void ActorEditor::readExpTable(const SaveDocument& doc, int32_t slot)
+{
+    const std::optional<FixnumRead> n = doc.readFixnumAt(slot);
+    if (!n || n->value < 2)
+        return;
+    // element 0 stands for no level: whatever it holds is stepped over
+    const std::optional<int32_t> first = valueEndAt(doc, n->end);
+    if (!first)
+        return;
+    int32_t at = *first;
+    for (int64_t k = 0; k < n->value - 1; ++k) {
+        if (static_cast<size_t>(k) >= MaxExpEntries)
+            break;
+        const std::optional<FixnumField> entry = doc.fixnumAt(at);
+        if (!entry)
+            break;
+        at = entry->end;
+        const int64_t v = doc.readFixnum(entry->body).value_or(0);
+        if (k > 0 && v < expTable_.back())
+            break;
+        expTable_.push_back(v);
     }
 }
 
@@ -144,6 +174,7 @@ bool ActorEditor::fillSkills(SaveDocument& doc, const Settings& settings)
         const std::optional<FixnumField> entry = doc.fixnumAt(at);
         if (!entry) {
             complete = false;
+            skillsEndText_ = listStopText(doc, "skill", i + 1, count->value, {}, at);
             break;
         }
         at = entry->end;
@@ -310,6 +341,8 @@ std::optional<size_t> ActorEditor::addSkill(SaveDocument& doc, const Settings&, 
         doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
+    if (!doc.checkNotShared(PosSkills, "This actor's @skills"))
+        return std::nullopt;
     const int64_t id = skillOffer_[offerIndex].id;
     const std::string caption = skillOffer_[offerIndex].name;
 

@@ -89,6 +89,8 @@ public:
     const std::vector<std::string>& skillRows() const { return skillRows_; }
     const std::vector<BoxEntry>& skillOffer() const { return skillOffer_; }
     bool canAddSkill() const { return skillWalkComplete_; }
+    // Why the skills stop before the list's end; empty when they do not.
+    const std::string& skillsEndText() const { return skillsEndText_; }
     // Appends the offered skill to the array; returns the new row's index. *nextChoice gets
     // the offer index to choose next (-1 when the offer is empty).
     std::optional<size_t> addSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
@@ -96,6 +98,8 @@ public:
 
 private:
     bool fillSkills(SaveDocument& doc, const Settings& settings);
+    // Elements 1 on of @exp_list, as far as they are whole numbers that do not fall.
+    void readExpTable(const SaveDocument& doc, int32_t slot);
     // The save still has the actor of the last fill selected.
     bool showsSelected(const SaveDocument& doc) const;
 
@@ -112,6 +116,7 @@ private:
     std::array<std::vector<BoxEntry>, EquipCount> equipBoxes_;
     bool skillsListed_ = false;
     bool skillWalkComplete_ = false;
+    std::string skillsEndText_;
     std::vector<int64_t> skillIds_;
     std::vector<std::string> skillRows_;
     std::vector<BoxEntry> skillOffer_;

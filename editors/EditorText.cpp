@@ -1,6 +1,7 @@
 #include "EditorText.h"
 
 #include "IdFilters.h"
+#include "MarshalReader.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "TextBytes.h"
@@ -8,6 +9,24 @@
 #include <algorithm>
 
 namespace quarlo {
+
+std::string listStopText(const SaveDocument& doc, std::string_view what, int64_t at, int64_t count,
+                         std::string_view part, int32_t pos)
+{
+    std::string text = "The list stops at " + std::string(what) + " " + std::to_string(at) + " of " +
+                       std::to_string(count) + ": ";
+    const std::span<const uint8_t> bytes = doc.image().bytes();
+    if (pos < 0 || static_cast<size_t>(pos) >= bytes.size())
+        return text + "the file ends there.";
+    const char type = static_cast<char>(bytes[static_cast<size_t>(pos)]);
+    text += part.empty() ? std::string("it") : std::string(part);
+    if (type == 'i')
+        return text + " is cut short by the end of the file.";
+    const std::string_view kind = marshalTypeName(type);
+    const bool bare = kind == "nil" || kind == "true" || kind == "false";
+    const bool vowel = kind.front() == 'A' || kind.front() == 'O';
+    return text + " is " + (bare ? "" : vowel ? "an " : "a ") + std::string(kind) + ", not a whole number.";
+}
 
 std::string unnamedCaption(int64_t id)
 {

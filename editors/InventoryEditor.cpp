@@ -36,6 +36,7 @@ void InventoryEditor::reset()
     gold_ = 0;
     pairCount_ = 0;
     walkComplete_ = false;
+    endText_.clear();
     sortColumn_ = 0;
     sortAscending_ = {false, false};
     userSorted_ = false;
@@ -48,6 +49,7 @@ bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
     offerIds_.clear();
     walkComplete_ = false;
     pairCount_ = 0;
+    endText_.clear();
     if (!doc.loaded() || !doc.checkPageFields())
         return false;
     const int32_t slot = doc.position(hashField());
@@ -70,6 +72,8 @@ bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
         const std::optional<FixnumField> value = key ? doc.fixnumAt(key->end) : std::nullopt;
         if (!value) {
             complete = false;
+            endText_ = listStopText(doc, "pair", i + 1, count->value, key ? "its amount" : "its id",
+                                    key ? key->end : at);
             break;
         }
         at = value->end;
@@ -130,6 +134,8 @@ std::optional<size_t> InventoryEditor::addItem(SaveDocument& doc, size_t offerIn
         doc.closeOnError({ErrorKind::Internal, msg::InternalError});
         return std::nullopt;
     }
+    if (!doc.checkNotShared(hashField(), sharedWhat()))
+        return std::nullopt;
     // the offered entry's own id: a twin name must not write the first id of that name
     const int64_t id = offerIds_[offerIndex];
     const std::string caption = offer_[offerIndex];
@@ -165,9 +171,10 @@ std::optional<size_t> InventoryEditor::setItem(SaveDocument& doc, size_t row, in
         return std::nullopt;
     const int64_t n = std::clamp<int64_t>(amount, 0, MaxAmount);
     const int32_t pos = rows_[row].valuePos;
-    // an amount above 99 counts as the 99 shown, but a negative one is not the 0 shown
+    // an amount above 99 counts as the 99 the stepper shows, but a negative one is not 0
     const std::optional<int64_t> stored = doc.storedFixnum(pos);
-    if (!stored || n == (*stored < 0 ? *stored : std::min(*stored, MaxAmount)))
+    if (!stored || n == (*stored < 0 ? *stored : std::min(*stored, MaxAmount)) ||
+        !doc.checkNotShared(hashField(), sharedWhat()))
         return std::nullopt;
 
     rows_[row].amount = n;
@@ -178,6 +185,12 @@ std::optional<size_t> InventoryEditor::setItem(SaveDocument& doc, size_t row, in
     if (userSorted_)
         sort();
     return indexOfKey(rows_, keyPos);
+}
+
+std::string InventoryEditor::sharedWhat() const
+{
+    static constexpr const char* Names[] = {"@armors", "@weapons", "@items"};
+    return std::string("Game_Party's ") + Names[kind_];
 }
 
 void InventoryEditor::columnClick(int column)

@@ -64,6 +64,8 @@ public:
     // False when the walk met something other than Fixnum pairs or the end of the image:
     // the rows read are shown, but nothing can be added.
     bool canAdd() const { return walkComplete_; }
+    // Why the rows stop before the hash's end; empty when they do not.
+    const std::string& endText() const { return endText_; }
     // Pairs in the hash, hidden ones included.
     int64_t pairCount() const { return pairCount_; }
 
@@ -89,11 +91,14 @@ public:
 private:
     void sort();
     IndexField hashField() const { return inventoryField(static_cast<InventoryKind>(kind_)); }
+    // The hash's name in a refusal.
+    std::string sharedWhat() const;
 
     int kind_ = 0;
     int64_t gold_ = 0;
     int64_t pairCount_ = 0;
     bool walkComplete_ = false;
+    std::string endText_;
     std::vector<InventoryRow> rows_;
     std::vector<std::string> offer_;
     std::vector<int64_t> offerIds_;

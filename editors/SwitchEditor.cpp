@@ -83,7 +83,7 @@ bool SwitchEditor::fill(SaveDocument& doc)
         return false;
     elementCount_ = count->value;
     const std::span<const uint8_t> bytes = doc.image().bytes();
-    const int64_t available = std::min<int64_t>(count->value, doc.image().size() - count->end);
+    const int64_t available = std::clamp<int64_t>(count->value, 0, doc.image().size() - count->end);
     values_.reserve(static_cast<size_t>(available));
     for (int64_t k = 0; k < available; ++k) {
         const uint8_t b = bytes[static_cast<size_t>(count->end + k)];
@@ -129,7 +129,7 @@ bool SwitchEditor::setSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
     if (!count || static_cast<int64_t>(row) >= count->value)
         return false;
     const int64_t pos = static_cast<int64_t>(count->end) + static_cast<int64_t>(row);
-    if (pos >= doc.image().size())
+    if (pos >= doc.image().size() || !doc.checkNotShared(PosSwitches, "Game_Switches' @data"))
         return false;
     if (!doc.writeOneByteValue(static_cast<int32_t>(pos), byteOfSwitchValue(value)))
         return false;

@@ -260,6 +260,8 @@ bool VariableEditor::setValues(SaveDocument& doc, std::span<const VariableWrite>
         if (!editable(write.row) || !doc.checkWholeNumber(write.value))
             return false;
     }
+    if (!writes.empty() && !doc.checkNotShared(PosVariables, "Game_Variables' @data"))
+        return false;
     // each row's last value, rows ascending, which is the order of their positions
     std::vector<VariableWrite> sorted(writes.begin(), writes.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const VariableWrite& a, const VariableWrite& b) { return a.row < b.row; });

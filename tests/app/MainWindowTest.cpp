@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QDir>
@@ -131,6 +132,7 @@ private slots:
     void flagHoldingAnotherValueIsLeftAlone();
     void damagedSaveOpensButIsNeverSaved();
     void anotherLayoutOpensWithThePagesDisabled();
+    void listsThatStopAndWarningsAreShown();
     void textsNamingFieldsAreNotTakenForThem();
     void shortcutGuards();
     void acceleratorsSwitchPages();
@@ -257,6 +259,45 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
 
 // A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
 // every tab, the status bar says why, and nothing reads or writes their 0 positions.
+void MainWindowTest::listsThatStopAndWarningsAreShown()
+{
+    TempDir dir;
+    const auto save = dir.file("odd.rxdata");
+    std::string said;
+    // items and skills that stop early, and the party's object before the actors'
+    QVERIFY2(rubyRewrite(fixturePath("xp_basic.rxdata"), save,
+                         "set(find(d, 'Game_Party'), 'items', {1 => 2, 5 => nil}); set(actors(d).first, 'skills', [1, nil]);"
+                         "i = d.index(find(d, 'Game_Actors')); j = d.index(find(d, 'Game_Party')); d[i], d[j] = d[j], d[i]",
+                         &said),
+             said.c_str());
+    Window win;
+    MainWindow& w = win.w;
+    win.open(QString::fromStdString(save.string()));
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY2(w.statusBar()->currentMessage().contains(QStringLiteral("holds Game_Actors after Game_Party")),
+             qPrintable(w.statusBar()->currentMessage()));
+    // the status line moves on; the file's own field keeps the warning
+    auto* fileStatus = child<QLabel>(&w, "StatusFile");
+    QVERIFY2(fileStatus->text().endsWith(QStringLiteral(", 1 warning")), qPrintable(fileStatus->text()));
+    QVERIFY(fileStatus->toolTip().contains(QStringLiteral("holds Game_Actors after Game_Party")));
+    auto* pages = child<QTabWidget>(&w, "SelectPage");
+    pages->setCurrentIndex(0);
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
+    auto* itemsEnd = child<QLabel>(&w, "InventoryEnd");
+    QVERIFY(itemsEnd->isVisible());
+    QCOMPARE(itemsEnd->text(), QStringLiteral("The list stops at pair 2 of 2: its amount is nil, not a whole number."));
+    // the note takes room from the list, not from what lies below it
+    QTRY_VERIFY(child<ReportList>(&w, "ItemList")->geometry().bottom() < itemsEnd->geometry().top());
+    child<QComboBox>(&w, "SelectBox")->setCurrentIndex(1);
+    QVERIFY(!itemsEnd->isVisible());
+    pages->setCurrentIndex(1);
+    auto* skillsEnd = child<QLabel>(&w, "SkillsEnd");
+    QVERIFY(skillsEnd->isVisible());
+    QCOMPARE(skillsEnd->text(), QStringLiteral("The list stops at skill 2 of 2: it is nil, not a whole number."));
+    QTRY_VERIFY(child<ReportList>(&w, "SkillList")->geometry().bottom() < skillsEnd->geometry().top());
+    QVERIFY(skillsEnd->geometry().bottom() < child<QComboBox>(&w, "SkillBox")->geometry().top());
+}
+
 void MainWindowTest::anotherLayoutOpensWithThePagesDisabled()
 {
     TempDir dir;
@@ -306,7 +347,9 @@ void MainWindowTest::rejectedOpenLeavesNoFileOpen()
     win.open(good);
     QVERIFY(win.w.document().loaded());
     win.open(QString::fromStdString(dir.file("bad.rvdata").string()));
-    QCOMPARE(win.host.errors, QStringList{QStringLiteral("Incorrect data. ")});
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY2(win.host.errors.front().startsWith(QStringLiteral("Incorrect data. \"")), qPrintable(win.host.errors.front()));
+    QVERIFY(win.host.errors.front().endsWith(QStringLiteral("bad.rvdata\" does not begin as a Ruby Marshal 4.8 dump: its first bytes are 78 78 78. ")));
     QVERIFY(!win.w.document().loaded());
     QCOMPARE(win.w.windowTitle(), win.w.titleBase());
     QVERIFY(!child<QAction>(&win.w, "MnSave")->isEnabled());

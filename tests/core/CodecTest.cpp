@@ -69,12 +69,12 @@ TEST(Codec, ReadFixnumDecodesEveryForm)
         {"two bytes", {0x02, 0x2C, 0x01}, 300, 3},
         {"three bytes", {0x03, 0x00, 0x00, 0x01}, 65536, 4},
         {"four bytes", {0x04, 0x00, 0x00, 0x00, 0x01}, 16777216, 5},
-        {"four bytes top bit set", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, 0, 5},
-        {"negative short form", {0xFA}, 0, 1},
-        {"negative short form lowest", {0x80}, 0, 1},
-        {"negative one byte", {0xFF, 0x00}, 0, 2},
-        {"negative two bytes", {0xFE, 0x00, 0xFF}, 0, 3},
-        {"negative four bytes", {0xFC, 0x00, 0x00, 0x00, 0x80}, 0, 5},
+        {"four bytes top bit set", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, 4294967295, 5},
+        {"negative short form", {0xFA}, -1, 1},
+        {"negative short form lowest", {0x80}, -123, 1},
+        {"negative one byte", {0xFF, 0x00}, -256, 2},
+        {"negative two bytes", {0xFE, 0x00, 0xFF}, -256, 3},
+        {"negative four bytes", {0xFC, 0x00, 0x00, 0x00, 0x80}, -2147483648, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,8 +94,9 @@ TEST(MarshalReader, BrokenImagesSayWhere)
         {"a second dump cut short", then({0x04, 0x08, '"', 0x0A, 'a'}), 1, 10, "the data ends early"},
         {"an absurd count", Bytes{0x04, 0x08, '[', 0x04, 0xFF, 0xFF, 0xFF, 0x3F, '0'}, 0, 9, "the data ends early"},
         {"a number where a class name belongs", Bytes{0x04, 0x08, 'o', 'i', 0x06, 0x00}, 0, 3, "a symbol was expected"},
-        {"1000 nested arrays read", repeat("[\x06", 1000, "0"), -1, 0, ""},
-        {"1001 nested arrays refused", repeat("[\x06", 1001, "0"), 0, 2 + 2 * 1001, "values nested more than 1000 deep"},
+        {"5000 nested arrays read", repeat("[\x06", 5000, "0"), -1, 0, ""},
+        {"5001 nested arrays stop the walk", repeat("[\x06", 5001, "0"), 0, 2 + 2 * 5001,
+         "values nested deeper than the 5000 levels Quarlo reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +109,7 @@ TEST(MarshalReader, BrokenImagesSayWhere)
         EXPECT_EQ(s.damage->dump, c.dump);
         EXPECT_EQ(s.damage->offset, c.offset);
         EXPECT_EQ(s.damage->reason, c.reason);
+        EXPECT_EQ(s.damage->tooDeep, std::string_view(c.name).starts_with("5001"));
         EXPECT_EQ(s.dumps.size(), static_cast<size_t>(c.dump)) << "the whole dumps before it are kept";
     }
 }

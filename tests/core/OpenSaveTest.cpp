@@ -66,7 +66,7 @@ TEST(OpenSave, GenerationFromExtensionThenContent)
         b.data[2] = 'X'; // no Marshal value starts so
         writeFile(dir.file(c.file), b.data);
         doc.setVariant(c.before);
-        EXPECT_EQ(doc.open(dir.file(c.file)).message(), msg::IncorrectData);
+        EXPECT_TRUE(doc.open(dir.file(c.file)).message().starts_with(msg::IncorrectData));
         EXPECT_EQ(doc.variant(), c.afterRejectedHeader);
 
         b.data[2] = '[';
@@ -115,10 +115,10 @@ TEST(OpenSave, BadInputIsRefusedAndNothingStaysOpen)
         {"no value after the header", withHeader(good.data, {0x04, 0x08, 'X'}), msg::IncorrectData, ErrorKind::NotASave},
         {"header right, structure not", withHeader(good.data, {0x04, 0x08, '[', 0x00, '[', 0xFF, '"', 0x00}), msg::CannotFindString, ErrorKind::MissingField},
         {"missing field", makeMiniSave(noEncounter).data, "", ErrorKind::Internal,
-         "Game_System's @encounter_disabled is missing or holds another kind of value, so only the Objects page can show the save. "},
+         "Game_System's @encounter_disabled is missing, so only the Objects page can show the save. "},
         {"cut inside the party", [&] { auto b = cutAt("PosArmors", 0); b.resize(std::max<size_t>(b.size(), 8193), 0); return b; }(), msg::CannotFindString, ErrorKind::MissingField},
         {"upper-case field name is another field", upperCase, "", ErrorKind::Internal,
-         "Game_Party's @gold is missing or holds another kind of value, so only the Objects page can show the save. "},
+         "Game_Party's @gold is missing, so only the Objects page can show the save. "},
         {"another layout", makeOtherLayoutSave().data, "", ErrorKind::Internal,
          "The save has no Game_System object, so only the Objects page can show it. "},
         {"another layout, cut", [] { auto b = makeOtherLayoutSave(9000).data; b.resize(8500); return b; }(),
@@ -309,6 +309,6 @@ TEST(OpenSave, LargeFilesAreRefusedByTheirSizeOrFirstBytes)
     EXPECT_TRUE(tooLarge.starts_with(msg::IncorrectFileSize)) << tooLarge;
     EXPECT_NE(tooLarge.find("\"" + dir.file("huge.rxdata").string() + "\" holds 1073741825 bytes"), std::string::npos) << tooLarge;
     EXPECT_NE(tooLarge.find("up to 1 GiB"), std::string::npos) << tooLarge;
-    EXPECT_EQ(doc.open(sparse("zeros.rxdata", SaveDocument::MaximumSize)).message(), msg::IncorrectData);
+    EXPECT_TRUE(doc.open(sparse("zeros.rxdata", SaveDocument::MaximumSize)).message().starts_with(msg::IncorrectData));
     EXPECT_FALSE(doc.loaded());
 }

@@ -101,7 +101,7 @@ TEST(Actor, ExperienceTableEndsAtAHundredOrAtADrop)
         ActorEditor a;
         ASSERT_TRUE(a.fill(save.doc, save.settings));
         EXPECT_EQ(a.expTable().size(), c.entries);
-        EXPECT_EQ(a.skillsListed(), c.entries > 0) << "a short table ends the fill before the skills";
+        EXPECT_TRUE(a.skillsListed()) << "a short table still lets the skills be listed";
     }
 }
 

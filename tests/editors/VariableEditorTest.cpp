@@ -272,9 +272,9 @@ TEST(Variables, ASaveWithoutReadableVariablesListsNone)
     const std::pair<std::optional<std::string>, const char*> cases[] = {
         {std::nullopt, "The save holds no Game_Variables object, so it has no variables to show."},
         {std::string("\"\x09text", 6),
-         "Game_Variables' @data holds a value of the kind String, not an array, so no variables are shown."},
+         "Game_Variables' @data holds a String, not an array, so no variables are shown."},
         {std::string("{\x06i\x06i\x07", 6),
-         "Game_Variables' @data holds a value of the kind Hash, not an array, so no variables are shown."},
+         "Game_Variables' @data holds a Hash, not an array, so no variables are shown."},
     };
     for (const auto& [data, why] : cases) {
         SCOPED_TRACE(why);
@@ -326,8 +326,8 @@ TEST(Variables, AnAbsurdCountIsDamageNamedAtOpen)
     writeFile(dir.file("absurd.rxdata"), bytes);
     SaveDocument doc;
     const std::string error = doc.open(dir.file("absurd.rxdata")).message();
-    EXPECT_TRUE(error.starts_with("Cannot find string. \"absurd.rxdata\" is damaged: dump 5 of the file breaks off"))
-        << error;
+    EXPECT_TRUE(error.starts_with("Cannot find string. The save has no Game_Party object")) << error;
+    EXPECT_NE(error.find("\"absurd.rxdata\" is damaged: dump 5 of the file breaks off"), std::string::npos) << error;
     EXPECT_TRUE(error.ends_with("(the data ends early). ")) << error;
     EXPECT_FALSE(doc.loaded());
 }

@@ -38,7 +38,9 @@ nlohmann::json groundTruth(const std::string& fixture)
 
 OracleResult runOracle(const std::filesystem::path& file)
 {
-    const std::string command = shellQuote(QUARLO_RUBY) + " " + shellQuote((fixturePath("oracle.rb")).string()) +
+    // room for values nested thousands deep, as the games' Ruby loads them
+    const std::string command = "RUBY_THREAD_VM_STACK_SIZE=67108864 " + shellQuote(QUARLO_RUBY) + " " +
+                                shellQuote((fixturePath("oracle.rb")).string()) +
                                 " " + shellQuote(file.string()) + " 2>&1";
     OracleResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -64,6 +66,28 @@ OracleResult runOracle(const std::filesystem::path& file)
     const int status = ::pclose(pipe);
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
+}
+
+bool rubyRewrite(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& code,
+                 std::string* error)
+{
+    const std::string command = shellQuote(QUARLO_RUBY) + " " + shellQuote(fixturePath("rewrite.rb").string()) + " " +
+                                shellQuote(in.string()) + " " + shellQuote(out.string()) + " " + shellQuote(code) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        if (error)
+            *error = "cannot start ruby";
+        return false;
+    }
+    std::string said;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        said.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    if (error)
+        *error = said;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 LineDiff diffLines(std::vector<std::string> before, std::vector<std::string> after)

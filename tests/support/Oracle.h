@@ -34,6 +34,11 @@ struct LineDiff {
 };
 LineDiff diffLines(std::vector<std::string> before, std::vector<std::string> after);
 
+// Writes `out` from the fixture-like save `in`, its dumps changed by Ruby code (rewrite.rb: the
+// dumps are `d`, with helpers find, iv, set, actors, utf8!). False with Ruby's message in *error.
+bool rubyRewrite(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& code,
+                 std::string* error = nullptr);
+
 std::filesystem::path fixturePath(const std::string& name);
 nlohmann::json groundTruth(const std::string& fixture); // "xp_basic.rxdata" -> xp_basic.json
 
