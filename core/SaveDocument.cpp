@@ -60,13 +60,17 @@ Status SaveDocument::open(const std::filesystem::path& path)
     variablesProblem_.clear();
     pagesProblem_.clear();
 
+    openedIdentity_.reset();
+
     ImageBytes bytes;
     try {
-        if (Status read = readSaveFile(path, bytes); !read) {
+        const Result<FileIdentity> read = readSaveFile(path, bytes);
+        if (!read) {
             if (read.kind() == ErrorKind::NotASave)
                 variant_ = extensionVariant(path, variant_);
-            return read;
+            return read.error();
         }
+        openedIdentity_ = *read;
     } catch (const std::exception& e) {
         return errorOf(e);
     }
