@@ -73,7 +73,8 @@ QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, cons
 
 MainWindow::MainWindow(UiHost& ui) : MainWindow(ui, Options{}) {}
 
-MainWindow::MainWindow(UiHost& ui, const Options& options) : QMainWindow(nullptr), ui_(ui)
+MainWindow::MainWindow(UiHost& ui, const Options& options)
+    : QMainWindow(nullptr), ui_(ui), saveFault_(options.saveFault)
 {
     setObjectName(QStringLiteral("TMainF"));
     pumpClock_.start();

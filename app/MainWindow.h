@@ -68,6 +68,8 @@ public:
         ResourceLoader resources;      // default: the packed resources
         std::optional<QString> settingsPath; // default: the program's name + ".ini" in the working folder
         QString startDir;              // default: the working folder
+        // tests: failures and other programs' writes injected into every save
+        std::function<int(FileStep step, const std::filesystem::path& file)> saveFault;
     };
 
     MainWindow(UiHost& ui, const Options& options);
@@ -157,7 +159,12 @@ private:
     bool maybeSave();
     // Writes the image to path, offering what can still be done when that fails; true when
     // the file was written.
-    bool writeTo(const QString& path, bool offerSaveAs);
+    // expected: the file as it was opened or last saved, which the write replaces only while it
+    // is still that file; nothing: overwritten whatever it is.
+    bool writeTo(const QString& path, bool offerSaveAs, const std::optional<FileIdentity>& expected = std::nullopt);
+    // The question about a file another program changed: 0 overwrite, 1 reload (done here),
+    // anything else cancel.
+    int askChangedOnDisk(const QString& path);
     // Reads the open file again; unsaved edits are dropped.
     void reloadDroppingEdits();
     // The open file on disk is no longer the one the image was read from or saved to.
@@ -195,6 +202,7 @@ private:
     QElapsedTimer pumpClock_;
     // the open file as it was on disk when opened or last saved
     std::optional<FileIdentity> fileIdentity_;
+    std::function<int(FileStep step, const std::filesystem::path& file)> saveFault_;
 
     FileDialogState openSaveDialog_;
     FileDialogState saveAsDialog_;

@@ -87,7 +87,7 @@ void MainWindow::openSave()
         showError(fromStd(opened.message()));
         return;
     }
-    fileIdentity_ = identityOf(toStd(path));
+    fileIdentity_ = doc_.openedIdentity();
     setCaption(true);
     setFileState(true);
     playerPage_->setStatCaptions(doc_.statCaptions());
@@ -118,17 +118,9 @@ bool MainWindow::save()
     case SaveAction::InPlace: {
         const QString path = openSaveDialog_.fileName;
         // the game may have saved to the file since: never overwrite that without a word
-        if (identityOf(toStd(path)) != fileIdentity_) {
-            const int answer = ui_.choose(
-                this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
-                QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
-                {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
-            if (answer == 1)
-                reloadDroppingEdits();
-            if (answer != 0)
-                return false;
-        }
-        return writeTo(path, true);
+        if (identityOf(toStd(path)) != fileIdentity_)
+            return askChangedOnDisk(path) == 0 && writeTo(path, true);
+        return writeTo(path, true, fileIdentity_);
     }
     case SaveAction::SaveAs:
         return saveAs();
@@ -136,14 +128,34 @@ bool MainWindow::save()
     return false;
 }
 
-bool MainWindow::writeTo(const QString& path, bool offerSaveAs)
+int MainWindow::askChangedOnDisk(const QString& path)
+{
+    const int answer = ui_.choose(
+        this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
+        {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
+    if (answer == 1)
+        reloadDroppingEdits();
+    return answer;
+}
+
+bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optional<FileIdentity>& expected)
 {
     if (const Status refused = doc_.checkBeforeWrite(); !refused) {
         showError(fromStd(refused.message()));
         return false;
     }
     SaveOptions options;
+    options.expected = expected;
+    options.fault = saveFault_;
     Status result = writeSave(doc_, toStd(path), options);
+    // another program wrote the open file while this save was under way: the same question
+    if (!result && result.kind() == ErrorKind::FileChanged && offerSaveAs) {
+        if (askChangedOnDisk(path) != 0)
+            return false;
+        options.expected.reset();
+        result = writeSave(doc_, toStd(path), options);
+    }
     if (!result) {
         const bool backupFailed = result.kind() == ErrorKind::BackupFailed;
         QStringList answers;

@@ -54,6 +54,10 @@ int set(const Options& o)
     const std::string target = o.output ? *o.output : o.save;
     SaveOptions options;
     options.backup = !o.noBackup;
+    // the opened file is replaced only while it is still what was read
+    std::error_code ec;
+    if (!o.output || std::filesystem::equivalent(*o.output, o.save, ec))
+        options.expected = session.doc().openedIdentity();
     const Status saved = writeSave(session.doc(), target, options);
     if (!saved && saved.kind() == ErrorKind::BackupFailed)
         throw QuarloError(saved.kind(), saved.message() + "Nothing was written; --no-backup saves without a backup. ");

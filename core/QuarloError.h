@@ -19,6 +19,8 @@ enum class ErrorKind {
     MissingField, // a field Quarlo edits is not where the game keeps it
     Refused,      // an edit or write that was not made: the value, the data or the checks forbid it
     BackupFailed, // the backup could not be written; saving without one may still work
+    FileBusy,     // another program is saving the same file; nothing was written, later may work
+    FileChanged,  // another program changed the file since it was read; it was not overwritten
     BadSettings,  // a settings file or game folder that cannot be used
     Usage,        // a command line that cannot be run
     Memory,       // an allocation failed

@@ -62,13 +62,17 @@ Status SaveDocument::open(const std::filesystem::path& path)
     warnings_.clear();
     shared_.fill(false);
 
+    openedIdentity_.reset();
+
     ImageBytes bytes;
     try {
-        if (Status read = readSaveFile(path, bytes); !read) {
+        const Result<FileIdentity> read = readSaveFile(path, bytes);
+        if (!read) {
             if (read.kind() == ErrorKind::NotASave)
                 variant_ = extensionVariant(path, variant_);
-            return read;
+            return read.error();
         }
+        openedIdentity_ = *read;
     } catch (const std::exception& e) {
         return errorOf(e);
     }

@@ -115,6 +115,9 @@ public:
     void close();
 
     bool loaded() const { return loaded_; }
+    // The file as it was read by the last open, for a save to tell whether another program
+    // changed it since; nothing when no file was read.
+    const std::optional<FileIdentity>& openedIdentity() const { return openedIdentity_; }
     GameVariant variant() const { return variant_; }
     void setVariant(GameVariant v) { variant_ = v; }
 
@@ -315,6 +318,7 @@ private:
     std::string pagesProblem_;
     uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
+    std::optional<FileIdentity> openedIdentity_;
     DumpExtents dumps_;
     std::optional<MarshalDamage> damage_;
     EditJournal journal_;

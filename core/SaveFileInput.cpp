@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quarlo {
 
@@ -62,7 +63,7 @@ bool looksLikeSave(std::span<const uint8_t> head)
     return head.size() >= 3 && head[0] == 0x04 && head[1] == 0x08 && Types.find(static_cast<char>(head[2])) != std::string_view::npos;
 }
 
-Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
+Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes& out)
 {
     const std::string name = path.string();
     std::error_code ec;
@@ -84,6 +85,12 @@ Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
         return fileError("Cannot open \"" + name + "\": " + systemReason(errno) + ". ");
+    struct stat opened {};
+    if (::fstat(::fileno(file), &opened) != 0) {
+        const int error = errno;
+        std::fclose(file);
+        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
+    }
     uint8_t head[8] = {};
     const size_t headGot = std::fread(head, 1, sizeof head, file);
     if (std::ferror(file) != 0) {
@@ -119,11 +126,16 @@ Status readSaveFile(const std::filesystem::path& path, ImageBytes& out)
             return fileError("Cannot read \"" + name + "\": the file changed while it was read. ");
         }
     }
+    // a program writing into the file meanwhile leaves a mix of two saves
+    struct stat after {};
+    const bool rewritten = !failed && ::fstat(::fileno(file), &after) == 0 && identityOf(after) != identityOf(opened);
     std::fclose(file);
     if (failed)
         return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
+    if (rewritten)
+        return fileError("Cannot read \"" + name + "\": the file changed while it was read. ");
     out.resize(std::min(got, out.size()));
-    return {};
+    return identityOf(opened);
 }
 
 GameVariant extensionVariant(const std::filesystem::path& path, GameVariant previous)

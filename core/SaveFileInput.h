@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "QuarloError.h"
 #include "SaveImage.h"
 #include "SaveIndex.h"
@@ -27,8 +28,9 @@ Error notASaveError(const std::string& name, std::span<const uint8_t> head);
 // Reads the whole file into out. On failure the error names the file and the reason
 // (FileAccess), or tells a file that cannot be a save (FileSize, NotASave). The size and the
 // first bytes are checked before the rest is read, so that a large file of something else is
-// refused at once.
-Status readSaveFile(const std::filesystem::path& path, ImageBytes& out);
+// refused at once. The identity returned is that of the file read, which a save compares
+// with the file it is about to replace.
+Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes& out);
 
 // A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
 std::string lowerExtension(const std::filesystem::path& path);

@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <sys/file.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,18 +46,24 @@ fs::path folderOf(const fs::path& file)
     return dir.empty() ? fs::path(".") : dir;
 }
 
-// The fixed start of the temporary files beside file; a long name is cut so that the whole
-// stays within the system's limit on a name.
-std::string tempPrefix(const fs::path& file)
+// The start of the hidden names beside file; a long name is cut so that the whole stays
+// within the system's limit on a name.
+std::string hiddenPrefix(const fs::path& file)
 {
     std::string name = file.filename().string();
     if (name.size() > 200)
         name.resize(200);
-    return "." + name + ".quarlo-tmp-";
+    return "." + name + ".quarlo-";
+}
+
+std::string tempPrefix(const fs::path& file)
+{
+    return hiddenPrefix(file) + "tmp-";
 }
 constexpr size_t TempSuffixLength = 6; // mkstemp's XXXXXX
 
-// A file as found before the save: a link is followed, so that what it points to is replaced.
+// A file as found before the save: a link is followed, so that what it points to is replaced
+// (or made, when it points to nothing yet) and the link stays.
 struct Found {
     fs::path named; // as given, for messages
     fs::path real;
@@ -62,14 +71,36 @@ struct Found {
     bool exists = false;
 };
 
+// Where the links from path lead, each hop read as the system would follow it; the last name
+// need not exist.
+int followLinks(const fs::path& path, fs::path& out)
+{
+    fs::path at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+            out = at;
+            return 0;
+        }
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec)
+            return ec.value();
+        at = to.is_absolute() ? to : folderOf(at) / to;
+    }
+    return ELOOP;
+}
+
 // 0, or the errno that stat gave (a missing file is no error).
 int findFile(const fs::path& path, Found& found)
 {
+    found = Found{};
     found.named = path;
     found.real = path;
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path resolved = fs::canonical(path, ec);
+        if (const int e = followLinks(path, found.real))
+            return e;
+        const fs::path resolved = fs::canonical(found.real, ec);
         if (!ec)
             found.real = resolved;
     }
@@ -78,6 +109,11 @@ int findFile(const fs::path& path, Found& found)
         return 0;
     }
     return errno == ENOENT ? 0 : errno;
+}
+
+std::optional<FileIdentity> identityFound(const Found& found)
+{
+    return found.exists ? std::optional<FileIdentity>(identityOf(found.st)) : std::nullopt;
 }
 
 // 0 when the process, with its effective ids, may write file (and enter it, for a folder).
@@ -91,6 +127,18 @@ int writable(const fs::path& file, const SaveOptions& o, bool folder)
 Error writeError(std::string message)
 {
     return {ErrorKind::FileAccess, std::move(message)};
+}
+
+Error busyError(const fs::path& file)
+{
+    return {ErrorKind::FileBusy, "Cannot write " + quoted(file) + ": it is being saved by another program. Nothing was written. "};
+}
+
+Error changedError(const fs::path& file, bool sinceOpened)
+{
+    return {ErrorKind::FileChanged, quoted(file) + " was changed by another program " +
+                                        (sinceOpened ? "since it was opened" : "while it was being saved") +
+                                        "; it was not overwritten. "};
 }
 
 Status checkFolder(const fs::path& file, const SaveOptions& o)
@@ -146,7 +194,82 @@ Status checkBackup(const fs::path& path, const Found& target, Found& backup, con
     return {};
 }
 
-// Removes the temporary files a crashed save left beside file.
+// Only one save of a file at a time, in this process or another: each holds an exclusive lock
+// on a lock file beside the file for its whole run. The holder removes the lock file while
+// still holding it, so none is left behind; a waiter that then gets the lock of the removed
+// file sees that the name is no longer that file and tries again.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::unlink(path_.c_str());
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // 0, EWOULDBLOCK when another save still holds it after a few seconds, or the errno of
+    // the lock file. Polled, so that a lock never left by its holder cannot hang the save.
+    int acquire(const fs::path& file, const SaveOptions& o)
+    {
+        if (const int e = injectedFault(o, FileStep::Lock, file))
+            return e;
+        path_ = folderOf(file) / (hiddenPrefix(file) + "lock");
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            // read access is enough for flock: another user who may write the file can lock it
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return errno;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held {};
+                struct stat named {};
+                if (::fstat(fd, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                    held.st_dev == named.st_dev) {
+                    fd_ = fd;
+                    return 0;
+                }
+                ::close(fd);
+                continue;
+            }
+            const int e = errno;
+            ::close(fd);
+            if (e != EWOULDBLOCK && e != EINTR)
+                return e;
+            if (std::chrono::steady_clock::now() >= giveUp)
+                return EWOULDBLOCK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+};
+
+// Takes the lock of the file that check finds; every check is made again under it, where it
+// holds. Checks that fail before the lock is taken are reported without waiting for it.
+template <typename Check>
+Status lockAndCheck(FileLock& lock, const fs::path& named, const Found& found, const SaveOptions& o, bool backup,
+                    const Check& check)
+{
+    if (Status refused = check(); !refused)
+        return refused;
+    const int e = lock.acquire(found.real, o);
+    if (e == EWOULDBLOCK)
+        return busyError(named);
+    if (e) {
+        const std::string why = "its lock file cannot be made: " + reason(e);
+        return backup ? backupError(named, why) : writeError("Cannot write " + quoted(named) + ": " + why + ". ");
+    }
+    return check();
+}
+
+// Removes the temporary files a crashed save left beside file. Every save that makes one holds
+// the lock of file, as the caller does: none of them can be another save's.
 void removeStaleTemps(const fs::path& file)
 {
     const std::string prefix = tempPrefix(file);
@@ -168,6 +291,20 @@ void syncFolder(const fs::path& file)
         ::close(fd);
     }
 }
+
+// The file at path is still the one expected (nothing there, when nothing is expected).
+bool stillExpected(const fs::path& path, const std::optional<FileIdentity>& expected)
+{
+    return identityOf(path) == expected;
+}
+
+// What a step of a file's writing reports: 0, or the errno of the failure and what failed.
+struct StepError {
+    int error = 0;
+    const char* what = nullptr; // nullptr: the system's reason says it
+    explicit operator bool() const { return error != 0; }
+    std::string text() const { return what ? std::string(what) + ": " + reason(error) : reason(error); }
+};
 
 // A temporary file beside its final name, removed unless it was renamed into place. Every
 // operation returns 0 or the errno of the failure.
@@ -217,53 +354,58 @@ public:
         return 0;
     }
 
-    int copyFrom(const fs::path& source)
+    int copyFrom(int in)
     {
-        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0)
-            return errno;
         std::vector<uint8_t> buffer(Piece);
-        int error = 0;
         for (;;) {
             const ssize_t n = ::read(in, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : 0;
-                break;
-            }
-            if ((error = write({buffer.data(), static_cast<size_t>(n)})) != 0)
-                break;
+            if (n <= 0)
+                return n < 0 ? errno : 0;
+            if (const int e = write({buffer.data(), static_cast<size_t>(n)}))
+                return e;
         }
-        ::close(in);
-        return error;
     }
 
-    // The permission bits and, where the process may set them, the owner of the file replaced;
-    // then flushed and closed.
-    int finish(mode_t mode, const struct stat* owner)
+    // The owner of the file replaced and its permission bits, then flushed and closed. A file
+    // that would come out with another owner or other rights is not saved: the game or another
+    // user might no longer read it.
+    StepError finish(mode_t mode, const struct stat* owner)
     {
-        struct stat now {};
-        if (owner && ::fstat(fd_, &now) == 0 && (now.st_uid != owner->st_uid || now.st_gid != owner->st_gid) &&
-            ::fchown(fd_, owner->st_uid, owner->st_gid) != 0 && errno != EPERM)
-            return errno;
+        if (owner) {
+            if (const int e = injectedFault(o_, FileStep::Owner, final_))
+                return {e, "its owner cannot be kept"};
+            struct stat now {};
+            if (::fstat(fd_, &now) != 0)
+                return {errno, "its owner cannot be kept"};
+            if ((now.st_uid != owner->st_uid || now.st_gid != owner->st_gid) &&
+                ::fchown(fd_, owner->st_uid, owner->st_gid) != 0)
+                return {errno, "its owner cannot be kept"};
+        }
+        if (const int e = injectedFault(o_, FileStep::Mode, final_))
+            return {e, "its permissions cannot be kept"};
         if (::fchmod(fd_, mode) != 0)
-            return errno;
+            return {errno, "its permissions cannot be kept"};
         if (const int e = injectedFault(o_, FileStep::Sync, final_))
-            return e;
+            return {e};
         if (::fsync(fd_) != 0)
-            return errno;
-        return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+            return {errno};
+        return {::close(std::exchange(fd_, -1)) == 0 ? 0 : errno};
     }
 
-    int renameIntoPlace()
+    // Renamed over the final name, unless that is no longer the file expected there: then
+    // false, with nothing changed.
+    Result<bool> renameIntoPlace(const std::optional<FileIdentity>* expected = nullptr)
     {
         if (const int e = injectedFault(o_, FileStep::Rename, final_))
-            return e;
+            return Error{ErrorKind::FileAccess, reason(e)};
+        if (expected && !stillExpected(final_, *expected))
+            return false;
         if (::rename(path_.c_str(), final_.c_str()) != 0)
-            return errno;
+            return Error{ErrorKind::FileAccess, reason(errno)};
         path_.clear();
-        return 0;
+        return true;
     }
 
 private:
@@ -287,18 +429,38 @@ std::optional<fs::path> backupDue(const fs::path& path, GameVariant variant, con
 }
 
 // The old file copied to a temporary file beside the backup, which then replaces the backup.
-Status copyToBackup(const Found& target, const Found& backup, const SaveOptions& o)
+// With expected, the copy is made only of that file: one changed meanwhile is FileChanged.
+Status copyToBackup(const Found& target, const Found& backup, const SaveOptions& o,
+                    const std::optional<FileIdentity>* expected = nullptr)
 {
-    TempFile copy(backup.real, o);
-    int e = copy.create();
-    if (!e)
-        e = copy.copyFrom(target.real);
-    if (!e)
-        e = copy.finish(target.st.st_mode & 07777, &target.st);
-    if (!e)
-        e = copy.renameIntoPlace();
-    if (e)
+    const int in = ::open(target.real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (expected && errno == ENOENT)
+            return changedError(target.named, o.expected.has_value());
+        return backupError(backup.named, reason(errno));
+    }
+    struct stat source {};
+    if (::fstat(in, &source) != 0) {
+        const int e = errno;
+        ::close(in);
         return backupError(backup.named, reason(e));
+    }
+    if (expected && std::optional<FileIdentity>(identityOf(source)) != *expected) {
+        ::close(in);
+        return changedError(target.named, o.expected.has_value());
+    }
+    TempFile copy(backup.real, o);
+    StepError e{copy.create()};
+    if (!e)
+        e = StepError{copy.copyFrom(in)};
+    ::close(in);
+    if (!e)
+        e = copy.finish(source.st_mode & 07777, &source);
+    if (e)
+        return backupError(backup.named, e.text());
+    const Result<bool> renamed = copy.renameIntoPlace();
+    if (!renamed)
+        return backupError(backup.named, renamed.message());
     syncFolder(backup.real);
     return {};
 }
@@ -309,8 +471,10 @@ Status copyToBackup(const Found& target, const Found& backup, const SaveOptions&
 // is flushed first, as a copy's would be. False, with nothing changed, where no such name can
 // be made (another file system, one without links, a file with other names already, which a
 // later write through them would change); the caller copies then. True when linked, or the
-// error of a link that was made but could not become the backup.
-Result<bool> linkToBackup(const Found& target, const Found& backup, const SaveOptions& o)
+// error of a link that was made but could not become the backup, or that is not the file
+// expected.
+Result<bool> linkToBackup(const Found& target, const Found& backup, const SaveOptions& o,
+                          const std::optional<FileIdentity>& expected)
 {
     if (target.st.st_nlink != 1 || injectedFault(o, FileStep::Link, backup.real) != 0)
         return false;
@@ -323,9 +487,14 @@ Result<bool> linkToBackup(const Found& target, const Found& backup, const SaveOp
     ::unlink(name.c_str());
     if (::link(target.real.c_str(), name.c_str()) != 0)
         return false;
+    // the name given is linked, not the file opened: it may be another program's file by now
+    if (!stillExpected(name, expected)) {
+        ::unlink(name.c_str());
+        return changedError(target.named, o.expected.has_value());
+    }
     int e = injectedFault(o, FileStep::Sync, backup.real);
     if (!e) {
-        const int old = ::open(target.real.c_str(), O_RDONLY | O_CLOEXEC);
+        const int old = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         e = old < 0 ? errno : (::fsync(old) == 0 ? 0 : errno);
         if (old >= 0)
             ::close(old);
@@ -342,6 +511,16 @@ Result<bool> linkToBackup(const Found& target, const Found& backup, const SaveOp
     return true;
 }
 
+// A backup that is the target's own file must not stay so once the target was kept: a game
+// writing into it would change both.
+void unshareBackup(const Found& target, const Found& backup, const SaveOptions& o)
+{
+    const std::optional<FileIdentity> now = identityOf(target.real);
+    const std::optional<FileIdentity> backupNow = identityOf(backup.real);
+    if (now && backupNow && now->inode == backupNow->inode && now->device == backupNow->device)
+        (void)copyToBackup(target, backup, o);
+}
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -354,42 +533,53 @@ Status write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant v
              const SaveOptions& o)
 {
     Found target;
-    if (Status refused = checkTarget(path, target, o); !refused)
+    FileLock targetLock;
+    if (Status refused = lockAndCheck(targetLock, path, target, o, false, [&] { return checkTarget(path, target, o); });
+        !refused)
         return refused;
+    // what is replaced must be what the caller read, and stay what this save found
+    const std::optional<FileIdentity> expected = identityFound(target);
+    if (o.expected && expected != o.expected)
+        return changedError(path, true);
+
     const std::optional<fs::path> backupName = backupWanted ? backupDue(path, variant, target) : std::nullopt;
     Found backup;
+    FileLock backupLock;
     if (backupName) {
-        if (Status refused = checkBackup(*backupName, target, backup, o); !refused)
+        if (Status refused = lockAndCheck(backupLock, *backupName, backup, o, true,
+                                          [&] { return checkBackup(*backupName, target, backup, o); });
+            !refused)
             return refused;
         removeStaleTemps(backup.real);
     }
     removeStaleTemps(target.real);
 
     TempFile fresh(target.real, o);
-    int e = fresh.create();
+    StepError e{fresh.create()};
     if (!e)
-        e = fresh.write(bytes);
+        e = StepError{fresh.write(bytes)};
     if (!e)
         e = fresh.finish(target.exists ? target.st.st_mode & 07777 : newFileMode(), target.exists ? &target.st : nullptr);
     if (e)
-        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
+        return writeError("Cannot write " + quoted(path) + ": " + e.text() + ". ");
     bool linked = false;
     if (backupName) {
-        const Result<bool> link = linkToBackup(target, backup, o);
+        const Result<bool> link = linkToBackup(target, backup, o, expected);
         if (!link)
             return link.error();
         linked = *link;
         if (!linked) {
-            if (Status copied = copyToBackup(target, backup, o); !copied)
+            if (Status copied = copyToBackup(target, backup, o, &expected); !copied)
                 return copied;
         }
     }
-    if ((e = fresh.renameIntoPlace()) != 0) {
-        // the old file stays, and must not share its data with the backup: a game writing
-        // into it would change both
+    const Result<bool> renamed = fresh.renameIntoPlace(&expected);
+    if (!renamed || !*renamed) {
         if (linked)
-            (void)copyToBackup(target, backup, o);
-        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
+            unshareBackup(target, backup, o);
+        if (!renamed)
+            return writeError("Cannot write " + quoted(path) + ": " + renamed.message() + ". ");
+        return changedError(path, o.expected.has_value());
     }
     syncFolder(target.real);
     return {};
@@ -413,7 +603,10 @@ Status makeBackup(const fs::path& path, GameVariant variant, const SaveOptions& 
     if (!backupName)
         return {};
     Found backup;
-    if (Status refused = checkBackup(*backupName, target, backup, options); !refused)
+    FileLock lock;
+    if (Status refused = lockAndCheck(lock, *backupName, backup, options, true,
+                                      [&] { return checkBackup(*backupName, target, backup, options); });
+        !refused)
         return refused;
     removeStaleTemps(backup.real);
     return copyToBackup(target, backup, options);
@@ -431,16 +624,6 @@ Status writeSave(const SaveDocument& doc, const fs::path& path, const SaveOption
     if (Status refused = doc.checkBeforeWrite(); !refused)
         return refused;
     return write(path, doc.image().bytes(), doc.variant(), options.backup, options);
-}
-
-std::optional<FileIdentity> identityOf(const fs::path& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(st.st_size),
-                        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                        static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
 }
 
 SaveAction decideSave(bool loaded, const std::string& openFileName)

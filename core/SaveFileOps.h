@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "QuarloError.h"
 #include "SaveIndex.h"
 
@@ -18,48 +19,45 @@ class SaveDocument;
 std::filesystem::path backupPathFor(const std::filesystem::path& path, GameVariant variant);
 
 // The system steps of a save, for SaveOptions::fault.
-enum class FileStep { Access, Create, Write, Sync, Rename, Link };
+enum class FileStep { Access, Lock, Create, Write, Owner, Mode, Sync, Rename, Link };
 
 struct SaveOptions {
     // false: the old file is replaced without a copy, and an existing backup is left alone
     bool backup = true;
+    // The target as the caller read it (SaveDocument::openedIdentity()): a target that is
+    // another file now, or was rewritten, is not overwritten (FileChanged). Without it the
+    // target is compared with itself as the save found it.
+    std::optional<FileIdentity> expected;
     // For tests: asked before each step with the file it concerns (the target's or the backup's
-    // name for Create, Write, Sync, Rename and Link; the file or folder checked for Access). A
-    // nonzero errno makes that step fail with it; a failed Link makes the backup a copy.
+    // name for Lock, Create, Write, Owner, Mode, Sync, Rename and Link; the file or folder
+    // checked for Access). A nonzero errno makes that step fail with it; a failed Link makes
+    // the backup a copy, and EWOULDBLOCK at Lock stands for another program's lock.
     std::function<int(FileStep step, const std::filesystem::path& file)> fault;
 };
 
 // Copies the file about to be overwritten to its backup beside it, through a temporary file
-// that replaces the backup only once complete. Nothing happens for a new file or when path is
-// itself the backup.
+// that replaces the backup only once complete, under the backup's lock as writeSave takes it.
+// Nothing happens for a new file or when path is itself the backup.
 Status makeBackup(const std::filesystem::path& path, GameVariant variant, const SaveOptions& options = {});
 
 // Refuses a damaged image or one whose edited dumps no longer read whole; otherwise saves it to
-// path in an order in which no failure loses anything: every check first (the target a
-// writable regular file, links followed, in a writable folder; the backup replaceable), then
-// the new content to a temporary file beside the target, the old file to a temporary name
-// beside its backup (a second name for the same file where the file system allows, else a
-// copy), the backup renamed into place, the target last. On any failure the target
-// is as it was, and so is the old backup unless the last rename failed (the backup then holds
-// the old file); no temporary file stays, and the document keeps its edits. Temporary files a
-// crash left for the target or its backup are removed. A backup that cannot be written fails
-// as BackupFailed: saving without one may still work.
+// path in an order in which no failure loses anything: the target's and the backup's locks
+// first (another save of either waits a few seconds, then fails as FileBusy), every check
+// (the target a writable regular file, links followed even when they lead nowhere yet, in a
+// writable folder; the backup replaceable), then the new content to a temporary file beside
+// the target, the old file to a temporary name beside its backup (a second name for the same
+// file where the file system allows, else a copy), the backup renamed into place, the target
+// last. A target that is not the file expected (SaveOptions::expected) is left as it is
+// (FileChanged). On any failure the target is as it was, and so is the old backup unless the
+// failure came after it was replaced (the backup then holds the old file); no temporary file
+// stays, and the document keeps its edits. Temporary files a crash left for the target or its
+// backup are removed. A backup that cannot be written fails as BackupFailed: saving without
+// one may still work.
 Status writeSave(const SaveDocument& doc, const std::filesystem::path& path, const SaveOptions& options = {});
 
 // Writes bytes to path the same safe way, without a backup.
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 const SaveOptions& options = {});
-
-// What the window compares to notice that its file was changed on disk.
-struct FileIdentity {
-    uint64_t size = 0;
-    int64_t mtimeNs = 0;
-    uint64_t inode = 0;
-    uint64_t device = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-// The identity of the file at path (a link followed); nothing when it is missing or unreadable.
-std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
 enum class SaveAction { Nothing, InPlace, SaveAs };
 

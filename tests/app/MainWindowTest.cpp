@@ -30,6 +30,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <utility>
+
 #include <QDeadlineTimer>
 
 #include <sys/socket.h>
@@ -124,6 +126,8 @@ private slots:
     void filesDroppedOnTextBoxesAreOpened();
     void changedOnDiskIsAskedAbout_data();
     void changedOnDiskIsAskedAbout();
+    void changedWhileSavingIsAskedAbout_data();
+    void changedWhileSavingIsAskedAbout();
     void refusedSaveOffersWhatCanBeDone();
     void undoAndRedoAcrossPages();
     void statusBarAnswersEveryCommand();
@@ -557,6 +561,54 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
     } else {
         QCOMPARE(readFile(path.toStdString()), newer);
         QVERIFY(!std::filesystem::exists(dir.file("xp_basic.rxbak")));
+        const int64_t shown = child<KeyEdit>(&w, "GoldEdit")->text().toLongLong();
+        QCOMPARE(shown, answer == 1 ? int64_t{250} : int64_t{777});
+        QCOMPARE(w.isWindowModified(), answer == 2);
+    }
+    QVERIFY(win.host.errors.isEmpty());
+}
+
+void MainWindowTest::changedWhileSavingIsAskedAbout_data()
+{
+    changedOnDiskIsAskedAbout_data();
+}
+
+// The game saves to the file while the window's own save is under way: what the game wrote is
+// kept, and the same question is asked; overwriting it then saves after all.
+void MainWindowTest::changedWhileSavingIsAskedAbout()
+{
+    QFETCH(int, answer);
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const auto newer = readFile(fixturePath("xp_reordered.rxdata"));
+    bool gameSaved = false;
+    MainWindow::Options options = Window::defaults();
+    options.saveFault = [&](FileStep step, const std::filesystem::path& file) {
+        if (step == FileStep::Rename && file.filename() == "xp_basic.rxdata" && !std::exchange(gameSaved, true)) {
+            writeFile(dir.file("game.tmp"), newer);
+            std::filesystem::rename(dir.file("game.tmp"), file);
+        }
+        return 0;
+    };
+    Window win(options);
+    MainWindow& w = win.w;
+    win.open(path);
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
+    child<QPushButton>(&w, "GoldSet")->click();
+
+    win.host.choiceAnswers << answer;
+    child<QAction>(&w, "MnSave")->trigger();
+    QVERIFY(gameSaved);
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY(win.host.questions.front().contains(QStringLiteral("changed on disk")));
+    SaveDocument onDisk;
+    QCOMPARE(onDisk.open(path.toStdString()).message(), std::string());
+    if (answer == 0) {
+        QCOMPARE(onDisk.readFixnum(onDisk.position(PosGold)), 777);
+        QCOMPARE(readFile(dir.file("xp_basic.rxbak")), newer);
+        QVERIFY(!w.isWindowModified());
+    } else {
+        QCOMPARE(readFile(path.toStdString()), newer);
         const int64_t shown = child<KeyEdit>(&w, "GoldEdit")->text().toLongLong();
         QCOMPARE(shown, answer == 1 ? int64_t{250} : int64_t{777});
         QCOMPARE(w.isWindowModified(), answer == 2);

@@ -362,6 +362,21 @@ TEST(Set, ATwinNameAddsItsOwnId)
     EXPECT_EQ(diff.added, (std::vector<std::string>{"dump[8].@weapons : Hash(3)", "dump[8].@weapons{4} = 1"}));
 }
 
+// -o onto a link that leads to no file yet makes the file it points to; the link stays.
+TEST(Set, OutputThroughADanglingLink)
+{
+    TempDir dir;
+    const fs::path save = copyFixture(dir, "xp_basic.rxdata");
+    fs::create_directory(dir.file("saves"));
+    fs::create_symlink("saves/out.rxdata", dir.file("out.rxdata"));
+    const CliRun run = runCli({"set", save.string(), "-o", dir.file("out.rxdata").string(), "gold=5"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("out.rxdata")));
+    const OracleResult oracle = runOracle(dir.file("saves/out.rxdata"));
+    ASSERT_TRUE(oracle.ok) << oracle.lines.front();
+    EXPECT_NE(std::find(oracle.lines.begin(), oracle.lines.end(), "dump[8].@gold = 5"), oracle.lines.end());
+}
+
 TEST(Set, NoBackupLeavesTheOldBackupAsItWas)
 {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ struct FailureCase {
     const char* reason;
     const char* named; // the file the message names; nullptr: the folder
     bool backupReplaced = false; // the failure comes after the old file became the backup
+    std::optional<ErrorKind> kind = std::nullopt; // nothing: BackupFailed at the backup, else FileAccess
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -208,7 +210,7 @@ TEST_P(SaveFailure, LosesNothing)
     ASSERT_FALSE(saved.ok());
     // what failed at the backup may be tried again without one; nothing else may
     const bool atTheBackup = c.named && std::string_view(c.named) == "game.rxbak";
-    EXPECT_EQ(saved.kind(), atTheBackup ? ErrorKind::BackupFailed : ErrorKind::FileAccess);
+    EXPECT_EQ(saved.kind(), c.kind ? *c.kind : atTheBackup ? ErrorKind::BackupFailed : ErrorKind::FileAccess);
     const std::string error = saved.message();
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     const std::string named = c.named ? c.named : dir.path().filename().string();
@@ -280,10 +282,163 @@ const FailureCase FailureCases[] = {
     {"RenamingTheTargetFails",
      [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Rename, "game.rxdata", EIO); },
      "Input/output error", "game.rxdata", true},
+    // a saved file that another user or the game could no longer read is no save
+    {"OwnerOfTheNewFileCannotBeKept",
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Owner, "game.rxdata", EPERM); },
+     "its owner cannot be kept: Operation not permitted", "game.rxdata"},
+    {"ModeOfTheNewFileCannotBeKept",
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Mode, "game.rxdata", EROFS); },
+     "its permissions cannot be kept: Read-only file system", "game.rxdata"},
+    {"OwnerOfTheBackupCopyCannotBeKept",
+     [](const TempDir&, SaveOptions& options) {
+         options = failAt(FileStep::Owner, "game.rxbak", EIO);
+         options.fault = [owner = options.fault](FileStep step, const fs::path& file) {
+             return step == FileStep::Link ? EXDEV : owner(step, file);
+         };
+     },
+     "its owner cannot be kept: Input/output error", "game.rxbak"},
+    {"LockFileCannotBeMade",
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Lock, "game.rxdata", EACCES); },
+     "its lock file cannot be made: Permission denied", "game.rxdata"},
+    {"AnotherProgramIsSavingTheFile",
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Lock, "game.rxdata", EWOULDBLOCK); },
+     "it is being saved by another program", "game.rxdata", false, ErrorKind::FileBusy},
+    {"AnotherProgramIsSavingTheBackup",
+     [](const TempDir&, SaveOptions& options) { options = failAt(FileStep::Lock, "game.rxbak", EWOULDBLOCK); },
+     "it is being saved by another program", "game.rxbak", false, ErrorKind::FileBusy},
 };
 
 INSTANTIATE_TEST_SUITE_P(SaveFile, SaveFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& test) { return test.param.name; });
+
+// Another program writes the file while it is being saved: what it wrote stays in the file,
+// the save says so and names the file, and the backup is never all that is left of it.
+TEST(SaveFile, AFileChangedMeanwhileIsNotOverwritten)
+{
+    enum class Change { Replaced, RewrittenInPlace, Removed };
+    enum class Backup { Old, Opened, Theirs };
+    struct Case {
+        const char* name;
+        FileStep step; // the change comes just before this step
+        const char* file;
+        Change change;
+        bool expectOpened; // the caller passes the identity it read
+        Backup backup;     // Opened: the old file became the backup before the change was seen
+        bool noLinks = false;
+    };
+    const Case cases[] = {
+        {"replaced before the final rename", FileStep::Rename, "game.rxdata", Change::Replaced, false, Backup::Opened},
+        // the backup was the old file itself, which the other program wrote into: a copy now
+        {"rewritten in place before the final rename", FileStep::Rename, "game.rxdata", Change::RewrittenInPlace, true,
+         Backup::Theirs},
+        {"removed before the final rename", FileStep::Rename, "game.rxdata", Change::Removed, false, Backup::Opened},
+        {"replaced before the backup is linked", FileStep::Link, "game.rxbak", Change::Replaced, false, Backup::Old},
+        {"rewritten in place before the backup is linked", FileStep::Link, "game.rxbak", Change::RewrittenInPlace, true,
+         Backup::Old},
+        {"replaced while the backup is copied", FileStep::Create, "game.rxbak", Change::Replaced, false, Backup::Opened, true},
+        {"replaced before this save began", FileStep::Lock, "game.rxdata", Change::Replaced, true, Backup::Old},
+    };
+    const std::vector<uint8_t> theirs{'t', 'h', 'e', 'i', 'r', 's'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path save = dir.file("game.rxdata");
+        const std::vector<uint8_t> original = makeMiniSave().data;
+        writeFile(save, original);
+        writeFile(dir.file("game.rxbak"), {9, 9, 9});
+        SaveDocument doc;
+        ASSERT_EQ(doc.open(save).message(), "");
+        doc.writeFixnum(4321, doc.position(PosGold), false);
+
+        SaveOptions options;
+        if (c.expectOpened)
+            options.expected = doc.openedIdentity();
+        bool changed = false;
+        options.fault = [&](FileStep step, const fs::path& file) {
+            if (c.noLinks && step == FileStep::Link)
+                return EXDEV;
+            if (step != c.step || file.filename() != c.file || std::exchange(changed, true))
+                return 0;
+            if (c.change == Change::Replaced) {
+                writeFile(dir.file("theirs.tmp"), theirs);
+                fs::rename(dir.file("theirs.tmp"), save);
+            } else if (c.change == Change::RewrittenInPlace) {
+                writeFile(save, theirs);
+            } else {
+                fs::remove(save);
+            }
+            return 0;
+        };
+        const Status saved = writeSave(doc, save, options);
+        ASSERT_TRUE(changed);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.kind(), ErrorKind::FileChanged);
+        EXPECT_NE(saved.message().find("game.rxdata\" was changed by another program"), std::string::npos)
+            << saved.message();
+        if (c.change == Change::Removed) {
+            EXPECT_FALSE(fs::exists(save));
+        } else {
+            EXPECT_EQ(readFile(save), theirs);
+        }
+        const std::vector<uint8_t> backup = c.backup == Backup::Opened ? original
+                                            : c.backup == Backup::Theirs ? theirs
+                                                                         : std::vector<uint8_t>{9, 9, 9};
+        EXPECT_EQ(readFile(dir.file("game.rxbak")), backup);
+        EXPECT_EQ(fs::hard_link_count(dir.file("game.rxbak")), 1u) << "the backup shares its data with no other name";
+        std::vector<std::string> left = folderListing(dir.path());
+        std::erase(left, "game.rxdata");
+        EXPECT_EQ(left, std::vector<std::string>{"game.rxbak"}) << "no temporary or lock file stays";
+        EXPECT_EQ(doc.readFixnum(doc.position(PosGold)), 4321);
+    }
+}
+
+// A link that leads to no file yet is followed as one that does: the file is made where it
+// points, and the link stays. A link into a missing folder is refused without touching it.
+TEST(SaveFile, DanglingLinksAreFollowed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // name, where it points
+        const char* made;                                      // nullptr: refused
+    };
+    const Case cases[] = {
+        {"beside it", {{"link.rxdata", "real.rxdata"}}, "real.rxdata"},
+        {"into a subfolder", {{"link.rxdata", "sub/real.rxdata"}}, "sub/real.rxdata"},
+        {"through another link", {{"link.rxdata", "hop.rxdata"}, {"hop.rxdata", "sub/real.rxdata"}}, "sub/real.rxdata"},
+        {"absolute", {{"link.rxdata", "ABS"}}, "sub/real.rxdata"},
+        {"into a missing folder", {{"link.rxdata", "gone/real.rxdata"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directory(dir.file("sub"));
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(std::string(to) == "ABS" ? dir.file("sub/real.rxdata") : fs::path(to), dir.file(name));
+        const fs::path save = dir.file("game.rxdata");
+        writeFile(save, makeMiniSave().data);
+        SaveDocument doc;
+        ASSERT_EQ(doc.open(save).message(), "");
+        doc.writeFixnum(4321, doc.position(PosGold), false);
+        const auto before = snapshot(dir.path());
+
+        const Status saved = writeSave(doc, dir.file("link.rxdata"));
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.rxdata")));
+        if (!c.made) {
+            EXPECT_EQ(saved.kind(), ErrorKind::FileAccess);
+            EXPECT_NE(saved.message().find("gone\": No such file or directory"), std::string::npos) << saved.message();
+            EXPECT_EQ(snapshot(dir.path()), before);
+            continue;
+        }
+        ASSERT_EQ(saved.message(), "");
+        EXPECT_EQ(readFile(dir.file(c.made)), imageBytes(doc));
+        // a second save finds the file: it goes to the backup, beside the name saved to
+        ASSERT_EQ(writeSave(doc, dir.file("link.rxdata")).message(), "");
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.rxdata")));
+        EXPECT_EQ(readFile(dir.file("link.rxbak")), imageBytes(doc));
+        EXPECT_EQ(folderListing(dir.file("sub")),
+                  std::string(c.made).starts_with("sub/") ? std::vector<std::string>{"real.rxdata"} : std::vector<std::string>{});
+    }
+}
 
 TEST(SaveFile, TemporaryFilesLeftByACrashAreRemoved)
 {
