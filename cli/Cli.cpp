@@ -165,6 +165,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return exitCodeFor(parsed.kind());
     }
     const Options& o = *parsed;
+    if (o.command != Command::Names && o.save == StandardStream && console.inIsTerminal) {
+        printError(err, "standard input is a terminal; pipe or redirect a save into it, or name the file.");
+        return ExitUsage;
+    }
     try {
         switch (o.command) {
         case Command::Help:

@@ -10,6 +10,7 @@ namespace quarlo::cli {
 // What a run may know of the process's own standard streams.
 struct Console {
     std::istream* in = nullptr; // a save named "-" is read from here; none: such a save is refused
+    bool inIsTerminal = false;  // a save is not typed in: "-" would wait for nothing
     bool outIsTerminal = false; // -o - does not write a save's bytes to a terminal
 };
 

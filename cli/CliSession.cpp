@@ -58,7 +58,8 @@ std::unique_ptr<SaveDocument> Session::copyOfSave() const
 {
     auto copy = std::make_unique<SaveDocument>();
     const std::span<const uint8_t> bytes = doc_->image().bytes();
-    if (const Status opened = copy->openBytes(ImageBytes(bytes.begin(), bytes.end()), quotedName(savePath_)); !opened)
+    const std::string name = savePath_ == StandardStream ? StandardInput : fs::path(savePath_).filename().string();
+    if (const Status opened = copy->openBytes(ImageBytes(bytes.begin(), bytes.end()), name); !opened)
         throw QuarloError(opened.kind(), aboutFile(savePath_, opened.message()));
     return copy;
 }

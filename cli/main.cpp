@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const quarlo::cli::Console console{&std::cin, ::isatty(STDOUT_FILENO) == 1};
+    const quarlo::cli::Console console{&std::cin, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1};
     const int code = quarlo::cli::run(args, std::cout, std::cerr, console);
     if (std::cout.flush())
         return code;

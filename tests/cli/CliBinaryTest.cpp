@@ -224,6 +224,10 @@ TEST(Binary, StandardStreams)
     ::close(side);
     EXPECT_EQ(onTerminal.code, 2);
     EXPECT_NE(onTerminal.err.find("standard output is a terminal"), std::string::npos) << onTerminal.err;
+    // nor is a save waited for from one
+    const Spawned fromTerminal = spawnProgram(QUARLO_CLI, {"show", "-"}, readingFrom(::ptsname(terminal)));
+    EXPECT_EQ(fromTerminal.code, 2);
+    EXPECT_NE(fromTerminal.err.find("standard input is a terminal"), std::string::npos) << fromTerminal.err;
     ::fcntl(terminal, F_SETFL, O_NONBLOCK);
     char shownOnTerminal[64];
     EXPECT_LE(::read(terminal, shownOnTerminal, sizeof shownOnTerminal), 0);

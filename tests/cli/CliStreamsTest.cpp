@@ -15,16 +15,19 @@ std::string asText(const std::vector<uint8_t>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+enum class Terminal { None, In, Out };
+
 // A run with standard input holding input and standard output going to out.
-CliRun runWith(const std::vector<std::string>& args, const std::string& input, std::ostream& out, bool terminal = false)
+CliRun runWith(const std::vector<std::string>& args, const std::string& input, std::ostream& out,
+               Terminal terminal = Terminal::None)
 {
     std::istringstream in(input);
     std::ostringstream err;
-    const int code = quarlo::cli::run(args, out, err, {&in, terminal});
+    const int code = quarlo::cli::run(args, out, err, {&in, terminal == Terminal::In, terminal == Terminal::Out});
     return {code, "", err.str()};
 }
 
-CliRun runWithInput(const std::vector<std::string>& args, const std::string& input, bool terminal = false)
+CliRun runWithInput(const std::vector<std::string>& args, const std::string& input, Terminal terminal = Terminal::None)
 {
     std::ostringstream out;
     CliRun run = runWith(args, input, out, terminal);
@@ -134,7 +137,7 @@ TEST(StandardInput, SomethingElseIsRefusedWithoutReadingItAll)
     std::istream in(&endless);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(quarlo::cli::run({"show", "-"}, out, err, {&in, false}), 1);
+    EXPECT_EQ(quarlo::cli::run({"show", "-"}, out, err, {&in, false, false}), 1);
     EXPECT_NE(err.str().find("Incorrect data"), std::string::npos) << err.str();
     EXPECT_LE(endless.served, 128u * 1024);
 }
@@ -187,15 +190,32 @@ TEST(StandardOutput, AFailedWriteIsAnError)
     }
 }
 
-TEST(StandardOutput, NotToATerminal)
+TEST(StandardStreams, NotFromOrToATerminal)
 {
     const std::string save = asText(readFile(fixturePath("xp_basic.rxdata")));
-    const CliRun refused = runWithInput({"set", "-", "-o", "-", "gold=5"}, save, true);
-    EXPECT_EQ(refused.code, 2);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
+    const fs::path file = fixturePath("xp_basic.rxdata");
+    struct Case {
+        std::vector<std::string> args;
+        Terminal terminal;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"set", "-", "-o", "-", "gold=5"}, Terminal::Out, "standard output is a terminal"},
+        {{"set", file.string(), "-o", "-", "gold=5"}, Terminal::Out, "standard output is a terminal"},
+        {{"show", "-"}, Terminal::In, "standard input is a terminal"},
+        {{"set", "-", "-o", "-", "gold=5"}, Terminal::In, "standard input is a terminal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun refused = runWithInput(c.args, save, c.terminal);
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+    // a file named is read as ever, and text goes to a terminal
+    EXPECT_EQ(runWithInput({"get", file.string(), "Game_Party.@gold"}, "", Terminal::In).out, "Game_Party.@gold = 100\n");
     // a dry run writes no save there
-    const CliRun dry = runWithInput({"set", "-", "-o", "-", "--dry-run", "gold=5"}, save, true);
+    const CliRun dry = runWithInput({"set", "-", "-o", "-", "--dry-run", "gold=5"}, save, Terminal::Out);
     EXPECT_EQ(dry.code, 0) << dry.err;
     EXPECT_EQ(dry.out, "Game_Party.@gold: 100 -> 5\n");
 }
