@@ -499,7 +499,6 @@ std::string usageText()
            "  get SAVE [--json] PATH...                 any value of a save, by its path\n"
            "  tree SAVE [PATH] [--depth N] [--json]     every value of a save, or below a path\n"
            "\n"
-           "\n"
            "A SAVE of \"-\" is read from standard input; \"-o -\" writes to standard output.\n"
            "\"quarlo-cli COMMAND --help\" describes a command; \"quarlo-cli --version\" prints\n"
            "the version.\n"

@@ -13,6 +13,12 @@ namespace {
 
 const char* const StandardInput = "standard input";
 
+// How messages name a save: "FILE" in quotes, or standard input for "-".
+std::string quotedName(const std::string& path)
+{
+    return path == StandardStream ? std::string(StandardInput) : "\"" + path + "\"";
+}
+
 // The library's file messages name the file already; the codec's short ones do not.
 std::string aboutFile(const std::string& path, const std::string& message)
 {
@@ -23,13 +29,6 @@ std::string aboutFile(const std::string& path, const std::string& message)
 }
 
 } // namespace
-
-std::string quotedName(const std::string& path, bool output)
-{
-    if (path == StandardStream)
-        return output ? "standard output" : StandardInput;
-    return "\"" + path + "\"";
-}
 
 Session::Session(const std::string& savePath, const std::string& settingsPath, std::istream* in)
     : savePath_(savePath), doc_(std::make_unique<SaveDocument>())

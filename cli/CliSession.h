@@ -11,9 +11,6 @@
 
 namespace quarlo::cli {
 
-// How messages name a save or an output: "FILE" in quotes, or standard input or output for "-".
-std::string quotedName(const std::string& path, bool output = false);
-
 // One open save with its settings, and what the codec reported while working on it.
 class Session {
 public:
