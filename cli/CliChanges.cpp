@@ -21,14 +21,14 @@ public:
     {
         const size_t dumps = std::min(before_.dumpCount(), after_.dumpCount());
         for (size_t d = 0; d < dumps; ++d) {
-            if (!sameBytes(d))
+            if (!sameDump(d))
                 compare(old_.dumpRow(d), new_.dumpRow(d));
         }
         return std::move(changes_);
     }
 
 private:
-    bool sameBytes(size_t dump) const
+    bool sameDump(size_t dump) const
     {
         const auto a = before_.dumpExtent(dump);
         const auto b = after_.dumpExtent(dump);
@@ -48,6 +48,41 @@ private:
                     : "#" + std::to_string(ref.dump) + " at byte " + std::to_string(tree.offsetOf(ref));
     }
 
+    // The bytes of one value; empty when the walk could not finish it.
+    static std::span<const uint8_t> bytesOf(ObjectTree& tree, const SaveDocument& doc, ObjectRef ref)
+    {
+        const MarshalStructure* walked = tree.tree(ref.dump);
+        if (!walked || ref.node < 0 || static_cast<size_t>(ref.node) >= walked->nodes.size())
+            return {};
+        const MarshalNode& n = walked->nodes[static_cast<size_t>(ref.node)];
+        if (!n.complete)
+            return {};
+        return doc.image().bytes().subspan(static_cast<size_t>(n.start), static_cast<size_t>(n.end - n.start));
+    }
+
+    bool sameBytes(ObjectRef a, ObjectRef b)
+    {
+        const std::span<const uint8_t> x = bytesOf(old_, before_, a);
+        const std::span<const uint8_t> y = bytesOf(new_, after_, b);
+        return !x.empty() && std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
+
+    // Rows in the same place with the same bytes (and key) hold the same value: the edits
+    // neither add nor take away objects, so links inside read the same too. This keeps a
+    // one-byte edit in a hash of 300,000 pairs from describing every pair.
+    bool sameRow(ObjectRef a, ObjectRef b, bool isArray)
+    {
+        if (!sameBytes(a, b))
+            return false;
+        if (isArray)
+            return true;
+        const std::optional<ObjectRef> keyA = old_.keyOf(a);
+        const std::optional<ObjectRef> keyB = new_.keyOf(b);
+        if (keyA && keyB)
+            return sameBytes(*keyA, *keyB);
+        return !keyA && !keyB && old_.nameOf(a) == new_.nameOf(b);
+    }
+
     void compare(ObjectRef a, ObjectRef b)
     {
         const ValueDescription da = old_.describe(a);
@@ -58,31 +93,34 @@ private:
             return;
         }
         if (da.type != "link" && (old_.hasRows(a) || new_.hasRows(b)))
-            compareRows(a, b);
+            compareRows(a, b, da.type == "Array");
     }
 
-    void compareRows(ObjectRef a, ObjectRef b)
+    void compareRows(ObjectRef a, ObjectRef b, bool isArray)
     {
         const size_t countA = old_.rowCount(a);
         const size_t countB = new_.rowCount(b);
-        std::vector<std::string> namesA(countA);
-        for (size_t r = 0; r < countA; ++r)
-            namesA[r] = old_.nameOf(*old_.row(a, r));
-        std::vector<std::string> namesB(countB);
-        for (size_t r = 0; r < countB; ++r)
-            namesB[r] = new_.nameOf(*new_.row(b, r));
-        if (namesA == namesB) {
-            for (size_t r = 0; r < countA; ++r)
-                compare(*old_.row(a, r), *new_.row(b, r));
-            return;
-        }
-        std::unordered_map<std::string, size_t> placeA;
-        for (size_t r = 0; r < countA; ++r)
-            placeA.emplace(namesA[r], r);
-        std::vector<bool> matched(countA, false);
-        for (size_t r = 0; r < countB; ++r) {
+        // in place first: rows that kept their bytes, or their name
+        size_t r = 0;
+        for (; r < std::min(countA, countB); ++r) {
+            const ObjectRef rowA = *old_.row(a, r);
             const ObjectRef rowB = *new_.row(b, r);
-            const auto found = placeA.find(namesB[r]);
+            if (sameRow(rowA, rowB, isArray))
+                continue;
+            if (old_.nameOf(rowA) != new_.nameOf(rowB))
+                break;
+            compare(rowA, rowB);
+        }
+        if (r == countA && r == countB)
+            return;
+        // the rest by name: rows added, taken away or moved
+        std::unordered_map<std::string, size_t> placeA;
+        for (size_t k = r; k < countA; ++k)
+            placeA.emplace(old_.nameOf(*old_.row(a, k)), k);
+        std::vector<bool> matched(countA, false);
+        for (size_t k = r; k < countB; ++k) {
+            const ObjectRef rowB = *new_.row(b, k);
+            const auto found = placeA.find(new_.nameOf(rowB));
             if (found == placeA.end() || matched[found->second]) {
                 changes_.push_back({pathText(new_, rowB), std::nullopt, valueText(new_.describe(rowB))});
                 continue;
@@ -90,9 +128,9 @@ private:
             matched[found->second] = true;
             compare(*old_.row(a, found->second), rowB);
         }
-        for (size_t r = 0; r < countA; ++r) {
-            if (!matched[r]) {
-                const ObjectRef rowA = *old_.row(a, r);
+        for (size_t k = r; k < countA; ++k) {
+            if (!matched[k]) {
+                const ObjectRef rowA = *old_.row(a, k);
                 changes_.push_back({pathText(old_, rowA), valueText(old_.describe(rowA)), std::nullopt});
             }
         }
