@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "Utility.h"
+#include "Version.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace quarlo {
 QString aboutText()
 {
     return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
-        .arg(QStringLiteral("0.1"));
+        .arg(QString::fromLatin1(QuarloVersion));
 }
 
 namespace {

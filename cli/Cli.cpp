@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "CliArgs.h"
+#include "CliChanges.h"
 #include "CliEdits.h"
 #include "CliReport.h"
 #include "CliSession.h"
@@ -9,7 +10,10 @@
 #include "GameFolderNames.h"
 #include "QuarloError.h"
 #include "SaveFileOps.h"
+#include "Version.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
@@ -25,9 +29,9 @@ void printError(std::ostream& err, const std::string& message)
     err << "quarlo-cli: " << text << "\n";
 }
 
-int show(const Options& o, std::ostream& out)
+int show(const Options& o, std::ostream& out, const Console& console)
 {
-    Session session(o.save, o.settings);
+    Session session(o.save, o.settings, console.in);
     const SaveDocument& doc = session.doc();
     if (!doc.hasPageFields()) {
         // the JSON document's keys are the pages' fields: a script gets all of them or an error
@@ -44,32 +48,73 @@ int show(const Options& o, std::ostream& out)
     return ExitOk;
 }
 
-int set(const Options& o)
+// The whole save to standard output: a failed or short write is an error, never a success.
+void writeToOutput(const SaveDocument& doc, std::ostream& out)
 {
-    Session session(o.save, o.settings);
+    if (!doc.loaded())
+        throw QuarloError(ErrorKind::Internal, msg::InternalError);
+    if (const Status checked = doc.checkBeforeWrite(); !checked)
+        throw QuarloError(checked.kind(), checked.message());
+    const std::span<const uint8_t> bytes = doc.image().bytes();
+    errno = 0;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+        const int error = errno;
+        throw QuarloError(ErrorKind::FileAccess, std::string("Cannot write the save to standard output: ") +
+                                                     (error != 0 ? std::strerror(error) : "the write failed") + ". ");
+    }
+}
+
+int set(const Options& o, std::ostream& out, std::ostream& err, const Console& console)
+{
+    const bool toOutput = o.output && *o.output == StandardStream;
+    if (toOutput && !o.dryRun && console.outIsTerminal)
+        throw QuarloError(ErrorKind::Usage, "standard output is a terminal, and a save is binary: redirect it to a "
+                                            "file or a pipe, or write to a file with -o FILE. ");
+    Session session(o.save, o.settings, console.in);
+    // what the edits change is told by comparing with the save as read
+    const bool tellChanges = o.dryRun || !o.quiet;
+    const std::unique_ptr<SaveDocument> before = tellChanges ? session.copyOfSave() : nullptr;
     if (o.actor)
         selectActor(session, *o.actor);
     applyEdits(session, o.edits);
 
+    if (o.dryRun) {
+        // the checks a write makes before it touches any file
+        if (const Status checked = session.doc().checkBeforeWrite(); !checked)
+            throw QuarloError(checked.kind(), checked.message());
+        const std::vector<ValueChange> changes = changesBetween(*before, session.doc());
+        out << (o.json ? changesJson(changes) + "\n" : changesText(changes));
+        return ExitOk;
+    }
+
     const std::string target = o.output ? *o.output : o.save;
-    SaveOptions options;
-    options.backup = !o.noBackup;
-    // the opened file is replaced only while it is still what was read
-    std::error_code ec;
-    if (!o.output || std::filesystem::equivalent(*o.output, o.save, ec))
-        options.expected = session.doc().openedIdentity();
-    const Status saved = writeSave(session.doc(), target, options);
-    if (!saved && saved.kind() == ErrorKind::BackupFailed)
-        throw QuarloError(saved.kind(), saved.message() + "Nothing was written; --no-backup saves without a backup. ");
-    if (!saved)
-        throw QuarloError(saved.kind(), saved.message());
+    if (toOutput) {
+        writeToOutput(session.doc(), out);
+    } else {
+        SaveOptions options;
+        options.backup = !o.noBackup;
+        // the opened file is replaced only while it is still what was read
+        std::error_code ec;
+        if (!o.output || std::filesystem::equivalent(*o.output, o.save, ec))
+            options.expected = session.doc().openedIdentity();
+        const Status saved = writeSave(session.doc(), target, options);
+        if (!saved && saved.kind() == ErrorKind::BackupFailed)
+            throw QuarloError(saved.kind(), saved.message() + "Nothing was written; --no-backup saves without a backup. ");
+        if (!saved)
+            throw QuarloError(saved.kind(), saved.message());
+    }
+    if (before)
+        printError(err, "wrote " + (toOutput ? std::string("standard output") : target) + ": " +
+                            changesSummary(changesBetween(*before, session.doc())) + ".");
     return ExitOk;
 }
 
 // Every path is followed before anything is printed: a script gets all of its values or none.
-int get(const Options& o, std::ostream& out)
+int get(const Options& o, std::ostream& out, const Console& console)
 {
-    Session session(o.save, o.settings);
+    Session session(o.save, o.settings, console.in);
     const SaveDocument& doc = session.doc();
     std::vector<GotValue> values;
     for (const SavePath& path : o.paths) {
@@ -82,9 +127,9 @@ int get(const Options& o, std::ostream& out)
     return ExitOk;
 }
 
-int tree(const Options& o, std::ostream& out)
+int tree(const Options& o, std::ostream& out, const Console& console)
 {
-    Session session(o.save, o.settings);
+    Session session(o.save, o.settings, console.in);
     ObjectTree tree(session.doc());
     TreeRequest request;
     request.depth = o.depth;
@@ -105,7 +150,7 @@ int nameMap(const Options& o, std::ostream& out, std::ostream& err)
         throw QuarloError(names.kind(), names.message());
     for (const std::string& note : names->notes)
         printError(err, "note: " + note);
-    if (!o.output) {
+    if (!o.output || *o.output == StandardStream) {
         out << names->settingsText;
         return ExitOk;
     }
@@ -116,7 +161,7 @@ int nameMap(const Options& o, std::ostream& out, std::ostream& err)
 
 } // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Console& console)
 {
     const Result<Options> parsed = parseArguments(args);
     if (!parsed) {
@@ -124,6 +169,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return exitCodeFor(parsed.kind());
     }
     const Options& o = *parsed;
+    if (o.command != Command::Names && o.save == StandardStream && console.inIsTerminal) {
+        printError(err, "standard input is a terminal; pipe or redirect a save into it, or name the file.");
+        return ExitUsage;
+    }
     try {
         switch (o.command) {
         case Command::Help:
@@ -134,14 +183,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                     : o.helpTopic == "names" ? namesHelpText()
                                              : usageText());
             return ExitOk;
+        case Command::Version:
+            out << "quarlo-cli " << QuarloVersion << "\n";
+            return ExitOk;
         case Command::Show:
-            return show(o, out);
+            return show(o, out, console);
         case Command::Set:
-            return set(o);
+            return set(o, out, err, console);
         case Command::Get:
-            return get(o, out);
+            return get(o, out, console);
         case Command::Tree:
-            return tree(o, out);
+            return tree(o, out, console);
         case Command::Names:
             return nameMap(o, out, err);
         }
@@ -149,7 +201,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const Error error = errorOf(e);
         // a script running over many saves learns which one failed
         const std::string name = std::filesystem::path(o.save).filename().string();
-        const bool named = o.save.empty() || error.message.find(name) != std::string::npos;
+        const bool named = o.save.empty() || o.save == "-" || error.message.find(name) != std::string::npos;
         printError(err, named ? error.message : o.save + ": " + error.message);
         return exitCodeFor(error.kind);
     }

@@ -326,6 +326,12 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
             return usage("unknown command \"" + o.helpTopic + "\".\n\n" + usageText());
         return o;
     }
+    if (command == "--version") {
+        if (args.size() > 1)
+            return usage("--version takes nothing more; unexpected \"" + args[1] + "\".");
+        o.command = Command::Version;
+        return o;
+    }
     if (command == "names")
         return parseNames(args);
     if (command == "show")
@@ -358,7 +364,7 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
             o.helpTopic = command;
             o.command = Command::Help;
             return o;
-        } else if (a == "--json" && (o.command == Command::Show || o.command == Command::Get || o.command == Command::Tree)) {
+        } else if (a == "--json") {
             o.json = true;
         } else if (o.command == Command::Tree && (a == "--depth" || a.starts_with("--depth="))) {
             if (o.depth)
@@ -378,6 +384,10 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
             o.depth = static_cast<int>(*levels);
         } else if (a == "--no-backup" && o.command == Command::Set) {
             o.noBackup = true;
+        } else if (a == "--dry-run" && o.command == Command::Set) {
+            o.dryRun = true;
+        } else if ((a == "--quiet" || a == "-q") && o.command == Command::Set) {
+            o.quiet = true;
         } else if (o.command == Command::Set && (a == "--actor" || a.starts_with("--actor="))) {
             if (o.actor)
                 return usage("--actor given twice.");
@@ -450,6 +460,9 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
 
     if (positional.size() < 2)
         return usage("no edit given.\n\n" + help);
+    if (o.json && !o.dryRun)
+        return usage("unknown option \"--json\" without --dry-run: a set that writes tells its changes on standard "
+                     "error, a dry run prints them as JSON.");
     std::string errors;
     for (size_t i = 1; i < positional.size(); ++i) {
         Result<Edit> parsed = parseEdit(positional[i]);
@@ -461,6 +474,12 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
     if (!errors.empty())
         return usage(errors);
 
+    // nothing is written on a dry run, so it needs no place to write to
+    if (o.dryRun)
+        return o;
+    if (!o.output && o.save == StandardStream)
+        return usage("a save read from standard input is not edited in place; choose where to write with -o OUT "
+                     "(-o - for standard output), or look first with --dry-run.");
     // Save writes in place only over a save's own name; the window asks for a name otherwise.
     if (!o.output && decideSave(true, o.save) != SaveAction::InPlace)
         return usage("\"" + o.save + "\" is not a .rxdata or .rvdata file, so it is not saved in place; "
@@ -474,13 +493,15 @@ std::string usageText()
            "\n"
            "Commands:\n"
            "  show SAVE [--settings INI] [--json]       what the editor shows for a save\n"
-           "  set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
-           "                                            edit a save and write it\n"
+           "  set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] [--dry-run]\n"
+           "      [--json] [--quiet] EDIT...            edit a save and write it\n"
            "  names GAMEDIR [-o FILE]                   a settings file from a game's own data\n"
            "  get SAVE [--json] PATH...                 any value of a save, by its path\n"
            "  tree SAVE [PATH] [--depth N] [--json]     every value of a save, or below a path\n"
            "\n"
-           "\"quarlo-cli COMMAND --help\" describes a command.\n"
+           "A SAVE of \"-\" is read from standard input; \"-o -\" writes to standard output.\n"
+           "\"quarlo-cli COMMAND --help\" describes a command; \"quarlo-cli --version\" prints\n"
+           "the version.\n"
            "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
 }
 
@@ -488,6 +509,7 @@ std::string showHelpText()
 {
     return "Usage: quarlo-cli show SAVE [--settings INI] [--json]\n"
            "\n"
+           "SAVE \"-\" reads the save from standard input.\n"
            "Prints the generation, gold, the armor, weapon and item inventories, every\n"
            "actor stored (name, statistics, equipment, experience table, skills), every\n"
            "switch and variable, the game system flags and the save counter.\n"
@@ -514,7 +536,8 @@ std::string getHelpText()
            "  --json  one JSON array of {\"path\", \"type\", \"value\"}; a string that is not\n"
            "          UTF-8 is {\"bytes\": HEX}\n"
            "\n"
-           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
+           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n"
+           "SAVE \"-\" reads the save from standard input.\n";
 }
 
 std::string treeHelpText()
@@ -532,7 +555,8 @@ std::string treeHelpText()
            "             text or {\"bytes\": HEX}, Bignums and Floats as text; past the depth\n"
            "             a value that holds more is {\"cut\": DESCRIPTION, \"path\": PATH}\n"
            "\n"
-           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n";
+           "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n"
+           "SAVE \"-\" reads the save from standard input.\n";
 }
 
 std::string namesHelpText()
@@ -556,7 +580,8 @@ std::string namesHelpText()
 
 std::string setHelpText()
 {
-    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID] EDIT...\n"
+    return "Usage: quarlo-cli set SAVE [--settings INI] [-o OUT] [--no-backup] [--actor ID]\n"
+           "                      [--dry-run] [--json] [--quiet] EDIT...\n"
            "\n"
            "Applies the edits in order and writes the save: in place over a .rxdata or\n"
            ".rvdata file, after copying the old file to its backup (.rxbak/.rvbak), or to\n"
@@ -565,9 +590,17 @@ std::string setHelpText()
            "leaves the file and its old backup as they were. A .rvdata2 file is saved in\n"
            "place too (backup .rvbak). A save without the classes the pages edit takes\n"
            "PATH=VALUE edits only: any other edit is refused and nothing is written.\n"
+           "A SAVE of \"-\" is read from standard input and needs -o (or --dry-run).\n"
+           "After writing, one line on standard error tells what changed.\n"
            "\n"
            "  --settings INI  names and filters from this settings file (default: built-in)\n"
-           "  -o, --output OUT  write to OUT instead of SAVE\n"
+           "  -o, --output OUT  write to OUT instead of SAVE; \"-\" writes the save to\n"
+           "                  standard output (not to a terminal), without a backup\n"
+           "  --dry-run       check everything, write nothing, and print each value that\n"
+           "                  would change: \"PATH: OLD -> NEW\" (\"(none)\" where there is\n"
+           "                  no value), one line each\n"
+           "  --json          with --dry-run: one JSON array of {\"path\", \"old\", \"new\"}\n"
+           "  -q, --quiet     no line on standard error after writing\n"
            "  --no-backup     replace the file without copying it to its backup; an old\n"
            "                  backup is left as it is\n"
            "  --actor ID      the stat:, equip: and skill+ edits go to actor ID (its element\n"

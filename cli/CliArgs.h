@@ -44,7 +44,10 @@ Result<Edit> parseEdit(std::string_view text);
 // name is unknown. Level (row 0) is never returned: it follows the experience.
 std::optional<int> statRowOf(std::string_view name);
 
-enum class Command { Help, Show, Set, Names, Get, Tree };
+enum class Command { Help, Version, Show, Set, Names, Get, Tree };
+
+// A save or output named this is standard input or standard output.
+inline constexpr std::string_view StandardStream = "-";
 
 struct Options {
     Command command = Command::Help;
@@ -54,6 +57,8 @@ struct Options {
     std::string settings;    // empty: the built-in defaults
     std::optional<std::string> output;
     bool noBackup = false;   // set: the old file is not copied to its backup
+    bool dryRun = false;     // set: check and tell the changes, write nothing
+    bool quiet = false;      // set: no line on standard error about what changed
     std::optional<int64_t> actor; // set: the actor id the statistic, equipment and skill edits go to
     bool json = false;
     std::vector<Edit> edits;

@@ -318,17 +318,18 @@ std::string stringValueText(const ValueDescription& v)
 
 } // namespace
 
+std::string valueText(const ValueDescription& value)
+{
+    if (value.type == "link")
+        return "link to " + value.text;
+    return value.type == "String" ? stringValueText(value) : value.text;
+}
+
 std::string gotText(const std::vector<GotValue>& values)
 {
     std::string out;
-    for (const GotValue& g : values) {
-        if (!isScalar(g.value))
-            out += g.path + " : " + g.value.text + "\n";
-        else if (g.value.type == "String")
-            out += g.path + " = " + stringValueText(g.value) + "\n";
-        else
-            out += g.path + " = " + g.value.text + "\n";
-    }
+    for (const GotValue& g : values)
+        out += g.path + (isScalar(g.value) ? " = " : " : ") + valueText(g.value) + "\n";
     return out;
 }
 

@@ -87,6 +87,9 @@ struct GotValue {
     std::string path;
     ValueDescription value;
 };
+// A value as get prints it: a number, true, false, nil, :symbol, a string quoted as a path
+// writes it (bytes(HEX) when not UTF-8), the size of an array or hash, an object's class.
+std::string valueText(const ValueDescription& value);
 // A line each: PATH = VALUE for whole numbers, floats, true, false, nil, symbols and strings,
 // PATH : TYPE for the rest (an array or hash with its size, an object with its class).
 std::string gotText(const std::vector<GotValue>& values);

@@ -11,17 +11,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const StandardInput = "standard input";
+
+// How messages name a save: "FILE" in quotes, or standard input for "-".
+std::string quotedName(const std::string& path)
+{
+    return path == StandardStream ? std::string(StandardInput) : "\"" + path + "\"";
+}
+
 // The library's file messages name the file already; the codec's short ones do not.
 std::string aboutFile(const std::string& path, const std::string& message)
 {
-    if (message.find("\"" + path + "\"") != std::string::npos)
+    const std::string name = quotedName(path);
+    if (message.find(name) != std::string::npos)
         return message;
-    return "\"" + path + "\": " + message;
+    return name + ": " + message;
 }
 
 } // namespace
 
-Session::Session(const std::string& savePath, const std::string& settingsPath)
+Session::Session(const std::string& savePath, const std::string& settingsPath, std::istream* in)
     : savePath_(savePath), doc_(std::make_unique<SaveDocument>())
 {
     if (!settingsPath.empty()) {
@@ -33,9 +42,25 @@ Session::Session(const std::string& savePath, const std::string& settingsPath)
     if (const Status loaded = loadSettings(settingsPath, settings_); !loaded)
         throw QuarloError(loaded.kind(), aboutFile(settingsPath, loaded.message()));
 
-    if (const Status opened = doc_->open(savePath); !opened)
+    if (savePath == StandardStream) {
+        if (!in)
+            throw QuarloError(ErrorKind::FileAccess, "Cannot read standard input here. ");
+        if (const Status opened = doc_->open(*in, StandardInput); !opened)
+            throw QuarloError(opened.kind(), aboutFile(savePath, opened.message()));
+    } else if (const Status opened = doc_->open(savePath); !opened) {
         throw QuarloError(opened.kind(), aboutFile(savePath, opened.message()));
+    }
     doc_->setErrorHandler([this](const Error& error, bool) { reported_.push_back(error); });
+}
+
+std::unique_ptr<SaveDocument> Session::copyOfSave() const
+{
+    auto copy = std::make_unique<SaveDocument>();
+    const std::span<const uint8_t> bytes = doc_->image().bytes();
+    const std::string name = savePath_ == StandardStream ? StandardInput : fs::path(savePath_).filename().string();
+    if (const Status opened = copy->openBytes(ImageBytes(bytes.begin(), bytes.end()), name); !opened)
+        throw QuarloError(opened.kind(), aboutFile(savePath_, opened.message()));
+    return copy;
 }
 
 void Session::throwIfFailed(const std::string& what)

@@ -4,6 +4,7 @@
 #include "SaveDocument.h"
 #include "Settings.h"
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +14,18 @@ namespace quarlo::cli {
 // One open save with its settings, and what the codec reported while working on it.
 class Session {
 public:
-    // Throws QuarloError when the settings or the save cannot be read.
-    Session(const std::string& savePath, const std::string& settingsPath);
+    // Throws QuarloError when the settings or the save cannot be read. A save named "-" is
+    // read whole from in (standard input).
+    Session(const std::string& savePath, const std::string& settingsPath, std::istream* in = nullptr);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     SaveDocument& doc() { return *doc_; }
     const Settings& settings() const { return settings_; }
     const std::string& savePath() const { return savePath_; }
+    // A document of its own holding the save as it is now; taken before the edits, the save
+    // as it was read.
+    std::unique_ptr<SaveDocument> copyOfSave() const;
 
     // Throws QuarloError naming `what` when the codec reported an error since the last check
     // or the save was closed by one.

@@ -45,7 +45,7 @@ std::string tooSmallMessage(int64_t value)
            " is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ";
 }
 
-Status SaveDocument::open(const std::filesystem::path& path)
+void SaveDocument::clearForOpen()
 {
     if (loaded_)
         close();
@@ -61,9 +61,12 @@ Status SaveDocument::open(const std::filesystem::path& path)
     pagesProblem_.clear();
     warnings_.clear();
     shared_.fill(false);
-
     openedIdentity_.reset();
+}
 
+Status SaveDocument::open(const std::filesystem::path& path)
+{
+    clearForOpen();
     ImageBytes bytes;
     try {
         const Result<FileIdentity> read = readSaveFile(path, bytes);
@@ -76,19 +79,42 @@ Status SaveDocument::open(const std::filesystem::path& path)
     } catch (const std::exception& e) {
         return errorOf(e);
     }
+    variant_ = extensionVariant(path, variant_);
+    return openRead(std::move(bytes), path.filename().string());
+}
+
+Status SaveDocument::open(std::istream& in, const std::string& name)
+{
+    clearForOpen();
+    ImageBytes bytes;
+    try {
+        if (Status read = readSaveStream(in, name, bytes); !read)
+            return read;
+    } catch (const std::exception& e) {
+        return errorOf(e);
+    }
+    return openRead(std::move(bytes), name);
+}
+
+Status SaveDocument::openBytes(ImageBytes bytes, const std::string& name)
+{
+    clearForOpen();
+    return openRead(std::move(bytes), name);
+}
+
+Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
+{
     // the file may have shrunk while it was read
     if (bytes.empty())
         return Error{ErrorKind::FileSize, msg::FileEmpty};
     if (bytes.size() < static_cast<size_t>(MinimumSize))
-        return tooShortError(path.string(), bytes.size());
-
-    variant_ = extensionVariant(path, variant_);
+        return tooShortError(fileName, bytes.size());
     if (!looksLikeSave(bytes))
-        return notASaveError(path.string(), bytes);
+        return notASaveError(fileName, bytes);
 
     image_.assign(std::move(bytes));
     loaded_ = true;
-    fileName_ = path.filename().string();
+    fileName_ = fileName;
     try {
         const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
         damage_ = structure.damage;

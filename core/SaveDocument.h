@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <span>
 #include <string>
@@ -111,6 +112,11 @@ public:
     // objects are not those the pages edit (another engine's save, a game's own classes) opens
     // without them: hasPageFields() is false, and only reads and writes by path work on it.
     Status open(const std::filesystem::path& path);
+    // The same for a save read whole from a stream (standard input), with the file's size
+    // limits and checks; name stands for it in messages. The generation comes from the content.
+    Status open(std::istream& in, const std::string& name);
+    // The same for bytes already in memory.
+    Status openBytes(ImageBytes bytes, const std::string& name);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
     void close();
 
@@ -288,6 +294,10 @@ public:
     static constexpr int64_t MaximumFixnum = 0x7FFFFFFF;
 
 private:
+    // What every open starts with: nothing of the last save left.
+    void clearForOpen();
+    // The open of bytes read whole: the checks, the walk of the dumps and the index.
+    Status openRead(ImageBytes bytes, const std::string& fileName);
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
     // ReplaceRanges without the checks: the ranges are known to be sorted and inside the image.

@@ -138,6 +138,40 @@ Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes&
     return identityOf(opened);
 }
 
+Status readSaveStream(std::istream& in, const std::string& name, ImageBytes& out)
+{
+    out.clear();
+    constexpr size_t Chunk = 64 * 1024;
+    bool headChecked = false;
+    errno = 0;
+    while (in.good()) {
+        const size_t had = out.size();
+        out.resize(had + Chunk);
+        in.read(reinterpret_cast<char*>(out.data() + had), static_cast<std::streamsize>(Chunk));
+        out.resize(had + static_cast<size_t>(in.gcount()));
+        if (out.size() > static_cast<size_t>(MaximumSaveSize))
+            return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + name + " holds more than " +
+                                                  std::to_string(MaximumSaveSize) +
+                                                  " bytes; Quarlo opens saves of up to 1 GiB. "};
+        if (!headChecked && out.size() >= static_cast<size_t>(MinimumSaveSize)) {
+            if (!looksLikeSave(out))
+                return Error{ErrorKind::NotASave, msg::IncorrectData};
+            headChecked = true;
+        }
+    }
+    if (in.bad()) {
+        const int error = errno;
+        return fileError("Cannot read " + name + ": " + (error != 0 ? systemReason(error) : std::string("read error")) + ". ");
+    }
+    if (out.empty())
+        return Error{ErrorKind::FileSize, msg::FileEmpty};
+    if (out.size() < static_cast<size_t>(MinimumSaveSize))
+        return Error{ErrorKind::FileSize, msg::IncorrectFileSize};
+    if (!looksLikeSave(out))
+        return Error{ErrorKind::NotASave, msg::IncorrectData};
+    return {};
+}
+
 GameVariant extensionVariant(const std::filesystem::path& path, GameVariant previous)
 {
     const std::string ext = lowerExtension(path);

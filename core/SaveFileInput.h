@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <span>
 #include <string>
 
@@ -31,6 +32,11 @@ Error notASaveError(const std::string& name, std::span<const uint8_t> head);
 // refused at once. The identity returned is that of the file read, which a save compares
 // with the file it is about to replace.
 Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes& out);
+
+// Reads a whole stream (standard input) into out with the checks and limits of readSaveFile;
+// name stands for the stream in messages. A stream of something else is refused once its
+// first 8 KiB are in, so that a large one is not read to its end.
+Status readSaveStream(std::istream& in, const std::string& name, ImageBytes& out);
 
 // A file name's extension in lower case, with its dot (".rxdata"); empty when it has none.
 std::string lowerExtension(const std::filesystem::path& path);

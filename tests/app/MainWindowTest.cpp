@@ -11,6 +11,7 @@
 #include "SnapshotWindow.h"
 #include "TestUiHost.h"
 #include "Utility.h"
+#include "Version.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -1133,12 +1134,14 @@ void MainWindowTest::aboutBox()
     Window win;
     QPoint centre;
     QString okText;
+    QString aboutShown;
     bool textClear = false;
     win.host.onDialog = [&](QDialog* box) {
         centre = box->frameGeometry().center();
         okText = child<QPushButton>(box, "OkButton")->text();
         // the whole text fits its label, and the label stays off the picture
         const QLabel* text = child<QLabel>(box, "AboutText");
+        aboutShown = text->text();
         const QWidget* picture = child<QWidget>(box, "AboutPicture");
         textClear = text->size().expandedTo(text->sizeHint()) == text->size() &&
                     !text->geometry().intersects(picture->geometry()) && picture->size() == QSize(280, 140);
@@ -1147,6 +1150,9 @@ void MainWindowTest::aboutBox()
     QCOMPARE(win.host.dialogs, 1);
     QVERIFY(textClear);
     QCOMPARE(okText, QStringLiteral("ok"));
+    // the project's version, as --version and the package give it
+    QVERIFY2(aboutShown.startsWith(QStringLiteral("Quarlo %1\n").arg(QString::fromLatin1(QuarloVersion))),
+             qPrintable(aboutShown));
     QVERIFY((centre - win.w.frameGeometry().center()).manhattanLength() <= 2);
     emit child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
     QCOMPARE(win.host.dialogs, 2);

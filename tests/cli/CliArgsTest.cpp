@@ -110,6 +110,12 @@ TEST(parseArguments, UsageErrorsAreFoundBeforeAnythingIsOpened)
         {{"set", "a.rxdata", "--actor", "1", "--actor=2", "stat:hp=1"}, "twice"},
         {{"set", "a.rxdata", "stat:hp=1", "--actor"}, "needs an actor id"},
         {{"show", "a.rxdata", "--actor", "1"}, "unknown option \"--actor\""},
+        // standard input is not edited in place; --dry-run and --quiet belong to set
+        {{"set", "-", "gold=1"}, "-o OUT (-o - for standard output)"},
+        {{"set", "-", "--no-backup", "gold=1"}, "not edited in place"},
+        {{"show", "a.rxdata", "--dry-run"}, "unknown option \"--dry-run\""},
+        {{"get", "a.rxdata", "--quiet", "#0"}, "unknown option \"--quiet\""},
+        {{"--version", "show"}, "--version takes nothing more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -135,6 +141,13 @@ TEST(parseArguments, OptionsMayComeAnywhere)
 
     // a backup can be edited when the target is named
     EXPECT_TRUE(parseArguments({"set", "a.rvbak", "-o", "a.rvdata", "gold=1"}).ok());
+    // a dry run writes nowhere, so any input will do
+    for (const char* save : {"-", "a.sav"}) {
+        const Result<Options> dry = parseArguments({"set", save, "gold=1", "--dry-run", "--json"});
+        ASSERT_TRUE(dry.ok()) << dry.message();
+        EXPECT_TRUE(dry->dryRun && dry->json);
+    }
+    EXPECT_EQ(parseArguments({"set", "-", "-o", "-", "-q", "gold=1"})->output, "-");
     for (const auto& help : {std::vector<std::string>{"--help"}, {"show", "--help"}, {"set", "x", "-h"}, {"help", "set"}})
         EXPECT_EQ(parseArguments(help)->command, Command::Help);
 }

@@ -5,16 +5,22 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 using namespace quarlo::test;
 
@@ -75,6 +81,91 @@ bool holds(const OracleResult& oracle, const std::string& line)
     return std::find(oracle.lines.begin(), oracle.lines.end(), line) != oracle.lines.end();
 }
 
+struct Spawned {
+    int code = -1; // -1: did not exit normally (a signal)
+    std::string out;
+    std::string err;
+};
+
+struct SpawnSetup {
+    std::string input = "/dev/null"; // standard input
+    int outFd = -1;                  // standard output; -1: captured
+    std::vector<std::string> unset;  // environment variables taken away
+};
+
+SpawnSetup readingFrom(const std::string& input)
+{
+    SpawnSetup setup;
+    setup.input = input;
+    return setup;
+}
+
+SpawnSetup writingTo(int fd)
+{
+    SpawnSetup setup;
+    setup.outFd = fd;
+    return setup;
+}
+
+// Runs program with the default action for every signal (SIGPIPE included), as a shell does.
+Spawned spawnProgram(const std::string& program, const std::vector<std::string>& args, const SpawnSetup& setup = {})
+{
+    const TempDir dir;
+    const std::string outFile = dir.file("out").string();
+    const std::string errFile = dir.file("err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, setup.input.c_str(), O_RDONLY, 0);
+    if (setup.outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, setup.outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(setup.unset.begin(), setup.unset.end(), name) == setup.unset.end())
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Spawned result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> out = readFile(outFile);
+    const std::vector<uint8_t> err = readFile(errFile);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
 TEST(Binary, ExitCodesAndOutput)
 {
     TempDir dir;
@@ -108,12 +199,114 @@ TEST(Binary, ExitCodesAndOutput)
 
     const Result set = runProgram("set " + quoted(save.string()) + " gold=12345");
     EXPECT_EQ(set.code, 0) << set.out;
-    EXPECT_EQ(set.out, "");
+    // standard error is folded in: the one line about the write
+    EXPECT_EQ(set.out, "quarlo-cli: wrote " + save.string() + ": 1 value changed (Game_Party.@gold: 100 -> 12345).\n");
     const OracleResult oracle = runOracle(save);
     ASSERT_TRUE(oracle.ok);
     EXPECT_NE(std::find(oracle.lines.begin(), oracle.lines.end(), "dump[8].@gold = 12345"), oracle.lines.end());
     EXPECT_EQ(readFile(dir.file("game.rxbak")), original);
 }
+
+TEST(Binary, StandardStreams)
+{
+    TempDir dir;
+    const auto save = dir.file("game.rxdata");
+    writeFile(save, readFile(fixturePath("xp_basic.rxdata")));
+    const auto original = readFile(save);
+
+    const Spawned got = spawnProgram(QUARLO_CLI, {"get", "-", "Game_Party.@gold"}, readingFrom(save.string()));
+    EXPECT_EQ(got.code, 0) << got.err;
+    EXPECT_EQ(got.out, "Game_Party.@gold = 100\n");
+
+    // -o - writes what -o FILE writes, and only that
+    const Spawned toFile = spawnProgram(QUARLO_CLI, {"set", save.string(), "-o", dir.file("out.rxdata").string(), "gold=777"});
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    const Spawned piped = spawnProgram(QUARLO_CLI, {"set", "-", "-o", "-", "gold=777"}, readingFrom(save.string()));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    const auto written = readFile(dir.file("out.rxdata"));
+    EXPECT_EQ(piped.out, std::string(written.begin(), written.end()));
+    EXPECT_EQ(piped.err, "quarlo-cli: wrote standard output: 1 value changed (Game_Party.@gold: 100 -> 777).\n");
+
+    // a reader that is gone: a failure with its reason, not a success and not a death by SIGPIPE
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const Spawned closed = spawnProgram(QUARLO_CLI, {"set", save.string(), "-o", "-", "gold=5"}, writingTo(fds[1]));
+    ::close(fds[1]);
+    EXPECT_EQ(closed.code, 1);
+    EXPECT_NE(closed.err.find("Cannot write the save to standard output: Broken pipe."), std::string::npos) << closed.err;
+    EXPECT_EQ(closed.err.find("wrote"), std::string::npos) << closed.err;
+    // the same for what show prints
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const Spawned shown = spawnProgram(QUARLO_CLI, {"show", save.string()}, writingTo(fds[1]));
+    ::close(fds[1]);
+    EXPECT_EQ(shown.code, 1);
+
+    // a terminal gets no save bytes
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(side, 0);
+    const Spawned onTerminal = spawnProgram(QUARLO_CLI, {"set", save.string(), "-o", "-", "gold=5"}, writingTo(side));
+    ::close(side);
+    EXPECT_EQ(onTerminal.code, 2);
+    EXPECT_NE(onTerminal.err.find("standard output is a terminal"), std::string::npos) << onTerminal.err;
+    // nor is a save waited for from one
+    const Spawned fromTerminal = spawnProgram(QUARLO_CLI, {"show", "-"}, readingFrom(::ptsname(terminal)));
+    EXPECT_EQ(fromTerminal.code, 2);
+    EXPECT_NE(fromTerminal.err.find("standard input is a terminal"), std::string::npos) << fromTerminal.err;
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char shownOnTerminal[64];
+    EXPECT_LE(::read(terminal, shownOnTerminal, sizeof shownOnTerminal), 0);
+    ::close(terminal);
+
+    EXPECT_EQ(readFile(save), original);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("game.rxbak")));
+}
+
+TEST(Binary, Versions)
+{
+    const Spawned cli = spawnProgram(QUARLO_CLI, {"--version"});
+    EXPECT_EQ(cli.code, 0);
+    EXPECT_EQ(cli.out, std::string("quarlo-cli ") + QUARLO_VERSION + "\n");
+}
+
+#ifdef QUARLO_WINDOW
+// The window's command line is read before anything needs a display.
+TEST(Binary, WindowCommandLine)
+{
+    SpawnSetup noDisplay;
+    noDisplay.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, std::string("quarlo ") + QUARLO_VERSION + "\n", ""},
+        {{"-v"}, 0, std::string("quarlo ") + QUARLO_VERSION + "\n", ""},
+        {{"--help"}, 0, "Usage: quarlo [options] [FILE]\n", ""},
+        {{"-h", "save.rxdata"}, 0, "Usage: quarlo [options] [FILE]\n", ""},
+        {{"--bogus"}, 2, "", "quarlo: Unknown option 'bogus'.\n"},
+        {{"save.rxdata", "--bogus=1"}, 2, "", "quarlo: Unknown option 'bogus'.\n"},
+        {{"-style"}, 2, "", "quarlo: Missing value after '-style'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Spawned run = spawnProgram(QUARLO_WINDOW, c.args, noDisplay);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
+    const Spawned help = spawnProgram(QUARLO_WINDOW, {"--help"}, noDisplay);
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("platform"), std::string::npos) << help.out;
+}
+#endif
 
 enum class Target { InPlace, ByNameAndThroughALink, OneOutput };
 
@@ -166,7 +359,7 @@ TEST_P(Writers, TakeTurnsAndLoseNoEditReportedDone)
         landed += holdsIt ? 1 : 0;
         if (r.code == 0) {
             ++done;
-            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(r.out.starts_with("quarlo-cli: wrote ")) << r.out;
             // every run to -o writes a whole image of its own: only the last stays
             if (c.target != Target::OneOutput) {
                 EXPECT_TRUE(holdsIt);

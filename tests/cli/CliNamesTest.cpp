@@ -36,6 +36,7 @@ TEST(CliNames, PrintsOrWritesTheSettings)
     const CliRun printed = runCli({"names", game.string()});
     EXPECT_EQ(printed.code, 0) << printed.err;
     EXPECT_EQ(printed.out, expected->settingsText);
+    EXPECT_EQ(runCli({"names", game.string(), "-o", "-"}).out, expected->settingsText);
     EXPECT_NE(printed.err.find("quarlo-cli: note: [Items] 40: \"Potion \\n\" is written as \"Potion\""),
               std::string::npos)
         << printed.err;

@@ -44,7 +44,8 @@ TEST(OtherLayout, SetByPathChangesOnlyThoseValues)
 
     const CliRun run = runCli({"set", save.string(), "Game_Timer.@count=1234", "#2{:key}[0]=\"word\""});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "quarlo-cli: wrote " + save.string() +
+                           ": 2 values changed (Game_Timer.@count: 42 -> 1234; #2{:key}[0]: \"text\" -> \"word\").\n");
 
     const OracleResult after = runOracle(save);
     ASSERT_TRUE(after.ok) << after.lines.front();

@@ -26,9 +26,35 @@ void expectOnlyTheseChanges(const EditCase& c)
 
     std::vector<std::string> args{"set", save.string()};
     args.insert(args.end(), c.edits.begin(), c.edits.end());
+
+    // a dry run first: it touches nothing, and names each value Ruby sees change
+    const auto folderBefore = folderState(dir.path());
+    std::vector<std::string> dryArgs = args;
+    dryArgs.push_back("--dry-run");
+    const CliRun dry = runCli(dryArgs);
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(folderState(dir.path()), folderBefore);
+    const std::vector<DryRunLine> told = dryRunLines(dry.out);
+    EXPECT_EQ(told.size(), size_t(std::count_if(c.added.begin(), c.added.end(),
+                                                [](const std::string& line) { return line.find(" = ") != std::string::npos; })))
+        << dry.out;
+
     const CliRun run = runCli(args);
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // one line tells what was written
+    EXPECT_TRUE(run.err.starts_with("quarlo-cli: wrote " + save.string() + ": ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(told.empty() ? std::string("no value changed") : std::to_string(told.size()) + " value"),
+              std::string::npos)
+        << run.err;
+    // what the dry run told is what get reads now, and read before (in the backup)
+    const fs::path backup = fs::path(save).replace_extension(fs::path(c.fixture).extension() == ".rvdata" ? ".rvbak" : ".rxbak");
+    for (const DryRunLine& line : told) {
+        SCOPED_TRACE(line.path);
+        EXPECT_TRUE(valueIs(save, line.path, line.after));
+        EXPECT_TRUE(valueIs(backup, line.path, line.before));
+    }
 
     const OracleResult after = runOracle(save);
     ASSERT_TRUE(after.ok) << after.lines.front();

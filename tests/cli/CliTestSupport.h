@@ -4,6 +4,8 @@
 #include "MiniSave.h"
 #include "Oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,6 +69,38 @@ inline std::filesystem::path copyFixture(const TempDir& dir, const std::string& 
     const auto path = dir.file(name.empty() ? fixture : name);
     writeFile(path, readFile(fixturePath(fixture)));
     return path;
+}
+
+// One line of set --dry-run: "PATH: OLD -> NEW", "(none)" where there is no value.
+struct DryRunLine {
+    std::string path;
+    std::string before;
+    std::string after;
+};
+
+inline std::vector<DryRunLine> dryRunLines(const std::string& out)
+{
+    std::vector<DryRunLine> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(": ");
+        const size_t arrow = line.find(" -> ", colon);
+        if (colon == std::string::npos || arrow == std::string::npos)
+            return {{line, "", ""}}; // not a change line: fails any comparison
+        lines.push_back({line.substr(0, colon), line.substr(colon + 2, arrow - colon - 2), line.substr(arrow + 4)});
+    }
+    return lines;
+}
+
+// Whether get reads value at path ("(none)": the path leads nowhere).
+inline ::testing::AssertionResult valueIs(const std::filesystem::path& save, const std::string& path, const std::string& value)
+{
+    const CliRun got = runCli({"get", save.string(), path});
+    if (value == "(none)")
+        return got.code == 1 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << got.out;
+    if (got.code == 0 && (got.out == path + " = " + value + "\n" || got.out == path + " : " + value + "\n"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "get printed " << got.out << got.err << ", expected " << value;
 }
 
 inline std::vector<std::string> sorted(std::vector<std::string> lines)
