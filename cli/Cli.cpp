@@ -73,6 +73,11 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         throw QuarloError(ErrorKind::Usage, "standard output is a terminal, and a save is binary: redirect it to a "
                                             "file or a pipe, or write to a file with -o FILE. ");
     Session session(o.save, o.settings, console.in);
+    // a save the game would not read as Quarlo does is not edited without a word
+    if (!o.quiet) {
+        for (const std::string& warning : session.doc().warnings())
+            printError(err, "warning: " + warning);
+    }
     // what the edits change is told by comparing with the save as read
     const bool tellChanges = o.dryRun || !o.quiet;
     const std::unique_ptr<SaveDocument> before = tellChanges ? session.copyOfSave() : nullptr;

@@ -21,6 +21,16 @@ struct OddSave {
     std::string refusal = {};          // part of the message, when the edit is refused
 };
 
+// How many Strings carry instance variables (the encoding mark a newer Ruby writes among them).
+size_t encodingMarks(const std::vector<uint8_t>& bytes)
+{
+    const std::string mark = "I\"";
+    size_t count = 0;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), mark.begin(), mark.end())) != bytes.end(); ++at)
+        ++count;
+    return count;
+}
+
 void PrintTo(const OddSave& c, std::ostream* os)
 {
     *os << c.name;
@@ -58,6 +68,8 @@ TEST_P(OddButValidSave, ReadsAsRubyDoesAndEditsSafely)
         return;
     }
     ASSERT_EQ(run.code, 0) << run.err;
+    // the encoding marks around Strings stay, one for one
+    EXPECT_EQ(encodingMarks(readFile(save)), encodingMarks(original));
     const OracleResult after = runOracle(save);
     ASSERT_TRUE(after.ok) << after.lines.front();
     const LineDiff diff = diffLines(before.lines, after.lines);
@@ -153,6 +165,11 @@ TEST(OddSave, WarnsOfWhatTheGameWouldNotReadAlike)
         const nlohmann::json report = nlohmann::json::parse(show.out);
         ASSERT_EQ(report["warnings"].size(), 1u) << path;
         EXPECT_NE(report["warnings"][0].get<std::string>().find(warning), std::string::npos) << report["warnings"][0];
+        // an edit still lands, but not without a word
+        const CliRun set = runCli({"set", "--no-backup", path.string(), "gold=3"});
+        EXPECT_EQ(set.code, 0) << set.err;
+        EXPECT_TRUE(set.err.starts_with("quarlo-cli: warning: ")) << set.err;
+        EXPECT_NE(set.err.find(warning), std::string::npos) << set.err;
     }
 }
 
