@@ -165,6 +165,8 @@ private:
     // The question about a file another program changed: 0 overwrite, 1 reload (done here),
     // anything else cancel.
     int askChangedOnDisk(const QString& path);
+    // The open file was deleted or moved: Save writes it again, Save As elsewhere.
+    bool saveOverGoneFile(const QString& path);
     // Reads the open file again; unsaved edits are dropped.
     void reloadDroppingEdits();
     // The open file on disk is no longer the one the image was read from or saved to.

@@ -118,8 +118,8 @@ bool MainWindow::save()
     case SaveAction::InPlace: {
         const QString path = openSaveDialog_.fileName;
         // the game may have saved to the file since: never overwrite that without a word
-        if (identityOf(toStd(path)) != fileIdentity_)
-            return askChangedOnDisk(path) == 0 && writeTo(path, true);
+        if (const std::optional<FileIdentity> now = identityOf(toStd(path)); now != fileIdentity_)
+            return now ? askChangedOnDisk(path) == 0 && writeTo(path, true) : saveOverGoneFile(path);
         return writeTo(path, true, fileIdentity_);
     }
     case SaveAction::SaveAs:
@@ -139,6 +139,21 @@ int MainWindow::askChangedOnDisk(const QString& path)
     return answer;
 }
 
+bool MainWindow::saveOverGoneFile(const QString& path)
+{
+    // nothing is there to reload: the edits here are all that is left of the save
+    const int answer = ui_.choose(
+        this,
+        QStringLiteral("\"%1\" is no longer on disk: it was deleted or moved since it was opened.").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Saving writes it again, with the edits made here."),
+        {QStringLiteral("&Save"), QStringLiteral("Save &as..."), QStringLiteral("Cancel")});
+    if (answer == 0)
+        return writeTo(path, true);
+    if (answer == 1)
+        return saveAs();
+    return false;
+}
+
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optional<FileIdentity>& expected)
 {
     if (const Status refused = doc_.checkBeforeWrite(); !refused) {
@@ -151,6 +166,8 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
     Status result = writeSave(doc_, toStd(path), options);
     // another program wrote the open file while this save was under way: the same question
     if (!result && result.kind() == ErrorKind::FileChanged && offerSaveAs) {
+        if (!identityOf(toStd(path)))
+            return saveOverGoneFile(path);
         if (askChangedOnDisk(path) != 0)
             return false;
         options.expected.reset();

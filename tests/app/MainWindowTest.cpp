@@ -138,6 +138,8 @@ private slots:
     void damagedSaveOpensButIsNeverSaved();
     void anotherLayoutOpensWithThePagesDisabled();
     void listsThatStopAndWarningsAreShown();
+    void deletedSaveIsWrittenAgainNotReloaded_data();
+    void deletedSaveIsWrittenAgainNotReloaded();
     void textsNamingFieldsAreNotTakenForThem();
     void shortcutGuards();
     void acceleratorsSwitchPages();
@@ -264,6 +266,46 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
 
 // A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
 // every tab, the status bar says why, and nothing reads or writes their 0 positions.
+void MainWindowTest::deletedSaveIsWrittenAgainNotReloaded_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("save") << 0;
+    QTest::newRow("save as") << 1;
+    QTest::newRow("cancel") << 2;
+}
+
+// The save was deleted while open: nothing can be reloaded, so the edits are never dropped.
+void MainWindowTest::deletedSaveIsWrittenAgainNotReloaded()
+{
+    QFETCH(int, answer);
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    win.open(path);
+    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
+    child<QPushButton>(&w, "GoldSet")->click();
+    std::filesystem::remove(path.toStdString());
+
+    const auto copy = dir.file("copy.rxdata");
+    win.host.answers << QString::fromStdString(copy.string());
+    win.host.choiceAnswers << answer;
+    child<QAction>(&w, "MnSave")->trigger();
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY2(win.host.questions.front().contains(QStringLiteral("is no longer on disk")), qPrintable(win.host.questions.front()));
+    QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(w.document().loaded());
+    QCOMPARE(child<KeyEdit>(&w, "GoldEdit")->text(), QStringLiteral("777"));
+    const auto written = answer == 0 ? std::optional(path.toStdString()) : answer == 1 ? std::optional(copy.string()) : std::nullopt;
+    QCOMPARE(std::filesystem::exists(path.toStdString()), answer == 0);
+    QCOMPARE(w.isWindowModified(), answer == 2);
+    if (written) {
+        SaveDocument onDisk;
+        QCOMPARE(onDisk.open(*written).message(), std::string());
+        QCOMPARE(onDisk.readFixnum(onDisk.position(PosGold)), 777);
+    }
+}
+
 void MainWindowTest::listsThatStopAndWarningsAreShown()
 {
     TempDir dir;
