@@ -167,6 +167,9 @@ private:
     int askChangedOnDisk(const QString& path);
     // The open file was deleted or moved: Save writes it again, Save As elsewhere.
     bool saveOverGoneFile(const QString& path);
+    // Statistics set on the Player page but not written: Change or Discard them, or Cancel
+    // (false) what was about to happen.
+    bool settlePendingStatistics();
     // Reads the open file again; unsaved edits are dropped.
     void reloadDroppingEdits();
     // The open file on disk is no longer the one the image was read from or saved to.

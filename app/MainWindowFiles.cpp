@@ -110,8 +110,25 @@ void MainWindow::closeSave()
     showStatus(QStringLiteral("No save is open."));
 }
 
+bool MainWindow::settlePendingStatistics()
+{
+    ActorEditor& actor = playerPage_->editor();
+    if (!doc_.loaded() || !actor.anyPending())
+        return true;
+    // values shown in the list but not yet written would otherwise be lost without a word
+    const int answer = ui_.choose(this, QStringLiteral("The Player page shows statistics not yet written with Change."),
+                                  QStringLiteral("Change writes them into the save; Discard drops them."),
+                                  {QStringLiteral("&Change"), QStringLiteral("&Discard"), QStringLiteral("Cancel")});
+    if (answer == 2)
+        return false;
+    playerPage_->settlePending(answer == 0);
+    return doc_.loaded();
+}
+
 bool MainWindow::save()
 {
+    if (!settlePendingStatistics())
+        return false;
     switch (decideSave(doc_.loaded(), toStd(openSaveDialog_.fileName))) {
     case SaveAction::Nothing:
         return false;
@@ -219,6 +236,8 @@ void MainWindow::reloadDroppingEdits()
 
 bool MainWindow::maybeSave()
 {
+    if (!settlePendingStatistics())
+        return false;
     if (!doc_.modified())
         return true;
     switch (ui_.askToSave(this, QFileInfo(openSaveDialog_.fileName).fileName())) {
@@ -231,7 +250,7 @@ bool MainWindow::maybeSave()
 
 bool MainWindow::saveAs()
 {
-    if (!doc_.loaded())
+    if (!doc_.loaded() || !settlePendingStatistics())
         return false;
     const SaveAsProposal proposal = proposeSaveAs(toStd(openSaveDialog_.fileName), doc_.variant());
     if (proposal.replaceFilter) {

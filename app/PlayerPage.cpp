@@ -315,6 +315,11 @@ void PlayerPage::adjustBarMoved()
     discardButton_->setEnabled(pending);
 }
 
+void PlayerPage::settlePending(bool write)
+{
+    changeClicked(write ? changeButton_ : discardButton_);
+}
+
 void PlayerPage::changeClicked(QObject* sender)
 {
     if (!loaded())

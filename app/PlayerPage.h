@@ -42,6 +42,8 @@ public:
 
     ActorEditor& editor() { return editor_; }
     void changeClicked(QObject* sender);
+    // Change (write) or Discard the statistics set but not written, as their buttons do.
+    void settlePending(bool write);
     void addSkill();
 
 protected:

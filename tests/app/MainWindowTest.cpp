@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QFileInfo>
 #include <QLocale>
@@ -138,6 +139,8 @@ private slots:
     void damagedSaveOpensButIsNeverSaved();
     void anotherLayoutOpensWithThePagesDisabled();
     void listsThatStopAndWarningsAreShown();
+    void pendingStatisticsAreNotLostUnasked_data();
+    void pendingStatisticsAreNotLostUnasked();
     void deletedSaveIsWrittenAgainNotReloaded_data();
     void deletedSaveIsWrittenAgainNotReloaded();
     void textsNamingFieldsAreNotTakenForThem();
@@ -266,6 +269,47 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
 
 // A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
 // every tab, the status bar says why, and nothing reads or writes their 0 positions.
+void MainWindowTest::pendingStatisticsAreNotLostUnasked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("change") << 0;
+    QTest::newRow("discard") << 1;
+    QTest::newRow("cancel") << 2;
+}
+
+// A statistic set on the Player page shows in its list before Change writes it: Save and
+// Close ask about it rather than dropping it.
+void MainWindowTest::pendingStatisticsAreNotLostUnasked()
+{
+    QFETCH(int, answer);
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    win.open(path);
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
+    child<ReportList>(&w, "ActorList")->selectRow(2);
+    child<QSlider>(&w, "AdjustBar")->setValue(700);
+    QVERIFY(child<QPushButton>(&w, "Change")->isEnabled());
+
+    win.host.choiceAnswers << answer;
+    child<QAction>(&w, "MnSave")->trigger();
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY2(win.host.questions.front().contains(QStringLiteral("not yet written")), qPrintable(win.host.questions.front()));
+    SaveDocument onDisk;
+    QCOMPARE(onDisk.open(path.toStdString()).message(), std::string());
+    QCOMPARE(onDisk.readFixnum(onDisk.position(statIndexField(2))), answer == 0 ? 700 : 612);
+    QCOMPARE(std::filesystem::exists(dir.file("xp_basic.rxbak")), answer != 2); // Cancel stops the save
+    QCOMPARE(child<QPushButton>(&w, "Change")->isEnabled(), answer == 2);
+    if (answer == 2) {
+        // closing asks the same, and Cancel keeps the window and its value
+        win.host.choiceAnswers << 2;
+        QVERIFY(!w.close());
+        QCOMPARE(win.host.questions.size(), 2);
+        QVERIFY(child<QPushButton>(&w, "Change")->isEnabled());
+    }
+}
+
 void MainWindowTest::deletedSaveIsWrittenAgainNotReloaded_data()
 {
     QTest::addColumn<int>("answer");
