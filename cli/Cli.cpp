@@ -89,7 +89,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         // the checks a write makes before it touches any file
         if (const Status checked = session.doc().checkBeforeWrite(); !checked)
             throw QuarloError(checked.kind(), checked.message());
-        const std::vector<ValueChange> changes = changesBetween(*before, session.doc());
+        const std::vector<ValueChange> changes = compareSaves(*before, session.doc());
         out << (o.json ? changesJson(changes) + "\n" : changesText(changes));
         return ExitOk;
     }
@@ -112,7 +112,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
     }
     if (before)
         printError(err, "wrote " + (toOutput ? std::string("standard output") : target) + ": " +
-                            changesSummary(changesBetween(*before, session.doc())) + ".");
+                            changesSummary(compareSaves(*before, session.doc())) + ".");
     return ExitOk;
 }
 
@@ -146,6 +146,27 @@ int tree(const Options& o, std::ostream& out, const Console& console)
     }
     out << (o.json ? treeJson(tree, request) + "\n" : treeText(tree, request));
     return ExitOk;
+}
+
+// Exits as diff(1) does: 0 the same, 1 different, 2 trouble, which a damaged save is even when
+// its whole dumps could be compared.
+int diff(const Options& o, std::ostream& out, std::ostream& err, const Console& console)
+{
+    Session first(o.save, o.settings, console.in);
+    Session second(o.other, o.settings, console.in);
+    const std::vector<ValueChange> changes = compareSaves(first.doc(), second.doc());
+    const Settings& names = first.settings();
+    out << (o.json ? changesJson(changes, &names) + "\n" : changesText(changes, &names));
+    bool damaged = false;
+    for (Session* s : {&first, &second}) {
+        if (s->doc().damage()) {
+            damaged = true;
+            printError(err, s->doc().damageText() + "Only its whole dumps were compared.");
+        }
+    }
+    if (damaged)
+        return ExitDiffTrouble;
+    return changes.empty() ? ExitOk : ExitDataError;
 }
 
 int nameMap(const Options& o, std::ostream& out, std::ostream& err)
@@ -185,6 +206,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                     : o.helpTopic == "set"   ? setHelpText()
                     : o.helpTopic == "get"   ? getHelpText()
                     : o.helpTopic == "tree"  ? treeHelpText()
+                    : o.helpTopic == "diff"  ? diffHelpText()
                     : o.helpTopic == "names" ? namesHelpText()
                                              : usageText());
             return ExitOk;
@@ -201,9 +223,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return tree(o, out, console);
         case Command::Names:
             return nameMap(o, out, err);
+        case Command::Diff:
+            return diff(o, out, err, console);
         }
     } catch (const std::exception& e) {
         const Error error = errorOf(e);
+        // the messages of both saves name their file
+        if (o.command == Command::Diff) {
+            printError(err, error.message);
+            return ExitDiffTrouble;
+        }
         // a script running over many saves learns which one failed
         const std::string name = std::filesystem::path(o.save).filename().string();
         const bool named = o.save.empty() || o.save == "-" || error.message.find(name) != std::string::npos;

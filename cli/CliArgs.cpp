@@ -322,7 +322,7 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
         if (command == "help" && args.size() > 1)
             o.helpTopic = args[1];
         if (!o.helpTopic.empty() && o.helpTopic != "show" && o.helpTopic != "set" && o.helpTopic != "names" &&
-            o.helpTopic != "get" && o.helpTopic != "tree")
+            o.helpTopic != "get" && o.helpTopic != "tree" && o.helpTopic != "diff")
             return usage("unknown command \"" + o.helpTopic + "\".\n\n" + usageText());
         return o;
     }
@@ -342,11 +342,14 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
         o.command = Command::Get;
     else if (command == "tree")
         o.command = Command::Tree;
+    else if (command == "diff")
+        o.command = Command::Diff;
     else
         return usage("unknown command \"" + command + "\".\n\n" + usageText());
     const std::string help = o.command == Command::Show   ? showHelpText()
                              : o.command == Command::Get  ? getHelpText()
                              : o.command == Command::Tree ? treeHelpText()
+                             : o.command == Command::Diff ? diffHelpText()
                                                           : setHelpText();
 
     bool settingsGiven = false;
@@ -431,6 +434,16 @@ Result<Options> parseArguments(const std::vector<std::string>& args)
             return usage("show takes one save file; unexpected \"" + positional[1] + "\".");
         return o;
     }
+    if (o.command == Command::Diff) {
+        if (positional.size() < 2)
+            return usage("diff compares two save files; only one given.\n\n" + help);
+        if (positional.size() > 2)
+            return usage("diff compares two save files; unexpected \"" + positional[2] + "\".");
+        if (positional[0] == StandardStream && positional[1] == StandardStream)
+            return usage("only one of the two saves can be read from standard input.");
+        o.other = positional[1];
+        return o;
+    }
     if (o.command == Command::Tree) {
         if (positional.size() > 2)
             return usage("tree takes one path; unexpected \"" + positional[2] + "\".");
@@ -498,11 +511,14 @@ std::string usageText()
            "  names GAMEDIR [-o FILE]                   a settings file from a game's own data\n"
            "  get SAVE [--json] PATH...                 any value of a save, by its path\n"
            "  tree SAVE [PATH] [--depth N] [--json]     every value of a save, or below a path\n"
+           "  diff SAVE1 SAVE2 [--settings INI] [--json]\n"
+           "                                            the values that differ between two saves\n"
            "\n"
            "A SAVE of \"-\" is read from standard input; \"-o -\" writes to standard output.\n"
            "\"quarlo-cli COMMAND --help\" describes a command; \"quarlo-cli --version\" prints\n"
            "the version.\n"
-           "Exit codes: 0 done, 1 file or data error, 2 usage error.\n";
+           "Exit codes: 0 done, 1 file or data error, 2 usage error; diff: 0 the same,\n"
+           "1 different, 2 an error.\n";
 }
 
 std::string showHelpText()
@@ -557,6 +573,29 @@ std::string treeHelpText()
            "\n"
            "A path that leads nowhere prints nothing and exits 1, naming the step that failed.\n"
            "SAVE \"-\" reads the save from standard input.\n";
+}
+
+std::string diffHelpText()
+{
+    return "Usage: quarlo-cli diff SAVE1 SAVE2 [--settings INI] [--json]\n"
+           "\n"
+           "Prints every value that differs between two saves, one line each, in the order\n"
+           "of the save: PATH: OLD -> NEW, the values as get prints them, \"(none)\" for a\n"
+           "side where the value does not exist (a pair added to a hash, a dump only in one\n"
+           "file, told by its root). A switch or variable the settings name ends in two\n"
+           "spaces and its name in double quotes:\n"
+           "  Game_Switches.@data[12]: false -> true  \"Door opened\"\n"
+           "Dumps are matched in order, values by their place, then by name (hash key,\n"
+           "instance variable, index); links are compared by where they lead.\n"
+           "\n"
+           "  --settings INI  names from this settings file (default: built-in)\n"
+           "  --json          one JSON array of {\"path\", \"old\", \"new\", \"name\"}; null\n"
+           "                  for a side that does not exist and for no name\n"
+           "\n"
+           "Exit codes, as diff(1): 0 nothing differs, 1 something does, 2 an error (a file\n"
+           "that cannot be read or is no save, a usage error). A damaged save is compared by\n"
+           "its whole dumps, says so on standard error and exits 2.\n"
+           "One SAVE of \"-\" is read from standard input.\n";
 }
 
 std::string namesHelpText()

@@ -14,6 +14,8 @@
 namespace quarlo::cli {
 
 enum ExitCode : int { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
+// diff exits 1 when the saves differ, so any error there is 2, as with diff(1)
+inline constexpr int ExitDiffTrouble = 2;
 
 // The exit code a run ends with for an error of this kind: a command line that cannot be run is
 // a usage error, everything else an error in the data or the files.
@@ -44,15 +46,16 @@ Result<Edit> parseEdit(std::string_view text);
 // name is unknown. Level (row 0) is never returned: it follows the experience.
 std::optional<int> statRowOf(std::string_view name);
 
-enum class Command { Help, Version, Show, Set, Names, Get, Tree };
+enum class Command { Help, Version, Show, Set, Names, Get, Tree, Diff };
 
 // A save or output named this is standard input or standard output.
 inline constexpr std::string_view StandardStream = "-";
 
 struct Options {
     Command command = Command::Help;
-    std::string helpTopic;   // "", "show", "set" or "names" for Command::Help
+    std::string helpTopic;   // "" or a command's name for Command::Help
     std::string save;
+    std::string other;       // diff: the second save
     std::string gameDir;     // names: the game folder
     std::string settings;    // empty: the built-in defaults
     std::optional<std::string> output;
@@ -76,5 +79,6 @@ std::string setHelpText();
 std::string namesHelpText();
 std::string getHelpText();
 std::string treeHelpText();
+std::string diffHelpText();
 
 } // namespace quarlo::cli
