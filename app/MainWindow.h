@@ -170,6 +170,8 @@ private:
     // Statistics set on the Player page but not written: Change or Discard them, or Cancel
     // (false) what was about to happen.
     bool settlePendingStatistics();
+    // The status bar's field for the open save: generation, size, damage, warnings.
+    void updateFileStatus();
     // Reads the open file again; unsaved edits are dropped.
     void reloadDroppingEdits();
     // The open file on disk is no longer the one the image was read from or saved to.

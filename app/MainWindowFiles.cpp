@@ -220,6 +220,7 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
                               : QStringLiteral("Saved %1 without a backup.").arg(path));
     fileIdentity_ = identityOf(toStd(path));
     setWindowModified(false);
+    updateFileStatus(); // the size written, not the size opened
     return true;
 }
 
@@ -405,6 +406,22 @@ bool MainWindow::changedOnDisk() const
     return now && now != fileIdentity_;
 }
 
+void MainWindow::updateFileStatus()
+{
+    const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
+    const size_t warnings = doc_.warnings().size();
+    statusFile_->setText(QStringLiteral("%1, %2 bytes%3%4")
+                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
+                                  doc_.damage() ? QStringLiteral(", damaged") : QString(),
+                                  warnings == 0   ? QString()
+                                  : warnings == 1 ? QStringLiteral(", 1 warning")
+                                                  : QStringLiteral(", %1 warnings").arg(warnings)));
+    QStringList tips;
+    for (const std::string& warning : doc_.warnings())
+        tips << fromStd(warning);
+    statusFile_->setToolTip(tips.join(QLatin1Char('\n')));
+}
+
 void MainWindow::showOpenedStatus()
 {
     if (!doc_.loaded())
@@ -421,17 +438,7 @@ void MainWindow::showOpenedStatus()
     for (const std::string& warning : doc_.warnings())
         text += QStringLiteral(" ") + fromStd(warning);
     showStatus(text);
-    const size_t warnings = doc_.warnings().size();
-    statusFile_->setText(QStringLiteral("%1, %2 bytes%3%4")
-                             .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
-                                  doc_.damage() ? QStringLiteral(", damaged") : QString(),
-                                  warnings == 0   ? QString()
-                                  : warnings == 1 ? QStringLiteral(", 1 warning")
-                                                  : QStringLiteral(", %1 warnings").arg(warnings)));
-    QStringList tips;
-    for (const std::string& warning : doc_.warnings())
-        tips << fromStd(warning);
-    statusFile_->setToolTip(tips.join(QLatin1Char('\n')));
+    updateFileStatus();
 }
 
 } // namespace quarlo

@@ -469,6 +469,10 @@ void MainWindowTest::saveInPlaceKeepsABackup()
     SaveDocument again;
     QCOMPARE(again.open(path.toStdString()).message(), std::string());
     QCOMPARE(again.readFixnum(again.position(PosGold)), 777);
+    // the status bar tells the size written, which the longer number changed
+    const auto written = static_cast<qlonglong>(readFile(path.toStdString()).size());
+    QVERIFY(written != static_cast<qlonglong>(original.size()));
+    QCOMPARE(child<QLabel>(&win.w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(QLocale().toString(written)));
 }
 
 void MainWindowTest::saveOfABackupBecomesSaveAs()
