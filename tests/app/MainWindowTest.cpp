@@ -46,6 +46,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -74,9 +75,25 @@ struct Window {
         host.answers << path;
         child<QAction>(&w, "MnOpen")->trigger();
     }
+    // Opens path and sets the gold on the Party page: the save then has an unsaved edit.
+    void openWithGold(const QString& path, const QString& gold)
+    {
+        open(path);
+        child<KeyEdit>(&w, "GoldEdit")->setText(gold);
+        child<QPushButton>(&w, "GoldSet")->click();
+    }
     TestUiHost host;
     MainWindow w;
 };
+
+// A data table of one column, "answer": the index of each named choice, in order.
+void addAnswerRows(std::initializer_list<const char*> choices)
+{
+    QTest::addColumn<int>("answer");
+    int answer = 0;
+    for (const char* choice : choices)
+        QTest::newRow(choice) << answer++;
+}
 
 QString copyFixture(const TempDir& dir, const QString& name, const QString& as = {})
 {
@@ -267,14 +284,9 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QVERIFY(!w.document().loaded());
 }
 
-// A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
-// every tab, the status bar says why, and nothing reads or writes their 0 positions.
 void MainWindowTest::pendingStatisticsAreNotLostUnasked_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("change") << 0;
-    QTest::newRow("discard") << 1;
-    QTest::newRow("cancel") << 2;
+    addAnswerRows({"change", "discard", "cancel"});
 }
 
 // A statistic set on the Player page shows in its list before Change writes it: Save and
@@ -312,10 +324,7 @@ void MainWindowTest::pendingStatisticsAreNotLostUnasked()
 
 void MainWindowTest::deletedSaveIsWrittenAgainNotReloaded_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("save") << 0;
-    QTest::newRow("save as") << 1;
-    QTest::newRow("cancel") << 2;
+    addAnswerRows({"save", "save as", "cancel"});
 }
 
 // The save was deleted while open: nothing can be reloaded, so the edits are never dropped.
@@ -326,9 +335,7 @@ void MainWindowTest::deletedSaveIsWrittenAgainNotReloaded()
     const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
-    win.open(path);
-    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
-    child<QPushButton>(&w, "GoldSet")->click();
+    win.openWithGold(path, QStringLiteral("777"));
     std::filesystem::remove(path.toStdString());
 
     const auto copy = dir.file("copy.rxdata");
@@ -389,6 +396,8 @@ void MainWindowTest::listsThatStopAndWarningsAreShown()
     QVERIFY(skillsEnd->geometry().bottom() < child<QComboBox>(&w, "SkillBox")->geometry().top());
 }
 
+// A whole save without the pages' classes opens quietly: the pages stay empty and disabled on
+// every tab, the status bar says why, and nothing reads or writes their 0 positions.
 void MainWindowTest::anotherLayoutOpensWithThePagesDisabled()
 {
     TempDir dir;
@@ -617,10 +626,7 @@ void MainWindowTest::filesDroppedOnTextBoxesAreOpened()
 
 void MainWindowTest::changedOnDiskIsAskedAbout_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("overwrite") << 0;
-    QTest::newRow("reload") << 1;
-    QTest::newRow("cancel") << 2;
+    addAnswerRows({"overwrite", "reload", "cancel"});
 }
 
 // The game saved to the file while it was open here: Save asks before overwriting that.
@@ -631,9 +637,7 @@ void MainWindowTest::changedOnDiskIsAskedAbout()
     const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
     Window win;
     MainWindow& w = win.w;
-    win.open(path);
-    child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("777"));
-    child<QPushButton>(&w, "GoldSet")->click();
+    win.openWithGold(path, QStringLiteral("777"));
     const auto newer = readFile(fixturePath("xp_reordered.rxdata"));
     writeFile(path.toStdString(), newer);
 
