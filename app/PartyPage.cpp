@@ -119,6 +119,11 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && setItemButton_->isEnabled())
             setItemClicked(setItemButton_);
     });
+    // Enter in either amount box presses its button, as the keyboard help says
+    connect(addAmountEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && addItemButton_->isEnabled())
+            addItemClicked(addItemButton_);
+    });
     for (UpDown* ud : {addAmountStepper_, setAmountStepper_}) {
         connect(ud, &UpDown::pressed, this, [this, ud](Qt::MouseButton b) { host_.repeatPress(ud, b == Qt::LeftButton); });
         connect(ud, &UpDown::released, this, [this, ud] { host_.repeatRelease(ud); });

@@ -402,6 +402,19 @@ void PartyPageTest::typedAmountThenEnterSetsTheItem()
     QCOMPARE(doc.readFixnum(p->editor().rows()[0].valuePos), 52);
     QVERIFY(!child<QPushButton>(p, "SetItem")->isEnabled());
     win.checkPositions();
+
+    // Enter in the add amount box adds the chosen entry with that amount
+    const int rows = child<ReportList>(p, "ItemList")->topLevelItemCount();
+    const QString offered = child<QComboBox>(p, "ItemBox")->currentText();
+    QVERIFY(child<QPushButton>(p, "AddItem")->isEnabled());
+    child<KeyEdit>(p, "AddNum")->setFocus();
+    child<KeyEdit>(p, "AddNum")->selectAll();
+    QTest::keyClicks(child<KeyEdit>(p, "AddNum"), QStringLiteral("7"));
+    QTest::keyClick(child<KeyEdit>(p, "AddNum"), Qt::Key_Return);
+    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), rows + 1);
+    QVERIFY(win.captions().contains(offered));
+    QCOMPARE(win.amounts().at(win.captions().indexOf(offered)), QStringLiteral("7"));
+    win.checkPositions();
 }
 
 void PartyPageTest::tabFollowsThePage()
