@@ -65,7 +65,7 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
     text->setContentsMargins(16, 8, 16, 0);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("ok"), QDialogButtonBox::AcceptRole);
+    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
     buttons->setContentsMargins(8, 0, 8, 0);

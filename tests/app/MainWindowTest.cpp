@@ -1243,7 +1243,7 @@ void MainWindowTest::aboutBox()
     child<QAction>(&win.w, "MnAbout")->trigger();
     QCOMPARE(win.host.dialogs, 1);
     QVERIFY(textClear);
-    QCOMPARE(okText, QStringLiteral("ok"));
+    QCOMPARE(okText, QStringLiteral("OK"));
     // the project's version, as --version and the package give it
     QVERIFY2(aboutShown.startsWith(QStringLiteral("Quarlo %1\n").arg(QString::fromLatin1(QuarloVersion))),
              qPrintable(aboutShown));
