@@ -86,16 +86,21 @@ bool isConstantPath(std::string_view name)
 
 } // namespace
 
+std::string marshalKindWords(char type)
+{
+    const std::string_view name = marshalTypeName(type);
+    if (name == "nil" || name == "true" || name == "false")
+        return std::string(name);
+    const bool vowel = !name.empty() && std::string_view("AEIOUaeiou").find(name[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(name);
+}
+
 std::string MarshalStructure::kindWords(int32_t node) const
 {
     const MarshalNode& n = nodes[static_cast<size_t>(node)];
     if (n.type == 'o')
         return "a " + std::string(nameOf(node)) + " object";
-    const std::string_view type = marshalTypeName(n.type);
-    const bool vowel = !type.empty() && std::string_view("AEIOUaeiou").find(type[0]) != std::string_view::npos;
-    if (type == "nil" || type == "true" || type == "false")
-        return std::string(type);
-    return (vowel ? "an " : "a ") + std::string(type);
+    return marshalKindWords(n.type);
 }
 
 std::vector<std::string_view> MarshalStructure::badClassNames() const

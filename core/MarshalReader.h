@@ -120,6 +120,8 @@ private:
 // "Bignum"), "nil", "true" and "false" for those three; "Object" for an object, whose own class
 // the node names (NameOf), and "link" for '@'.
 std::string_view marshalTypeName(char type);
+// The same with its article, as a message says it: "an Array", "a Float", "nil".
+std::string marshalKindWords(char type);
 
 // Walks every dump of the image from its start. Never reads outside the image; its time grows
 // linearly with the image's size; nesting deeper than MaxMarshalDepth stops it (tooDeep).

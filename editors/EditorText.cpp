@@ -22,10 +22,7 @@ std::string listStopText(const SaveDocument& doc, std::string_view what, int64_t
     text += part.empty() ? std::string("it") : std::string(part);
     if (type == 'i')
         return text + " is cut short by the end of the file.";
-    const std::string_view kind = marshalTypeName(type);
-    const bool bare = kind == "nil" || kind == "true" || kind == "false";
-    const bool vowel = kind.front() == 'A' || kind.front() == 'O';
-    return text + " is " + (bare ? "" : vowel ? "an " : "a ") + std::string(kind) + ", not a whole number.";
+    return text + " is " + marshalKindWords(type) + ", not a whole number.";
 }
 
 std::string unnamedCaption(int64_t id)
