@@ -1,5 +1,6 @@
 #include "CliChanges.h"
 
+#include "ChangeNames.h"
 #include "CliReport.h"
 #include "JsonWriter.h"
 #include "Settings.h"
@@ -36,30 +37,13 @@ std::string quoted(const std::string& name)
 
 } // namespace
 
-std::string settingsNameOf(const std::string& path, const Settings& settings)
-{
-    const Result<SavePath> parsed = parseSavePath(path);
-    if (!parsed || parsed->dump || parsed->steps.size() != 2)
-        return {};
-    const PathStep& data = parsed->steps[0];
-    const PathStep& element = parsed->steps[1];
-    if (data.kind != PathStep::Kind::Ivar || data.name != "@data" || element.kind != PathStep::Kind::Index)
-        return {};
-    const std::string number = std::to_string(element.index);
-    if (parsed->rootClass == "Game_Switches")
-        return displayText(nameOf(settings.SwitchNames, number));
-    if (parsed->rootClass == "Game_Variables")
-        return displayText(nameOf(settings.VariableNames, number));
-    return {};
-}
-
 std::string changesText(const std::vector<ValueChange>& changes, const Settings* names)
 {
     std::string out;
     for (const ValueChange& c : changes) {
         out += changeText(c);
         if (names) {
-            if (const std::string name = settingsNameOf(c.path, *names); !name.empty())
+            if (const std::string name = changeName(c, *names); !name.empty())
                 out += "  " + quoted(name);
         }
         out += "\n";
@@ -82,7 +66,7 @@ std::string changesJson(const std::vector<ValueChange>& changes, const Settings*
                 json.null();
         }
         if (names) {
-            const std::string name = settingsNameOf(c.path, *names);
+            const std::string name = changeName(c, *names);
             json.key("name");
             if (name.empty())
                 json.null();

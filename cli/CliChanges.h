@@ -11,12 +11,8 @@ struct Settings;
 
 namespace quarlo::cli {
 
-// The name the settings give the switch (Game_Switches.@data[K]) or variable
-// (Game_Variables.@data[K]) a path leads to; empty for any other path or an unnamed one.
-std::string settingsNameOf(const std::string& path, const Settings& settings);
-
 // One line a change: "PATH: OLD -> NEW", "(none)" for a side that does not exist, the values
-// as get prints them. With settings, a switch or variable they name ends in two spaces and its
+// as get prints them. With settings, a change they name (changeName) ends in two spaces and its
 // name in double quotes.
 std::string changesText(const std::vector<ValueChange>& changes, const Settings* names = nullptr);
 // One JSON array of {"path", "old", "new"}, the values as text, null for a side that does not

@@ -1,6 +1,7 @@
 #include "CliReport.h"
 
 #include "ActorEditor.h"
+#include "ChangeNames.h"
 #include "CliSession.h"
 #include "EditorText.h"
 #include "InventoryEditor.h"
@@ -305,24 +306,11 @@ bool isScalar(const ValueDescription& v)
            v.type == "nil" || v.type == "Symbol" || v.type == "String";
 }
 
-// A String as a path's literal writes it; bytes that are not UTF-8 by their hex.
-std::string stringValueText(const ValueDescription& v)
-{
-    if (!v.utf8)
-        return "bytes(" + v.text + ")";
-    PathLiteral literal;
-    literal.kind = PathLiteral::Kind::String;
-    literal.text = v.text;
-    return literalText(literal);
-}
-
 } // namespace
 
 std::string valueText(const ValueDescription& value)
 {
-    if (value.type == "link")
-        return "link to " + value.text;
-    return value.type == "String" ? stringValueText(value) : value.text;
+    return changeValueText(value);
 }
 
 std::string gotText(const std::vector<GotValue>& values)

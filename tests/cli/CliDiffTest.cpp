@@ -32,12 +32,15 @@ std::string joined(const std::vector<std::string>& lines)
     return out;
 }
 
-// "PATH: OLD -> NEW" told from the other side.
+// "PATH: OLD -> NEW" told from the other side; a name behind it stays behind it.
 std::string mirrored(const std::string& line)
 {
-    const size_t colon = line.find(": ");
-    const size_t arrow = line.find(" -> ");
-    return line.substr(0, colon + 2) + line.substr(arrow + 4) + " -> " + line.substr(colon + 2, arrow - colon - 2);
+    const size_t named = line.find("  \"");
+    const std::string body = line.substr(0, named);
+    const std::string name = named == std::string::npos ? std::string() : line.substr(named);
+    const size_t colon = body.find(": ");
+    const size_t arrow = body.find(" -> ");
+    return body.substr(0, colon + 2) + body.substr(arrow + 4) + " -> " + body.substr(colon + 2, arrow - colon - 2) + name;
 }
 
 fs::path makeSave(const TempDir& dir, const std::string& name, const std::string& ruby)
@@ -82,7 +85,7 @@ const DiffCase DiffCases[] = {
     {"SelfSwitch", "", "iv(find(d, 'Game_SelfSwitches'), 'data')[[3, 2, 'B'.b]] = true",
      {"Game_SelfSwitches.@data{[3,2,\"B\"]}: false -> true"}},
     {"Gold", "", "set(find(d, 'Game_Party'), 'gold', 777)", {"Game_Party.@gold: 100 -> 777"}},
-    {"ItemAdded", "", "iv(find(d, 'Game_Party'), 'items')[99] = 4", {"Game_Party.@items{99}: (none) -> 4"}},
+    {"ItemAdded", "", "iv(find(d, 'Game_Party'), 'items')[99] = 4", {"Game_Party.@items{99}: (none) -> 4  \"Mithril Ore\""}},
     {"ItemRemoved", "", "iv(find(d, 'Game_Party'), 'items').delete(1)", {"Game_Party.@items{1}: 5 -> (none)"}},
     {"ActorField", "", "set(actors(d).first, 'hp', 1)", {"Game_Actors.@data[1].@hp: 612 -> 1"}},
     {"StringOfAnotherLength", "", "set(actors(d).first, 'name', 'Corvinus'.b)",
@@ -141,7 +144,7 @@ TEST(DiffJson, ASideThatDoesNotExistIsNullAndEqualSavesAreAnEmptyArray)
     const fs::path b = makeSave(dir, "b.rxdata", "iv(find(d, 'Game_Party'), 'items').delete(2); d << 1");
     const CliRun run = runCli({"diff", a.string(), b.string(), "--json"});
     EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_EQ(json::parse(run.out), json::parse(R"([{"path": "Game_Party.@items{2}", "old": "3", "new": null, "name": null},
+    EXPECT_EQ(json::parse(run.out), json::parse(R"([{"path": "Game_Party.@items{2}", "old": "3", "new": null, "name": "Bread Loaf"},
                                                     {"path": "#12", "old": null, "new": "1", "name": null}])"));
 
     const CliRun same = runCli({"diff", a.string(), a.string(), "--json"});
