@@ -227,6 +227,7 @@ void MainWindow::buildMenus()
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
     saveAction_ = addMenuItem(fileMenu_, "MnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     saveAsAction_ = addMenuItem(fileMenu_, "MnSaveAs", QStringLiteral("Save &as..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    compareAction_ = addMenuItem(fileMenu_, "MnCompare", tr("Compare &With..."));
     closeAction_ = addMenuItem(fileMenu_, "MnClose", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_C));
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
     exitAction_ = addMenuItem(fileMenu_, "MnExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -280,6 +281,7 @@ void MainWindow::buildMenus()
         if (doc_.loaded())
             saveAs();
     });
+    onTriggered(compareAction_, [this] { compareWithChosenFile(); });
     onTriggered(closeAction_, [this] {
         if (maybeSave())
             closeSave();
@@ -399,7 +401,7 @@ void MainWindow::setFileState(bool loaded)
         doc_.close();
     setWindowModified(doc_.modified());
     updateUndoItems();
-    for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
+    for (QAction* a : {saveAction_, saveAsAction_, compareAction_, closeAction_})
         a->setEnabled(loaded);
     if (!loaded) {
         statusFile_->clear();

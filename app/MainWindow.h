@@ -32,6 +32,7 @@ class RepeatAccelerator;
 class SnapshotWindow;
 class VariablePage;
 class ObjectsPage;
+class CompareWindow;
 
 // The state of one of the three file dialogs between uses.
 struct FileDialogState {
@@ -104,6 +105,9 @@ public:
     void bringForward();
     // A file named on the command line or handed over by a second start: opened as a drop is.
     void openFromOutside(const QString& path);
+    // Lists, in the differences window, what differs between the open save as edited and the
+    // file at path.
+    void compareWith(const QString& path);
 
     const FileDialogState& openSaveDialog() const { return openSaveDialog_; }
     GameVariant gameVariant() const { return doc_.variant(); }
@@ -180,6 +184,11 @@ private:
     // Hands a dropped file to the open operations; false when it is not taken.
     bool openDroppedFile(const QString& path);
 
+    // MainWindowCompare.cpp: File > Compare With... and going to a difference
+    void compareWithChosenFile();
+    // Shows the value of a difference on the page that edits it, or on the Objects page.
+    void showChange(const QString& path);
+
     // MainWindowKeys.cpp: menu keys, page and snapshot keys, drops over any control
     bool menuShortcut(QObject* focus, QKeyEvent* event);
     bool fileDragFilter(QObject* watched, QEvent* event);
@@ -230,6 +239,8 @@ private:
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* saveAsAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
+    CompareWindow* compareWindow_ = nullptr;
     QAction* closeAction_ = nullptr;
     QAction* exitAction_ = nullptr;
     QMenu* editMenu_ = nullptr;

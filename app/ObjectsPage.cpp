@@ -381,6 +381,26 @@ void ObjectsPage::goToPath()
     view_->setFocus();
 }
 
+bool ObjectsPage::showPath(const QString& path)
+{
+    Result<SavePath> parsed = parseSavePath(path.trimmed().toStdString());
+    if (!loaded() || !parsed)
+        return false;
+    bool exact = true;
+    Result<ObjectRef> ref = model_->tree().find(*parsed);
+    while (!ref && !parsed->steps.empty()) {
+        parsed->steps.pop_back();
+        ref = model_->tree().find(*parsed);
+        exact = false;
+    }
+    if (!ref)
+        return false;
+    pathEdit_->setText(QString::fromStdString(savePathText(*parsed)));
+    choose(*ref);
+    view_->setFocus();
+    return exact;
+}
+
 void ObjectsPage::findText(bool next)
 {
     const QString text = findEdit_->text();

@@ -30,6 +30,9 @@ public:
     void reset();
     // Goes to the row the path box names.
     void goToPath();
+    // Goes to the row of the path, or of the nearest value that holds it when the save has no
+    // such value (one only the other save of a comparison has); false then.
+    bool showPath(const QString& path);
     // Writes the value box into the chosen row.
     void setValue();
     void findText(bool next);

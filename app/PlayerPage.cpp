@@ -359,6 +359,16 @@ void PlayerPage::showActors()
     actorBox_->setEnabled(actorBox_->count() > 0);
 }
 
+bool PlayerPage::showActor(int64_t id)
+{
+    const std::optional<size_t> which = host_.document().findActor(id);
+    if (!loaded() || !which || *which >= static_cast<size_t>(actorBox_->count()))
+        return false;
+    actorBox_->setCurrentIndex(static_cast<int>(*which));
+    actorChosen(static_cast<int>(*which));
+    return true;
+}
+
 void PlayerPage::actorChosen(int which)
 {
     SaveDocument& doc = host_.document();

@@ -45,6 +45,9 @@ public:
     // Change (write) or Discard the statistics set but not written, as their buttons do.
     void settlePending(bool write);
     void addSkill();
+    // Shows the actor with this id, as choosing it in the actor box does; false when the save
+    // has no such actor.
+    bool showActor(int64_t id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -248,6 +248,15 @@ void SwitchPage::goToRow()
     goToTypedRow(gotoEdit_, switchList_);
 }
 
+bool SwitchPage::showSwitch(int64_t number)
+{
+    if (number < 0 || number >= rowCount())
+        return false;
+    gotoEdit_->setText(QString::number(number));
+    goToRow();
+    return true;
+}
+
 void SwitchPage::findSwitch(QObject* button)
 {
     if (button != findButton_ && button != findNextButton_)

@@ -58,6 +58,8 @@ public:
 
     void setSwitchValue(int row, SwitchValue value);
     void goToRow();
+    // Selects switch `number`'s row, as Go to does; false when the list has no such row.
+    bool showSwitch(int64_t number);
     void findSwitch(QObject* button);
     void showSnapshotMenu();
     void runSnapshotItem(QAction* item);

@@ -228,6 +228,15 @@ void VariablePage::goToRow()
     goToTypedRow(gotoEdit_, variableList_);
 }
 
+bool VariablePage::showVariable(int64_t number)
+{
+    if (number < 0 || number >= rowCount())
+        return false;
+    gotoEdit_->setText(QString::number(number));
+    goToRow();
+    return true;
+}
+
 void VariablePage::findVariable(QObject* button)
 {
     const int first = button == findNextButton_ ? lastFoundRow_ + 1 : 0;

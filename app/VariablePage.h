@@ -26,6 +26,8 @@ public:
     void reset();
     // Writes the value box into the chosen variable.
     void setValue();
+    // Selects variable `number`'s row, as Go to does; false when the list has no such row.
+    bool showVariable(int64_t number);
 
 private:
     void rowSelected();
