@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QThread>
@@ -142,6 +143,7 @@ CompareWindow::CompareWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     layout->addWidget(view_, 1);
     layout->addWidget(summaryLabel_);
 
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::hide);
     connect(filterEdit_, &QLineEdit::textChanged, this, &CompareWindow::filterChanged);
     connect(view_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid())

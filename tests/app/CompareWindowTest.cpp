@@ -7,6 +7,7 @@
 #include "Oracle.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -69,7 +70,11 @@ struct CompareFixture : WindowFixture {
     {
         host.answers << QString::fromStdString(path.string());
         child<QAction>(w, "MnCompare")->trigger();
+        // the main window goes on while the comparison runs, under a busy cursor
+        QVERIFY(child<CompareWindow>(w, "CompareWindow")->busy());
+        QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
         waitForComparison(expectFailure);
+        QVERIFY(!QApplication::overrideCursor());
     }
     void waitForComparison(bool expectFailure = false)
     {
@@ -137,6 +142,7 @@ void CompareWindowTest::listsEachDifferenceWithItsName()
     QCOMPARE(f.summary(), QStringLiteral("8 differences."));
     QVERIFY(f.window->isVisible());
     QVERIFY(f.host.errors.isEmpty());
+    QCOMPARE(f.w->statusBar()->currentMessage(), QStringLiteral("8 differences found."));
     // the window's own save is only read
     QVERIFY(!f.w->document().modified());
     shot(f.window, QStringLiteral("compare-window"));
@@ -145,6 +151,8 @@ void CompareWindowTest::listsEachDifferenceWithItsName()
     f.compareWith(f.dir.file("game.rxdata"));
     QCOMPARE(f.rows(), QStringList());
     QCOMPARE(f.summary(), QStringLiteral("The saves do not differ."));
+    QTest::keyClick(f.list(), Qt::Key_Escape);
+    QVERIFY(!f.window->isVisible());
 }
 
 // The open save is compared as edited, not as it is on disk; compareWith is what the notice
