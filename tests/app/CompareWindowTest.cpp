@@ -30,6 +30,7 @@ const std::string Names = "[Switches]\r\n1=Door opened\r\n[Variables]\r\n2=Coins
 const std::string Changes = "iv(find(d, 'Game_Switches'), 'data')[1] = true;"
                             "iv(find(d, 'Game_Variables'), 'data')[2] = 500;"
                             "iv(find(d, 'Game_SelfSwitches'), 'data')[[3, 2, 'B'.b]] = true;"
+                            "iv(find(d, 'Game_SelfSwitches'), 'data')[[9, 9, 'A'.b]] = true;"
                             "set(find(d, 'Game_Party'), 'gold', 777);"
                             "iv(find(d, 'Game_Party'), 'items').delete(1);"
                             "iv(find(d, 'Game_Party'), 'items')[2] = 9;"
@@ -41,6 +42,7 @@ const QStringList ExpectedRows = {
     "Game_Switches.@data[1] | Door opened | nil | true",
     "Game_Variables.@data[2] | Coins | 122 | 500",
     "Game_SelfSwitches.@data{[3,2,\"B\"]} |  | false | true",
+    "Game_SelfSwitches.@data{[9,9,\"A\"]} |  | added | true",
     "Game_Actors.@data[2].@hp |  | 480 | 1",
     "Game_Party.@gold |  | 100 | 777",
     "Game_Party.@items{2} | Bread | 3 | 9",
@@ -139,10 +141,10 @@ void CompareWindowTest::listsEachDifferenceWithItsName()
     QCOMPARE(f.host.asked.last().filter, f.host.asked.first().filter);
     QVERIFY(!f.host.asked.last().save);
     QCOMPARE(f.rows(), ExpectedRows);
-    QCOMPARE(f.summary(), QStringLiteral("8 differences."));
+    QCOMPARE(f.summary(), QStringLiteral("9 differences."));
     QVERIFY(f.window->isVisible());
     QVERIFY(f.host.errors.isEmpty());
-    QCOMPARE(f.w->statusBar()->currentMessage(), QStringLiteral("8 differences found."));
+    QCOMPARE(f.w->statusBar()->currentMessage(), QStringLiteral("9 differences found."));
     // the window's own save is only read
     QVERIFY(!f.w->document().modified());
     shot(f.window, QStringLiteral("compare-window"));
@@ -188,20 +190,20 @@ void CompareWindowTest::filterOverEveryColumn()
     };
     const Case cases[] = {
         {"DOOR", {ExpectedRows[0]}},                                 // a name, case ignored
-        {"@items", {ExpectedRows[5], ExpectedRows[6]}},              // paths
-        {"777", {ExpectedRows[4]}},                                  // a new value
-        {"removed", {ExpectedRows[6]}},                              // the side that is not there
-        {"480", {ExpectedRows[3]}},                                  // an old value
+        {"@items", {ExpectedRows[6], ExpectedRows[7]}},              // paths
+        {"777", {ExpectedRows[5]}},                                  // a new value
+        {"removed", {ExpectedRows[7]}},                              // the side that is not there
+        {"480", {ExpectedRows[4]}},                                  // an old value
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {
         filter->setText(QString::fromLatin1(c.text));
         QCOMPARE(f.rows(), c.rows);
-        QCOMPARE(f.summary(), QStringLiteral("%1 of 8 differences shown.").arg(c.rows.size()));
+        QCOMPARE(f.summary(), QStringLiteral("%1 of 9 differences shown.").arg(c.rows.size()));
     }
     filter->clear();
     QCOMPARE(f.rows(), ExpectedRows);
-    QCOMPARE(f.summary(), QStringLiteral("8 differences."));
+    QCOMPARE(f.summary(), QStringLiteral("9 differences."));
 }
 
 void CompareWindowTest::choosingARowShowsItsValue_data()
@@ -211,13 +213,19 @@ void CompareWindowTest::choosingARowShowsItsValue_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("row"); // the list's row, or the actor box's entry
+    QTest::addColumn<QString>("shownPath"); // what the Objects page shows
 
-    QTest::newRow("switch") << "Game_Switches.@data[1]" << false << "SwitchSheet" << "SwitchList" << 1;
-    QTest::newRow("variable by Enter") << "Game_Variables.@data[2]" << true << "VariableSheet" << "VariableList" << 2;
-    QTest::newRow("gold") << "Game_Party.@gold" << false << "PartySheet" << "" << 0;
-    QTest::newRow("item removed") << "Game_Party.@items{1}" << true << "PartySheet" << "" << 0;
-    QTest::newRow("second actor's field") << "Game_Actors.@data[2].@hp" << false << "ActorSheet" << "ActorBox" << 1;
-    QTest::newRow("self switch") << "Game_SelfSwitches.@data{[3,2,\"B\"]}" << false << "ObjectSheet" << "" << 0;
+    QTest::newRow("switch") << "Game_Switches.@data[1]" << false << "SwitchSheet" << "SwitchList" << 1 << "";
+    QTest::newRow("variable by Enter") << "Game_Variables.@data[2]" << true << "VariableSheet" << "VariableList" << 2 << "";
+    QTest::newRow("gold") << "Game_Party.@gold" << false << "PartySheet" << "" << 0 << "";
+    QTest::newRow("item removed") << "Game_Party.@items{1}" << true << "PartySheet" << "" << 0 << "";
+    QTest::newRow("second actor's field") << "Game_Actors.@data[2].@hp" << false << "ActorSheet" << "ActorBox" << 1 << "";
+    QTest::newRow("self switch") << "Game_SelfSwitches.@data{[3,2,\"B\"]}" << false << "ObjectSheet" << "" << 0
+                                 << "Game_SelfSwitches.@data{[3,2,\"B\"]}";
+    // only the other save has it: the value that would hold it
+    QTest::newRow("self switch added") << "Game_SelfSwitches.@data{[9,9,\"A\"]}" << false << "ObjectSheet" << "" << 0
+                                       << "Game_SelfSwitches.@data";
+    QTest::newRow("dump added") << "#12" << true << "ObjectSheet" << "" << 0 << "";
 }
 
 void CompareWindowTest::choosingARowShowsItsValue()
@@ -227,6 +235,7 @@ void CompareWindowTest::choosingARowShowsItsValue()
     QFETCH(QString, page);
     QFETCH(QString, list);
     QFETCH(int, row);
+    QFETCH(QString, shownPath);
 
     CompareFixture f;
     auto* pages = child<QTabWidget>(f.w, "SelectPage");
@@ -252,7 +261,10 @@ void CompareWindowTest::choosingARowShowsItsValue()
     else if (!list.isEmpty())
         QCOMPARE(child<ReportList>(f.w, list.toLatin1().constData())->selectedRow(), row);
     if (page == QStringLiteral("ObjectSheet"))
-        QCOMPARE(child<KeyEdit>(f.w, "ObjPathEdit")->text(), path);
+        QCOMPARE(child<KeyEdit>(f.w, "ObjPathEdit")->text(), shownPath);
+    if (page == QStringLiteral("ObjectSheet") && shownPath != path)
+        QVERIFY2(f.w->statusBar()->currentMessage().contains(QStringLiteral("is not in the open save")),
+                 qPrintable(f.w->statusBar()->currentMessage()));
     QVERIFY(f.host.errors.isEmpty());
     QVERIFY(!f.w->document().modified());
 }
@@ -301,10 +313,11 @@ void CompareWindowTest::aDamagedFileSaysWhereItStops()
     f.compareWith(cut);
     // the last dumps are broken or gone; what came before them is listed
     QVERIFY(f.rows().contains(ExpectedRows[0]));
-    QVERIFY(f.rows().contains(ExpectedRows[4]));
+    QVERIFY(f.rows().contains(ExpectedRows[5]));
     QVERIFY2(f.summary().contains(QStringLiteral("\"cut.rxdata\" is damaged")), qPrintable(f.summary()));
     QVERIFY(f.summary().contains(QStringLiteral("Only its whole dumps were compared.")));
     QVERIFY(f.host.errors.isEmpty());
+    shot(f.window, QStringLiteral("compare-window-damaged"));
 }
 
 QTEST_MAIN(CompareWindowTest)
