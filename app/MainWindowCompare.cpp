@@ -97,7 +97,7 @@ void MainWindow::showChange(const QString& path)
         return;
     pages_->setCurrentWidget(objectsPage_);
     if (!objectsPage_->showPath(path))
-        showStatus(tr("%1 is not in the open save; the value that would hold it is shown.").arg(path));
+        showStatus(tr("Only the other save has that value."));
 }
 
 } // namespace quarlo

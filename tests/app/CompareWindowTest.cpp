@@ -177,6 +177,14 @@ void CompareWindowTest::anUnsavedEditIsCompared()
     QCOMPARE(f.rowOf(QStringLiteral("Game_Party.@gold")).siblingAtColumn(ChangeModel::OldColumn).data().toString(),
              QStringLiteral("555"));
     QCOMPARE(f.rows().size(), ExpectedRows.size());
+
+    // asked again before the first is done: only the last one asked for is shown
+    f.w->compareWith(QString::fromStdString(f.other.string()));
+    f.w->compareWith(QString::fromStdString(f.dir.file("game.rxdata").string()));
+    f.waitForComparison();
+    QTRY_VERIFY(!f.window->busy());
+    QCOMPARE(f.rows(), QStringList{"Game_Party.@gold |  | 555 | 100"});
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void CompareWindowTest::filterOverEveryColumn()
@@ -263,10 +271,11 @@ void CompareWindowTest::choosingARowShowsItsValue()
     if (page == QStringLiteral("ObjectSheet"))
         QCOMPARE(child<KeyEdit>(f.w, "ObjPathEdit")->text(), shownPath);
     if (page == QStringLiteral("ObjectSheet") && shownPath != path)
-        QVERIFY2(f.w->statusBar()->currentMessage().contains(QStringLiteral("is not in the open save")),
+        QVERIFY2(f.w->statusBar()->currentMessage().contains(QStringLiteral("Only the other save has that value.")),
                  qPrintable(f.w->statusBar()->currentMessage()));
     QVERIFY(f.host.errors.isEmpty());
     QVERIFY(!f.w->document().modified());
+    shot(f.w.get(), QStringLiteral("compare-went-to-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void CompareWindowTest::aFileThatCannotBeComparedIsNamed()
