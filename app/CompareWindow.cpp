@@ -174,7 +174,8 @@ void CompareWindow::compare(ImageBytes image, const QString& openName, const QSt
 
     QThread* thread = QThread::create([this, generation, image = std::move(image), openName, otherPath, settings]() mutable {
         auto outcome = std::make_shared<Outcome>(runComparison(std::move(image), openName, otherPath, settings));
-        QMetaObject::invokeMethod(this, [this, generation, outcome] { finish(generation, *outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, generation, outcome] { finish(generation, std::move(*outcome)); },
+                                  Qt::QueuedConnection);
     });
     threads_.push_back(thread);
     ++running_;
@@ -188,7 +189,7 @@ void CompareWindow::compare(ImageBytes image, const QString& openName, const QSt
     thread->start();
 }
 
-void CompareWindow::finish(unsigned generation, const Outcome& outcome)
+void CompareWindow::finish(unsigned generation, Outcome outcome)
 {
     if (generation != generation_)
         return; // a later comparison replaced it
@@ -198,7 +199,7 @@ void CompareWindow::finish(unsigned generation, const Outcome& outcome)
         emit comparisonFailed(outcome.error);
         return;
     }
-    model_->setRows(outcome.rows);
+    model_->setRows(std::move(outcome.rows));
     damageNotes_ = outcome.damage.join(QLatin1Char('\n'));
     showTotals();
     if (filter_->rowCount() > 0)

@@ -49,7 +49,7 @@ public:
     struct Outcome;
 
 private:
-    void finish(unsigned generation, const Outcome& outcome);
+    void finish(unsigned generation, Outcome outcome);
     void filterChanged();
     void showTotals();
 
