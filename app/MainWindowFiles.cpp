@@ -12,14 +12,32 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QLocale>
 #include <QSettings>
 
 // The file commands: open, reload, save, save as, close, settings files, drops and hand-overs.
 
 namespace quarlo {
+
+namespace {
+
+// A message about a file that does not say which one gets its name in front.
+QString namingFile(const std::string& message, const QString& path)
+{
+    const QString text = fromStd(message);
+    const QString name = QFileInfo(path).fileName();
+    return text.contains(name) ? text : QStringLiteral("\"%1\": %2").arg(name, text);
+}
+
+} // namespace
 
 void MainWindow::openSequence(bool showDialog)
 {
@@ -48,14 +66,16 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         dialog.initialDir = folderOf(dialog.fileName);
         const Status result = loadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result) {
-            showError(fromStd(result.message()));
+            showError(namingFile(result.message(), dialog.fileName));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
         playerPage_->setEquipmentBoxes();
         setCaption(doc_.loaded());
         showCurrentPage();
-        showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
+        showStatus(tr("Settings loaded from %1.").arg(dialog.fileName));
+        // the names come back at the next start
+        QSettings().setValue(QString::fromLatin1(LastSettingsKey), QFileInfo(dialog.fileName).absoluteFilePath());
         return true;
     } catch (const std::exception& e) {
         showError(fromStd(errorMessage(e)));
@@ -83,13 +103,15 @@ void MainWindow::openSave()
             closeSave();
         else
             setCaption(false);
-        showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(fromStd(opened.message()));
+        showStatus(tr("Could not open %1.").arg(QFileInfo(path).fileName()));
+        showError(namingFile(opened.message(), path));
         return;
     }
     fileIdentity_ = doc_.openedIdentity();
+    keptOverIdentity_.reset();
     setCaption(true);
     setFileState(true);
+    addRecentFile(path);
     playerPage_->setStatCaptions(doc_.statCaptions());
     showCurrentPage();
     if (doc_.loaded())
@@ -112,6 +134,8 @@ void MainWindow::closeSave()
 
 bool MainWindow::settlePendingStatistics()
 {
+    // a number typed but not yet entered counts as set
+    playerPage_->commitTyped();
     ActorEditor& actor = playerPage_->editor();
     if (!doc_.loaded() || !actor.anyPending())
         return true;
@@ -122,7 +146,13 @@ bool MainWindow::settlePendingStatistics()
     if (answer == 2)
         return false;
     playerPage_->settlePending(answer == 0);
+    updateModifiedMark();
     return doc_.loaded();
+}
+
+bool MainWindow::leavePlayerPage()
+{
+    return settlePendingStatistics();
 }
 
 bool MainWindow::save()
@@ -215,12 +245,15 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         }
     }
     doc_.markSaved();
+    // what was just written is the file the bar compares with from now on
+    fileIdentity_ = identityOf(toStd(path));
+    keptOverIdentity_.reset();
     showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
                                     .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
                               : QStringLiteral("Saved %1 without a backup.").arg(path));
-    fileIdentity_ = identityOf(toStd(path));
-    setWindowModified(false);
+    updateModifiedMark();
     updateFileStatus(); // the size written, not the size opened
+    watchOpenFile();
     return true;
 }
 
@@ -241,6 +274,15 @@ bool MainWindow::maybeSave()
         return false;
     if (!doc_.modified())
         return true;
+    if (doc_.damage()) {
+        // a damaged save cannot be written: offer no Save that would only be refused
+        const int answer = ui_.choose(
+            this,
+            tr("\"%1\" has unsaved edits, but it is damaged and cannot be saved.")
+                .arg(QFileInfo(openSaveDialog_.fileName).fileName()),
+            tr("Discard drops the edits made here; Cancel keeps the save open."), {tr("&Discard"), tr("Cancel")});
+        return answer == 0;
+    }
     switch (ui_.askToSave(this, QFileInfo(openSaveDialog_.fileName).fileName())) {
     case SaveChoice::Save: return save();
     case SaveChoice::Discard: return true;
@@ -271,7 +313,9 @@ bool MainWindow::saveAs()
     openSaveDialog_.fileName = *chosen;
     openSaveDialog_.initialDir = folderOf(*chosen);
     setCaption(true);
-    setWindowModified(false);
+    updateModifiedMark();
+    addRecentFile(*chosen);
+    watchOpenFile();
     return true;
 }
 
@@ -282,14 +326,12 @@ bool MainWindow::openDroppedFile(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf('.');
     const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
-    FileDialogState* target = nullptr;
-    if (ext == QStringLiteral(".ini"))
-        target = &settingsDialog_;
-    else if (ext == QStringLiteral(".rxdata") || ext == QStringLiteral(".rvdata") || ext == QStringLiteral(".rvdata2") ||
-             ext == QStringLiteral(".rxbak") || ext == QStringLiteral(".rvbak"))
-        target = &openSaveDialog_;
-    if (!target)
+    if (QFileInfo(path).isDir()) {
+        showError(tr("\"%1\" is a folder, not a save or a settings file.").arg(QDir::toNativeSeparators(path)));
         return false;
+    }
+    // a save named otherwise (a copy, a game's own extension) is opened by what it holds
+    FileDialogState* target = ext == QStringLiteral(".ini") ? &settingsDialog_ : &openSaveDialog_;
     raise();
     activateWindow();
     if (target == &openSaveDialog_ && !maybeSave())
@@ -306,8 +348,27 @@ bool MainWindow::openDroppedFile(const QString& path)
 void MainWindow::openFromOutside(const QString& path)
 {
     bringForward();
-    if (!uiLocked_ && !QApplication::activeModalWidget())
+    const auto busy = [this] {
+        return uiLocked_ || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    };
+    if (!busy() && waitingOpens_.isEmpty()) {
         openDroppedFile(path);
+        return;
+    }
+    // a dialog or a fill is under way: the file opens once it is over, in the order asked
+    waitingOpens_ << path;
+    showStatus(tr("%1 opens once the dialog is closed.").arg(QFileInfo(path).fileName()));
+    if (!waitingOpenTimer_) {
+        waitingOpenTimer_ = new QTimer(this);
+        waitingOpenTimer_->setInterval(100);
+        connect(waitingOpenTimer_, &QTimer::timeout, this, [this, busy] {
+            while (!waitingOpens_.isEmpty() && !busy())
+                openDroppedFile(waitingOpens_.takeFirst());
+            if (waitingOpens_.isEmpty())
+                waitingOpenTimer_->stop();
+        });
+    }
+    waitingOpenTimer_->start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -426,6 +487,14 @@ void MainWindow::showOpenedStatus()
 {
     if (!doc_.loaded())
         return;
+    if (const std::optional<QString> dataClass = gameDataClass()) {
+        // not a save with missing classes: the game's own data, which only the Objects page shows
+        showStatus(tr("Opened %1: one of the game's data files (%2 objects), not a saved game; the Objects page "
+                      "shows its values.")
+                       .arg(QFileInfo(openSaveDialog_.fileName).fileName(), *dataClass));
+        updateFileStatus();
+        return;
+    }
     const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
     QString text = QStringLiteral("Opened %1: %2 save, %3 bytes.")
                        .arg(QFileInfo(openSaveDialog_.fileName).fileName(), generation,
@@ -439,6 +508,141 @@ void MainWindow::showOpenedStatus()
         text += QStringLiteral(" ") + fromStd(warning);
     showStatus(text);
     updateFileStatus();
+}
+
+} // namespace quarlo
+
+namespace quarlo {
+
+std::optional<QString> MainWindow::gameDataClass() const
+{
+    // a data file is one dump: an Array (Actors, Items...) or a Hash (MapInfos) of RPG:: objects
+    if (!doc_.loaded() || doc_.hasPageFields() || doc_.dumpCount() != 1 || doc_.damage())
+        return std::nullopt;
+    const std::optional<MarshalStructure> tree = doc_.dumpTree(0);
+    if (!tree || tree->dumps.empty() || tree->dumps[0].root < 0)
+        return std::nullopt;
+    const int32_t root = tree->dumps[0].root;
+    const char type = tree->nodes[static_cast<size_t>(root)].type;
+    if (type != '[' && type != '{')
+        return std::nullopt;
+    for (const int32_t child : tree->children(root)) {
+        const MarshalNode& node = tree->nodes[static_cast<size_t>(child)];
+        if (node.type == 'o' && tree->nameOf(child).starts_with("RPG::"))
+            return QString::fromStdString(std::string(tree->nameOf(child)));
+    }
+    return std::nullopt;
+}
+
+QStringList MainWindow::recentFiles() const
+{
+    return QSettings().value(QString::fromLatin1(RecentFilesKey)).toStringList();
+}
+
+void MainWindow::addRecentFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    QSettings().setValue(QString::fromLatin1(RecentFilesKey), files);
+    showRecentFiles();
+}
+
+void MainWindow::clearRecentFiles()
+{
+    QSettings().remove(QString::fromLatin1(RecentFilesKey));
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles()
+{
+    recentMenu_->clear();
+    const QStringList files = recentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files.at(i);
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption) : caption);
+        item->setObjectName(QStringLiteral("MnRecent%1").arg(i + 1));
+        item->setData(path);
+        onTriggered(item, [this, path] { openRecentFile(path); });
+    }
+    if (!files.isEmpty())
+        recentMenu_->addSeparator();
+    recentMenu_->addAction(clearRecentAction_);
+    clearRecentAction_->setEnabled(!files.isEmpty());
+    recentMenu_->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::openRecentFile(const QString& path)
+{
+    if (uiLocked_ || !maybeSave())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        QStringList files = recentFiles();
+        files.removeAll(path);
+        QSettings().setValue(QString::fromLatin1(RecentFilesKey), files);
+        showRecentFiles();
+        showError(tr("\"%1\" is no longer there; it was taken off the recent files.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    openSaveDialog_.fileName = path;
+    reloadDroppingEdits();
+}
+
+void MainWindow::watchOpenFile()
+{
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    if (!doc_.loaded() || openSaveDialog_.fileName.isEmpty())
+        return;
+    // the folder too: a program that writes a new file and renames it over the old one leaves
+    // the file's own watch on the old, deleted one
+    watcher_->addPath(openSaveDialog_.fileName);
+    watcher_->addPath(folderOf(openSaveDialog_.fileName));
+}
+
+void MainWindow::checkOpenFileOnDisk()
+{
+    if (!doc_.loaded() || openSaveDialog_.fileName.isEmpty())
+        return;
+    const QString path = openSaveDialog_.fileName;
+    if (!watcher_->files().contains(path) && QFileInfo::exists(path))
+        watcher_->addPath(path);
+    const std::optional<FileIdentity> now = identityOf(toStd(path));
+    // our own saves set the identity before this runs, so they never show the bar
+    if (now == fileIdentity_) {
+        hideChangedBar();
+        return;
+    }
+    if (now && now == keptOverIdentity_)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    changedText_->setText(now ? tr("\"%1\" was changed on disk by another program.").arg(name)
+                              : tr("\"%1\" is no longer on disk: it was deleted or moved. Saving writes it again.")
+                                    .arg(name));
+    changedReload_->setVisible(now.has_value());
+    changedCompare_->setVisible(now.has_value());
+    changedBar_->show();
+}
+
+void MainWindow::hideChangedBar()
+{
+    if (changedBar_)
+        changedBar_->hide();
+}
+
+void MainWindow::reloadFromBar()
+{
+    if (uiLocked_ || !doc_.loaded() || !maybeSave())
+        return;
+    if (doc_.loaded())
+        reloadDroppingEdits();
 }
 
 } // namespace quarlo
