@@ -274,7 +274,12 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         if (image.isNull())
             continue;
         if (i < 3) {
-            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(image));
+            // white boxes on a dark list would glare and hide the empty one: a dark palette
+            // gets them dark, their marks light
+            QImage box = image.convertToFormat(QImage::Format_ARGB32);
+            if (palette().color(QPalette::Base).lightness() < 128)
+                box.invertPixels(QImage::InvertRgb);
+            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(box));
             ++switchImageCount_;
         } else {
             aboutIcon_ = QPixmap::fromImage(image);

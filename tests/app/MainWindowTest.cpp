@@ -198,6 +198,7 @@ private slots:
     void typedStatisticIsAnUnsavedEdit_data();
     void typedStatisticIsAnUnsavedEdit();
     void twoStartsAtOnceLeaveOneRunning();
+    void switchIconsFollowADarkPalette();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -2110,6 +2111,39 @@ void MainWindowTest::twoStartsAtOnceLeaveOneRunning()
             start->waitForFinished();
         }
     }
+}
+
+void MainWindowTest::switchIconsFollowADarkPalette()
+{
+    const QPalette light = QApplication::palette();
+    // the middle of each box: light on a light list, dark on a dark one
+    const auto middle = [](const MainWindow& w, int state) {
+        return w.switchStateImages()[static_cast<size_t>(state)].pixmap(16, 16).toImage().pixelColor(9, 11).lightness();
+    };
+    {
+        Window win;
+        QVERIFY(middle(win.w, 0) > 200);
+    }
+    QPalette dark = light;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(40, 40, 44));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        TempDir dir;
+        Window win;
+        for (int state = 0; state < 3; ++state)
+            QVERIFY2(middle(win.w, state) < 60, qPrintable(QString::number(state)));
+        // the True box's T stays readable: light on the dark box
+        QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
+        win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
+        child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
+        child<ReportList>(&win.w, "SwitchList")->selectRow(1);
+        child<QAction>(&win.w, "MnTrue")->trigger();
+        shot(&win.w, QStringLiteral("dark-switch"));
+    }
+    QApplication::setPalette(light);
 }
 
 QTEST_MAIN(MainWindowTest)
