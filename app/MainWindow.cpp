@@ -100,7 +100,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
                            QString::fromLatin1(AnySaveFilter) + '|' + QString::fromLatin1(BackupFilter) + allFiles,
                            QStringLiteral("rxdata")};
         saveAsDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter) + allFiles, QStringLiteral("rxdata")};
-        settingsDialog_ = {QString(), start, QStringLiteral("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
+        settingsDialog_ = {QString(), start, tr("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
 
         loadPictures(options.resources ? options.resources : ResourceLoader([](int id, std::vector<uint8_t>& bytes) {
             return loadPackedResource(id, bytes);
@@ -169,15 +169,15 @@ void MainWindow::buildPages(QWidget* central)
     playerPage_->setObjectName(QStringLiteral("ActorSheet"));
     switchPage_ = new SwitchPage(*this);
     switchPage_->setObjectName(QStringLiteral("SwitchSheet"));
-    pages_->addTab(partyPage_, QStringLiteral("&Party"));
-    pages_->addTab(playerPage_, QStringLiteral("P&layer"));
-    pages_->addTab(switchPage_, QStringLiteral("S&witch"));
+    pages_->addTab(partyPage_, tr("&Party"));
+    pages_->addTab(playerPage_, tr("P&layer"));
+    pages_->addTab(switchPage_, tr("S&witch"));
     variablePage_ = new VariablePage(*this);
     variablePage_->setObjectName(QStringLiteral("VariableSheet"));
-    pages_->addTab(variablePage_, QStringLiteral("&Variables"));
+    pages_->addTab(variablePage_, tr("&Variables"));
     objectsPage_ = new ObjectsPage(*this);
     objectsPage_->setObjectName(QStringLiteral("ObjectSheet"));
-    pages_->addTab(objectsPage_, QStringLiteral("&Objects"));
+    pages_->addTab(objectsPage_, tr("&Objects"));
     connect(playerPage_, &PlayerPage::pendingChanged, this, [this] { updateModifiedMark(); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
         // statistics set but not written on the Player page are not left behind unasked
@@ -291,7 +291,7 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
 
 void MainWindow::buildMenus()
 {
-    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
     fileMenu_->setObjectName(QStringLiteral("MnFile"));
     openAction_ = addMenuItem(fileMenu_, "MnOpen", tr("&Open"));
     recentMenu_ = fileMenu_->addMenu(tr("Open &Recent"));
@@ -306,7 +306,7 @@ void MainWindow::buildMenus()
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
     exitAction_ = addMenuItem(fileMenu_, "MnExit", tr("E&xit"));
 
-    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
     editMenu_->setObjectName(QStringLiteral("MnEdit"));
     undoAction_ = addMenuItem(editMenu_, "MnUndo", tr("&Undo"));
     redoAction_ = addMenuItem(editMenu_, "MnRedo", tr("&Redo"));
@@ -315,28 +315,28 @@ void MainWindow::buildMenus()
     settingsMenu_ = menuBar()->addMenu(tr("Settin&gs"));
     settingsMenu_->setObjectName(QStringLiteral("MnSettings"));
     loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", tr("&Load"));
-    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", QStringLiteral("&Names from Game Folder..."));
+    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", tr("&Names from Game Folder..."));
     settingsMenu_->addSeparator()->setObjectName(QStringLiteral("N5"));
-    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", QStringLiteral("&Allow event items"));
-    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", QStringLiteral("&Hide unnamed items"));
+    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", tr("&Allow event items"));
+    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", tr("&Hide unnamed items"));
     allowEventItemsAction_->setCheckable(true);
     hideUnnamedAction_->setCheckable(true);
 
     systemMenu_ = menuBar()->addMenu(tr("Game S&ystem"));
     systemMenu_->setObjectName(QStringLiteral("MnSystem"));
-    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", QStringLiteral("&Save disabled"));
-    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", QStringLiteral("&Menu disabled"));
-    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", QStringLiteral("&Encounter disabled"));
+    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", tr("&Save disabled"));
+    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", tr("&Menu disabled"));
+    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", tr("&Encounter disabled"));
     for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         a->setCheckable(true);
     resetSeparator_ = systemMenu_->addSeparator();
     resetSeparator_->setObjectName(QStringLiteral("N4"));
-    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", QStringLiteral("&Reset Saves"));
+    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", tr("&Reset Saves"));
 
-    helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
     helpMenu_->setObjectName(QStringLiteral("MnHelp"));
-    keysAction_ = addMenuItem(helpMenu_, "MnKeys", QStringLiteral("&Keyboard Shortcuts"));
-    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", QStringLiteral("&About"));
+    keysAction_ = addMenuItem(helpMenu_, "MnKeys", tr("&Keyboard Shortcuts"));
+    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", tr("&About"));
 
     reloadAction_ = new QAction(this);
     reloadAction_->setObjectName(QStringLiteral("MnReload"));
@@ -392,7 +392,7 @@ void MainWindow::buildMenus()
     snapshotMenu_ = new QMenu(this);
     snapshotMenu_->setObjectName(QStringLiteral("SnapMenu"));
     createSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapCreate", tr("&Create snapshot"));
-    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", QStringLiteral("&Delete snapshot"));
+    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", tr("&Delete snapshot"));
     snapshotMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
     searchChangesAction_ = addMenuItem(snapshotMenu_, "MnSnapChange", tr("&Search for changes"));
     deleteSnapshotAction_->setEnabled(false);
@@ -461,7 +461,7 @@ void MainWindow::onCodecError(const Error& error, bool closed)
 void MainWindow::setCaption(bool withFile)
 {
     if (withFile) {
-        const QString damaged = doc_.loaded() && doc_.damage() ? QStringLiteral(" [damaged]") : QString();
+        const QString damaged = doc_.loaded() && doc_.damage() ? tr(" [damaged]") : QString();
         setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(openSaveDialog_.fileName).fileName() +
                        QStringLiteral("[*]") + damaged);
     } else
@@ -569,7 +569,7 @@ void MainWindow::undoOrRedo(bool undo)
     if (uiLocked_ || !(undo ? doc_.undo() : doc_.redo()))
         return;
     showUndoneState();
-    showStatus(undo ? QStringLiteral("Undone.") : QStringLiteral("Redone."));
+    showStatus(undo ? tr("Undone.") : tr("Redone."));
 }
 
 void MainWindow::showSystemMenu()
@@ -594,7 +594,7 @@ void MainWindow::showFlag(QAction* item, FlagValue value)
         item->setProperty(BaseText, item->text());
     const QString base = item->property(BaseText).toString();
     item->setChecked(value == FlagValue::True);
-    item->setText(value == FlagValue::Other ? base + QStringLiteral(" (holds another value)") : base);
+    item->setText(value == FlagValue::Other ? base + tr(" (holds another value)") : base);
 }
 
 void MainWindow::updateUndoItems()
@@ -632,8 +632,8 @@ void MainWindow::toggleSystemFlag(QAction* item)
             showSystemMenu();
         return;
     }
-    showStatus(QStringLiteral("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
-                                             item->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
+    showStatus(tr("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
+                                             item->isChecked() ? tr("on") : tr("off")));
 }
 
 void MainWindow::resetSaveCount()
@@ -644,7 +644,7 @@ void MainWindow::resetSaveCount()
     try {
         const bool zero = quarlo::resetSaveCount(doc_);
         if (zero)
-            showStatus(QStringLiteral("Save count reset to 0."));
+            showStatus(tr("Save count reset to 0."));
         if (doc_.loaded() && zero) {
             resetSeparator_->setVisible(false);
             resetSavesAction_->setEnabled(false);

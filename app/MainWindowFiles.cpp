@@ -44,7 +44,7 @@ void MainWindow::openSequence(bool showDialog)
     if (!maybeSave())
         return;
     if (showDialog) {
-        FileDialogRequest request{false, QStringLiteral("Open"), openSaveDialog_.initialDir, QString(),
+        FileDialogRequest request{false, tr("Open"), openSaveDialog_.initialDir, QString(),
                             openSaveDialog_.filter, openSaveDialog_.defaultExt};
         const auto chosen = ui_.chooseFile(this, request);
         if (!chosen || chosen->isEmpty())
@@ -118,7 +118,7 @@ void MainWindow::openSave()
         showSystemMenu();
     showOpenedStatus();
     if (doc_.loaded() && doc_.damage())
-        showError(fromStd(doc_.damageText() + "Its pages show what could be read; it cannot be saved. "));
+        showError(fromStd(doc_.damageText()) + tr("Its pages show what could be read; it cannot be saved. "));
 }
 
 void MainWindow::closeSave()
@@ -129,7 +129,7 @@ void MainWindow::closeSave()
     hideSnapshotWindow();
     setWindowTitle(titleBase_);
     setFileState(false);
-    showStatus(QStringLiteral("No save is open."));
+    showStatus(tr("No save is open."));
 }
 
 bool MainWindow::settlePendingStatistics()
@@ -140,9 +140,9 @@ bool MainWindow::settlePendingStatistics()
     if (!doc_.loaded() || !actor.anyPending())
         return true;
     // values shown in the list but not yet written would otherwise be lost without a word
-    const int answer = ui_.choose(this, QStringLiteral("The Player page shows statistics not yet written with Change."),
-                                  QStringLiteral("Change writes them into the save; Discard drops them."),
-                                  {QStringLiteral("&Change"), QStringLiteral("&Discard"), QStringLiteral("Cancel")});
+    const int answer = ui_.choose(this, tr("The Player page shows statistics not yet written with Change."),
+                                  tr("Change writes them into the save; Discard drops them."),
+                                  {tr("&Change"), tr("&Discard"), tr("Cancel")});
     if (answer == 2)
         return false;
     playerPage_->settlePending(answer == 0);
@@ -178,9 +178,9 @@ bool MainWindow::save()
 int MainWindow::askChangedOnDisk(const QString& path)
 {
     const int answer = ui_.choose(
-        this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
-        {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
+        this, tr("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
+        tr("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
+        {tr("&Overwrite"), tr("&Reload"), tr("Cancel")});
     if (answer == 1)
         reloadDroppingEdits();
     return answer;
@@ -191,9 +191,9 @@ bool MainWindow::saveOverGoneFile(const QString& path)
     // nothing is there to reload: the edits here are all that is left of the save
     const int answer = ui_.choose(
         this,
-        QStringLiteral("\"%1\" is no longer on disk: it was deleted or moved since it was opened.").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Saving writes it again, with the edits made here."),
-        {QStringLiteral("&Save"), QStringLiteral("Save &as..."), QStringLiteral("Cancel")});
+        tr("\"%1\" is no longer on disk: it was deleted or moved since it was opened.").arg(QFileInfo(path).fileName()),
+        tr("Saving writes it again, with the edits made here."),
+        {tr("&Save"), tr("Save &as..."), tr("Cancel")});
     if (answer == 0)
         return writeTo(path, true);
     if (answer == 1)
@@ -224,15 +224,15 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         const bool backupFailed = result.kind() == ErrorKind::BackupFailed;
         QStringList answers;
         if (backupFailed)
-            answers << QStringLiteral("Save &without a backup");
+            answers << tr("Save &without a backup");
         if (offerSaveAs)
-            answers << QStringLiteral("Save &as...");
+            answers << tr("Save &as...");
         if (answers.isEmpty()) {
             showError(fromStd(result.message()));
             return false;
         }
-        answers << QStringLiteral("Cancel");
-        const int answer = ui_.choose(this, fromStd(result.message()), QStringLiteral("Nothing was written."), answers);
+        answers << tr("Cancel");
+        const int answer = ui_.choose(this, fromStd(result.message()), tr("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
         if (!backupFailed || answer == 1)
@@ -248,9 +248,9 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
     // what was just written is the file the bar compares with from now on
     fileIdentity_ = identityOf(toStd(path));
     keptOverIdentity_.reset();
-    showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
+    showStatus(options.backup ? tr("Saved %1; the old file is kept as %2.")
                                     .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
-                              : QStringLiteral("Saved %1 without a backup.").arg(path));
+                              : tr("Saved %1 without a backup.").arg(path));
     updateModifiedMark();
     updateFileStatus(); // the size written, not the size opened
     watchOpenFile();
@@ -302,7 +302,7 @@ bool MainWindow::saveAs()
     }
     saveAsDialog_.fileName = fromStd(proposal.fileName);
     saveAsDialog_.initialDir = openSaveDialog_.initialDir;
-    FileDialogRequest request{true, QStringLiteral("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
+    FileDialogRequest request{true, tr("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
                         saveAsDialog_.filter, saveAsDialog_.defaultExt};
     const auto chosen = ui_.chooseFile(this, request);
     if (!chosen || chosen->isEmpty() || !doc_.loaded())
@@ -388,7 +388,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 }
 void MainWindow::loadSettingsCommand()
 {
-    FileDialogRequest request{false, QStringLiteral("Load settings"), settingsDialog_.initialDir,
+    FileDialogRequest request{false, tr("Load settings"), settingsDialog_.initialDir,
                               settingsDialog_.fileName, settingsDialog_.filter, settingsDialog_.defaultExt};
     if (const auto chosen = ui_.chooseFile(this, request); chosen && !chosen->isEmpty()) {
         settingsDialog_.fileName = *chosen;
@@ -423,7 +423,7 @@ void MainWindow::namesFromGameFolder()
     const QString start = doc_.loaded() && !openSaveDialog_.fileName.isEmpty() ? folderOf(openSaveDialog_.fileName)
                                                                                : openSaveDialog_.initialDir;
     FileDialogRequest folderRequest;
-    folderRequest.title = QStringLiteral("Names from Game Folder");
+    folderRequest.title = tr("Names from Game Folder");
     folderRequest.folder = start;
     folderRequest.chooseFolder = true;
     const auto folder = ui_.chooseFile(this, folderRequest);
@@ -432,11 +432,11 @@ void MainWindow::namesFromGameFolder()
     const Result<GameFolderNames> names =
         readGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
     if (!names) {
-        showStatus(QStringLiteral("No names were read."));
+        showStatus(tr("No names were read."));
         showError(fromStd(names.message()));
         return;
     }
-    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, settingsFileNameFor(names->title),
+    FileDialogRequest fileRequest{true, tr("Save names as"), start, settingsFileNameFor(names->title),
                                   settingsDialog_.filter, settingsDialog_.defaultExt};
     const auto target = ui_.chooseFile(this, fileRequest);
     if (!target || target->isEmpty())
@@ -448,10 +448,10 @@ void MainWindow::namesFromGameFolder()
     }
     settingsDialog_.fileName = *target;
     if (openFromDialog(settingsDialog_))
-        showStatus(QStringLiteral("Names of %1 written to %2 and loaded.")
-                       .arg(names->title.empty() ? QStringLiteral("the game") : fromStd(names->title), *target));
+        showStatus(tr("Names of %1 written to %2 and loaded.")
+                       .arg(names->title.empty() ? tr("the game") : fromStd(names->title), *target));
     if (!names->notes.empty()) {
-        QString text = QStringLiteral("Notes on the names read:\n");
+        QString text = tr("Notes on the names read:\n");
         for (const std::string& note : names->notes)
             text += QStringLiteral("\n") + fromStd(note).trimmed();
         ui_.showMessage(this, text);
@@ -471,12 +471,12 @@ void MainWindow::updateFileStatus()
 {
     const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
     const size_t warnings = doc_.warnings().size();
-    statusFile_->setText(QStringLiteral("%1, %2 bytes%3%4")
+    statusFile_->setText(tr("%1, %2 bytes%3%4")
                              .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
-                                  doc_.damage() ? QStringLiteral(", damaged") : QString(),
+                                  doc_.damage() ? tr(", damaged") : QString(),
                                   warnings == 0   ? QString()
-                                  : warnings == 1 ? QStringLiteral(", 1 warning")
-                                                  : QStringLiteral(", %1 warnings").arg(warnings)));
+                                  : warnings == 1 ? tr(", 1 warning")
+                                                  : tr(", %1 warnings").arg(warnings)));
     QStringList tips;
     for (const std::string& warning : doc_.warnings())
         tips << fromStd(warning);
@@ -496,11 +496,11 @@ void MainWindow::showOpenedStatus()
         return;
     }
     const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
-    QString text = QStringLiteral("Opened %1: %2 save, %3 bytes.")
+    QString text = tr("Opened %1: %2 save, %3 bytes.")
                        .arg(QFileInfo(openSaveDialog_.fileName).fileName(), generation,
                             QLocale().toString(static_cast<qlonglong>(doc_.image().size())));
     if (doc_.damage())
-        text += QStringLiteral(" Damaged: it cannot be saved.");
+        text += tr(" Damaged: it cannot be saved.");
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
         text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
