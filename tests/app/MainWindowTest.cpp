@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QDir>
 #include <QMenuBar>
 #include <QMimeData>
@@ -198,6 +200,7 @@ private slots:
     void typedStatisticIsAnUnsavedEdit_data();
     void typedStatisticIsAnUnsavedEdit();
     void twoStartsAtOnceLeaveOneRunning();
+    void lockOfADeadCopyIsTakenOver();
     void switchIconsFollowADarkPalette();
 };
 
@@ -2111,6 +2114,31 @@ void MainWindowTest::twoStartsAtOnceLeaveOneRunning()
             start->waitForFinished();
         }
     }
+}
+
+void MainWindowTest::lockOfADeadCopyIsTakenOver()
+{
+    const QString name = QStringLiteral("quarlo-test-stale-%1").arg(QCoreApplication::applicationPid());
+    const QString lockPath = QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    // a copy that crashed holding the lock: its process is gone
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nquarlo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    SingleInstance::Start start = SingleInstance::claim(name, {}, 3000);
+    QVERIFY(!start.handedOver);
+    QVERIFY(start.lock && start.lock->isLocked());
+    // while it is held, a start that finds nobody listening waits, then runs without listening
+    const SingleInstance::Start second = SingleInstance::claim(name, {}, 300);
+    QVERIFY(!second.handedOver);
+    QVERIFY(!second.lock);
+    start.lock.reset();
+    QVERIFY(!QFileInfo::exists(lockPath));
 }
 
 void MainWindowTest::switchIconsFollowADarkPalette()
