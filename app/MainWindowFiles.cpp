@@ -334,6 +334,17 @@ bool MainWindow::openDroppedFile(const QString& path)
     FileDialogState* target = ext == QStringLiteral(".ini") ? &settingsDialog_ : &openSaveDialog_;
     raise();
     activateWindow();
+    const QStringList saveExtensions = {QStringLiteral(".rxdata"), QStringLiteral(".rvdata"), QStringLiteral(".rvdata2"),
+                                        QStringLiteral(".rxbak"), QStringLiteral(".rvbak")};
+    if (target == &openSaveDialog_ && !saveExtensions.contains(ext)) {
+        // a file dropped by mistake (a picture, a text) must not close the save that is open
+        SaveDocument probe;
+        if (const Status read = probe.open(toStd(path)); !read) {
+            showStatus(tr("Could not open %1.").arg(name));
+            showError(namingFile(read.message(), path));
+            return true;
+        }
+    }
     if (target == &openSaveDialog_ && !maybeSave())
         return true;
     switchPage_->remember(switchMemo_);

@@ -1966,12 +1966,13 @@ void MainWindowTest::otherFilesOpenOrSayWhy_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("says");
-    QTest::newRow("a save under another extension") << QStringLiteral("Save1.sav") << true << QString();
-    QTest::newRow("no extension") << QStringLiteral("Save1") << true << QString();
-    QTest::newRow("a text file") << QStringLiteral("notes.txt") << false << QStringLiteral("notes.txt");
-    QTest::newRow("an empty file") << QStringLiteral("empty.rxdata") << false << QStringLiteral("empty.rxdata");
-    QTest::newRow("a folder") << QStringLiteral("folder.rxdata") << false << QStringLiteral("folder.rxdata");
-    QTest::newRow("missing") << QStringLiteral("gone.rvdata") << false << QStringLiteral("gone.rvdata");
+    QTest::addColumn<bool>("keepsTheOpenSave"); // when it does not open
+    QTest::newRow("a save under another extension") << QStringLiteral("Save1.sav") << true << QString() << false;
+    QTest::newRow("no extension") << QStringLiteral("Save1") << true << QString() << false;
+    QTest::newRow("a text file") << QStringLiteral("notes.txt") << false << QStringLiteral("notes.txt") << true;
+    QTest::newRow("an empty file") << QStringLiteral("empty.rxdata") << false << QStringLiteral("empty.rxdata") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder.rxdata") << false << QStringLiteral("folder.rxdata") << true;
+    QTest::newRow("missing") << QStringLiteral("gone.rvdata") << false << QStringLiteral("gone.rvdata") << false;
 }
 
 void MainWindowTest::otherFilesOpenOrSayWhy()
@@ -1979,6 +1980,7 @@ void MainWindowTest::otherFilesOpenOrSayWhy()
     QFETCH(QString, name);
     QFETCH(bool, opens);
     QFETCH(QString, says);
+    QFETCH(bool, keepsTheOpenSave);
     TempDir dir;
     const auto file = dir.file(name.toStdString());
     if (name == QStringLiteral("notes.txt"))
@@ -1990,9 +1992,12 @@ void MainWindowTest::otherFilesOpenOrSayWhy()
     else if (opens)
         writeFile(file, readFile(fixturePath("xp_basic.rxdata")));
     Window win;
+    const QString first = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    win.open(first);
     // a start with the file, or a hand-over: opened as a drop is
     win.w.openFromOutside(QString::fromStdString(file.string()));
-    QCOMPARE(win.w.document().loaded(), opens);
+    QCOMPARE(win.w.document().loaded(), opens || keepsTheOpenSave);
+    QCOMPARE(win.w.openSaveDialog().fileName == first, !opens && keepsTheOpenSave);
     if (opens) {
         QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
         return;
