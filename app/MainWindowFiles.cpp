@@ -570,7 +570,14 @@ void MainWindow::clearRecentFiles()
 
 void MainWindow::showRecentFiles()
 {
-    recentMenu_->clear();
+    // the item being triggered may be among them: deleted once its signal is over
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        if (old != clearRecentAction_) {
+            old->setObjectName(QString());
+            old->deleteLater();
+        }
+    }
     const QStringList files = recentFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString path = files.at(i);
