@@ -472,7 +472,6 @@ void MainWindow::setFileState(bool loaded)
 {
     if (!loaded)
         doc_.close();
-    updateModifiedMark();
     updateUndoItems();
     hideChangedBar();
     for (QAction* a : {saveAction_, saveAsAction_, closeAction_})
@@ -496,6 +495,7 @@ void MainWindow::setFileState(bool loaded)
     for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         a->setChecked(false);
     repeat_->stop();
+    updateModifiedMark(); // once the Player page has dropped what it held for the last save
     watchOpenFile();
 }
 
