@@ -287,10 +287,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (!widget || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // F8, F9 and Esc act for the window the key came to, whichever of the two holds the
+    // the snapshot keys act for the window the key came to, whichever of the two holds the
     // activation: a shown snapshot window may take it from the main window and back
-    const bool snapKey = key->modifiers() == Qt::NoModifier &&
-                         (key->key() == Qt::Key_F8 || key->key() == Qt::Key_F9 || key->key() == Qt::Key_Escape);
+    const std::optional<Command> command = commandOfKey(key);
+    const bool snapKey = key->modifiers() == Qt::NoModifier && command &&
+                         (*command == Command::CreateSnapshot || *command == Command::SearchChanges ||
+                          *command == Command::HideSnapshotWindow);
     const bool mainActive =
         widget->window() == this && (isActiveWindow() || snapKey) && isEnabled();
     const bool snapActive =
@@ -300,7 +302,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
     if (mainActive && menuShortcut(watched, key))
         return true;
-    if (const std::optional<Command> command = commandOfKey(key)) {
+    if (command) {
         runCommand(*command);
         return true;
     }

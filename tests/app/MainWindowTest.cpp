@@ -2034,7 +2034,7 @@ void MainWindowTest::gameDataFileIsNamedAsSuch()
 void MainWindowTest::typedStatisticIsAnUnsavedEdit_data()
 {
     QTest::addColumn<QString>("then");
-    for (const char* then : {"save", "exit", "leave the page", "enter"})
+    for (const char* then : {"save", "exit", "leave the page", "stay on the page", "enter"})
         QTest::newRow(then) << QString::fromLatin1(then);
 }
 
@@ -2059,16 +2059,27 @@ void MainWindowTest::typedStatisticIsAnUnsavedEdit()
         QVERIFY(w.isWindowModified());
         return;
     }
-    win.host.choiceAnswers << 0; // Change
+    const bool stay = then == QStringLiteral("stay on the page");
+    win.host.choiceAnswers << (stay ? 2 : 0); // Cancel or Change
     win.host.saveAnswers << SaveChoice::Discard;
     if (then == QStringLiteral("save"))
         child<QAction>(&w, "MnSave")->trigger();
     else if (then == QStringLiteral("exit"))
         QVERIFY(w.close());
+    else if (stay)
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(3);
     else
         QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(win.host.questions.size(), 1);
     QVERIFY(win.host.questions.front().contains(QStringLiteral("not yet written")));
+    if (stay) {
+        // the page stays, with the value shown and counted as an edit
+        QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
+        QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(2)->text(1), QStringLiteral("650"));
+        QVERIFY(w.isWindowModified());
+        QVERIFY(!w.document().modified());
+        return;
+    }
     if (then == QStringLiteral("leave the page")) {
         QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
         QCOMPARE(w.document().readFixnum(w.document().position(statIndexField(2))), 650);
