@@ -17,7 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -33,40 +38,35 @@ namespace {
 constexpr int ClientWidth = 579;
 constexpr int ClientHeight = 389;
 
-// Help > Keyboard Shortcuts: every key of the window in one place.
-QString keysText()
-{
-    return QStringLiteral(
-        "Ctrl+O\tOpen a save\n"
-        "Ctrl+S\tSave\n"
-        "Ctrl+Shift+S, Ctrl+A\tSave as\n"
-        "Ctrl+W, Ctrl+C\tClose the save\n"
-        "Ctrl+Q, Ctrl+X\tExit\n"
-        "F5\tRead the save from disk again\n"
-        "Ctrl+Z\tUndo\n"
-        "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
-        "Ctrl+L\tLoad settings\n"
-        "Ctrl+F5\tRead the settings file again\n"
-        "Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4, Ctrl+5\tParty, Player, Switch, Variables and Objects page\n"
-        "Space\tNext value of the chosen switch\n"
-        "Ctrl+N, Ctrl+F, Ctrl+T\tSet the chosen switch to None, False or True\n"
-        "F8\tTake a switch snapshot\n"
-        "F9\tSearch for switches changed since the snapshot\n"
-        "Esc\tHide the changed switches\n"
-        "Up, Down\tStep through a list; in Go to, step the number\n"
-        "Enter\tPress the button beside a number box");
-}
-
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
+// An item of a menu; its keys come from the command table (applyKeyBindings).
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        // shown in the menu; the key itself is handled by the window so that its guards hold
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetShortcut);
-    }
     return action;
+}
+
+// The labels the editors give their edits, for lupdate; shown through tr() at run time.
+[[maybe_unused]] const char* const EditLabels[] = {
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Gold"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Add Item"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Item"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Switch"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Variable"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Change Statistics"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Change Equipment"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Add Skill"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Value"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Save Disabled"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Menu Disabled"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set Encounter Disabled"),
+    QT_TRANSLATE_NOOP("quarlo::MainWindow", "Reset Saves"),
+};
+
+QString editLabelText(std::string_view label)
+{
+    const std::string text(label);
+    return QCoreApplication::translate("quarlo::MainWindow", text.c_str());
 }
 
 } // namespace
@@ -100,7 +100,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
                            QString::fromLatin1(AnySaveFilter) + '|' + QString::fromLatin1(BackupFilter) + allFiles,
                            QStringLiteral("rxdata")};
         saveAsDialog_ = {QString(), start, QString::fromLatin1(AnySaveFilter) + allFiles, QStringLiteral("rxdata")};
-        settingsDialog_ = {QString(), start, QStringLiteral("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
+        settingsDialog_ = {QString(), start, tr("Initialization Files (*.ini)|*.ini"), QStringLiteral("ini")};
 
         loadPictures(options.resources ? options.resources : ResourceLoader([](int id, std::vector<uint8_t>& bytes) {
             return loadPackedResource(id, bytes);
@@ -110,8 +110,16 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
             (i == 0 ? switchNoneAction_ : i == 1 ? switchFalseAction_ : switchTrueAction_)->setIcon(switchStateImages_[static_cast<size_t>(i)]);
         attachSwitchPage();
 
-        const QString settingsPath = options.settingsPath.value_or(
+        QString settingsPath = options.settingsPath.value_or(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini"));
+        // the names the user loaded last come back; one that is gone is forgotten
+        if (!options.settingsPath) {
+            const QString last = QSettings().value(QString::fromLatin1(LastSettingsKey)).toString();
+            if (QFileInfo(last).isFile())
+                settingsPath = last;
+            else if (!last.isEmpty())
+                QSettings().remove(QString::fromLatin1(LastSettingsKey));
+        }
         // names go to the file system in its own encoding; a missing file here means the defaults
         const Status loaded = loadStartupSettings(QFile::encodeName(settingsPath).toStdString(), settings_);
         if (loaded) {
@@ -152,6 +160,8 @@ void MainWindow::buildPages(QWidget* central)
     pages_->setObjectName(QStringLiteral("SelectPage"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(8, 8, 8, 8);
+    buildChangedBar(central);
+    layout->addWidget(changedBar_);
     layout->addWidget(pages_);
     partyPage_ = new PartyPage(*this);
     partyPage_->setObjectName(QStringLiteral("PartySheet"));
@@ -159,21 +169,76 @@ void MainWindow::buildPages(QWidget* central)
     playerPage_->setObjectName(QStringLiteral("ActorSheet"));
     switchPage_ = new SwitchPage(*this);
     switchPage_->setObjectName(QStringLiteral("SwitchSheet"));
-    pages_->addTab(partyPage_, QStringLiteral("&Party"));
-    pages_->addTab(playerPage_, QStringLiteral("P&layer"));
-    pages_->addTab(switchPage_, QStringLiteral("S&witch"));
+    pages_->addTab(partyPage_, tr("&Party"));
+    pages_->addTab(playerPage_, tr("P&layer"));
+    pages_->addTab(switchPage_, tr("S&witch"));
     variablePage_ = new VariablePage(*this);
     variablePage_->setObjectName(QStringLiteral("VariableSheet"));
-    pages_->addTab(variablePage_, QStringLiteral("&Variables"));
+    pages_->addTab(variablePage_, tr("&Variables"));
     objectsPage_ = new ObjectsPage(*this);
     objectsPage_->setObjectName(QStringLiteral("ObjectSheet"));
-    pages_->addTab(objectsPage_, QStringLiteral("&Objects"));
-    connect(pages_, &QTabWidget::currentChanged, this, [this] { showCurrentPage(); });
+    pages_->addTab(objectsPage_, tr("&Objects"));
+    connect(playerPage_, &PlayerPage::pendingChanged, this, [this] { updateModifiedMark(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        // statistics set but not written on the Player page are not left behind unasked
+        if (shownPage_ == 1 && page != 1 && !leavePlayerPage()) {
+            const QSignalBlocker block(pages_);
+            pages_->setCurrentIndex(1);
+            return;
+        }
+        showCurrentPage();
+    });
 
     statusFile_ = new QLabel(this);
     statusFile_->setObjectName(QStringLiteral("StatusFile"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addPermanentWidget(statusFile_);
+}
+
+void MainWindow::buildChangedBar(QWidget* central)
+{
+    changedBar_ = new QFrame(central);
+    changedBar_->setObjectName(QStringLiteral("ChangedBar"));
+    changedBar_->setFrameShape(QFrame::StyledPanel);
+    // the palette's tooltip colours stand out from the page in light and dark themes alike
+    changedBar_->setBackgroundRole(QPalette::ToolTipBase);
+    changedBar_->setForegroundRole(QPalette::ToolTipText);
+    changedBar_->setAutoFillBackground(true);
+    changedText_ = new QLabel(changedBar_);
+    changedText_->setObjectName(QStringLiteral("ChangedText"));
+    changedText_->setWordWrap(true);
+    changedText_->setForegroundRole(QPalette::ToolTipText);
+    changedReload_ = new QPushButton(tr("&Reload"), changedBar_);
+    changedReload_->setObjectName(QStringLiteral("ChangedReload"));
+    changedReload_->setToolTip(tr("Read the file again as the other program wrote it"));
+    changedCompare_ = new QPushButton(tr("Show changes"), changedBar_);
+    changedCompare_->setObjectName(QStringLiteral("ChangedCompare"));
+    changedCompare_->setToolTip(tr("Compare the save shown here with the file on disk"));
+    changedKeep_ = new QPushButton(tr("Keep"), changedBar_);
+    changedKeep_->setObjectName(QStringLiteral("ChangedKeep"));
+    changedKeep_->setToolTip(tr("Go on with the save shown here; saving asks before it overwrites the file"));
+    auto* row = new QHBoxLayout(changedBar_);
+    row->setContentsMargins(8, 4, 4, 4);
+    row->addWidget(changedText_, 1);
+    row->addWidget(changedReload_);
+    row->addWidget(changedCompare_);
+    row->addWidget(changedKeep_);
+    changedBar_->hide();
+    connect(changedReload_, &QPushButton::clicked, this, [this] { reloadFromBar(); });
+    connect(changedCompare_, &QPushButton::clicked, this, [this] { compareWith(openSaveDialog_.fileName); });
+    connect(changedKeep_, &QPushButton::clicked, this, [this] {
+        keptOverIdentity_ = identityOf(toStd(openSaveDialog_.fileName));
+        hideChangedBar();
+    });
+
+    watcher_ = new QFileSystemWatcher(this);
+    diskCheckTimer_ = new QTimer(this);
+    diskCheckTimer_->setSingleShot(true);
+    // a writer sends several changes for one save: look once they have settled
+    diskCheckTimer_->setInterval(150);
+    connect(diskCheckTimer_, &QTimer::timeout, this, [this] { checkOpenFileOnDisk(); });
+    connect(watcher_, &QFileSystemWatcher::fileChanged, diskCheckTimer_, qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, diskCheckTimer_, qOverload<>(&QTimer::start));
 }
 
 void MainWindow::loadPictures(const ResourceLoader& resources)
@@ -209,7 +274,12 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         if (image.isNull())
             continue;
         if (i < 3) {
-            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(image));
+            // white boxes on a dark list would glare and hide the empty one: a dark palette
+            // gets them dark, their marks light
+            QImage box = image.convertToFormat(QImage::Format_ARGB32);
+            if (palette().color(QPalette::Base).lightness() < 128)
+                box.invertPixels(QImage::InvertRgb);
+            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(box));
             ++switchImageCount_;
         } else {
             aboutIcon_ = QPixmap::fromImage(image);
@@ -221,52 +291,53 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
 
 void MainWindow::buildMenus()
 {
-    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
     fileMenu_->setObjectName(QStringLiteral("MnFile"));
-    openAction_ = addMenuItem(fileMenu_, "MnOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    openAction_ = addMenuItem(fileMenu_, "MnOpen", tr("&Open"));
+    recentMenu_ = fileMenu_->addMenu(tr("Open &Recent"));
+    recentMenu_->setObjectName(QStringLiteral("MnRecent"));
+    recentMenu_->menuAction()->setObjectName(QStringLiteral("MnRecentItem"));
+    clearRecentAction_ = new QAction(tr("&Clear"), this);
+    clearRecentAction_->setObjectName(QStringLiteral("MnRecentClear"));
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
-    saveAction_ = addMenuItem(fileMenu_, "MnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveAsAction_ = addMenuItem(fileMenu_, "MnSaveAs", QStringLiteral("Save &as..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    saveAction_ = addMenuItem(fileMenu_, "MnSave", tr("&Save"));
+    saveAsAction_ = addMenuItem(fileMenu_, "MnSaveAs", tr("Save &as..."));
     compareAction_ = addMenuItem(fileMenu_, "MnCompare", tr("Compare &With..."));
-    closeAction_ = addMenuItem(fileMenu_, "MnClose", QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    closeAction_ = addMenuItem(fileMenu_, "MnClose", tr("&Close"));
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    exitAction_ = addMenuItem(fileMenu_, "MnExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    // the keys a Linux user tries first come first, so the menus show them
-    saveAsAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_A)});
-    closeAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_C)});
-    exitAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_X)});
+    exitAction_ = addMenuItem(fileMenu_, "MnExit", tr("E&xit"));
 
-    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
     editMenu_->setObjectName(QStringLiteral("MnEdit"));
-    undoAction_ = addMenuItem(editMenu_, "MnUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoAction_ = addMenuItem(editMenu_, "MnRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undoAction_ = addMenuItem(editMenu_, "MnUndo", tr("&Undo"));
+    redoAction_ = addMenuItem(editMenu_, "MnRedo", tr("&Redo"));
 
-    settingsMenu_ = menuBar()->addMenu(QStringLiteral("&Settings"));
+    // not Alt+S or Alt+G: pages have their own &Set, and the two menus need letters apart
+    settingsMenu_ = menuBar()->addMenu(tr("Settin&gs"));
     settingsMenu_->setObjectName(QStringLiteral("MnSettings"));
-    loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
-    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", QStringLiteral("&Names from Game Folder..."));
+    loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", tr("&Load"));
+    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", tr("&Names from Game Folder..."));
     settingsMenu_->addSeparator()->setObjectName(QStringLiteral("N5"));
-    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", QStringLiteral("&Allow event items"));
-    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", QStringLiteral("&Hide unnamed items"));
+    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", tr("&Allow event items"));
+    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", tr("&Hide unnamed items"));
     allowEventItemsAction_->setCheckable(true);
     hideUnnamedAction_->setCheckable(true);
 
-    systemMenu_ = menuBar()->addMenu(QStringLiteral("&Game System"));
+    systemMenu_ = menuBar()->addMenu(tr("Game S&ystem"));
     systemMenu_->setObjectName(QStringLiteral("MnSystem"));
-    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", QStringLiteral("&Save disabled"));
-    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", QStringLiteral("&Menu disabled"));
-    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", QStringLiteral("&Encounter disabled"));
+    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", tr("&Save disabled"));
+    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", tr("&Menu disabled"));
+    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", tr("&Encounter disabled"));
     for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         a->setCheckable(true);
     resetSeparator_ = systemMenu_->addSeparator();
     resetSeparator_->setObjectName(QStringLiteral("N4"));
-    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", QStringLiteral("&Reset Saves"));
+    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", tr("&Reset Saves"));
 
-    helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
     helpMenu_->setObjectName(QStringLiteral("MnHelp"));
-    keysAction_ = addMenuItem(helpMenu_, "MnKeys", QStringLiteral("&Keyboard Shortcuts"));
-    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", QStringLiteral("&About"));
+    keysAction_ = addMenuItem(helpMenu_, "MnKeys", tr("&Keyboard Shortcuts"));
+    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", tr("&About"));
 
     reloadAction_ = new QAction(this);
     reloadAction_->setObjectName(QStringLiteral("MnReload"));
@@ -309,23 +380,27 @@ void MainWindow::buildMenus()
         if (doc_.loaded())
             resetSaveCount();
     });
-    onTriggered(keysAction_, [this] { ui_.showMessage(this, keysText()); });
+    onTriggered(keysAction_, [this] { showKeysDialog(); });
+    onTriggered(clearRecentAction_, [this] { clearRecentFiles(); });
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { showRecentFiles(); });
     onTriggered(aboutAction_, [this] { showAboutDialog(); });
 
     switchMenu_ = new QMenu(this);
     switchMenu_->setObjectName(QStringLiteral("SwitchMenu"));
-    switchNoneAction_ = addMenuItem(switchMenu_, "MnNull", QStringLiteral("&None"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    switchFalseAction_ = addMenuItem(switchMenu_, "MnFalse", QStringLiteral("&False"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    switchTrueAction_ = addMenuItem(switchMenu_, "MnTrue", QStringLiteral("&True"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    switchNoneAction_ = addMenuItem(switchMenu_, "MnNull", tr("&None"));
+    switchFalseAction_ = addMenuItem(switchMenu_, "MnFalse", tr("&False"));
+    switchTrueAction_ = addMenuItem(switchMenu_, "MnTrue", tr("&True"));
 
     snapshotMenu_ = new QMenu(this);
     snapshotMenu_->setObjectName(QStringLiteral("SnapMenu"));
-    createSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapCreate", QStringLiteral("&Create snapshot"), QKeySequence(Qt::Key_F8));
-    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", QStringLiteral("&Delete snapshot"));
+    createSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapCreate", tr("&Create snapshot"));
+    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", tr("&Delete snapshot"));
     snapshotMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
-    searchChangesAction_ = addMenuItem(snapshotMenu_, "MnSnapChange", QStringLiteral("&Search for changes"), QKeySequence(Qt::Key_F9));
+    searchChangesAction_ = addMenuItem(snapshotMenu_, "MnSnapChange", tr("&Search for changes"));
     deleteSnapshotAction_->setEnabled(false);
     searchChangesAction_->setEnabled(false);
+    applyKeyBindings();
+    showRecentFiles();
 }
 
 void MainWindow::attachSwitchPage()
@@ -388,7 +463,7 @@ void MainWindow::onCodecError(const Error& error, bool closed)
 void MainWindow::setCaption(bool withFile)
 {
     if (withFile) {
-        const QString damaged = doc_.loaded() && doc_.damage() ? QStringLiteral(" [damaged]") : QString();
+        const QString damaged = doc_.loaded() && doc_.damage() ? tr(" [damaged]") : QString();
         setWindowTitle(titleBase_ + QStringLiteral(" / ") + QFileInfo(openSaveDialog_.fileName).fileName() +
                        QStringLiteral("[*]") + damaged);
     } else
@@ -399,8 +474,8 @@ void MainWindow::setFileState(bool loaded)
 {
     if (!loaded)
         doc_.close();
-    setWindowModified(doc_.modified());
     updateUndoItems();
+    hideChangedBar();
     for (QAction* a : {saveAction_, saveAsAction_, compareAction_, closeAction_})
         a->setEnabled(loaded);
     if (!loaded) {
@@ -422,6 +497,8 @@ void MainWindow::setFileState(bool loaded)
     for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
         a->setChecked(false);
     repeat_->stop();
+    updateModifiedMark(); // once the Player page has dropped what it held for the last save
+    watchOpenFile();
 }
 
 void MainWindow::setUiEnabled(bool enabled)
@@ -456,6 +533,7 @@ void MainWindow::showCurrentPage()
 {
     hideSnapshotWindow();
     const int page = pages_->currentIndex();
+    shownPage_ = page;
     // only the page on display keeps positions; the others read theirs again when shown
     if (page == 0)
         doc_.addListener(partyPage_->shiftListener());
@@ -493,7 +571,7 @@ void MainWindow::undoOrRedo(bool undo)
     if (uiLocked_ || !(undo ? doc_.undo() : doc_.redo()))
         return;
     showUndoneState();
-    showStatus(undo ? QStringLiteral("Undone.") : QStringLiteral("Redone."));
+    showStatus(undo ? tr("Undone.") : tr("Redone."));
 }
 
 void MainWindow::showSystemMenu()
@@ -518,13 +596,23 @@ void MainWindow::showFlag(QAction* item, FlagValue value)
         item->setProperty(BaseText, item->text());
     const QString base = item->property(BaseText).toString();
     item->setChecked(value == FlagValue::True);
-    item->setText(value == FlagValue::Other ? base + QStringLiteral(" (holds another value)") : base);
+    item->setText(value == FlagValue::Other ? base + tr(" (holds another value)") : base);
 }
 
 void MainWindow::updateUndoItems()
 {
     undoAction_->setEnabled(doc_.canUndo());
     redoAction_->setEnabled(doc_.canRedo());
+    // the items say what they would take back
+    const QString undoLabel = editLabelText(doc_.undoLabel());
+    const QString redoLabel = editLabelText(doc_.redoLabel());
+    undoAction_->setText(undoLabel.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(undoLabel));
+    redoAction_->setText(redoLabel.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(redoLabel));
+}
+
+void MainWindow::updateModifiedMark()
+{
+    setWindowModified(doc_.modified() || (doc_.loaded() && playerPage_->editor().anyPending()));
 }
 
 void MainWindow::showUndoneState()
@@ -546,8 +634,8 @@ void MainWindow::toggleSystemFlag(QAction* item)
             showSystemMenu();
         return;
     }
-    showStatus(QStringLiteral("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
-                                             item->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
+    showStatus(tr("%1: %2.").arg(item->text().remove(QLatin1Char('&')),
+                                             item->isChecked() ? tr("on") : tr("off")));
 }
 
 void MainWindow::resetSaveCount()
@@ -558,7 +646,7 @@ void MainWindow::resetSaveCount()
     try {
         const bool zero = quarlo::resetSaveCount(doc_);
         if (zero)
-            showStatus(QStringLiteral("Save count reset to 0."));
+            showStatus(tr("Save count reset to 0."));
         if (doc_.loaded() && zero) {
             resetSeparator_->setVisible(false);
             resetSavesAction_->setEnabled(false);
@@ -602,8 +690,11 @@ int MainWindow::repeatStep() const
 
 void MainWindow::bringForward()
 {
-    centreWindow(this, nullptr);
-    showNormal();
+    // where the user left it: only a minimised window comes back
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
 }

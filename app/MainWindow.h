@@ -20,9 +20,14 @@
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
+class QFrame;
+class QKeySequence;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace quarlo {
 
@@ -103,11 +108,16 @@ public:
     void stepUpRepeat();
     // Brings the window forward for a second start.
     void bringForward();
-    // A file named on the command line or handed over by a second start: opened as a drop is.
+    // A file named on the command line or handed over by a second start: opened as a drop is,
+    // once no dialog is up and no fill is under way.
     void openFromOutside(const QString& path);
     // Lists, in the differences window, what differs between the open save as edited and the
-    // file at path.
+    // file at path (File > Compare With..., and the watched save's "Show changes").
     void compareWith(const QString& path);
+
+    // File > Open Recent, newest first, as kept between runs.
+    QStringList recentFiles() const;
+    static constexpr int MaxRecentFiles = 8;
 
     const FileDialogState& openSaveDialog() const { return openSaveDialog_; }
     GameVariant gameVariant() const { return doc_.variant(); }
@@ -125,6 +135,8 @@ protected:
 private:
     // MainWindow.cpp: the window, its menus and pages
     void buildPages(QWidget* central);
+    // The bar above the pages that says the open file was changed on disk.
+    void buildChangedBar(QWidget* central);
     void buildMenus();
     // Each item runs its own handler; a disabled item does nothing and errors become messages.
     void onTriggered(QAction* action, std::function<void()> handler);
@@ -143,6 +155,15 @@ private:
     void onCodecError(const Error& error, bool closed);
     void showError(const QString& message);
     void setCaption(bool withFile);
+    // The title's modified mark: unsaved edits, or statistics set but not written.
+    void updateModifiedMark();
+    // The Player page is left: statistics set there but not written are settled first; false
+    // when the user stays.
+    bool leavePlayerPage();
+    // Help > Keyboard Shortcuts: every key of the window, as a table.
+    void showKeysDialog();
+    // The menus show the keys of the command table, and the undo items what they undo.
+    void applyKeyBindings();
     void restoreGeometryFromSettings();
 
     // MainWindowFiles.cpp: opening, saving, closing, settings files, drops
@@ -181,6 +202,19 @@ private:
     // The open file on disk is no longer the one the image was read from or saved to.
     bool changedOnDisk() const;
     void showOpenedStatus();
+    // The open file is one of a game's data files (an Array or Hash of RPG:: objects); the
+    // class of its objects, or nothing.
+    std::optional<QString> gameDataClass() const;
+    // Recent files: the list kept in QSettings and the menu that shows it.
+    void addRecentFile(const QString& path);
+    void clearRecentFiles();
+    void showRecentFiles();
+    void openRecentFile(const QString& path);
+    // The watched save: another program's write shows the bar above the pages.
+    void watchOpenFile();
+    void checkOpenFileOnDisk();
+    void hideChangedBar();
+    void reloadFromBar();
     // Hands a dropped file to the open operations; false when it is not taken.
     bool openDroppedFile(const QString& path);
 
@@ -190,18 +224,38 @@ private:
     void showChange(const QString& path);
 
     // MainWindowKeys.cpp: menu keys, page and snapshot keys, drops over any control
+    // MainWindowKeys.cpp: the command table, menu keys, page and snapshot keys, drops
+    // How a key of the table reaches its command.
+    enum class KeyRoute {
+        Menu,     // a menu item, triggered by the window unless a text box keeps the key
+        Command,  // a window command (runCommand)
+        Own,      // the item's own shortcut, live where its list has the focus
+        HelpOnly, // a key a control handles itself; only Help lists it
+    };
+    struct KeyBinding {
+        KeyRoute route;
+        QAction* MainWindow::*action; // the item that shows the keys; null when none
+        QMenu* MainWindow::*heading;  // Menu: the menu whose heading must be enabled
+        std::optional<Command> command;
+        std::vector<QKeySequence> keys; // the first is the one menus show
+        const char* help;               // what Help says it does (translated at run time)
+    };
+    // Every key of the window, in the order Help lists them.
+    static const std::vector<KeyBinding>& keyBindings();
     bool menuShortcut(QObject* focus, QKeyEvent* event);
     bool fileDragFilter(QObject* watched, QEvent* event);
     std::optional<Command> commandOfKey(const QKeyEvent* event) const;
 
     // where QSettings keeps the window's size and place between runs
     static constexpr const char* GeometryKey = "window/geometry";
+    static constexpr const char* RecentFilesKey = "files/recent";
+    static constexpr const char* LastSettingsKey = "files/lastSettings";
 
     UiHost& ui_;
     SaveDocument doc_;
     // the modified mark and the undo items follow every change of the image
     ChangeCallback changeRelay_{[this] {
-        setWindowModified(doc_.modified());
+        updateModifiedMark();
         updateUndoItems();
     }};
     Settings settings_;
@@ -224,6 +278,20 @@ private:
     FileDialogState saveAsDialog_;
     FileDialogState settingsDialog_;
     SwitchPageMemo switchMemo_;
+    // hand-overs that came while a dialog was up, opened once it is gone
+    QStringList waitingOpens_;
+    QTimer* waitingOpenTimer_ = nullptr;
+    // the page on display, to tell which one a switch leaves
+    int shownPage_ = 0;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* diskCheckTimer_ = nullptr;
+    // the file on disk the user chose to keep editing over; the bar stays away for it
+    std::optional<FileIdentity> keptOverIdentity_;
+    QFrame* changedBar_ = nullptr;
+    QLabel* changedText_ = nullptr;
+    QPushButton* changedReload_ = nullptr;
+    QPushButton* changedCompare_ = nullptr;
+    QPushButton* changedKeep_ = nullptr;
 
     QTabWidget* pages_ = nullptr;
     PartyPage* partyPage_ = nullptr;
@@ -237,6 +305,8 @@ private:
 
     QMenu* fileMenu_ = nullptr;
     QAction* openAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* clearRecentAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* saveAsAction_ = nullptr;
     QAction* compareAction_ = nullptr;

@@ -12,8 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QLocale>
 #include <QSettings>
 
@@ -21,12 +27,24 @@
 
 namespace quarlo {
 
+namespace {
+
+// A message about a file that does not say which one gets its name in front.
+QString namingFile(const std::string& message, const QString& path)
+{
+    const QString text = fromStd(message);
+    const QString name = QFileInfo(path).fileName();
+    return text.contains(name) ? text : QStringLiteral("\"%1\": %2").arg(name, text);
+}
+
+} // namespace
+
 void MainWindow::openSequence(bool showDialog)
 {
     if (!maybeSave())
         return;
     if (showDialog) {
-        FileDialogRequest request{false, QStringLiteral("Open"), openSaveDialog_.initialDir, QString(),
+        FileDialogRequest request{false, tr("Open"), openSaveDialog_.initialDir, QString(),
                             openSaveDialog_.filter, openSaveDialog_.defaultExt};
         const auto chosen = ui_.chooseFile(this, request);
         if (!chosen || chosen->isEmpty())
@@ -48,14 +66,16 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         dialog.initialDir = folderOf(dialog.fileName);
         const Status result = loadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result) {
-            showError(fromStd(result.message()));
+            showError(namingFile(result.message(), dialog.fileName));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
         playerPage_->setEquipmentBoxes();
         setCaption(doc_.loaded());
         showCurrentPage();
-        showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
+        showStatus(tr("Settings loaded from %1.").arg(dialog.fileName));
+        // the names come back at the next start
+        QSettings().setValue(QString::fromLatin1(LastSettingsKey), QFileInfo(dialog.fileName).absoluteFilePath());
         return true;
     } catch (const std::exception& e) {
         showError(fromStd(errorMessage(e)));
@@ -83,20 +103,22 @@ void MainWindow::openSave()
             closeSave();
         else
             setCaption(false);
-        showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(fromStd(opened.message()));
+        showStatus(tr("Could not open %1.").arg(QFileInfo(path).fileName()));
+        showError(namingFile(opened.message(), path));
         return;
     }
     fileIdentity_ = doc_.openedIdentity();
+    keptOverIdentity_.reset();
     setCaption(true);
     setFileState(true);
+    addRecentFile(path);
     playerPage_->setStatCaptions(doc_.statCaptions());
     showCurrentPage();
     if (doc_.loaded())
         showSystemMenu();
     showOpenedStatus();
     if (doc_.loaded() && doc_.damage())
-        showError(fromStd(doc_.damageText() + "Its pages show what could be read; it cannot be saved. "));
+        showError(fromStd(doc_.damageText()) + tr("Its pages show what could be read; it cannot be saved. "));
 }
 
 void MainWindow::closeSave()
@@ -107,22 +129,30 @@ void MainWindow::closeSave()
     hideSnapshotWindow();
     setWindowTitle(titleBase_);
     setFileState(false);
-    showStatus(QStringLiteral("No save is open."));
+    showStatus(tr("No save is open."));
 }
 
 bool MainWindow::settlePendingStatistics()
 {
+    // a number typed but not yet entered counts as set
+    playerPage_->commitTyped();
     ActorEditor& actor = playerPage_->editor();
     if (!doc_.loaded() || !actor.anyPending())
         return true;
     // values shown in the list but not yet written would otherwise be lost without a word
-    const int answer = ui_.choose(this, QStringLiteral("The Player page shows statistics not yet written with Change."),
-                                  QStringLiteral("Change writes them into the save; Discard drops them."),
-                                  {QStringLiteral("&Change"), QStringLiteral("&Discard"), QStringLiteral("Cancel")});
+    const int answer = ui_.choose(this, tr("The Player page shows statistics not yet written with Change."),
+                                  tr("Change writes them into the save; Discard drops them."),
+                                  {tr("&Change"), tr("&Discard"), tr("Cancel")});
     if (answer == 2)
         return false;
     playerPage_->settlePending(answer == 0);
+    updateModifiedMark();
     return doc_.loaded();
+}
+
+bool MainWindow::leavePlayerPage()
+{
+    return settlePendingStatistics();
 }
 
 bool MainWindow::save()
@@ -148,9 +178,9 @@ bool MainWindow::save()
 int MainWindow::askChangedOnDisk(const QString& path)
 {
     const int answer = ui_.choose(
-        this, QStringLiteral("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
-        {QStringLiteral("&Overwrite"), QStringLiteral("&Reload"), QStringLiteral("Cancel")});
+        this, tr("\"%1\" was changed on disk since it was opened or saved.").arg(QFileInfo(path).fileName()),
+        tr("Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here."),
+        {tr("&Overwrite"), tr("&Reload"), tr("Cancel")});
     if (answer == 1)
         reloadDroppingEdits();
     return answer;
@@ -161,9 +191,9 @@ bool MainWindow::saveOverGoneFile(const QString& path)
     // nothing is there to reload: the edits here are all that is left of the save
     const int answer = ui_.choose(
         this,
-        QStringLiteral("\"%1\" is no longer on disk: it was deleted or moved since it was opened.").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Saving writes it again, with the edits made here."),
-        {QStringLiteral("&Save"), QStringLiteral("Save &as..."), QStringLiteral("Cancel")});
+        tr("\"%1\" is no longer on disk: it was deleted or moved since it was opened.").arg(QFileInfo(path).fileName()),
+        tr("Saving writes it again, with the edits made here."),
+        {tr("&Save"), tr("Save &as..."), tr("Cancel")});
     if (answer == 0)
         return writeTo(path, true);
     if (answer == 1)
@@ -194,15 +224,15 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         const bool backupFailed = result.kind() == ErrorKind::BackupFailed;
         QStringList answers;
         if (backupFailed)
-            answers << QStringLiteral("Save &without a backup");
+            answers << tr("Save &without a backup");
         if (offerSaveAs)
-            answers << QStringLiteral("Save &as...");
+            answers << tr("Save &as...");
         if (answers.isEmpty()) {
             showError(fromStd(result.message()));
             return false;
         }
-        answers << QStringLiteral("Cancel");
-        const int answer = ui_.choose(this, fromStd(result.message()), QStringLiteral("Nothing was written."), answers);
+        answers << tr("Cancel");
+        const int answer = ui_.choose(this, fromStd(result.message()), tr("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
         if (!backupFailed || answer == 1)
@@ -215,12 +245,15 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         }
     }
     doc_.markSaved();
-    showStatus(options.backup ? QStringLiteral("Saved %1; the old file is kept as %2.")
-                                    .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
-                              : QStringLiteral("Saved %1 without a backup.").arg(path));
+    // what was just written is the file the bar compares with from now on
     fileIdentity_ = identityOf(toStd(path));
-    setWindowModified(false);
+    keptOverIdentity_.reset();
+    showStatus(options.backup ? tr("Saved %1; the old file is kept as %2.")
+                                    .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
+                              : tr("Saved %1 without a backup.").arg(path));
+    updateModifiedMark();
     updateFileStatus(); // the size written, not the size opened
+    watchOpenFile();
     return true;
 }
 
@@ -241,6 +274,15 @@ bool MainWindow::maybeSave()
         return false;
     if (!doc_.modified())
         return true;
+    if (doc_.damage()) {
+        // a damaged save cannot be written: offer no Save that would only be refused
+        const int answer = ui_.choose(
+            this,
+            tr("\"%1\" has unsaved edits, but it is damaged and cannot be saved.")
+                .arg(QFileInfo(openSaveDialog_.fileName).fileName()),
+            tr("Discard drops the edits made here; Cancel keeps the save open."), {tr("&Discard"), tr("Cancel")});
+        return answer == 0;
+    }
     switch (ui_.askToSave(this, QFileInfo(openSaveDialog_.fileName).fileName())) {
     case SaveChoice::Save: return save();
     case SaveChoice::Discard: return true;
@@ -260,7 +302,7 @@ bool MainWindow::saveAs()
     }
     saveAsDialog_.fileName = fromStd(proposal.fileName);
     saveAsDialog_.initialDir = openSaveDialog_.initialDir;
-    FileDialogRequest request{true, QStringLiteral("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
+    FileDialogRequest request{true, tr("Save as"), saveAsDialog_.initialDir, saveAsDialog_.fileName,
                         saveAsDialog_.filter, saveAsDialog_.defaultExt};
     const auto chosen = ui_.chooseFile(this, request);
     if (!chosen || chosen->isEmpty() || !doc_.loaded())
@@ -271,7 +313,9 @@ bool MainWindow::saveAs()
     openSaveDialog_.fileName = *chosen;
     openSaveDialog_.initialDir = folderOf(*chosen);
     setCaption(true);
-    setWindowModified(false);
+    updateModifiedMark();
+    addRecentFile(*chosen);
+    watchOpenFile();
     return true;
 }
 
@@ -282,16 +326,25 @@ bool MainWindow::openDroppedFile(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf('.');
     const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
-    FileDialogState* target = nullptr;
-    if (ext == QStringLiteral(".ini"))
-        target = &settingsDialog_;
-    else if (ext == QStringLiteral(".rxdata") || ext == QStringLiteral(".rvdata") || ext == QStringLiteral(".rvdata2") ||
-             ext == QStringLiteral(".rxbak") || ext == QStringLiteral(".rvbak"))
-        target = &openSaveDialog_;
-    if (!target)
+    if (QFileInfo(path).isDir()) {
+        showError(tr("\"%1\" is a folder, not a save or a settings file.").arg(QDir::toNativeSeparators(path)));
         return false;
+    }
+    // a save named otherwise (a copy, a game's own extension) is opened by what it holds
+    FileDialogState* target = ext == QStringLiteral(".ini") ? &settingsDialog_ : &openSaveDialog_;
     raise();
     activateWindow();
+    const QStringList saveExtensions = {QStringLiteral(".rxdata"), QStringLiteral(".rvdata"), QStringLiteral(".rvdata2"),
+                                        QStringLiteral(".rxbak"), QStringLiteral(".rvbak")};
+    if (target == &openSaveDialog_ && !saveExtensions.contains(ext)) {
+        // a file dropped by mistake (a picture, a text) must not close the save that is open
+        SaveDocument probe;
+        if (const Status read = probe.open(toStd(path)); !read) {
+            showStatus(tr("Could not open %1.").arg(name));
+            showError(namingFile(read.message(), path));
+            return true;
+        }
+    }
     if (target == &openSaveDialog_ && !maybeSave())
         return true;
     switchPage_->remember(switchMemo_);
@@ -306,8 +359,27 @@ bool MainWindow::openDroppedFile(const QString& path)
 void MainWindow::openFromOutside(const QString& path)
 {
     bringForward();
-    if (!uiLocked_ && !QApplication::activeModalWidget())
+    const auto busy = [this] {
+        return uiLocked_ || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    };
+    if (!busy() && waitingOpens_.isEmpty()) {
         openDroppedFile(path);
+        return;
+    }
+    // a dialog or a fill is under way: the file opens once it is over, in the order asked
+    waitingOpens_ << path;
+    showStatus(tr("%1 opens once the dialog is closed.").arg(QFileInfo(path).fileName()));
+    if (!waitingOpenTimer_) {
+        waitingOpenTimer_ = new QTimer(this);
+        waitingOpenTimer_->setInterval(100);
+        connect(waitingOpenTimer_, &QTimer::timeout, this, [this, busy] {
+            while (!waitingOpens_.isEmpty() && !busy())
+                openDroppedFile(waitingOpens_.takeFirst());
+            if (waitingOpens_.isEmpty())
+                waitingOpenTimer_->stop();
+        });
+    }
+    waitingOpenTimer_->start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -327,7 +399,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 }
 void MainWindow::loadSettingsCommand()
 {
-    FileDialogRequest request{false, QStringLiteral("Load settings"), settingsDialog_.initialDir,
+    FileDialogRequest request{false, tr("Load settings"), settingsDialog_.initialDir,
                               settingsDialog_.fileName, settingsDialog_.filter, settingsDialog_.defaultExt};
     if (const auto chosen = ui_.chooseFile(this, request); chosen && !chosen->isEmpty()) {
         settingsDialog_.fileName = *chosen;
@@ -362,7 +434,7 @@ void MainWindow::namesFromGameFolder()
     const QString start = doc_.loaded() && !openSaveDialog_.fileName.isEmpty() ? folderOf(openSaveDialog_.fileName)
                                                                                : openSaveDialog_.initialDir;
     FileDialogRequest folderRequest;
-    folderRequest.title = QStringLiteral("Names from Game Folder");
+    folderRequest.title = tr("Names from Game Folder");
     folderRequest.folder = start;
     folderRequest.chooseFolder = true;
     const auto folder = ui_.chooseFile(this, folderRequest);
@@ -371,11 +443,11 @@ void MainWindow::namesFromGameFolder()
     const Result<GameFolderNames> names =
         readGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
     if (!names) {
-        showStatus(QStringLiteral("No names were read."));
+        showStatus(tr("No names were read."));
         showError(fromStd(names.message()));
         return;
     }
-    FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, settingsFileNameFor(names->title),
+    FileDialogRequest fileRequest{true, tr("Save names as"), start, settingsFileNameFor(names->title),
                                   settingsDialog_.filter, settingsDialog_.defaultExt};
     const auto target = ui_.chooseFile(this, fileRequest);
     if (!target || target->isEmpty())
@@ -387,10 +459,10 @@ void MainWindow::namesFromGameFolder()
     }
     settingsDialog_.fileName = *target;
     if (openFromDialog(settingsDialog_))
-        showStatus(QStringLiteral("Names of %1 written to %2 and loaded.")
-                       .arg(names->title.empty() ? QStringLiteral("the game") : fromStd(names->title), *target));
+        showStatus(tr("Names of %1 written to %2 and loaded.")
+                       .arg(names->title.empty() ? tr("the game") : fromStd(names->title), *target));
     if (!names->notes.empty()) {
-        QString text = QStringLiteral("Notes on the names read:\n");
+        QString text = tr("Notes on the names read:\n");
         for (const std::string& note : names->notes)
             text += QStringLiteral("\n") + fromStd(note).trimmed();
         ui_.showMessage(this, text);
@@ -410,12 +482,12 @@ void MainWindow::updateFileStatus()
 {
     const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
     const size_t warnings = doc_.warnings().size();
-    statusFile_->setText(QStringLiteral("%1, %2 bytes%3%4")
+    statusFile_->setText(tr("%1, %2 bytes%3%4")
                              .arg(generation, QLocale().toString(static_cast<qlonglong>(doc_.image().size())),
-                                  doc_.damage() ? QStringLiteral(", damaged") : QString(),
+                                  doc_.damage() ? tr(", damaged") : QString(),
                                   warnings == 0   ? QString()
-                                  : warnings == 1 ? QStringLiteral(", 1 warning")
-                                                  : QStringLiteral(", %1 warnings").arg(warnings)));
+                                  : warnings == 1 ? tr(", 1 warning")
+                                                  : tr(", %1 warnings").arg(warnings)));
     QStringList tips;
     for (const std::string& warning : doc_.warnings())
         tips << fromStd(warning);
@@ -426,12 +498,20 @@ void MainWindow::showOpenedStatus()
 {
     if (!doc_.loaded())
         return;
+    if (const std::optional<QString> dataClass = gameDataClass()) {
+        // not a save with missing classes: the game's own data, which only the Objects page shows
+        showStatus(tr("Opened %1: one of the game's data files (%2 objects), not a saved game; the Objects page "
+                      "shows its values.")
+                       .arg(QFileInfo(openSaveDialog_.fileName).fileName(), *dataClass));
+        updateFileStatus();
+        return;
+    }
     const QString generation = doc_.variant() == GameVariant::Xp ? QStringLiteral("RPGXP") : QStringLiteral("RPGVX");
-    QString text = QStringLiteral("Opened %1: %2 save, %3 bytes.")
+    QString text = tr("Opened %1: %2 save, %3 bytes.")
                        .arg(QFileInfo(openSaveDialog_.fileName).fileName(), generation,
                             QLocale().toString(static_cast<qlonglong>(doc_.image().size())));
     if (doc_.damage())
-        text += QStringLiteral(" Damaged: it cannot be saved.");
+        text += tr(" Damaged: it cannot be saved.");
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
         text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
@@ -439,6 +519,148 @@ void MainWindow::showOpenedStatus()
         text += QStringLiteral(" ") + fromStd(warning);
     showStatus(text);
     updateFileStatus();
+}
+
+} // namespace quarlo
+
+namespace quarlo {
+
+std::optional<QString> MainWindow::gameDataClass() const
+{
+    // a data file is one dump: an Array (Actors, Items...) or a Hash (MapInfos) of RPG:: objects
+    if (!doc_.loaded() || doc_.hasPageFields() || doc_.dumpCount() != 1 || doc_.damage())
+        return std::nullopt;
+    const std::optional<MarshalStructure> tree = doc_.dumpTree(0);
+    if (!tree || tree->dumps.empty() || tree->dumps[0].root < 0)
+        return std::nullopt;
+    const int32_t root = tree->dumps[0].root;
+    const char type = tree->nodes[static_cast<size_t>(root)].type;
+    if (type != '[' && type != '{')
+        return std::nullopt;
+    for (const int32_t child : tree->children(root)) {
+        const MarshalNode& node = tree->nodes[static_cast<size_t>(child)];
+        if (node.type == 'o' && tree->nameOf(child).starts_with("RPG::"))
+            return QString::fromStdString(std::string(tree->nameOf(child)));
+    }
+    return std::nullopt;
+}
+
+QStringList MainWindow::recentFiles() const
+{
+    return QSettings().value(QString::fromLatin1(RecentFilesKey)).toStringList();
+}
+
+void MainWindow::addRecentFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    QSettings().setValue(QString::fromLatin1(RecentFilesKey), files);
+    showRecentFiles();
+}
+
+void MainWindow::clearRecentFiles()
+{
+    QSettings().remove(QString::fromLatin1(RecentFilesKey));
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles()
+{
+    // the item being triggered may be among them: deleted once its signal is over
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        if (old != clearRecentAction_) {
+            old->setObjectName(QString());
+            old->deleteLater();
+        }
+    }
+    const QStringList files = recentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files.at(i);
+        QString caption = QDir::toNativeSeparators(path);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption) : caption);
+        item->setObjectName(QStringLiteral("MnRecent%1").arg(i + 1));
+        item->setData(path);
+        onTriggered(item, [this, path] { openRecentFile(path); });
+    }
+    if (!files.isEmpty())
+        recentMenu_->addSeparator();
+    recentMenu_->addAction(clearRecentAction_);
+    clearRecentAction_->setEnabled(!files.isEmpty());
+    recentMenu_->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::openRecentFile(const QString& path)
+{
+    if (uiLocked_ || !maybeSave())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        QStringList files = recentFiles();
+        files.removeAll(path);
+        QSettings().setValue(QString::fromLatin1(RecentFilesKey), files);
+        showRecentFiles();
+        showError(tr("\"%1\" is no longer there; it was taken off the recent files.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    openSaveDialog_.fileName = path;
+    reloadDroppingEdits();
+}
+
+void MainWindow::watchOpenFile()
+{
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    if (!doc_.loaded() || openSaveDialog_.fileName.isEmpty())
+        return;
+    // the folder too: a program that writes a new file and renames it over the old one leaves
+    // the file's own watch on the old, deleted one
+    watcher_->addPath(openSaveDialog_.fileName);
+    watcher_->addPath(folderOf(openSaveDialog_.fileName));
+}
+
+void MainWindow::checkOpenFileOnDisk()
+{
+    if (!doc_.loaded() || openSaveDialog_.fileName.isEmpty())
+        return;
+    const QString path = openSaveDialog_.fileName;
+    if (!watcher_->files().contains(path) && QFileInfo::exists(path))
+        watcher_->addPath(path);
+    const std::optional<FileIdentity> now = identityOf(toStd(path));
+    // our own saves set the identity before this runs, so they never show the bar
+    if (now == fileIdentity_) {
+        hideChangedBar();
+        return;
+    }
+    if (now && now == keptOverIdentity_)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    changedText_->setText(now ? tr("\"%1\" was changed on disk by another program.").arg(name)
+                              : tr("\"%1\" is no longer on disk: it was deleted or moved. Saving writes it again.")
+                                    .arg(name));
+    changedReload_->setVisible(now.has_value());
+    changedCompare_->setVisible(now.has_value());
+    changedBar_->show();
+}
+
+void MainWindow::hideChangedBar()
+{
+    if (changedBar_)
+        changedBar_->hide();
+}
+
+void MainWindow::reloadFromBar()
+{
+    if (uiLocked_ || !doc_.loaded() || !maybeSave())
+        return;
+    if (doc_.loaded())
+        reloadDroppingEdits();
 }
 
 } // namespace quarlo

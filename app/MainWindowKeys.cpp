@@ -5,6 +5,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -14,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 // The key routing: menu keys with their guards, the page and snapshot keys, and files dragged
 // over any control.
@@ -34,7 +42,7 @@ void MainWindow::runCommand(Command command)
             return;
         }
         const int page = static_cast<int>(command) - static_cast<int>(Command::ShowPartyPage);
-        if (pages_->currentIndex() != page) {
+        if (pages_->currentIndex() != page && (shownPage_ != 1 || leavePlayerPage())) {
             {
                 const QSignalBlocker block(pages_);
                 pages_->setCurrentIndex(page);
@@ -78,30 +86,111 @@ void MainWindow::runCommand(Command command)
     }
 }
 
-std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
+const std::vector<MainWindow::KeyBinding>& MainWindow::keyBindings()
+{
+    using K = QKeySequence;
+    const auto ctrl = [](Qt::Key key) { return K(Qt::CTRL | key); };
+    const auto ctrlShift = [](Qt::Key key) { return K(Qt::CTRL | Qt::SHIFT | key); };
+    const KeyRoute menu = KeyRoute::Menu;
+    const KeyRoute command = KeyRoute::Command;
+    static const std::vector<KeyBinding> table = {
+        {menu, &MainWindow::openAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_O)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Open a save")},
+        {menu, &MainWindow::saveAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_S)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Save")},
+        // the keys a Linux user tries first come first, so the menus show them
+        {menu, &MainWindow::saveAsAction_, &MainWindow::fileMenu_, {}, {ctrlShift(Qt::Key_S), ctrl(Qt::Key_A)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Save as")},
+        {menu, &MainWindow::closeAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_W), ctrl(Qt::Key_C)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Close the save")},
+        {menu, &MainWindow::exitAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_Q), ctrl(Qt::Key_X)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Exit")},
+        {command, &MainWindow::reloadAction_, nullptr, Command::Reload, {K(Qt::Key_F5)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Read the save from disk again")},
+        {menu, &MainWindow::undoAction_, &MainWindow::editMenu_, {}, {ctrl(Qt::Key_Z)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Undo")},
+        {menu, &MainWindow::redoAction_, &MainWindow::editMenu_, {}, {ctrlShift(Qt::Key_Z), ctrl(Qt::Key_Y)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Redo")},
+        {menu, &MainWindow::loadSettingsAction_, &MainWindow::settingsMenu_, {}, {ctrl(Qt::Key_L)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Load settings")},
+        {command, nullptr, nullptr, Command::ReloadSettings, {ctrl(Qt::Key_F5)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Read the settings file again")},
+        {command, nullptr, nullptr, Command::ShowPartyPage, {ctrl(Qt::Key_1)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Party page")},
+        {command, nullptr, nullptr, Command::ShowPlayerPage, {ctrl(Qt::Key_2)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Player page")},
+        {command, nullptr, nullptr, Command::ShowSwitchPage, {ctrl(Qt::Key_3)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Switch page")},
+        {command, nullptr, nullptr, Command::ShowVariablePage, {ctrl(Qt::Key_4)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Variables page")},
+        {command, nullptr, nullptr, Command::ShowObjectsPage, {ctrl(Qt::Key_5)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Objects page")},
+        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Space)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Next value of the chosen switch")},
+        {KeyRoute::Own, &MainWindow::switchNoneAction_, nullptr, {}, {ctrl(Qt::Key_N)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to None")},
+        {KeyRoute::Own, &MainWindow::switchFalseAction_, nullptr, {}, {ctrl(Qt::Key_F)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to False")},
+        {KeyRoute::Own, &MainWindow::switchTrueAction_, nullptr, {}, {ctrl(Qt::Key_T)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to True")},
+        {command, &MainWindow::createSnapshotAction_, nullptr, Command::CreateSnapshot, {K(Qt::Key_F8)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Take a switch snapshot")},
+        {command, &MainWindow::searchChangesAction_, nullptr, Command::SearchChanges, {K(Qt::Key_F9)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Search for switches changed since the snapshot")},
+        {command, nullptr, nullptr, Command::HideSnapshotWindow, {K(Qt::Key_Escape)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Hide the changed switches")},
+        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Up), K(Qt::Key_Down)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Step through a list; in Go to, step the number")},
+        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Enter)},
+         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Press the button beside a number box")},
+    };
+    return table;
+}
+
+void MainWindow::applyKeyBindings()
+{
+    for (const KeyBinding& binding : keyBindings()) {
+        if (!binding.action || binding.route == KeyRoute::HelpOnly)
+            continue;
+        QAction* action = this->*binding.action;
+        action->setShortcuts(QList<QKeySequence>(binding.keys.begin(), binding.keys.end()));
+        // shown in the menu; the window routes the key itself so that its guards hold, and an
+        // item of its own is live only in the list it was added to
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+namespace {
+
+// The key of an event as the table spells it; the keypad does not count, except that Ctrl
+// and a keypad digit is no page key.
+std::optional<QKeySequence> sequenceOf(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const bool keypad = key->modifiers() & Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier && !keypad) {
-        switch (key->key()) {
-        case Qt::Key_1: return Command::ShowPartyPage;
-        case Qt::Key_2: return Command::ShowPlayerPage;
-        case Qt::Key_3: return Command::ShowSwitchPage;
-        case Qt::Key_4: return Command::ShowVariablePage;
-        case Qt::Key_5: return Command::ShowObjectsPage;
-        case Qt::Key_F5: return Command::ReloadSettings;
-        default: return std::nullopt;
-        }
-    }
-    if (mods != Qt::NoModifier)
+    if ((key->modifiers() & Qt::KeypadModifier) && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9)
         return std::nullopt;
-    switch (key->key()) {
-    case Qt::Key_F8: return Command::CreateSnapshot;
-    case Qt::Key_F9: return Command::SearchChanges;
-    case Qt::Key_Escape: return Command::HideSnapshotWindow;
-    case Qt::Key_F5: return Command::Reload;
-    default: return std::nullopt;
+    if (key->key() == Qt::Key_unknown || key->key() == 0)
+        return std::nullopt;
+    return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key->key())));
+}
+
+bool bindsKey(const std::vector<QKeySequence>& keys, const QKeySequence& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+} // namespace
+
+std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
+{
+    const std::optional<QKeySequence> pressed = sequenceOf(key);
+    if (!pressed)
+        return std::nullopt;
+    for (const KeyBinding& binding : keyBindings()) {
+        if (binding.route == KeyRoute::Command && binding.command && bindsKey(binding.keys, *pressed))
+            return binding.command;
     }
+    return std::nullopt;
 }
 
 namespace {
@@ -116,51 +205,74 @@ bool takesText(const QObject* widget)
     return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
+// The keys a text box uses for itself: clipboard, select all, undo and redo.
+bool isTextKey(const QKeySequence& key)
+{
+    static const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                        QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
 } // namespace
 
 // The menu shortcuts: they win over the focused control, except the text keys in a text box,
 // and a disabled item or heading swallows its key.
 bool MainWindow::menuShortcut(QObject* focus, QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool redoKey = (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_Z) ||
-                         (mods == Qt::ControlModifier && event->key() == Qt::Key_Y);
-    if (redoKey && takesText(focus))
+    const std::optional<QKeySequence> pressed = sequenceOf(event);
+    if (!pressed || (takesText(focus) && isTextKey(*pressed)))
         return false;
-    if (mods == Qt::ControlModifier && takesText(focus)) {
-        switch (event->key()) {
-        case Qt::Key_C:
-        case Qt::Key_X:
-        case Qt::Key_A:
-        case Qt::Key_V:
-        case Qt::Key_Z:
-            return false;
-        default:
-            break;
-        }
-    }
-    struct Entry {
-        Qt::KeyboardModifiers mods;
-        int key;
-        QMenu* heading;
-        QAction* item;
-    };
-    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-    const Entry entries[] = {{ctrl, Qt::Key_O, fileMenu_, openAction_},       {ctrl, Qt::Key_S, fileMenu_, saveAction_},
-                             {ctrl, Qt::Key_A, fileMenu_, saveAsAction_},     {ctrlShift, Qt::Key_S, fileMenu_, saveAsAction_},
-                             {ctrl, Qt::Key_C, fileMenu_, closeAction_},      {ctrl, Qt::Key_W, fileMenu_, closeAction_},
-                             {ctrl, Qt::Key_X, fileMenu_, exitAction_},       {ctrl, Qt::Key_Q, fileMenu_, exitAction_},
-                             {ctrl, Qt::Key_L, settingsMenu_, loadSettingsAction_},   {ctrl, Qt::Key_Z, editMenu_, undoAction_},
-                             {ctrlShift, Qt::Key_Z, editMenu_, redoAction_},  {ctrl, Qt::Key_Y, editMenu_, redoAction_}};
-    for (const Entry& e : entries) {
-        if (mods != e.mods || event->key() != e.key)
+    for (const KeyBinding& binding : keyBindings()) {
+        if (binding.route != KeyRoute::Menu || !bindsKey(binding.keys, *pressed))
             continue;
-        if (e.heading->menuAction()->isEnabled() && e.item->isEnabled())
-            e.item->trigger();
+        QAction* item = this->*binding.action;
+        if ((this->*binding.heading)->menuAction()->isEnabled() && item->isEnabled())
+            item->trigger();
         return true;
     }
     return false;
+}
+
+void MainWindow::showKeysDialog()
+{
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("KeysBox"));
+    box.setWindowTitle(tr("Keyboard Shortcuts"));
+    auto* table = new QTableWidget(&box);
+    table->setObjectName(QStringLiteral("KeysTable"));
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({tr("Keys"), tr("Command")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    const std::vector<KeyBinding>& bindings = keyBindings();
+    table->setRowCount(static_cast<int>(bindings.size()));
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        QStringList keys;
+        for (const QKeySequence& key : bindings[i].keys)
+            keys << key.toString(QKeySequence::NativeText);
+        const int row = static_cast<int>(i);
+        table->setItem(row, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
+        table->setItem(row, 1, new QTableWidgetItem(QCoreApplication::translate("quarlo::MainWindow", bindings[i].help)));
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setAccessibleName(tr("Keyboard shortcuts"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    // every row and both columns in view without scrolling, as far as the screen allows
+    const int width = table->horizontalHeader()->length() + table->frameWidth() * 2 + 24;
+    const int height = table->horizontalHeader()->height() + table->verticalHeader()->length() + table->frameWidth() * 2;
+    const QSize room = screen() ? screen()->availableGeometry().size() * 3 / 4 : QSize(900, 700);
+    table->setMinimumSize(std::min(width, room.width()), std::min(height, room.height()));
+    ui_.runDialog(&box);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -175,10 +287,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (!widget || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // F8, F9 and Esc act for the window the key came to, whichever of the two holds the
+    // the snapshot keys act for the window the key came to, whichever of the two holds the
     // activation: a shown snapshot window may take it from the main window and back
-    const bool snapKey = key->modifiers() == Qt::NoModifier &&
-                         (key->key() == Qt::Key_F8 || key->key() == Qt::Key_F9 || key->key() == Qt::Key_Escape);
+    const std::optional<Command> command = commandOfKey(key);
+    const bool snapKey = key->modifiers() == Qt::NoModifier && command &&
+                         (*command == Command::CreateSnapshot || *command == Command::SearchChanges ||
+                          *command == Command::HideSnapshotWindow);
     const bool mainActive =
         widget->window() == this && (isActiveWindow() || snapKey) && isEnabled();
     const bool snapActive =
@@ -188,7 +302,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
     if (mainActive && menuShortcut(watched, key))
         return true;
-    if (const std::optional<Command> command = commandOfKey(key)) {
+    if (command) {
         runCommand(*command);
         return true;
     }

@@ -344,6 +344,7 @@ void ObjectsPage::setValue()
     {
         writing_ = true;
         changedWhileWriting_ = false;
+        const SaveDocument::EditGroup group(host_.document(), "Set Value");
         written = writeValueAt(host_.document(), *walked, ref->node, *value);
         writing_ = false;
     }

@@ -313,11 +313,18 @@ void PlayerPage::adjustBarMoved()
     showValues();
     changeButton_->setEnabled(pending);
     discardButton_->setEnabled(pending);
+    emit pendingChanged();
 }
 
 void PlayerPage::settlePending(bool write)
 {
     changeClicked(write ? changeButton_ : discardButton_);
+}
+
+void PlayerPage::commitTyped()
+{
+    if (adjustEdit_->isEnabled())
+        adjustEdit_->interpretText();
 }
 
 void PlayerPage::changeClicked(QObject* sender)
@@ -343,6 +350,7 @@ void PlayerPage::changeClicked(QObject* sender)
     showValues();
     changeButton_->setEnabled(false);
     discardButton_->setEnabled(false);
+    emit pendingChanged();
 }
 
 void PlayerPage::showActors()

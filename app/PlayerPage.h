@@ -44,6 +44,14 @@ public:
     void changeClicked(QObject* sender);
     // Change (write) or Discard the statistics set but not written, as their buttons do.
     void settlePending(bool write);
+    // A number typed into the value box but not yet entered is taken as entered.
+    void commitTyped();
+
+signals:
+    // The statistics set but not written changed.
+    void pendingChanged();
+
+public:
     void addSkill();
     // Shows the actor with this id, as choosing it in the actor box does; false when the save
     // has no such actor.

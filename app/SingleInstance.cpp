@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -138,6 +140,35 @@ bool SingleInstance::runningInstanceCheck(const QString& name, const QString& fi
             return false;
     }
     return socket.readLine() == Answer;
+}
+
+SingleInstance::Start SingleInstance::claim(const QString& name, const QString& file, int waitMs)
+{
+    Start start;
+    // a bare name (tests) is a socket in the temporary folder; its lock goes there too
+    const QString lockPath = (QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name) +
+                             QStringLiteral(".lock");
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // a live copy holds it for as long as it runs, however long that is
+    lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(waitMs);
+    do {
+        if (runningInstanceCheck(name, file)) {
+            start.handedOver = true;
+            return start;
+        }
+        // the holder is starting and not yet listening: ask it again in a moment
+        if (lock->tryLock(100)) {
+            // it may have begun listening and then ended between the two looks
+            if (runningInstanceCheck(name, file, 300)) {
+                start.handedOver = true;
+                return start;
+            }
+            start.lock = std::move(lock);
+            return start;
+        }
+    } while (!deadline.hasExpired());
+    return start;
 }
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)

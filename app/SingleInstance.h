@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
+class QLockFile;
 
 namespace quarlo {
 
@@ -31,6 +34,17 @@ public:
     // True when another copy of this user answered: it was asked to open file, or to come
     // forward when file is empty (or too long to send).
     static bool runningInstanceCheck(const QString& name, const QString& file = {}, int timeoutMs = 1500);
+
+    // How a start went: handed to the copy already running, or this is the first copy and holds
+    // the lock (null when it could not be had in time: it runs, but does not listen).
+    struct Start {
+        bool handedOver = false;
+        std::unique_ptr<QLockFile> lock;
+    };
+    // The lock beside the socket is taken before anyone listens, so that of two starts at the
+    // same moment one waits for the other to listen and hands over to it. A lock left by a
+    // copy that died is taken over.
+    static Start claim(const QString& name, const QString& file = {}, int waitMs = 5000);
 
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     // Starts listening; a socket left by a crashed copy is removed first.

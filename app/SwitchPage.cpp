@@ -303,7 +303,8 @@ void SwitchPage::showSnapshotMenu()
     if (!snapshotButton_->isEnabled())
         return;
     if (rowCount() > 0 && menus_.snapMenu)
-        menus_.snapMenu->popup(QCursor::pos());
+        // below its button, whether a click or a key pressed it
+        menus_.snapMenu->popup(snapshotButton_->mapToGlobal(QPoint(0, snapshotButton_->height())));
     else
         snapshotButton_->setEnabled(false);
 }

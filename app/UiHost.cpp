@@ -1,5 +1,6 @@
 #include "UiHost.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ std::optional<QString> QtUiHost::chooseFile(QWidget* parent, const FileDialogReq
     const QString chosen = dialog.selectedFiles().constFirst();
     if (request.save && !QFileInfo::exists(chosen)) {
         const auto answer = QMessageBox::question(parent, request.title,
-            QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(QFileInfo(chosen).fileName()));
+            QCoreApplication::translate("quarlo::UiHost", "%1 does not exist.\nDo you want to create it?").arg(QFileInfo(chosen).fileName()));
         if (answer != QMessageBox::Yes)
             return std::nullopt;
     }
@@ -77,9 +78,9 @@ void QtUiHost::runDialog(QDialog* dialog)
 SaveChoice QtUiHost::askToSave(QWidget* parent, const QString& fileName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quarlo"),
-                    QStringLiteral("\"%1\" has unsaved edits.").arg(fileName),
+                    QCoreApplication::translate("quarlo::UiHost", "\"%1\" has unsaved edits.").arg(fileName),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setInformativeText(QStringLiteral("Save them before it is closed?"));
+    box.setInformativeText(QCoreApplication::translate("quarlo::UiHost", "Save them before it is closed?"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

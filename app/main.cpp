@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cstdio>
 #include <memory>
@@ -116,13 +117,18 @@ int main(int argc, char** argv)
         const QString& file = start.file;
         // without a private place for the socket every start is a first one
         const QString name = quarlo::SingleInstance::defaultName();
-        if (!name.isEmpty() && quarlo::SingleInstance::runningInstanceCheck(name, file))
-            return 0;
+        quarlo::SingleInstance::Start claimed;
+        if (!name.isEmpty()) {
+            claimed = quarlo::SingleInstance::claim(name, file);
+            if (claimed.handedOver)
+                return 0;
+        }
         quarlo::MainWindow window(host);
         if (window.initFailed())
             return 0;
         std::unique_ptr<quarlo::SingleInstance> instance;
-        if (!name.isEmpty()) {
+        // without the lock another copy may be listening already: never take its socket
+        if (!name.isEmpty() && claimed.lock) {
             instance = std::make_unique<quarlo::SingleInstance>(name);
             instance->listen();
             QObject::connect(instance.get(), &quarlo::SingleInstance::raiseRequested, &window,

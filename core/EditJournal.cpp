@@ -13,10 +13,19 @@ void EditJournal::clear()
     nextState_ = state_ = savedState_ = 0;
 }
 
+void EditJournal::beginGroup(std::string_view label)
+{
+    if (groupLabel_.empty() && !groupOpen_)
+        groupLabel_ = label;
+    ++groupDepth_;
+}
+
 void EditJournal::endGroup()
 {
-    if (--groupDepth_ == 0)
+    if (--groupDepth_ == 0) {
         groupOpen_ = false;
+        groupLabel_.clear();
+    }
 }
 
 void EditJournal::record(EditStep step)
@@ -25,7 +34,7 @@ void EditJournal::record(EditStep step)
         return;
     redo_.clear();
     if (!groupOpen_ || undo_.empty()) {
-        undo_.push_back(Action{++nextState_, {}});
+        undo_.push_back(Action{++nextState_, {}, groupDepth_ > 0 ? groupLabel_ : std::string()});
         groupOpen_ = groupDepth_ > 0;
     }
     undo_.back().steps.push_back(std::move(step));

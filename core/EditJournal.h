@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarlo {
@@ -35,13 +37,15 @@ public:
     struct Action {
         uint64_t state = 0; // the state once the action is applied
         std::vector<EditStep> steps;
+        std::string label; // what the user did, in a few words ("Set Gold"); may be empty
     };
 
     // Forgets everything: the image is as opened, and that is what the file holds.
     void clear();
 
     // The steps recorded while a group is open form one action; nested groups join the outer one.
-    void beginGroup() { ++groupDepth_; }
+    // The action is named by the first group around it that gives a label.
+    void beginGroup(std::string_view label = {});
     void endGroup();
 
     // Records a step made by an edit (not by a replay): it joins the open group's action or
@@ -50,6 +54,9 @@ public:
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
+    // The label of the action Undo (or Redo) would take back; empty when it has none.
+    std::string_view undoLabel() const { return undo_.empty() ? std::string_view() : undo_.back().label; }
+    std::string_view redoLabel() const { return redo_.empty() ? std::string_view() : redo_.back().label; }
     // Takes the action to undo (or redo) off its list for the document to apply; finishReplay
     // puts it on the other list once applied. While it is out, edits record nothing.
     Action takeForReplay(bool undo);
@@ -71,6 +78,7 @@ private:
     std::vector<Action> redo_;
     int groupDepth_ = 0;
     bool groupOpen_ = false; // the group's action is on undo_ already
+    std::string groupLabel_;
     bool replaying_ = false;
     uint64_t nextState_ = 0;
     uint64_t state_ = 0; // 0: as opened

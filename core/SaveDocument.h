@@ -209,7 +209,11 @@ public:
     class EditGroup {
     public:
         // The edits made while a group lives form one action; nested groups join the outer one.
-        explicit EditGroup(SaveDocument& doc) : doc_(doc) { doc_.journal_.beginGroup(); }
+        // The label names the action in the Edit menu ("Set Gold"); the outermost one given wins.
+        explicit EditGroup(SaveDocument& doc, std::string_view label = {}) : doc_(doc)
+        {
+            doc_.journal_.beginGroup(label);
+        }
         ~EditGroup() { doc_.journal_.endGroup(); }
         EditGroup(const EditGroup&) = delete;
         EditGroup& operator=(const EditGroup&) = delete;
@@ -219,6 +223,9 @@ public:
     };
     bool canUndo() const { return loaded_ && journal_.canUndo(); }
     bool canRedo() const { return loaded_ && journal_.canRedo(); }
+    // What Undo (or Redo) would take back, as its edit group named it; empty when unnamed.
+    std::string_view undoLabel() const { return canUndo() ? journal_.undoLabel() : std::string_view(); }
+    std::string_view redoLabel() const { return canRedo() ? journal_.redoLabel() : std::string_view(); }
     bool undo();
     bool redo();
     void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }

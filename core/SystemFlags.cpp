@@ -29,6 +29,8 @@ SystemState readSystemState(SaveDocument& doc)
 
 bool writeSystemFlag(SaveDocument& doc, SystemFlag flag, bool value)
 {
+    const char* const labels[] = {"Set Save Disabled", "Set Menu Disabled", "Set Encounter Disabled"};
+    const SaveDocument::EditGroup group(doc, labels[static_cast<size_t>(flag)]);
     return doc.writeFlag(doc.position(slotOf(flag)), value);
 }
 
@@ -37,6 +39,7 @@ bool resetSaveCount(SaveDocument& doc)
     // a negative counter is reset too: it reads as 0 but is not
     if (!doc.loaded() || !doc.checkPageFields() || doc.storedFixnum(doc.position(PosSaveCount)).value_or(0) == 0)
         return false;
+    const SaveDocument::EditGroup group(doc, "Reset Saves");
     doc.writeFixnum(0, doc.position(PosSaveCount), false);
     return doc.loaded() && doc.storedFixnum(doc.position(PosSaveCount)) == 0;
 }

@@ -297,7 +297,7 @@ void ActorEditor::change(SaveDocument& doc)
 {
     if (!showsSelected(doc))
         return;
-    const SaveDocument::EditGroup group(doc); // every row of one Change is undone together
+    const SaveDocument::EditGroup group(doc, "Change Statistics"); // every row of one Change is undone together
     for (int r = 0; r < StatCount && doc.loaded(); ++r) {
         const auto row = static_cast<size_t>(r);
         // only what the user set is written
@@ -324,8 +324,10 @@ void ActorEditor::chooseEquipment(SaveDocument& doc, const Settings&, int slot, 
         return;
     const int64_t id = box[static_cast<size_t>(entry)].id;
     const int32_t pos = doc.position(equipIndexField(slot));
-    if (doc.storedFixnum(pos) != id)
+    if (doc.storedFixnum(pos) != id) {
+        const SaveDocument::EditGroup group(doc, "Change Equipment");
         doc.writeFixnum(id, pos, false);
+    }
     if (doc.loaded() && doc.storedFixnum(pos) == id) {
         equipChoice_[static_cast<size_t>(slot)] = entry;
         equipIds_[static_cast<size_t>(slot)] = id;
@@ -349,7 +351,7 @@ std::optional<size_t> ActorEditor::addSkill(SaveDocument& doc, const Settings&, 
     const std::optional<int64_t> stored = doc.storedFixnum(doc.position(PosSkills));
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
-    const SaveDocument::EditGroup group(doc); // the element and the count are undone together
+    const SaveDocument::EditGroup group(doc, "Add Skill"); // the element and the count are undone together
     if (doc.writeFixnum(id, doc.position(PosSkillsEnd), true) == 0)
         return std::nullopt;
     doc.writeFixnum(*stored + 1, doc.position(PosSkills), false);

@@ -118,6 +118,7 @@ void InventoryEditor::setGold(SaveDocument& doc, int64_t gold)
     if (!doc.loaded())
         return;
     gold = std::clamp<int64_t>(gold, 0, MaxGold);
+    const SaveDocument::EditGroup group(doc, "Set Gold");
     doc.writeFixnum(gold, doc.position(PosGold), false);
     if (doc.loaded())
         gold_ = doc.readFixnum(doc.position(PosGold)).value_or(0);
@@ -143,7 +144,7 @@ std::optional<size_t> InventoryEditor::addItem(SaveDocument& doc, size_t offerIn
     const std::optional<int64_t> stored = doc.storedFixnum(slot);
     if (!stored || *stored < 0 || *stored >= GameFixnumMax)
         return std::nullopt;
-    const SaveDocument::EditGroup group(doc); // the pair and the count are undone together
+    const SaveDocument::EditGroup group(doc, "Add Item"); // the pair and the count are undone together
     const std::optional<PairPositions> pair = doc.insertHashPair(id, amount);
     if (!pair)
         return std::nullopt;
@@ -179,6 +180,7 @@ std::optional<size_t> InventoryEditor::setItem(SaveDocument& doc, size_t row, in
 
     rows_[row].amount = n;
     const int32_t keyPos = rows_[row].keyPos;
+    const SaveDocument::EditGroup group(doc, "Set Item");
     doc.writeFixnum(n, pos, false);
     if (!doc.loaded())
         return std::nullopt;

@@ -131,6 +131,7 @@ bool SwitchEditor::setSwitchValue(SaveDocument& doc, size_t row, SwitchValue val
     const int64_t pos = static_cast<int64_t>(count->end) + static_cast<int64_t>(row);
     if (pos >= doc.image().size() || !doc.checkNotShared(PosSwitches, "Game_Switches' @data"))
         return false;
+    const SaveDocument::EditGroup group(doc, "Set Switch");
     if (!doc.writeOneByteValue(static_cast<int32_t>(pos), byteOfSwitchValue(value)))
         return false;
     values_[row] = value;

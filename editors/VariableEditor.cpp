@@ -309,6 +309,7 @@ bool VariableEditor::setValues(SaveDocument& doc, std::span<const VariableWrite>
     }
     for (size_t k = 0; k < ranges.size(); ++k)
         ranges[k].bytes = std::span<const uint8_t>(written).subspan(changes[k].at, changes[k].size);
+    const SaveDocument::EditGroup group(doc, "Set Variable");
     if (!ranges.empty() && (!doc.replaceRanges(ranges) || !doc.loaded()))
         return false;
 

@@ -18,12 +18,20 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QDir>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QScreen>
 #include <QSlider>
@@ -174,6 +182,26 @@ private slots:
     void secondStartWithAFileHandsItOver();
     void strangersAreNeitherAnsweredNorHeard();
     void socketLivesInAPrivateFolder();
+    void keysTableListsEveryKey();
+    void recentFilesAreKeptAndCleared();
+    void lastSettingsComeBackAtStart();
+    void changedOnDiskShowsTheBar_data();
+    void changedOnDiskShowsTheBar();
+    void ownSavesDoNotShowTheBar();
+    void undoItemsSayWhatTheyUndo();
+    void handOverWaitsForTheDialog();
+    void handOverKeepsTheWindowsPlace();
+    void menuLettersDoNotClashWithPages();
+    void snapshotMenuOpensAtItsButton();
+    void damagedSaveIsNotOfferedASave();
+    void otherFilesOpenOrSayWhy_data();
+    void otherFilesOpenOrSayWhy();
+    void gameDataFileIsNamedAsSuch();
+    void typedStatisticIsAnUnsavedEdit_data();
+    void typedStatisticIsAnUnsavedEdit();
+    void twoStartsAtOnceLeaveOneRunning();
+    void lockOfADeadCopyIsTakenOver();
+    void switchIconsFollowADarkPalette();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -1198,8 +1226,11 @@ void MainWindowTest::dropCases()
         QApplication::sendEvent(&w, &enter);
         QApplication::sendEvent(&w, &event);
     };
+    // a file of another extension is tried as a save, and says why it is none
     drop({QString::fromStdString(dir.file("notes.txt").string())});
     QVERIFY(!w.document().loaded());
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY2(win.host.errors.takeFirst().contains(QStringLiteral("notes.txt")), "the message names the file");
     drop({first, second});
     QVERIFY2(w.document().loaded(), qPrintable(win.host.errors.join('|')));
     QCOMPARE(w.windowTitle(), w.titleBase() + QStringLiteral(" / first.RXDATA[*]"));
@@ -1213,7 +1244,7 @@ void MainWindowTest::dropCases()
     writeFile(dir.file("bad.rxbak"), {});
     drop({QString::fromStdString(dir.file("bad.rxbak").string())});
     QVERIFY(!w.document().loaded());
-    QCOMPARE(win.host.errors, QStringList{QStringLiteral("File is empty. ")});
+    QCOMPARE(win.host.errors, QStringList{QStringLiteral("\"bad.rxbak\": File is empty. ")});
 
     // nothing is taken while the window is locked
     w.setUiEnabled(false);
@@ -1251,8 +1282,6 @@ void MainWindowTest::aboutBox()
     emit child<PictureBox>(&win.w, "ImgBox")->doubleClicked();
     QCOMPARE(win.host.dialogs, 2);
     QCOMPARE(child<PictureBox>(&win.w, "ImgBox")->toolTip().split('\n').last().size(), 20);
-    child<QAction>(&win.w, "MnKeys")->trigger(); // Help lists the keys
-    QVERIFY(win.host.messages.last().contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y\tRedo")));
 }
 
 void MainWindowTest::secondStartRaisesTheFirst()
@@ -1590,6 +1619,575 @@ void MainWindowTest::socketLivesInAPrivateFolder()
     SingleInstance first(SingleInstance::defaultName());
     QVERIFY(first.listen());
     QCOMPARE(first.serverPath(), QString::fromStdString((own / "quarlo-instance").string()));
+}
+
+
+namespace {
+
+// The keys of every item of a menu, its submenus included.
+void collectShortcuts(const QMenu* menu, QStringList& keys)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->menu())
+            collectShortcuts(action->menu(), keys);
+        for (const QKeySequence& key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+    }
+}
+
+// The letter after a single '&' of a caption, lower case; nothing when it has none.
+std::optional<QChar> mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return std::nullopt;
+}
+
+// Another program writes the file: in place, or a new file renamed over it, as editors and
+// some games do.
+bool rewriteFromOutside(const QString& path, const QString& from, bool byRename)
+{
+    const QString script = byRename ? QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\"")
+                                    : QStringLiteral("cat \"$1\" > \"$2\"");
+    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), from, path}) == 0;
+}
+
+} // namespace
+
+void MainWindowTest::keysTableListsEveryKey()
+{
+    Window win;
+    QStringList rows;
+    win.host.onDialog = [&](QDialog* box) {
+        const auto* table = child<QTableWidget>(box, "KeysTable");
+        for (int r = 0; r < table->rowCount(); ++r)
+            rows << table->item(r, 0)->text() + QStringLiteral(" = ") + table->item(r, 1)->text();
+        // every row in view, nothing cut
+        box->show();
+        QTest::qWait(30);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        shot(box, QStringLiteral("keys"));
+        box->hide();
+    };
+    child<QAction>(&win.w, "MnKeys")->trigger();
+    QCOMPARE(win.host.dialogs, 1);
+    QVERIFY(win.host.messages.isEmpty());
+    QVERIFY2(rows.contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y = Redo")), qPrintable(rows.join('\n')));
+    QVERIFY(rows.contains(QStringLiteral("Ctrl+5 = Objects page")));
+    QVERIFY(rows.contains(QStringLiteral("Esc = Hide the changed switches")));
+    // every key a menu shows is in the table, and the keys the window routes do what it says
+    QStringList menuKeys;
+    for (const char* name : {"MnFile", "MnEdit", "MnSettings", "SwitchMenu", "SnapMenu"})
+        collectShortcuts(child<QMenu>(&win.w, name), menuKeys);
+    QVERIFY(menuKeys.size() >= 15);
+    const QString table = rows.join('\n');
+    for (const QString& key : menuKeys)
+        QVERIFY2(table.contains(key), qPrintable(key));
+    QCOMPARE(child<QAction>(&win.w, "MnExit")->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_X));
+}
+
+void MainWindowTest::recentFilesAreKeptAndCleared()
+{
+    TempDir dir;
+    const QString first = copyFixture(dir, QStringLiteral("xp_basic.rxdata"), QStringLiteral("first & one.rxdata"));
+    const QString second = copyFixture(dir, QStringLiteral("vx_basic.rvdata"), QStringLiteral("second.rvdata"));
+    {
+        Window win;
+        child<QAction>(&win.w, "MnRecentClear")->trigger();
+        QVERIFY(!child<QMenu>(&win.w, "MnRecent")->menuAction()->isEnabled());
+        win.open(first);
+        win.open(second);
+        win.open(first);
+        QCOMPARE(win.w.recentFiles(), (QStringList{first, second}));
+        auto* menu = child<QMenu>(&win.w, "MnRecent");
+        QCOMPARE(child<QAction>(menu, "MnRecent1")->text(), QStringLiteral("&1 %1").arg(QString(first).replace('&', "&&")));
+        menu->popup(win.w.mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(menu->isVisible());
+        shot(menu, QStringLiteral("recent-files"));
+        menu->hide();
+        // the second entry opens its file
+        child<QAction>(menu, "MnRecent2")->trigger();
+        QCOMPARE(win.w.openSaveDialog().fileName, second);
+        QVERIFY(win.w.document().loaded());
+    }
+    // kept for the next start; a file gone is said and taken off
+    Window again;
+    QCOMPARE(again.w.recentFiles(), (QStringList{second, first}));
+    std::filesystem::remove(first.toStdString());
+    child<QAction>(child<QMenu>(&again.w, "MnRecent"), "MnRecent2")->trigger();
+    QCOMPARE(again.host.errors.size(), 1);
+    QVERIFY2(again.host.errors.front().contains(first), qPrintable(again.host.errors.front()));
+    QCOMPARE(again.w.recentFiles(), QStringList{second});
+    child<QAction>(&again.w, "MnRecentClear")->trigger();
+    QVERIFY(again.w.recentFiles().isEmpty());
+    QVERIFY(!child<QMenu>(&again.w, "MnRecent")->menuAction()->isEnabled());
+}
+
+void MainWindowTest::lastSettingsComeBackAtStart()
+{
+    TempDir dir;
+    const auto ini = dir.file("names.ini");
+    const std::string text = "[Game]\r\nName=Remembered\r\n";
+    writeFile(ini, std::vector<uint8_t>(text.begin(), text.end()));
+    MainWindow::Options remembered;  // as the program starts: no settings file named
+    {
+        Window win;
+        win.host.answers << QString::fromStdString(ini.string());
+        child<QAction>(&win.w, "MnLoad")->trigger();
+        QCOMPARE(win.w.titleBase(), QStringLiteral("Quarlo - Remembered"));
+    }
+    {
+        Window win(remembered);
+        QCOMPARE(win.w.titleBase(), QStringLiteral("Quarlo - Remembered"));
+        QVERIFY(win.host.errors.isEmpty());
+    }
+    // a file gone since is forgotten, and the start goes on with the defaults
+    std::filesystem::remove(ini);
+    Window win(remembered);
+    QCOMPARE(win.w.titleBase(), Window().w.titleBase());
+    QVERIFY(win.host.errors.isEmpty());
+    QVERIFY(QSettings().value(QStringLiteral("files/lastSettings")).toString().isEmpty());
+}
+
+void MainWindowTest::changedOnDiskShowsTheBar_data()
+{
+    QTest::addColumn<bool>("byRename");
+    QTest::addColumn<QString>("answer");
+    for (const bool rename : {false, true})
+        for (const char* answer : {"reload", "keep", "show changes"})
+            QTest::addRow("%s, %s", rename ? "renamed over" : "written in place", answer) << rename << QString::fromLatin1(answer);
+}
+
+void MainWindowTest::changedOnDiskShowsTheBar()
+{
+    QFETCH(bool, byRename);
+    QFETCH(QString, answer);
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    win.openWithGold(path, QStringLiteral("4321"));
+    auto* bar = child<QFrame>(&w, "ChangedBar");
+    QVERIFY(!bar->isVisible());
+
+    // the game saves over it: gold 100 becomes 777
+    SaveDocument other;
+    QVERIFY(other.open(path.toStdString()));
+    other.writeFixnum(777, other.position(PosGold), false);
+    const auto written = dir.file("written.rxdata");
+    writeFile(written, std::vector<uint8_t>(other.image().bytes().begin(), other.image().bytes().end()));
+    QVERIFY(rewriteFromOutside(path, QString::fromStdString(written.string()), byRename));
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(child<QLabel>(bar, "ChangedText")->text().contains(QStringLiteral("xp_basic.rxdata")));
+    if (answer == QStringLiteral("reload"))
+        shot(&w, QStringLiteral("changed-on-disk"));
+
+    if (answer == QStringLiteral("reload")) {
+        // the edit made here is asked about first
+        win.host.saveAnswers << SaveChoice::Discard;
+        child<QPushButton>(bar, "ChangedReload")->click();
+        QCOMPARE(win.host.saveQuestions.size(), 1);
+        QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 777);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!w.document().modified());
+    } else if (answer == QStringLiteral("keep")) {
+        child<QPushButton>(bar, "ChangedKeep")->click();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 4321);
+        QTest::qWait(400);
+        QVERIFY(!bar->isVisible()); // not again for the same change
+        // saving still asks before it overwrites the other program's file
+        child<QAction>(&w, "MnSave")->trigger();
+        QCOMPARE(win.host.questions.size(), 1);
+        QVERIFY(win.host.questions.front().contains(QStringLiteral("was changed on disk")));
+    } else {
+        child<QPushButton>(bar, "ChangedCompare")->click();
+        QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("xp_basic.rxdata")));
+        QVERIFY(w.document().modified()); // nothing was dropped
+    }
+    QVERIFY(win.host.errors.isEmpty());
+}
+
+void MainWindowTest::ownSavesDoNotShowTheBar()
+{
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    win.openWithGold(path, QStringLiteral("55"));
+    child<QAction>(&win.w, "MnSave")->trigger();
+    win.openWithGold(path, QStringLiteral("56")); // saved again over the backup made first
+    child<QAction>(&win.w, "MnSave")->trigger();
+    QTest::qWait(500);
+    QVERIFY(!child<QFrame>(&win.w, "ChangedBar")->isVisible());
+    QVERIFY(win.host.questions.isEmpty());
+    // and a deleted file says so, with nothing to reload
+    std::filesystem::remove(path.toStdString());
+    QTRY_VERIFY(child<QFrame>(&win.w, "ChangedBar")->isVisible());
+    QVERIFY(!child<QPushButton>(&win.w, "ChangedReload")->isVisible());
+}
+
+void MainWindowTest::undoItemsSayWhatTheyUndo()
+{
+    TempDir dir;
+    Window win;
+    MainWindow& w = win.w;
+    auto* undo = child<QAction>(&w, "MnUndo");
+    auto* redo = child<QAction>(&w, "MnRedo");
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    win.openWithGold(copyFixture(dir, QStringLiteral("xp_basic.rxdata")), QStringLiteral("4321"));
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Set Gold"));
+    child<QAction>(&w, "MnSysMenu")->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Set Menu Disabled"));
+    undo->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Set Gold"));
+    QCOMPARE(redo->text(), QStringLiteral("&Redo Set Menu Disabled"));
+    undo->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(redo->text(), QStringLiteral("&Redo Set Gold"));
+    // a switch set on its page
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    child<ReportList>(&w, "SwitchList")->selectRow(0);
+    child<QAction>(&w, "MnTrue")->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Set Switch"));
+    QCOMPARE(redo->text(), QStringLiteral("&Redo"));
+    child<QAction>(&w, "MnClose")->trigger(); // Cancel: the edits stay
+    win.host.saveAnswers << SaveChoice::Discard;
+    child<QAction>(&w, "MnClose")->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+}
+
+void MainWindowTest::handOverWaitsForTheDialog()
+{
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    // a dialog of the window is up (shown, not run, so that the test goes on)
+    QDialog box(&win.w);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &box);
+    win.w.openFromOutside(path);
+    QTest::qWait(300);
+    QVERIFY(!win.w.document().loaded());
+    box.close();
+    QTRY_VERIFY(win.w.document().loaded());
+    QCOMPARE(win.w.openSaveDialog().fileName, path);
+}
+
+void MainWindowTest::handOverKeepsTheWindowsPlace()
+{
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    const QRect screen = win.w.screen()->availableGeometry();
+    win.w.move(screen.topLeft() + QPoint(37, 29));
+    QTRY_COMPARE(win.w.pos(), screen.topLeft() + QPoint(37, 29));
+    const QPoint place = win.w.pos();
+    win.w.openFromOutside(path);
+    QVERIFY(win.w.document().loaded());
+    QCOMPARE(win.w.pos(), place);
+    win.w.bringForward();
+    QCOMPARE(win.w.pos(), place);
+}
+
+void MainWindowTest::menuLettersDoNotClashWithPages()
+{
+    Window win;
+    QSet<QChar> menuLetters;
+    for (const QAction* heading : win.w.menuBar()->actions()) {
+        const std::optional<QChar> letter = mnemonicOf(heading->text());
+        QVERIFY2(letter, qPrintable(heading->text()));
+        QVERIFY2(!menuLetters.contains(*letter), qPrintable(heading->text()));
+        menuLetters.insert(*letter);
+    }
+    auto* pages = child<QTabWidget>(&win.w, "SelectPage");
+    for (int i = 0; i < pages->count(); ++i) {
+        for (const QAbstractButton* button : pages->widget(i)->findChildren<QAbstractButton*>()) {
+            const std::optional<QChar> letter = mnemonicOf(button->text());
+            QVERIFY2(!letter || !menuLetters.contains(*letter), qPrintable(button->text()));
+        }
+    }
+    // Alt+S on the Variables page is its Set button's, and no menu opens
+    QVERIFY(menuLetters.contains('g'));
+    QVERIFY(!menuLetters.contains('s'));
+}
+
+void MainWindowTest::snapshotMenuOpensAtItsButton()
+{
+    TempDir dir;
+    Window win;
+    MainWindow& w = win.w;
+    win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
+    auto* button = child<QPushButton>(&w, "SwSnap");
+    QCursor::setPos(w.mapToGlobal(QPoint(w.width() - 5, w.height() - 5))); // far from the button
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    auto* menu = child<QMenu>(&w, "SnapMenu");
+    QTRY_VERIFY(menu->isVisible());
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    QVERIFY2((menu->pos() - below).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(menu->x()).arg(menu->y()).arg(below.x()).arg(below.y())));
+    menu->hide();
+}
+
+void MainWindowTest::damagedSaveIsNotOfferedASave()
+{
+    TempDir dir;
+    std::vector<uint8_t> bytes = readFile(fixturePath("xp_basic.rxdata"));
+    bytes.resize(23000);
+    const auto path = dir.file("cut.rxdata");
+    writeFile(path, bytes);
+    Window win;
+    MainWindow& w = win.w;
+    win.openWithGold(QString::fromStdString(path.string()), QStringLiteral("5"));
+    QVERIFY(w.document().modified());
+    // the question has no Save, and closing it (the safe answer) keeps the save open
+    child<QAction>(&w, "MnClose")->trigger();
+    QVERIFY(win.host.saveQuestions.isEmpty());
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY2(win.host.questions.front().contains(QStringLiteral("cannot be saved")), qPrintable(win.host.questions.front()));
+    QVERIFY(w.document().loaded());
+    win.host.choiceAnswers << 0; // Discard
+    QVERIFY(w.close());
+    QCOMPARE(readFile(path), bytes);
+}
+
+void MainWindowTest::otherFilesOpenOrSayWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("keepsTheOpenSave"); // when it does not open
+    QTest::newRow("a save under another extension") << QStringLiteral("Save1.sav") << true << QString() << false;
+    QTest::newRow("no extension") << QStringLiteral("Save1") << true << QString() << false;
+    QTest::newRow("a text file") << QStringLiteral("notes.txt") << false << QStringLiteral("notes.txt") << true;
+    QTest::newRow("an empty file") << QStringLiteral("empty.rxdata") << false << QStringLiteral("empty.rxdata") << false;
+    QTest::newRow("a folder") << QStringLiteral("folder.rxdata") << false << QStringLiteral("folder.rxdata") << true;
+    QTest::newRow("missing") << QStringLiteral("gone.rvdata") << false << QStringLiteral("gone.rvdata") << false;
+}
+
+void MainWindowTest::otherFilesOpenOrSayWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    QFETCH(QString, says);
+    QFETCH(bool, keepsTheOpenSave);
+    TempDir dir;
+    const auto file = dir.file(name.toStdString());
+    if (name == QStringLiteral("notes.txt"))
+        writeFile(file, std::vector<uint8_t>(9000, 'x'));
+    else if (name == QStringLiteral("empty.rxdata"))
+        writeFile(file, {});
+    else if (name == QStringLiteral("folder.rxdata"))
+        std::filesystem::create_directory(file);
+    else if (opens)
+        writeFile(file, readFile(fixturePath("xp_basic.rxdata")));
+    Window win;
+    const QString first = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    win.open(first);
+    // a start with the file, or a hand-over: opened as a drop is
+    win.w.openFromOutside(QString::fromStdString(file.string()));
+    QCOMPARE(win.w.document().loaded(), opens || keepsTheOpenSave);
+    QCOMPARE(win.w.openSaveDialog().fileName == first, !opens && keepsTheOpenSave);
+    if (opens) {
+        QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
+        return;
+    }
+    QCOMPARE(win.host.errors.size(), 1);
+    QVERIFY2(win.host.errors.front().contains(says), qPrintable(win.host.errors.front()));
+}
+
+void MainWindowTest::gameDataFileIsNamedAsSuch()
+{
+    // Actors.rxdata: [nil, #<RPG::Actor @id=1, @name="xx...">], long enough to be read
+    ByteBuilder b;
+    b.raw({0x04, 0x08, '[', 0x07, '0', 'o', ':', 0x0f});
+    b.text("RPG::Actor");
+    b.raw({0x07, ':', 0x08});
+    b.text("@id");
+    b.raw({'i', 0x06, ':', 0x0a});
+    b.text("@name");
+    b.raw({'"', 0x02, 0x28, 0x23});
+    b.text(std::string(9000, 'x'));
+    TempDir dir;
+    const auto path = dir.file("Actors.rxdata");
+    writeFile(path, b.data);
+    Window win;
+    win.open(QString::fromStdString(path.string()));
+    QVERIFY2(win.w.document().loaded(), qPrintable(win.host.errors.join('|')));
+    QVERIFY(win.host.errors.isEmpty());
+    const QString status = win.w.statusBar()->currentMessage();
+    QVERIFY2(status.contains(QStringLiteral("one of the game's data files (RPG::Actor objects), not a saved game")),
+             qPrintable(status));
+    QVERIFY(!status.contains(QStringLiteral("missing")));
+}
+
+void MainWindowTest::typedStatisticIsAnUnsavedEdit_data()
+{
+    QTest::addColumn<QString>("then");
+    for (const char* then : {"save", "exit", "leave the page", "stay on the page", "enter"})
+        QTest::newRow(then) << QString::fromLatin1(then);
+}
+
+// A number typed into the value box and not entered is not lost by what comes next.
+void MainWindowTest::typedStatisticIsAnUnsavedEdit()
+{
+    QFETCH(QString, then);
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    Window win;
+    MainWindow& w = win.w;
+    win.open(path);
+    child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
+    child<ReportList>(&w, "ActorList")->selectRow(2);
+    auto* edit = child<QSpinBox>(&w, "AdjustEdit");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("650"));
+    if (then == QStringLiteral("enter")) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(2)->text(1), QStringLiteral("650"));
+        QVERIFY(w.isWindowModified());
+        return;
+    }
+    const bool stay = then == QStringLiteral("stay on the page");
+    win.host.choiceAnswers << (stay ? 2 : 0); // Cancel or Change
+    win.host.saveAnswers << SaveChoice::Discard;
+    if (then == QStringLiteral("save"))
+        child<QAction>(&w, "MnSave")->trigger();
+    else if (then == QStringLiteral("exit"))
+        QVERIFY(w.close());
+    else if (stay)
+        child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(3);
+    else
+        QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(win.host.questions.size(), 1);
+    QVERIFY(win.host.questions.front().contains(QStringLiteral("not yet written")));
+    if (stay) {
+        // the page stays, with the value shown and counted as an edit
+        QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
+        QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(2)->text(1), QStringLiteral("650"));
+        QVERIFY(w.isWindowModified());
+        QVERIFY(!w.document().modified());
+        return;
+    }
+    if (then == QStringLiteral("leave the page")) {
+        QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
+        QCOMPARE(w.document().readFixnum(w.document().position(statIndexField(2))), 650);
+        QVERIFY(w.isWindowModified());
+        return;
+    }
+    if (then == QStringLiteral("exit"))
+        QCOMPARE(win.host.saveQuestions.size(), 1); // then the edit Change made
+    if (then == QStringLiteral("save")) {
+        SaveDocument onDisk;
+        QVERIFY(onDisk.open(path.toStdString()));
+        QCOMPARE(onDisk.readFixnum(onDisk.position(statIndexField(2))), 650);
+    }
+}
+
+void MainWindowTest::twoStartsAtOnceLeaveOneRunning()
+{
+    const QString name = QStringLiteral("quarlo-test-race-%1").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUARLO_INSTANCE_NAME"), name);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    TempDir dir;
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 3; ++i) {
+        auto start = std::make_unique<QProcess>();
+        start->setProcessEnvironment(env);
+        start->setWorkingDirectory(QString::fromStdString(dir.path().string()));
+        start->start(QStringLiteral(QUARLO_APP_BINARY), {});
+        starts.push_back(std::move(start));
+    }
+    for (const auto& start : starts)
+        QVERIFY(start->waitForStarted());
+    const auto running = [&] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](const auto& p) { return p->state() != QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 15000);
+    QTest::qWait(500);
+    QCOMPARE(running(), 1);
+    for (const auto& start : starts) {
+        if (start->state() == QProcess::NotRunning) {
+            QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(start->exitCode(), 0);
+        } else {
+            // the one left answers a later start
+            QVERIFY(SingleInstance::runningInstanceCheck(name));
+            start->kill();
+            start->waitForFinished();
+        }
+    }
+}
+
+void MainWindowTest::lockOfADeadCopyIsTakenOver()
+{
+    const QString name = QStringLiteral("quarlo-test-stale-%1").arg(QCoreApplication::applicationPid());
+    const QString lockPath = QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    // a copy that crashed holding the lock: its process is gone
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nquarlo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    SingleInstance::Start start = SingleInstance::claim(name, {}, 3000);
+    QVERIFY(!start.handedOver);
+    QVERIFY(start.lock && start.lock->isLocked());
+    // while it is held, a start that finds nobody listening waits, then runs without listening
+    const SingleInstance::Start second = SingleInstance::claim(name, {}, 300);
+    QVERIFY(!second.handedOver);
+    QVERIFY(!second.lock);
+    start.lock.reset();
+    QVERIFY(!QFileInfo::exists(lockPath));
+}
+
+void MainWindowTest::switchIconsFollowADarkPalette()
+{
+    const QPalette light = QApplication::palette();
+    // the middle of each box: light on a light list, dark on a dark one
+    const auto middle = [](const MainWindow& w, int state) {
+        return w.switchStateImages()[static_cast<size_t>(state)].pixmap(16, 16).toImage().pixelColor(9, 11).lightness();
+    };
+    {
+        Window win;
+        QVERIFY(middle(win.w, 0) > 200);
+    }
+    QPalette dark = light;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(40, 40, 44));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        TempDir dir;
+        Window win;
+        for (int state = 0; state < 3; ++state)
+            QVERIFY2(middle(win.w, state) < 60, qPrintable(QString::number(state)));
+        // the True box's T stays readable: light on the dark box
+        QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
+        win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
+        child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
+        child<ReportList>(&win.w, "SwitchList")->selectRow(1);
+        child<QAction>(&win.w, "MnTrue")->trigger();
+        shot(&win.w, QStringLiteral("dark-switch"));
+    }
+    QApplication::setPalette(light);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -359,7 +359,10 @@ void PlayerPageTest::discardAndLeavingThePageResetTheBar()
     QTest::keyClick(child<QSlider>(p, "AdjustBar"), Qt::Key_Up);
     QCOMPARE(win.value(2), QStringLiteral("501"));
 
+    // leaving the page asks about the value set but not written; Discard drops it
+    win.host.choiceAnswers << 1;
     child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(0);
+    QCOMPARE(win.host.questions.size(), 1);
     child<QTabWidget>(win.w, "SelectPage")->setCurrentIndex(1);
     QCOMPARE(win.value(2), QStringLiteral("500"));
     QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 500);

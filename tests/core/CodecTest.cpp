@@ -358,6 +358,46 @@ TEST(Codec, AWriteThatBreaksADumpIsRefusedBeforeSaving)
     EXPECT_FALSE(std::filesystem::exists(save.dir.file("game.rxbak"))) << "not even the backup is written";
 }
 
+// Undo and Redo name the action they would take back: the outermost group that gives a label
+// names all of it; an edit outside any group has none.
+TEST(Codec, ActionsKeepTheirLabels)
+{
+    OpenSave save;
+    SaveDocument& doc = save.doc;
+    EXPECT_EQ(doc.undoLabel(), "");
+    doc.writeFixnum(300, doc.position(PosGold), false);
+    EXPECT_EQ(doc.undoLabel(), "") << "no group, no label";
+    {
+        const SaveDocument::EditGroup outer(doc);
+        const SaveDocument::EditGroup named(doc, "Add Item"); // an unnamed outer group takes it
+        doc.position(PosInventoryEnd) = save.builder.at("PosArmorsEnd");
+        ASSERT_TRUE(doc.insertHashPair(7, 99));
+        const SaveDocument::EditGroup inner(doc, "Set Item"); // the outer name wins
+        doc.writeFixnum(3, doc.position(PosArmors), false);
+    }
+    EXPECT_EQ(doc.undoLabel(), "Add Item");
+    {
+        const SaveDocument::EditGroup group(doc, "Set Gold");
+        doc.writeFixnum(5, doc.position(PosGold), false);
+    }
+    EXPECT_EQ(doc.undoLabel(), "Set Gold");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.undoLabel(), "Add Item");
+    EXPECT_EQ(doc.redoLabel(), "Set Gold");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.redoLabel(), "Add Item");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_FALSE(doc.canUndo());
+    EXPECT_EQ(doc.undoLabel(), "");
+    {
+        const SaveDocument::EditGroup group(doc, "Set Gold"); // a new edit drops what could be redone
+        doc.writeFixnum(6, doc.position(PosGold), false);
+    }
+    EXPECT_EQ(doc.redoLabel(), "");
+    doc.close();
+    EXPECT_EQ(doc.undoLabel(), "") << "nothing to undo once closed";
+}
+
 // Every edit taken back, in any mix of kinds, gives the image, the index and the dumps back;
 // redo gives the edited image back; a new edit after an undo drops what could be redone.
 TEST(Codec, UndoAndRedoWholeActions)
