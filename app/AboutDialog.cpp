@@ -3,6 +3,7 @@
 #include "Utility.h"
 #include "Version.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainter>
@@ -15,7 +16,7 @@ namespace quarlo {
 
 QString aboutText()
 {
-    return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
+    return QCoreApplication::translate("AboutDialog", "Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
         .arg(QString::fromLatin1(QuarloVersion));
 }
 
@@ -53,7 +54,7 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About..."));
+    setWindowTitle(tr("About..."));
     if (owner)
         setWindowIcon(owner->windowIcon());
     auto* layout = new QVBoxLayout(this);
@@ -65,7 +66,7 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
     text->setContentsMargins(16, 8, 16, 0);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
     buttons->setContentsMargins(8, 0, 8, 0);

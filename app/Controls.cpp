@@ -10,8 +10,13 @@
 
 #include "Settings.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace quarlo {
 
@@ -70,6 +75,73 @@ int findRowWithText(const ReportList* list, const QString& text, int first)
     return -1;
 }
 
+int designedPixels(const QWidget* widget, int pixels)
+{
+    const int fontPixels = std::max(1, QFontInfo(widget->font()).pixelSize());
+    return std::max(pixels, pixels * fontPixels / 13);
+}
+
+void fitDigits(QLineEdit* box, int digits)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QMargins margins = box->textMargins();
+    const int text = box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + margins.left() +
+                     margins.right() + 2 * 2; // the box's own inner margin on each side
+    const QSize size = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, box->fontMetrics().height()), box);
+    box->setFixedWidth(size.width());
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) { setToolTip(text); });
+}
+
+// Where QStatusBar draws its message: from the left edge to the first permanent widget.
+QRect StatusBar::messageRect() const
+{
+    int left = 6;
+    int right = width() - 12;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        if (layoutDirection() == Qt::RightToLeft)
+            left = std::max(left, child->x() + child->width() + 2);
+        else
+            right = std::min(right, child->x() - 2);
+    }
+    return {left, 0, std::max(0, right - left), height()};
+}
+
+QString StatusBar::shownMessage() const
+{
+    return fontMetrics().elidedText(currentMessage(), Qt::ElideRight, messageRect().width());
+}
+
+void StatusBar::paintEvent(QPaintEvent* event)
+{
+    if (currentMessage().isEmpty()) {
+        QStatusBar::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow() || child->inherits("QSizeGrip"))
+            continue;
+        QStyleOption item;
+        item.rect = child->geometry().adjusted(-2, -1, 2, 1);
+        item.palette = palette();
+        item.state = QStyle::State_None;
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter, child);
+    }
+    painter.setPen(palette().windowText().color());
+    painter.drawText(messageRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownMessage());
+}
+
 QString formatNumber(int64_t value)
 {
     return QLocale().toString(static_cast<qlonglong>(value));
@@ -95,12 +167,14 @@ void ReportList::setColumns(const QStringList& captions, const QList<int>& width
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     // the first column takes what a grown list gains
+    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     for (int i = 0; i < captions.size(); ++i) {
         header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths.value(i) == 0)
             setColumnHidden(i, true);
         else
-            setColumnWidth(i, widths.value(i));
+            setColumnWidth(i, std::max(designedPixels(this, widths.value(i)),
+                                       header()->fontMetrics().horizontalAdvance(captions[i]) + captionRoom));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <string>
@@ -30,7 +31,9 @@ class ReportList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit ReportList(QWidget* parent = nullptr);
-    // Column widths; a zero width hides the column (positions kept with a row).
+    // Column widths as designed for a 13 px font, scaled to the list's font and never narrower
+    // than the caption; a zero width hides the column (positions kept with a row). The first
+    // column takes what a grown list gains.
     void setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader);
     int selectedRow() const;
     void selectRow(int row);
@@ -62,8 +65,31 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
-// The size the pages are drawn at: the smallest they get, the window's designed size.
+// The size the pages were designed at, for a 13 px font: the window's default size. The
+// smallest is what the layouts need.
 inline constexpr QSize PageDesignedSize{555, 336};
+
+// A length designed for a 13 px font, in the widget's own font.
+int designedPixels(const QWidget* widget, int pixels);
+// A number box as wide as `digits` digits and its frame, however wide its row.
+void fitDigits(QLineEdit* box, int digits);
+
+// A status bar that shortens a message too long for it with an ellipsis instead of cutting it
+// through a letter; currentMessage() stays whole and the full text is the bar's tooltip.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+    Q_PROPERTY(QString shownMessage READ shownMessage)
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    // The message as drawn at the bar's present width.
+    QString shownMessage() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect messageRect() const;
+};
 
 // The Go to box of a numbered list (switches, variables), where the number is the row: Up and
 // Down step it within the list.
@@ -82,13 +108,15 @@ QString formatNumber(int64_t value);
 // A settings name (raw bytes) as the window shows it.
 QString displayName(const std::string& raw);
 
-// Builds a child at its designed rectangle and gives it its name.
+// Builds a child, names it and gives it the accessible name that says what it is for (empty:
+// a caption or a button's text names it).
 template <typename W, typename... Args>
-W* placeControl(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
+W* makeControl(QWidget* parent, const char* name, const QString& accessibleName, Args&&... args)
 {
     auto* widget = new W(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
     return widget;
 }
 

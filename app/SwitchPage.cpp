@@ -1,6 +1,5 @@
 #include "SwitchPage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "NumericInput.h"
 #include "PageHost.h"
@@ -11,42 +10,56 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace quarlo {
 
 SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    gotoEdit_ = placeControl<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
+    gotoEdit_ = makeControl<KeyEdit>(this, "GotoEdit", tr("Switch number to go to"));
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoButton_ = placeControl<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
-    snapshotButton_ = placeControl<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
-    findEdit_ = placeControl<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
-    findButton_ = placeControl<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = placeControl<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    switchList_ = placeControl<ReportList>(this, "SwitchList", ListArea.x(), ListArea.y(), ListArea.width(), ListArea.height());
+    fitDigits(gotoEdit_, 5);
+    gotoButton_ = makeControl<QPushButton>(this, "SwGoto", {}, tr("Go &to..."));
+    snapshotButton_ = makeControl<QPushButton>(this, "SwSnap", tr("Switch snapshots"), tr("S"));
+    // a square button, as wide as it is high
+    snapshotButton_->setFixedWidth(std::max(snapshotButton_->sizeHint().height(),
+                                            snapshotButton_->fontMetrics().horizontalAdvance(snapshotButton_->text()) +
+                                                2 * style()->pixelMetric(QStyle::PM_ButtonMargin) + 4));
+    findEdit_ = makeControl<KeyEdit>(this, "FindEdit", tr("Text to find in the switch names"));
+    findButton_ = makeControl<QPushButton>(this, "SwFind", {}, tr("Fi&nd"));
+    findNextButton_ = makeControl<QPushButton>(this, "SwNext", {}, tr("Ne&xt"));
+    switchList_ = makeControl<ReportList>(this, "SwitchList", tr("Switches"));
     switchList_->setColumns({QString()}, {494}, false);
     switchList_->setIconSize(QSize(16, 16));
     switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
-    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", ListArea.x(), ListArea.bottom() + 1 - ListEndHeight + 4,
-                                         ListArea.width(), 16);
+    listEndLabel_ = makeControl<QLabel>(this, "SwitchEnd", {});
+    listEndLabel_->setWordWrap(true);
     listEndLabel_->hide();
-    snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
-    gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
-    findEdit_->setToolTip(QStringLiteral("Text to find in the switch names"));
-    layout_ = new AnchorLayout(this, PageDesignedSize);
-    layout_->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    layout_->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
-    layout_->anchor(findNextButton_, Qt::RightEdge | Qt::TopEdge);
-    layout_->anchor(switchList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    layout_->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    snapshotButton_->setToolTip(tr("Switch snapshots: take one (F8), then search for what changed (F9)"));
+    gotoEdit_->setToolTip(tr("A switch number; Up and Down step it"));
+    findEdit_->setToolTip(tr("Text to find in the switch names"));
+
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(gotoEdit_);
+    top->addWidget(gotoButton_);
+    top->addWidget(snapshotButton_);
+    top->addWidget(findEdit_, 1);
+    top->addWidget(findButton_);
+    top->addWidget(findNextButton_);
+    page->addLayout(top);
+    page->addWidget(switchList_, 1);
+    page->addWidget(listEndLabel_);
 
     connect(gotoEdit_, &QLineEdit::textChanged, this, [this] { gotoEdited(); });
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { findEdited(); });
@@ -131,7 +144,6 @@ void SwitchPage::showListEnd(const QString& text)
 {
     listEndLabel_->setText(text);
     listEndLabel_->setVisible(!text.isEmpty());
-    layout_->redesign(switchList_, text.isEmpty() ? ListArea : ListArea.adjusted(0, 0, 0, -ListEndHeight));
 }
 
 void SwitchPage::reset()
@@ -200,7 +212,7 @@ void SwitchPage::fill()
     }
     switchList_->addTopLevelItems(items);
     showListEnd(QString::fromStdString(switchListEndText(editor_)));
-    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
+    host_.showStatus(tr("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
 
@@ -276,7 +288,7 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
         return;
     if (editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
         switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
-        host_.showStatus(QStringLiteral("Switch %1 set to %2.")
+        host_.showStatus(tr("Switch %1 set to %2.")
                              .arg(QString::fromStdString(switchNumberText(row)),
                                   QString::fromLatin1(switchValueName(value))));
     }
@@ -319,7 +331,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
     if (item == menus_.create) {
         clearSnapshot();
         snapshot_ = editor_.values();
-        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
+        host_.showStatus(tr("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
     } else if (item == menus_.remove) {
@@ -342,9 +354,9 @@ void SwitchPage::runSnapshotItem(QAction* item)
                 list->addTopLevelItem(line);
             }
         }
-        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
+        host_.showStatus(tr("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
         if (list->topLevelItemCount() == 0)
-            host_.ui().showMessage(host_.window(), QStringLiteral("Nothing has changed... "));
+            host_.ui().showMessage(host_.window(), tr("Nothing has changed... "));
         else
             snapshotWindow_->show();
     }

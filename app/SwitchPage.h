@@ -16,7 +16,6 @@ class QPushButton;
 
 namespace quarlo {
 
-class AnchorLayout;
 class KeyEdit;
 class PageHost;
 class ReportList;
@@ -87,13 +86,8 @@ private:
     int rowCount() const;
     void showListEnd(const QString& text);
 
-    // the list's designed place; it is shorter by ListEndHeight when the end label shows
-    static constexpr QRect ListArea{12, 46, 530, 278};
-    static constexpr int ListEndHeight = 20;
-
     PageHost& host_;
     SwitchEditor editor_;
-    AnchorLayout* layout_ = nullptr;
     SwitchPageMenus menus_;
     SnapshotWindow* snapshotWindow_ = nullptr;
     std::vector<SwitchValue> snapshot_;

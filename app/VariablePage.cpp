@@ -1,17 +1,18 @@
 #include "VariablePage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "ValueCodec.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace quarlo {
 
@@ -26,37 +27,46 @@ QString numberCaption(int row)
 
 VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    gotoEdit_ = placeControl<KeyEdit>(this, "VarGotoEdit", 12, 12, 50, 24);
+    gotoEdit_ = makeControl<KeyEdit>(this, "VarGotoEdit", tr("Variable number to go to"));
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoEdit_->setToolTip(QStringLiteral("A variable number; Up and Down step it"));
-    gotoButton_ = placeControl<QPushButton>(this, "VarGoto", 68, 12, 70, 25, QStringLiteral("Go &to..."));
-    findEdit_ = placeControl<KeyEdit>(this, "VarFindEdit", 144, 12, 246, 24);
-    findEdit_->setToolTip(QStringLiteral("Text to find in the variable names"));
-    findButton_ = placeControl<QPushButton>(this, "VarFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = placeControl<QPushButton>(this, "VarNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    variableList_ = placeControl<ReportList>(this, "VariableList", 12, 46, 530, 246);
-    variableList_->setColumns({QStringLiteral("Variable"), QStringLiteral("Value"), QStringLiteral("Type")},
-                              {250, 190, 86}, true);
-    valueLabel_ = placeControl<QLabel>(this, "VarValueLabel", 12, 300, 44, 24, QStringLiteral("&Value:"));
-    valueEdit_ = placeControl<KeyEdit>(this, "VarValueEdit", 58, 300, 110, 24);
+    fitDigits(gotoEdit_, 5);
+    gotoEdit_->setToolTip(tr("A variable number; Up and Down step it"));
+    gotoButton_ = makeControl<QPushButton>(this, "VarGoto", {}, tr("Go &to..."));
+    findEdit_ = makeControl<KeyEdit>(this, "VarFindEdit", tr("Text to find in the variable names"));
+    findEdit_->setToolTip(tr("Text to find in the variable names"));
+    findButton_ = makeControl<QPushButton>(this, "VarFind", {}, tr("Fi&nd"));
+    findNextButton_ = makeControl<QPushButton>(this, "VarNext", {}, tr("Ne&xt"));
+    variableList_ = makeControl<ReportList>(this, "VariableList", tr("Variables"));
+    variableList_->setColumns({tr("Variable"), tr("Value"), tr("Type")}, {250, 190, 86}, true);
+    valueLabel_ = makeControl<QLabel>(this, "VarValueLabel", {}, tr("&Value:"));
+    valueEdit_ = makeControl<KeyEdit>(this, "VarValueEdit", tr("New value of the chosen variable"));
     valueEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitDigits(valueEdit_, 12);
     // a sign and the digits of the largest number the game keeps
     valueEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), valueEdit_));
-    valueEdit_->setToolTip(QStringLiteral("A whole number from -1073741824 to 1073741823"));
+    valueEdit_->setToolTip(tr("A whole number from -1073741824 to 1073741823"));
     valueLabel_->setBuddy(valueEdit_);
-    setButton_ = placeControl<QPushButton>(this, "VarSet", 174, 299, 70, 25, QStringLiteral("&Set"));
-    listEndLabel_ = placeControl<QLabel>(this, "VariableEnd", 252, 300, 290, 24);
+    setButton_ = makeControl<QPushButton>(this, "VarSet", {}, tr("&Set"));
+    listEndLabel_ = makeControl<QLabel>(this, "VariableEnd", {});
     listEndLabel_->setTextFormat(Qt::PlainText);
+    listEndLabel_->setWordWrap(true);
 
-    auto* layout = new AnchorLayout(this, PageDesignedSize);
-    layout->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    layout->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
-    layout->anchor(findNextButton_, Qt::RightEdge | Qt::TopEdge);
-    layout->anchor(variableList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, setButton_})
-        layout->anchor(w, Qt::LeftEdge | Qt::BottomEdge);
-    layout->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(gotoEdit_);
+    top->addWidget(gotoButton_);
+    top->addWidget(findEdit_, 1);
+    top->addWidget(findButton_);
+    top->addWidget(findNextButton_);
+    page->addLayout(top);
+    page->addWidget(variableList_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(valueLabel_);
+    bottom->addWidget(valueEdit_);
+    bottom->addWidget(setButton_);
+    bottom->addWidget(listEndLabel_, 1);
+    page->addLayout(bottom);
 
     connect(variableList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
     connect(valueEdit_, &QLineEdit::textChanged, this, [this] { valueEdited(); });
@@ -72,11 +82,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
     });
-    connect(findEdit_, &QLineEdit::textChanged, this, [this] {
-        findNextButton_->setEnabled(false);
-        lastFoundRow_ = 0;
-        findButton_->setEnabled(rowCount() > 0 && !findEdit_->text().isEmpty());
-    });
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { findEdited(); });
     connect(findEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && findButton_->isEnabled())
             findVariable(findButton_);
@@ -152,7 +158,7 @@ void VariablePage::fill()
     }
     variableList_->addTopLevelItems(items);
     listEndLabel_->setText(QString::fromStdString(editor_.endText()));
-    host_.showStatus(QStringLiteral("%1 variables in the list.").arg(formatNumber(rowCount())));
+    host_.showStatus(tr("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
     gotoEdit_->setEnabled(true);
@@ -160,6 +166,10 @@ void VariablePage::fill()
     gotoEdit_->setMaxLength(std::max<int>(4, static_cast<int>(QString::number(rowCount() - 1).size())));
     gotoEdit_->setText(gotoText.isEmpty() ? QStringLiteral("1") : gotoText);
     findEdit_->setText(findText);
+    // the boxes may hold what they held before the refill, which changes no text: the buttons
+    // follow them all the same
+    gotoEdited();
+    findEdited();
     variableList_->selectRow(selected >= 0 && selected < rowCount() ? selected : std::min(1, rowCount() - 1));
     lock.release(); // before the focus: a locked page cannot take it
     variableList_->focusIfPossible();
@@ -178,7 +188,7 @@ void VariablePage::rowSelected()
     valueEdit_->setEnabled(editable);
     valueEdited();
     if (row >= 0 && !editable)
-        host_.showStatus(QStringLiteral("Variable %1 holds a %2: it is shown, not written.")
+        host_.showStatus(tr("Variable %1 holds a %2: it is shown, not written.")
                              .arg(numberCaption(row), variableList_->topLevelItem(row)->text(2)));
 }
 
@@ -205,7 +215,7 @@ void VariablePage::setValue()
     if (!editor_.setValue(host_.document(), static_cast<size_t>(row), *value) || !loaded())
         return;
     showRow(row);
-    host_.showStatus(QStringLiteral("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
+    host_.showStatus(tr("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
 }
 
 void VariablePage::showRow(int row)
@@ -220,6 +230,13 @@ void VariablePage::showRow(int row)
 void VariablePage::gotoEdited()
 {
     cleanGotoBox(gotoEdit_, gotoButton_, rowCount());
+}
+
+void VariablePage::findEdited()
+{
+    findNextButton_->setEnabled(false);
+    lastFoundRow_ = 0;
+    findButton_->setEnabled(rowCount() > 0 && !findEdit_->text().isEmpty());
 }
 
 void VariablePage::goToRow()

@@ -10,7 +10,6 @@ class QPushButton;
 
 namespace quarlo {
 
-class AnchorLayout;
 class KeyEdit;
 class PageHost;
 class ReportList;
@@ -31,6 +30,7 @@ private:
     void rowSelected();
     void valueEdited();
     void gotoEdited();
+    void findEdited();
     void goToRow();
     void findVariable(QObject* button);
     void showRow(int row);

@@ -238,9 +238,11 @@ void MainWindowTest::noFileState()
     QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
     QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
     QCOMPARE(child<QComboBox>(&w, "BoxArmor1")->count(), 10);
-    // the designed size, with the status bar below it, is the default and the smallest
-    QCOMPARE(w.size(), w.minimumSize());
-    QCOMPARE(w.minimumSize(), QSize(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height()));
+    // the designed size, with the status bar below it, is the default; the smallest is what
+    // the layouts need, here no more than that
+    const QSize designed(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height());
+    QCOMPARE(w.size(), designed.expandedTo(w.minimumSizeHint()));
+    QVERIFY(w.minimumSize().width() <= w.width() && w.minimumSize().height() <= w.height());
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
