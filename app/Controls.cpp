@@ -103,13 +103,15 @@ QRect StatusBar::messageRect() const
 {
     int left = 6;
     int right = width() - 12;
+    // a gap, so that an ellipsis does not run into the first permanent widget
+    const int gap = fontMetrics().height() / 2 + 2;
     for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isVisible() || child->isWindow())
             continue;
         if (layoutDirection() == Qt::RightToLeft)
-            left = std::max(left, child->x() + child->width() + 2);
+            left = std::max(left, child->x() + child->width() + gap);
         else
-            right = std::min(right, child->x() - 2);
+            right = std::min(right, child->x() - gap);
     }
     return {left, 0, std::max(0, right - left), height()};
 }

@@ -57,6 +57,7 @@ private slots:
     void setWritesWhatRubyReads_data();
     void setWritesWhatRubyReads();
     void gotoFindAndUndo();
+    void gotoAndFindWorkAfterARefill();
 };
 
 namespace {
@@ -166,6 +167,25 @@ void VariablePageTest::gotoFindAndUndo()
     QVERIFY(!win.w->isWindowModified());
     QTest::keyClick(win.list, Qt::Key_4, Qt::ControlModifier); // already there: nothing
     QCOMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 3);
+}
+
+// Leaving the page and coming back fills it again with the boxes as they were: their buttons
+// work as before, though the boxes' texts did not change.
+void VariablePageTest::gotoAndFindWorkAfterARefill()
+{
+    VariableWindow win("xp_mixed.rxdata");
+    child<KeyEdit>(win.p, "VarGotoEdit")->setText(QStringLiteral("12"));
+    child<KeyEdit>(win.p, "VarFindEdit")->setText(QStringLiteral("door"));
+    auto* pages = child<QTabWidget>(win.w, "SelectPage");
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(3);
+    QCOMPARE(child<KeyEdit>(win.p, "VarGotoEdit")->text(), QStringLiteral("12"));
+    QVERIFY(child<QPushButton>(win.p, "VarGoto")->isEnabled());
+    QVERIFY(child<QPushButton>(win.p, "VarFind")->isEnabled());
+    child<QPushButton>(win.p, "VarGoto")->click();
+    QCOMPARE(win.list->selectedRow(), 12);
+    child<QPushButton>(win.p, "VarFind")->click();
+    QCOMPARE(win.list->selectedRow(), 7);
 }
 
 QTEST_MAIN(VariablePageTest)
