@@ -189,6 +189,8 @@ class LayoutTest : public QObject {
 private slots:
     void pagesShowEverythingWhole_data();
     void pagesShowEverythingWhole();
+    void snapshotWindowShowsItsWholeTitle_data();
+    void snapshotWindowShowsItsWholeTitle();
     void everyControlSaysWhatItIsFor();
     void sunkenBoxesShowFourEdges();
     void longStatusIsShortenedNotCut();
@@ -203,7 +205,7 @@ void LayoutTest::pagesShowEverythingWhole_data()
     QTest::newRow("dark") << 0 << true;
 }
 
-// Every page, the snapshot window and the About box at the user's font and palette: nothing
+// Every page and the About box at the user's font and palette: nothing
 // overlaps, nothing is cut or outside the window; the default size is the designed one unless
 // the font needs more. The screenshots are kept for a person to look at.
 void LayoutTest::pagesShowEverythingWhole()
@@ -231,7 +233,33 @@ void LayoutTest::pagesShowEverythingWhole()
     }
     shot(&w, row + QStringLiteral("-player-grown"));
 
-    // the snapshot window, found changed after one switch was set
+    // the About box
+    QStringList aboutFaults;
+    win.host.onDialog = [&](QDialog* box) {
+        box->ensurePolished();
+        box->adjustSize();
+        shot(box, row + QStringLiteral("-about"));
+        aboutFaults = faultsOf(box);
+    };
+    child<QAction>(&w, "MnAbout")->trigger();
+    QCOMPARE(win.host.dialogs, 1);
+    QVERIFY2(aboutFaults.isEmpty(), qPrintable(aboutFaults.join(QStringLiteral("; "))));
+}
+
+void LayoutTest::snapshotWindowShowsItsWholeTitle_data()
+{
+    pagesShowEverythingWhole_data();
+}
+
+// The window of changed switches, found after one switch was set.
+void LayoutTest::snapshotWindowShowsItsWholeTitle()
+{
+    QFETCH(int, pointSize);
+    QFETCH(bool, dark);
+    const LookScope look({pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark});
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    ExampleWindow win;
+    MainWindow& w = *win.w;
     win.showPage(2);
     auto* switches = child<ReportList>(&w, "SwitchList");
     child<QAction>(&w, "MnSnapCreate")->trigger();
@@ -254,18 +282,6 @@ void LayoutTest::pagesShowEverythingWhole()
              qPrintable(QString::number(snapshot->width())));
     QCOMPARE(snapshot->minimumSize(), snapshot->maximumSize());
     QVERIFY(!(snapshot->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
-
-    // the About box
-    QStringList aboutFaults;
-    win.host.onDialog = [&](QDialog* box) {
-        box->ensurePolished();
-        box->adjustSize();
-        shot(box, row + QStringLiteral("-about"));
-        aboutFaults = faultsOf(box);
-    };
-    child<QAction>(&w, "MnAbout")->trigger();
-    QCOMPARE(win.host.dialogs, 1);
-    QVERIFY2(aboutFaults.isEmpty(), qPrintable(aboutFaults.join(QStringLiteral("; "))));
 }
 
 // A screen reader says what each control is for: every control the Tab key reaches has a
