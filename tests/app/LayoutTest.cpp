@@ -228,10 +228,10 @@ void LayoutTest::pagesShowEverythingWhole()
     w.resize(w.width() + 300, w.height() + 200);
     for (int i = 0; i < 5; ++i) {
         QWidget* page = win.showPage(i);
+        shot(&w, row + QStringLiteral("-grown-") + QLatin1String(PageNames[i]));
         const QStringList faults = faultsOf(page);
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(" grown: ") + faults.join(QStringLiteral("; "))));
     }
-    shot(&w, row + QStringLiteral("-player-grown"));
 
     // the About box
     QStringList aboutFaults;
