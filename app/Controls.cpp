@@ -81,7 +81,28 @@ int designedPixels(const QWidget* widget, int pixels)
     return std::max(pixels, pixels * fontPixels / 13);
 }
 
-void fitDigits(QLineEdit* box, int digits)
+namespace {
+
+class FontWatcher : public QObject {
+public:
+    FontWatcher(QWidget* widget, std::function<void()> refit) : QObject(widget), refit_(std::move(refit))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            refit_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> refit_;
+};
+
+void fitDigitsNow(QLineEdit* box, int digits)
 {
     QStyleOptionFrame option;
     option.initFrom(box);
@@ -91,6 +112,19 @@ void fitDigits(QLineEdit* box, int digits)
                      margins.right() + 2 * 2; // the box's own inner margin on each side
     const QSize size = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, box->fontMetrics().height()), box);
     box->setFixedWidth(size.width());
+}
+
+} // namespace
+
+void refitOnFontChange(QWidget* widget, std::function<void()> refit)
+{
+    new FontWatcher(widget, std::move(refit));
+}
+
+void fitDigits(QLineEdit* box, int digits)
+{
+    fitDigitsNow(box, digits);
+    refitOnFontChange(box, [box, digits] { fitDigitsNow(box, digits); });
 }
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
@@ -163,20 +197,32 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
 
 void ReportList::setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader)
 {
+    const bool first = captions_.isEmpty();
+    captions_ = captions;
+    widths_ = widths;
     setColumnCount(static_cast<int>(captions.size()));
     setHeaderLabels(captions);
     header()->setVisible(showHeader);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     // the first column takes what a grown list gains
-    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     for (int i = 0; i < captions.size(); ++i) {
         header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths.value(i) == 0)
             setColumnHidden(i, true);
-        else
-            setColumnWidth(i, std::max(designedPixels(this, widths.value(i)),
-                                       header()->fontMetrics().horizontalAdvance(captions[i]) + captionRoom));
+    }
+    applyWidths();
+    if (first)
+        refitOnFontChange(this, [this] { applyWidths(); });
+}
+
+void ReportList::applyWidths()
+{
+    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    for (int i = 0; i < captions_.size(); ++i) {
+        if (widths_.value(i) != 0 && header()->sectionResizeMode(i) == QHeaderView::Fixed)
+            setColumnWidth(i, std::max(designedPixels(this, widths_.value(i)),
+                                       header()->fontMetrics().horizontalAdvance(captions_[i]) + captionRoom));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 
 class QPushButton;
@@ -49,6 +50,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void applyWidths();
+    QStringList captions_;
+    QList<int> widths_;
 };
 
 // An edit box that tells about key releases (Enter presses the box's button).
@@ -71,8 +77,11 @@ inline constexpr QSize PageDesignedSize{555, 336};
 
 // A length designed for a 13 px font, in the widget's own font.
 int designedPixels(const QWidget* widget, int pixels);
-// A number box as wide as `digits` digits and its frame, however wide its row.
+// A number box as wide as `digits` digits and its frame, however wide its row, also after the
+// user changes the font.
 void fitDigits(QLineEdit* box, int digits);
+// Runs `refit` whenever the widget's font or style changes: sizes taken from a font follow it.
+void refitOnFontChange(QWidget* widget, std::function<void()> refit);
 
 // A status bar that shortens a message too long for it with an ellipsis instead of cutting it
 // through a letter; currentMessage() stays whole and the full text is the bar's tooltip.

@@ -55,25 +55,9 @@ ObjectsPage::ObjectsPage(PageHost& host, QWidget* parent) : QWidget(parent), hos
     view_->setAllColumnsShowFocus(true);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->header()->setStretchLastSection(false);
-    view_->header()->resizeSection(ObjectModel::NameColumn, designedPixels(view_, 150));
-    view_->header()->resizeSection(ObjectModel::TypeColumn, designedPixels(view_, 110));
-    view_->header()->resizeSection(ObjectModel::ValueColumn, designedPixels(view_, 130));
     view_->header()->setSectionResizeMode(ObjectModel::ValueColumn, QHeaderView::Stretch);
-    view_->header()->resizeSection(ObjectModel::GameNameColumn, designedPixels(view_, 90));
-    view_->header()->resizeSection(ObjectModel::OffsetColumn, designedPixels(view_, 66));
-    {
-        // the fixed columns and some of the values side by side, without scrolling
-        const QHeaderView* header = view_->header();
-        int fixed = 0;
-        for (int c = 0; c < header->count(); ++c) {
-            if (c != ObjectModel::ValueColumn && !header->isSectionHidden(c))
-                fixed += header->sectionSize(c);
-        }
-        const QString value = model_->headerData(ObjectModel::ValueColumn, Qt::Horizontal).toString();
-        const int valueRoom = std::max(header->fontMetrics().horizontalAdvance(value) + 24, designedPixels(view_, 90));
-        view_->setMinimumWidth(fixed + valueRoom + 2 * view_->frameWidth() +
-                               view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
-    }
+    fitColumns();
+    refitOnFontChange(view_, [this] { fitColumns(); });
     valueLabel_ = makeControl<QLabel>(this, "ObjValueLabel", {}, tr("&Value:"));
     valueEdit_ = makeControl<KeyEdit>(this, "ObjValueEdit", tr("New value of the chosen row"));
     valueLabel_->setBuddy(valueEdit_);
@@ -157,6 +141,27 @@ ObjectsPage::ObjectsPage(PageHost& host, QWidget* parent) : QWidget(parent), hos
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     host_.document().addListener(this);
     reset();
+}
+
+// Column widths designed for a 13 px font, in the view's font.
+void ObjectsPage::fitColumns()
+{
+    view_->header()->resizeSection(ObjectModel::NameColumn, designedPixels(view_, 150));
+    view_->header()->resizeSection(ObjectModel::TypeColumn, designedPixels(view_, 110));
+    view_->header()->resizeSection(ObjectModel::ValueColumn, designedPixels(view_, 130));
+    view_->header()->resizeSection(ObjectModel::GameNameColumn, designedPixels(view_, 90));
+    view_->header()->resizeSection(ObjectModel::OffsetColumn, designedPixels(view_, 66));
+    // the fixed columns and some of the values side by side, without scrolling
+    const QHeaderView* header = view_->header();
+    int fixed = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (c != ObjectModel::ValueColumn && !header->isSectionHidden(c))
+            fixed += header->sectionSize(c);
+    }
+    const QString value = model_->headerData(ObjectModel::ValueColumn, Qt::Horizontal).toString();
+    const int valueRoom = std::max(header->fontMetrics().horizontalAdvance(value) + 24, designedPixels(view_, 90));
+    view_->setMinimumWidth(fixed + valueRoom + 2 * view_->frameWidth() +
+                           view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
 }
 
 ObjectsPage::~ObjectsPage()

@@ -39,6 +39,7 @@ public:
 
 private:
     void imageChanged() override;
+    void fitColumns();
     void reload();
     void restoreView();
     void rowChosen();

@@ -41,7 +41,9 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     countFrame_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     countLabel_ = makeControl<QLabel>(countFrame_, "CountLabel", tr("Entries in the list"));
     countLabel_->setAlignment(Qt::AlignCenter);
-    countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+    auto fitCount = [this] { countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(QStringLiteral("00000"))); };
+    fitCount();
+    refitOnFontChange(countLabel_, fitCount);
     auto* countArea = new QHBoxLayout(countFrame_);
     countArea->setContentsMargins(2, 0, 2, 0);
     countArea->addWidget(countLabel_);

@@ -70,7 +70,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
     // the values stay beside their captions however wide the list grows
     statisticsList_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    statisticsList_->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    statisticsList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     QPalette palette = statisticsList_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     statisticsList_->setPalette(palette);
@@ -82,6 +82,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         statisticsList_->addTopLevelItem(item);
     }
     fitStatistics();
+    refitOnFontChange(statisticsList_, [this] { fitStatistics(); });
 
     adjustBar_ = makeControl<QSlider>(this, "AdjustBar", tr("New value of the chosen statistic"), Qt::Vertical);
     adjustBar_->setRange(0, 99);
@@ -206,7 +207,8 @@ void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
     fitStatistics();
 }
 
-// Room for the longest caption and ten digits side by side, in the list's font.
+// Room for the longest caption and ten digits side by side, in the list's font; both columns
+// take the width of what they show, so a value stays beside its caption.
 void PlayerPage::fitStatistics()
 {
     const QFontMetrics metrics = statisticsList_->fontMetrics();
@@ -215,7 +217,6 @@ void PlayerPage::fitStatistics()
         caption = std::max(caption, metrics.horizontalAdvance(statisticsList_->topLevelItem(r)->text(0)));
     const int padding = 2 * statisticsList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, statisticsList_) + 8;
     const int value = metrics.horizontalAdvance(QStringLiteral("0000000000")) + padding;
-    statisticsList_->setColumnWidth(1, value);
     const int scrollBar = statisticsList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, statisticsList_);
     statisticsList_->setMinimumWidth(caption + padding + value + 2 * statisticsList_->frameWidth() + scrollBar);
     // every statistic shows without scrolling

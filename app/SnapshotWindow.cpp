@@ -25,14 +25,20 @@ SnapshotWindow::SnapshotWindow(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(changeList_);
-    // A window of one size: a window manager offers no maximise button for it. It is wide
-    // enough for its whole title beside the title bar's icon and close button.
+    fitSize();
+    refitOnFontChange(this, [this] { fitSize(); });
+    hide();
+}
+
+// A window of one size: a window manager offers no maximise button for it. It is wide enough
+// for its whole title beside the title bar's icon and close button.
+void SnapshotWindow::fitSize()
+{
     const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), fontMetrics().height() + 8);
     QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     titleFont.setBold(true);
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 3 * titleBar;
     setFixedSize(std::max(designedPixels(this, 204), titleWidth), designedPixels(this, 225));
-    hide();
 }
 
 void SnapshotWindow::showEvent(QShowEvent* event)

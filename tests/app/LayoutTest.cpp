@@ -200,9 +200,11 @@ void LayoutTest::pagesShowEverythingWhole_data()
 {
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("dark");
-    QTest::newRow("default") << 0 << false;
-    QTest::newRow("16pt") << 16 << false;
-    QTest::newRow("dark") << 0 << true;
+    QTest::addColumn<bool>("whileRunning"); // the user changes the font with the window open
+    QTest::newRow("default") << 0 << false << false;
+    QTest::newRow("16pt") << 16 << false << false;
+    QTest::newRow("dark") << 0 << true << false;
+    QTest::newRow("16pt-later") << 16 << false << true;
 }
 
 // Every page and the About box at the user's font and palette: nothing
@@ -212,9 +214,15 @@ void LayoutTest::pagesShowEverythingWhole()
 {
     QFETCH(int, pointSize);
     QFETCH(bool, dark);
-    const LookScope look({pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark});
+    QFETCH(bool, whileRunning);
+    const Look wanted{pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark};
     const QString row = QString::fromLatin1(QTest::currentDataTag());
+    std::optional<LookScope> look;
+    if (!whileRunning)
+        look.emplace(wanted);
     ExampleWindow win;
+    if (whileRunning)
+        look.emplace(wanted);
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     MainWindow& w = *win.w;
     QVERIFY(w.width() >= 579 && w.minimumWidth() <= w.width() && w.minimumHeight() <= w.height());
@@ -256,9 +264,15 @@ void LayoutTest::snapshotWindowShowsItsWholeTitle()
 {
     QFETCH(int, pointSize);
     QFETCH(bool, dark);
-    const LookScope look({pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark});
+    QFETCH(bool, whileRunning);
+    const Look wanted{pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark};
     const QString row = QString::fromLatin1(QTest::currentDataTag());
+    std::optional<LookScope> look;
+    if (!whileRunning)
+        look.emplace(wanted);
     ExampleWindow win;
+    if (whileRunning)
+        look.emplace(wanted);
     MainWindow& w = *win.w;
     win.showPage(2);
     auto* switches = child<ReportList>(&w, "SwitchList");
