@@ -71,10 +71,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
-// The size the pages were designed at, for a 13 px font: the window's default size. The
-// smallest is what the layouts need.
-inline constexpr QSize PageDesignedSize{555, 336};
-
 // A length designed for a 13 px font, in the widget's own font.
 int designedPixels(const QWidget* widget, int pixels);
 // A number box as wide as `digits` digits and its frame, however wide its row, also after the
