@@ -159,6 +159,12 @@ QStringList faultsOf(QWidget* root)
             if (!fits)
                 faults << name + QStringLiteral(" cuts its text \"") + text + '"';
         }
+        // a caption stays beside its box however wide the page grows
+        if (auto* label = qobject_cast<QLabel*>(c); label && label->buddy() && label->buddy()->isVisibleTo(root)) {
+            const int textEnd = inWindow(label).left() + metrics.horizontalAdvance(plainCaption(label->text()));
+            if (inWindow(label->buddy()).left() - textEnd > 3 * metrics.height())
+                faults << name + QStringLiteral(" stands far from its box");
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(c); button && !button->text().isEmpty()) {
             if (metrics.horizontalAdvance(plainCaption(button->text())) + 4 > button->width())
                 faults << name + QStringLiteral(" cuts its caption");
@@ -233,6 +239,7 @@ void LayoutTest::pagesShowEverythingWhole()
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
     }
     // grown, the lists take the room and the captions stay whole
+    const QSize before = child<ReportList>(&w, "SwitchList")->size();
     w.resize(w.width() + 300, w.height() + 200);
     for (int i = 0; i < 5; ++i) {
         QWidget* page = win.showPage(i);
@@ -240,6 +247,19 @@ void LayoutTest::pagesShowEverythingWhole()
         const QStringList faults = faultsOf(page);
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(" grown: ") + faults.join(QStringLiteral("; "))));
     }
+    const QSize grown = child<ReportList>(&w, "SwitchList")->size();
+    QVERIFY(grown.width() > before.width() && grown.height() > before.height());
+    // each statistic's value stays beside its caption in the grown list
+    win.showPage(1);
+    auto* statistics = child<ReportList>(&w, "ActorList");
+    int caption = 0;
+    for (int r = 0; r < statistics->topLevelItemCount(); ++r)
+        caption = std::max(caption, statistics->fontMetrics().horizontalAdvance(statistics->topLevelItem(r)->text(0)));
+    const QRect value = statistics->visualItemRect(statistics->topLevelItem(0)).intersected(
+        QRect(statistics->header()->sectionViewportPosition(1), 0, statistics->header()->sectionSize(1), statistics->height()));
+    QVERIFY2(value.right() - caption <= statistics->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) +
+                                            4 * statistics->fontMetrics().height(),
+             qPrintable(QStringLiteral("value ends at %1, caption at %2").arg(value.right()).arg(caption)));
 
     // the About box
     QStringList aboutFaults;
