@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -59,7 +60,18 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
         setWindowIcon(owner->windowIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(new AboutPicture(picture, icon, this));
+    // a text wider than the picture (a large font) widens the box: the picture's background
+    // colour goes on to its edge
+    auto* band = new QWidget(this);
+    QPalette bandColour = band->palette();
+    bandColour.setColor(QPalette::Window, picture.isNull() ? QColor(Qt::black) : picture.pixelColor(0, 0));
+    band->setPalette(bandColour);
+    band->setAutoFillBackground(true);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(new AboutPicture(picture, icon, band));
+    bandLayout->addStretch(1);
+    layout->addWidget(band);
     auto* text = new QLabel(aboutText(), this);
     text->setObjectName(QStringLiteral("AboutText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
