@@ -213,9 +213,9 @@ void LayoutTest::pagesShowEverythingWhole_data()
     QTest::newRow("16pt-later") << 16 << false << true;
 }
 
-// Every page and the About box at the user's font and palette: nothing
-// overlaps, nothing is cut or outside the window; the default size is the designed one unless
-// the font needs more. The screenshots are kept for a person to look at.
+// Every page and the About box at the user's font and palette: nothing overlaps, nothing is
+// cut or outside the window; the default size is the designed one unless the font needs more.
+// The screenshots are kept for a person to look at.
 void LayoutTest::pagesShowEverythingWhole()
 {
     QFETCH(int, pointSize);
