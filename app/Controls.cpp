@@ -64,6 +64,28 @@ void goToTypedRow(const KeyEdit* box, ReportList* list)
     list->focusIfPossible();
 }
 
+void goToTypedRow(const KeyEdit* box, ReportView* view)
+{
+    bool ok = false;
+    const int row = box->text().toInt(&ok);
+    if (!ok || row < 0 || row >= view->rowCount())
+        return;
+    view->selectRow(row);
+    view->focusIfPossible();
+}
+
+int findRowWithText(const ReportView* view, const QString& text, int first)
+{
+    if (text.isEmpty() || !view->model())
+        return -1;
+    const QAbstractItemModel* model = view->model();
+    for (int r = std::max(first, 0); r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+            return r;
+    }
+    return -1;
+}
+
 int findRowWithText(const ReportList* list, const QString& text, int first)
 {
     if (text.isEmpty())
@@ -266,6 +288,66 @@ void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit mouseDoubleClicked(event);
     QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+ReportView::ReportView(QWidget* parent) : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ReportView::setColumnWidths(const QList<int>& widths)
+{
+    const bool first = widths_.isEmpty();
+    widths_ = widths;
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    for (int i = 0; i < header()->count(); ++i)
+        header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
+    applyWidths();
+    if (first)
+        refitOnFontChange(this, [this] { applyWidths(); });
+}
+
+void ReportView::applyWidths()
+{
+    if (!model())
+        return;
+    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    for (int i = 1; i < std::min<int>(static_cast<int>(widths_.size()), header()->count()); ++i) {
+        const QString caption = model()->headerData(i, Qt::Horizontal).toString();
+        setColumnWidth(i, std::max(designedPixels(this, widths_[i]), header()->fontMetrics().horizontalAdvance(caption) + captionRoom));
+    }
+}
+
+int ReportView::selectedRow() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void ReportView::selectRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void ReportView::focusIfPossible()
+{
+    if (isEnabled() && isVisible())
+        setFocus();
 }
 
 void KeyEdit::keyPressEvent(QKeyEvent* event)

@@ -57,6 +57,26 @@ private:
     QList<int> widths_;
 };
 
+// A report-style view over a table model: whole rows, no editing, one selection. Column
+// widths are designed for a 13 px font and scaled to the view's font; the first column takes
+// what a grown view gains.
+class ReportView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    // Call once the model is set.
+    void setColumnWidths(const QList<int>& widths);
+    int rowCount() const { return model() ? model()->rowCount() : 0; }
+    int selectedRow() const;
+    void selectRow(int row);
+    // Takes the keyboard focus when it can (enabled and shown).
+    void focusIfPossible();
+
+private:
+    void applyWidths();
+    QList<int> widths_;
+};
+
 // An edit box that tells about key releases (Enter presses the box's button).
 class KeyEdit : public QLineEdit {
     Q_OBJECT
@@ -104,8 +124,10 @@ void stepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount);
 void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount);
 // Selects the row the Go to box names.
 void goToTypedRow(const KeyEdit* box, ReportList* list);
+void goToTypedRow(const KeyEdit* box, ReportView* view);
 // The first row from `first` on whose first column holds text, case ignored; -1 when none.
 int findRowWithText(const ReportList* list, const QString& text, int first);
+int findRowWithText(const ReportView* view, const QString& text, int first);
 
 // A number as the user's locale writes it, for the status bar.
 QString formatNumber(int64_t value);

@@ -5,6 +5,7 @@
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "ValueCodec.h"
+#include "VariableModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,8 +38,11 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
     findEdit_->setToolTip(tr("Text to find in the variable names"));
     findButton_ = makeControl<QPushButton>(this, "VarFind", {}, tr("Fi&nd"));
     findNextButton_ = makeControl<QPushButton>(this, "VarNext", {}, tr("Ne&xt"));
-    variableList_ = makeControl<ReportList>(this, "VariableList", tr("Variables"));
-    variableList_->setColumns({tr("Variable"), tr("Value"), tr("Type")}, {250, 190, 86}, true);
+    variableList_ = makeControl<ReportView>(this, "VariableList", tr("Variables"));
+    model_ = new VariableModel(this);
+    model_->setReadOnlyBrush(palette().brush(QPalette::Disabled, QPalette::Text));
+    variableList_->setModel(model_);
+    variableList_->setColumnWidths({250, 190, 86});
     valueLabel_ = makeControl<QLabel>(this, "VarValueLabel", {}, tr("&Value:"));
     valueEdit_ = makeControl<KeyEdit>(this, "VarValueEdit", tr("New value of the chosen variable"));
     valueEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -68,7 +72,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
     bottom->addWidget(listEndLabel_, 1);
     page->addLayout(bottom);
 
-    connect(variableList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(variableList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { rowSelected(); });
     connect(valueEdit_, &QLineEdit::textChanged, this, [this] { valueEdited(); });
     connect(setButton_, &QPushButton::clicked, this, &VariablePage::setValue);
     connect(valueEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
@@ -105,12 +109,13 @@ bool VariablePage::loaded() const
 
 int VariablePage::rowCount() const
 {
-    return variableList_->topLevelItemCount();
+    return model_->rowCount();
 }
 
 void VariablePage::reset()
 {
-    variableList_->clear();
+    // the view lets go of the rows before the editor drops them
+    model_->clear();
     editor_.reset();
     for (QWidget* w : std::initializer_list<QWidget*>{gotoEdit_, gotoButton_, findEdit_, findButton_, findNextButton_,
                                                       valueEdit_, setButton_})
@@ -134,29 +139,9 @@ void VariablePage::fill()
     UiLock lock(host_);
     if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = variableCaptions(editor_, host_.settings());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(captions.size()));
-    const QBrush readOnly = palette().brush(QPalette::Disabled, QPalette::Text);
-    for (size_t r = 0; r < captions.size(); ++r) {
-        const VariableRow& row = editor_.rows()[r];
-        auto* item = new QTreeWidgetItem({displayName(captions[r]), displayName(variableValueText(row)),
-                                          QString::fromLatin1(variableTypeName(row).data(),
-                                                              static_cast<qsizetype>(variableTypeName(row).size()))});
-        item->setData(0, RowRole, static_cast<int>(r));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        if (!editor_.editable(r)) {
-            for (int c = 0; c < 3; ++c)
-                item->setForeground(c, readOnly);
-        }
-        items.append(item);
-        host_.pumpEvents();
-        if (!loaded()) {
-            qDeleteAll(items);
-            return;
-        }
-    }
-    variableList_->addTopLevelItems(items);
+    // one reset of the model, however many rows: no item per row, no events let through
+    model_->setReadOnlyBrush(palette().brush(QPalette::Disabled, QPalette::Text));
+    model_->show(editor_, variableCaptions(editor_, host_.settings()));
     listEndLabel_->setText(QString::fromStdString(editor_.endText()));
     host_.showStatus(tr("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
@@ -189,7 +174,7 @@ void VariablePage::rowSelected()
     valueEdited();
     if (row >= 0 && !editable)
         host_.showStatus(tr("Variable %1 holds a %2: it is shown, not written.")
-                             .arg(numberCaption(row), variableList_->topLevelItem(row)->text(2)));
+                             .arg(numberCaption(row), model_->index(row, VariableModel::TypeColumn).data().toString()));
 }
 
 std::optional<int64_t> VariablePage::typedValue() const
@@ -212,19 +197,26 @@ void VariablePage::setValue()
     const std::optional<int64_t> value = typedValue();
     if (!loaded() || row < 0 || !value || !editor_.editable(static_cast<size_t>(row)))
         return;
-    if (!editor_.setValue(host_.document(), static_cast<size_t>(row), *value) || !loaded())
+    const bool written = editor_.setValue(host_.document(), static_cast<size_t>(row), *value);
+    if (!loaded())
         return;
-    showRow(row);
+    showRows();
+    if (!written)
+        return;
     host_.showStatus(tr("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
 }
 
-void VariablePage::showRow(int row)
+// The editor's rows after an edit: the same rows, or, when it had to walk the array again
+// first, perhaps others.
+void VariablePage::showRows()
 {
-    const VariableRow& variable = editor_.rows()[static_cast<size_t>(row)];
-    QTreeWidgetItem* item = variableList_->topLevelItem(row);
-    item->setText(1, displayName(variableValueText(variable)));
-    const std::string_view type = variableTypeName(variable);
-    item->setText(2, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
+    const int selected = variableList_->selectedRow();
+    if (static_cast<size_t>(model_->rowCount()) == editor_.count()) {
+        model_->rowsChanged();
+        return;
+    }
+    model_->show(editor_, variableCaptions(editor_, host_.settings()));
+    variableList_->selectRow(std::min(selected, rowCount() - 1));
 }
 
 void VariablePage::gotoEdited()
