@@ -350,6 +350,26 @@ void ReportView::focusIfPossible()
         setFocus();
 }
 
+void ReportView::keyPressEvent(QKeyEvent* event)
+{
+    bool swallow = false;
+    emit keyPressed(event, &swallow);
+    if (!swallow)
+        QTreeView::keyPressEvent(event);
+}
+
+void ReportView::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyReleased(event);
+    QTreeView::keyReleaseEvent(event);
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit mouseDoubleClicked(event);
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
 void KeyEdit::keyPressEvent(QKeyEvent* event)
 {
     emit keyPressed(event);

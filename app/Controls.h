@@ -72,6 +72,16 @@ public:
     // Takes the keyboard focus when it can (enabled and shown).
     void focusIfPossible();
 
+signals:
+    void keyPressed(QKeyEvent* event, bool* swallow);
+    void keyReleased(QKeyEvent* event);
+    void mouseDoubleClicked(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void applyWidths();
     QList<int> widths_;

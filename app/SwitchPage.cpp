@@ -6,6 +6,7 @@
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "SnapshotWindow.h"
+#include "SwitchModel.h"
 #include "UiHost.h"
 
 #include <QAction>
@@ -37,8 +38,11 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     findEdit_ = makeControl<KeyEdit>(this, "FindEdit", tr("Text to find in the switch names"));
     findButton_ = makeControl<QPushButton>(this, "SwFind", {}, tr("Fi&nd"));
     findNextButton_ = makeControl<QPushButton>(this, "SwNext", {}, tr("Ne&xt"));
-    switchList_ = makeControl<ReportList>(this, "SwitchList", tr("Switches"));
-    switchList_->setColumns({QString()}, {494}, false);
+    switchList_ = makeControl<ReportView>(this, "SwitchList", tr("Switches"));
+    model_ = new SwitchModel(this);
+    switchList_->setModel(model_);
+    switchList_->setHeaderHidden(true);
+    switchList_->setColumnWidths({494});
     switchList_->setIconSize(QSize(16, 16));
     switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
@@ -78,22 +82,22 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     });
     // Space cycles once per press. A held key repeats: Qt flags the repeats, and an X server may
     // send release/press pairs that share one timestamp.
-    connect(switchList_, &ReportList::keyPressed, this, [this](QKeyEvent* e, bool*) {
+    connect(switchList_, &ReportView::keyPressed, this, [this](QKeyEvent* e, bool*) {
         if (e->key() != Qt::Key_Space)
             return;
         const bool repeat = e->isAutoRepeat() || (e->timestamp() != 0 && e->timestamp() == spaceReleasedAt_);
         if (!repeat && switchList_->selectedRow() >= 0)
             cycleRow(switchList_->selectedRow());
     });
-    connect(switchList_, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
+    connect(switchList_, &ReportView::keyReleased, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Space)
             spaceReleasedAt_ = e->timestamp();
     });
-    connect(switchList_, &ReportList::mouseDoubleClicked, this, [this](QMouseEvent* e) {
+    connect(switchList_, &ReportView::mouseDoubleClicked, this, [this](QMouseEvent* e) {
         if (e->button() != Qt::LeftButton)
             return;
-        if (QTreeWidgetItem* item = switchList_->itemAt(e->position().toPoint()))
-            cycleRow(switchList_->indexOfTopLevelItem(item));
+        if (const QModelIndex index = switchList_->indexAt(e->position().toPoint()); index.isValid())
+            cycleRow(index.row());
     });
     // the page from top to bottom, left to right
     QWidget* const tabOrder[] = {gotoEdit_, gotoButton_, snapshotButton_, findEdit_, findButton_, findNextButton_, switchList_};
@@ -108,7 +112,7 @@ void SwitchPage::attach(const SwitchPageMenus& menus)
     switchList_->addActions({menus_.none, menus_.falseItem, menus_.trueItem});
     connect(switchList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // no menu where no row lies under the pointer
-        if (switchList_->itemAt(pos) && menus_.switchMenu)
+        if (switchList_->indexAt(pos).isValid() && menus_.switchMenu)
             menus_.switchMenu->popup(switchList_->viewport()->mapToGlobal(pos));
     });
     const std::pair<QAction*, SwitchValue> values[] = {
@@ -137,7 +141,7 @@ bool SwitchPage::loaded() const
 
 int SwitchPage::rowCount() const
 {
-    return switchList_->topLevelItemCount();
+    return model_->rowCount();
 }
 
 void SwitchPage::showListEnd(const QString& text)
@@ -148,7 +152,8 @@ void SwitchPage::showListEnd(const QString& text)
 
 void SwitchPage::reset()
 {
-    switchList_->clear();
+    // the view lets go of the rows before the editor drops or refills them
+    model_->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, findButton_, findNextButton_, gotoEdit_, findEdit_, snapshotButton_})
         w->setEnabled(false);
     {
@@ -192,25 +197,14 @@ void SwitchPage::fill()
         gotoEdit_->clear();
         findEdit_->clear();
     }
-    switchList_->clear();
+    // the view lets go of the rows before the editor drops or refills them
+    model_->clear();
     showListEnd({});
 
     if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = switchCaptions(editor_, host_.settings());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(captions.size()));
-    for (size_t r = 0; r < captions.size(); ++r) {
-        auto* item = new QTreeWidgetItem({displayName(captions[r])});
-        item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.values()[r])]);
-        items.append(item);
-        host_.pumpEvents();
-        if (!loaded()) {
-            qDeleteAll(items);
-            return;
-        }
-    }
-    switchList_->addTopLevelItems(items);
+    // one reset of the model, however many switches: no item per row, no events let through
+    model_->show(editor_, switchCaptions(editor_, host_.settings()), menus_.pictures);
     showListEnd(QString::fromStdString(switchListEndText(editor_)));
     host_.showStatus(tr("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
@@ -286,12 +280,28 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
-        switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
+    const bool written = editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value);
+    if (!loaded())
+        return;
+    showValues();
+    if (written) {
         host_.showStatus(tr("Switch %1 set to %2.")
                              .arg(QString::fromStdString(switchNumberText(row)),
                                   QString::fromLatin1(switchValueName(value))));
     }
+}
+
+// The editor's values after an edit: the same rows, or, when it had to walk the array again
+// first, perhaps others.
+void SwitchPage::showValues()
+{
+    if (static_cast<size_t>(model_->rowCount()) == editor_.count()) {
+        model_->valuesChanged();
+        return;
+    }
+    const int selected = switchList_->selectedRow();
+    model_->show(editor_, switchCaptions(editor_, host_.settings()), menus_.pictures);
+    switchList_->selectRow(std::min(selected, rowCount() - 1));
 }
 
 void SwitchPage::cycleRow(int row)

@@ -18,8 +18,9 @@ namespace quarlo {
 
 class KeyEdit;
 class PageHost;
-class ReportList;
+class ReportView;
 class SnapshotWindow;
+class SwitchModel;
 
 // What the Switch page's inputs were before a refill or a reopen.
 struct SwitchPageMemo {
@@ -72,7 +73,8 @@ private:
     KeyEdit* findEdit_;
     QPushButton* findButton_;
     QPushButton* findNextButton_;
-    ReportList* switchList_;
+    ReportView* switchList_;
+    SwitchModel* model_;
     QLabel* listEndLabel_; // where and why the list stops short of the array
 
     int lastFoundRow_ = 0;
@@ -80,6 +82,7 @@ private:
     void gotoEdited();
     void findEdited();
     void cycleRow(int row);
+    void showValues();
     void clearSnapshot();
     void changeSelected();
     bool loaded() const;

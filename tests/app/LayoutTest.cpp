@@ -239,7 +239,7 @@ void LayoutTest::pagesShowEverythingWhole()
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
     }
     // grown, the lists take the room and the captions stay whole
-    const QSize before = child<ReportList>(&w, "SwitchList")->size();
+    const QSize before = child<ReportView>(&w, "SwitchList")->size();
     w.resize(w.width() + 300, w.height() + 200);
     for (int i = 0; i < 5; ++i) {
         QWidget* page = win.showPage(i);
@@ -247,7 +247,7 @@ void LayoutTest::pagesShowEverythingWhole()
         const QStringList faults = faultsOf(page);
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(" grown: ") + faults.join(QStringLiteral("; "))));
     }
-    const QSize grown = child<ReportList>(&w, "SwitchList")->size();
+    const QSize grown = child<ReportView>(&w, "SwitchList")->size();
     QVERIFY(grown.width() > before.width() && grown.height() > before.height());
     // each statistic's value stays beside its caption in the grown list
     win.showPage(1);
@@ -295,10 +295,10 @@ void LayoutTest::snapshotWindowShowsItsWholeTitle()
         look.emplace(wanted);
     MainWindow& w = *win.w;
     win.showPage(2);
-    auto* switches = child<ReportList>(&w, "SwitchList");
+    auto* switches = child<ReportView>(&w, "SwitchList");
     child<QAction>(&w, "MnSnapCreate")->trigger();
     switches->selectRow(3);
-    const bool wasTrue = switches->topLevelItem(3)->icon(0).cacheKey() ==
+    const bool wasTrue = switches->model()->index(3, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
                          child<QAction>(&w, "MnTrue")->icon().cacheKey();
     child<QAction>(&w, wasTrue ? "MnFalse" : "MnTrue")->trigger();
     child<QAction>(&w, "MnSnapChange")->trigger();

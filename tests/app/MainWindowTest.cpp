@@ -830,7 +830,7 @@ void MainWindowTest::statusBarAnswersEveryCommand()
     child<QAction>(&w, "MnSysMenu")->trigger();
     QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
+    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(child<ReportView>(&w, "SwitchList")->rowCount()));
     child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
     QCOMPARE(status(), QStringLiteral("Switch #0003 set to False."));
     child<QAction>(&w, "MnUndo")->trigger();
@@ -1352,14 +1352,14 @@ void MainWindowTest::resizingGrowsTheLists()
         for (int i = 0; i < 3; ++i) {
             child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
             QTest::qWait(1);
-            lists[i] = child<ReportList>(&w, listNames[i])->size();
+            lists[i] = child<QAbstractItemView>(&w, listNames[i])->size();
         }
         w.resize(w.width() + 200, w.height() + 150);
         for (int i = 0; i < 3; ++i) {
             child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
             QWidget* page = child<QTabWidget>(&w, "SelectPage")->currentWidget();
             QTest::qWait(1);
-            const QSize grown = child<ReportList>(&w, listNames[i])->size();
+            const QSize grown = child<QAbstractItemView>(&w, listNames[i])->size();
             QVERIFY2(grown.width() > lists[i].width() && grown.height() > lists[i].height(), listNames[i]);
             for (QWidget* control : page->findChildren<QWidget*>()) {
                 if (!control->isVisible() || control->parentWidget() != page)
