@@ -3,7 +3,9 @@
 #include "Utility.h"
 #include "Version.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -15,7 +17,7 @@ namespace quarlo {
 
 QString aboutText()
 {
-    return QStringLiteral("Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
+    return QCoreApplication::translate("AboutDialog", "Quarlo %1\nSave editor for\nRPGXP and RPGVX games\n\n(c) 2026 Quarlo team")
         .arg(QString::fromLatin1(QuarloVersion));
 }
 
@@ -53,19 +55,30 @@ AboutDialog::AboutDialog(const QImage& picture, const QPixmap& icon, QWidget* ow
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About..."));
+    setWindowTitle(tr("About..."));
     if (owner)
         setWindowIcon(owner->windowIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(new AboutPicture(picture, icon, this));
+    // a text wider than the picture (a large font) widens the box: the picture's background
+    // colour goes on to its edge
+    auto* band = new QWidget(this);
+    QPalette bandColour = band->palette();
+    bandColour.setColor(QPalette::Window, picture.isNull() ? QColor(Qt::black) : picture.pixelColor(0, 0));
+    band->setPalette(bandColour);
+    band->setAutoFillBackground(true);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(new AboutPicture(picture, icon, band));
+    bandLayout->addStretch(1);
+    layout->addWidget(band);
     auto* text = new QLabel(aboutText(), this);
     text->setObjectName(QStringLiteral("AboutText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setContentsMargins(16, 8, 16, 0);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
     buttons->setContentsMargins(8, 0, 8, 0);

@@ -10,8 +10,13 @@
 
 #include "Settings.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace quarlo {
 
@@ -59,6 +64,28 @@ void goToTypedRow(const KeyEdit* box, ReportList* list)
     list->focusIfPossible();
 }
 
+void goToTypedRow(const KeyEdit* box, ReportView* view)
+{
+    bool ok = false;
+    const int row = box->text().toInt(&ok);
+    if (!ok || row < 0 || row >= view->rowCount())
+        return;
+    view->selectRow(row);
+    view->focusIfPossible();
+}
+
+int findRowWithText(const ReportView* view, const QString& text, int first)
+{
+    if (text.isEmpty() || !view->model())
+        return -1;
+    const QAbstractItemModel* model = view->model();
+    for (int r = std::max(first, 0); r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
+            return r;
+    }
+    return -1;
+}
+
 int findRowWithText(const ReportList* list, const QString& text, int first)
 {
     if (text.isEmpty())
@@ -68,6 +95,109 @@ int findRowWithText(const ReportList* list, const QString& text, int first)
             return r;
     }
     return -1;
+}
+
+int designedPixels(const QWidget* widget, int pixels)
+{
+    const int fontPixels = std::max(1, QFontInfo(widget->font()).pixelSize());
+    return std::max(pixels, pixels * fontPixels / 13);
+}
+
+namespace {
+
+class FontWatcher : public QObject {
+public:
+    FontWatcher(QWidget* widget, std::function<void()> refit) : QObject(widget), refit_(std::move(refit))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            refit_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> refit_;
+};
+
+void fitDigitsNow(QLineEdit* box, int digits)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QMargins margins = box->textMargins();
+    const int text = box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + margins.left() +
+                     margins.right() + 2 * 2; // the box's own inner margin on each side
+    const QSize size = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, box->fontMetrics().height()), box);
+    box->setFixedWidth(size.width());
+}
+
+} // namespace
+
+void refitOnFontChange(QWidget* widget, std::function<void()> refit)
+{
+    new FontWatcher(widget, std::move(refit));
+}
+
+void fitDigits(QLineEdit* box, int digits)
+{
+    fitDigitsNow(box, digits);
+    refitOnFontChange(box, [box, digits] { fitDigitsNow(box, digits); });
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) { setToolTip(text); });
+}
+
+// Where QStatusBar draws its message: from the left edge to the first permanent widget.
+QRect StatusBar::messageRect() const
+{
+    int left = 6;
+    int right = width() - 12;
+    // a gap, so that an ellipsis does not run into the first permanent widget
+    const int gap = fontMetrics().height() / 2 + 2;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        if (layoutDirection() == Qt::RightToLeft)
+            left = std::max(left, child->x() + child->width() + gap);
+        else
+            right = std::min(right, child->x() - gap);
+    }
+    return {left, 0, std::max(0, right - left), height()};
+}
+
+QString StatusBar::shownMessage() const
+{
+    return fontMetrics().elidedText(currentMessage(), Qt::ElideRight, messageRect().width());
+}
+
+void StatusBar::paintEvent(QPaintEvent* event)
+{
+    if (currentMessage().isEmpty()) {
+        QStatusBar::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow() || child->inherits("QSizeGrip"))
+            continue;
+        QStyleOption item;
+        item.rect = child->geometry().adjusted(-2, -1, 2, 1);
+        item.palette = palette();
+        item.state = QStyle::State_None;
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter, child);
+    }
+    painter.setPen(palette().windowText().color());
+    painter.drawText(messageRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownMessage());
 }
 
 QString formatNumber(int64_t value)
@@ -89,6 +219,9 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
 
 void ReportList::setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader)
 {
+    const bool first = captions_.isEmpty();
+    captions_ = captions;
+    widths_ = widths;
     setColumnCount(static_cast<int>(captions.size()));
     setHeaderLabels(captions);
     header()->setVisible(showHeader);
@@ -99,8 +232,19 @@ void ReportList::setColumns(const QStringList& captions, const QList<int>& width
         header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (widths.value(i) == 0)
             setColumnHidden(i, true);
-        else
-            setColumnWidth(i, widths.value(i));
+    }
+    applyWidths();
+    if (first)
+        refitOnFontChange(this, [this] { applyWidths(); });
+}
+
+void ReportList::applyWidths()
+{
+    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    for (int i = 0; i < captions_.size(); ++i) {
+        if (widths_.value(i) != 0 && header()->sectionResizeMode(i) == QHeaderView::Fixed)
+            setColumnWidth(i, std::max(designedPixels(this, widths_.value(i)),
+                                       header()->fontMetrics().horizontalAdvance(captions_[i]) + captionRoom));
     }
 }
 
@@ -144,6 +288,86 @@ void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit mouseDoubleClicked(event);
     QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+ReportView::ReportView(QWidget* parent) : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ReportView::setColumnWidths(const QList<int>& widths)
+{
+    const bool first = widths_.isEmpty();
+    widths_ = widths;
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    for (int i = 0; i < header()->count(); ++i)
+        header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
+    applyWidths();
+    if (first)
+        refitOnFontChange(this, [this] { applyWidths(); });
+}
+
+void ReportView::applyWidths()
+{
+    if (!model())
+        return;
+    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    for (int i = 1; i < std::min<int>(static_cast<int>(widths_.size()), header()->count()); ++i) {
+        const QString caption = model()->headerData(i, Qt::Horizontal).toString();
+        setColumnWidth(i, std::max(designedPixels(this, widths_[i]), header()->fontMetrics().horizontalAdvance(caption) + captionRoom));
+    }
+}
+
+int ReportView::selectedRow() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void ReportView::selectRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void ReportView::focusIfPossible()
+{
+    if (isEnabled() && isVisible())
+        setFocus();
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event)
+{
+    bool swallow = false;
+    emit keyPressed(event, &swallow);
+    if (!swallow)
+        QTreeView::keyPressEvent(event);
+}
+
+void ReportView::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyReleased(event);
+    QTreeView::keyReleaseEvent(event);
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit mouseDoubleClicked(event);
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void KeyEdit::keyPressEvent(QKeyEvent* event)

@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 
 class QPushButton;
@@ -30,7 +32,9 @@ class ReportList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit ReportList(QWidget* parent = nullptr);
-    // Column widths; a zero width hides the column (positions kept with a row).
+    // Column widths as designed for a 13 px font, scaled to the list's font and never narrower
+    // than the caption; a zero width hides the column (positions kept with a row). The first
+    // column takes what a grown list gains.
     void setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader);
     int selectedRow() const;
     void selectRow(int row);
@@ -46,6 +50,41 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void applyWidths();
+    QStringList captions_;
+    QList<int> widths_;
+};
+
+// A report-style view over a table model: whole rows, no editing, one selection. Column
+// widths are designed for a 13 px font and scaled to the view's font; the first column takes
+// what a grown view gains.
+class ReportView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    // Call once the model is set.
+    void setColumnWidths(const QList<int>& widths);
+    int rowCount() const { return model() ? model()->rowCount() : 0; }
+    int selectedRow() const;
+    void selectRow(int row);
+    // Takes the keyboard focus when it can (enabled and shown).
+    void focusIfPossible();
+
+signals:
+    void keyPressed(QKeyEvent* event, bool* swallow);
+    void keyReleased(QKeyEvent* event);
+    void mouseDoubleClicked(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void applyWidths();
+    QList<int> widths_;
 };
 
 // An edit box that tells about key releases (Enter presses the box's button).
@@ -62,8 +101,30 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
-// The size the pages are drawn at: the smallest they get, the window's designed size.
-inline constexpr QSize PageDesignedSize{555, 336};
+// A length designed for a 13 px font, in the widget's own font.
+int designedPixels(const QWidget* widget, int pixels);
+// A number box as wide as `digits` digits and its frame, however wide its row, also after the
+// user changes the font.
+void fitDigits(QLineEdit* box, int digits);
+// Runs `refit` whenever the widget's font or style changes: sizes taken from a font follow it.
+void refitOnFontChange(QWidget* widget, std::function<void()> refit);
+
+// A status bar that shortens a message too long for it with an ellipsis instead of cutting it
+// through a letter; currentMessage() stays whole and the full text is the bar's tooltip.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+    Q_PROPERTY(QString shownMessage READ shownMessage)
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    // The message as drawn at the bar's present width.
+    QString shownMessage() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect messageRect() const;
+};
 
 // The Go to box of a numbered list (switches, variables), where the number is the row: Up and
 // Down step it within the list.
@@ -73,8 +134,10 @@ void stepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount);
 void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount);
 // Selects the row the Go to box names.
 void goToTypedRow(const KeyEdit* box, ReportList* list);
+void goToTypedRow(const KeyEdit* box, ReportView* view);
 // The first row from `first` on whose first column holds text, case ignored; -1 when none.
 int findRowWithText(const ReportList* list, const QString& text, int first);
+int findRowWithText(const ReportView* view, const QString& text, int first);
 
 // A number as the user's locale writes it, for the status bar.
 QString formatNumber(int64_t value);
@@ -82,13 +145,15 @@ QString formatNumber(int64_t value);
 // A settings name (raw bytes) as the window shows it.
 QString displayName(const std::string& raw);
 
-// Builds a child at its designed rectangle and gives it its name.
+// Builds a child, names it and gives it the accessible name that says what it is for (empty:
+// a caption or a button's text names it).
 template <typename W, typename... Args>
-W* placeControl(QWidget* parent, const char* name, int x, int y, int w, int h, Args&&... args)
+W* makeControl(QWidget* parent, const char* name, const QString& accessibleName, Args&&... args)
 {
     auto* widget = new W(std::forward<Args>(args)..., parent);
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
     return widget;
 }
 

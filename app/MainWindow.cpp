@@ -34,7 +34,7 @@ namespace quarlo {
 
 namespace {
 
-// The designed client area: the window's default and smallest size, less menu and status bar.
+// The designed client area: the window's default size, less menu and status bar.
 constexpr int ClientWidth = 579;
 constexpr int ClientHeight = 389;
 
@@ -79,10 +79,6 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
     setObjectName(QStringLiteral("TMainF"));
     pumpClock_.start();
     try {
-        QFont windowFont = font();
-        windowFont.setPixelSize(13);
-        setFont(windowFont);
-
         auto* central = new QWidget(this);
         setCentralWidget(central);
         buildPages(central);
@@ -191,6 +187,7 @@ void MainWindow::buildPages(QWidget* central)
 
     statusFile_ = new QLabel(this);
     statusFile_->setObjectName(QStringLiteral("StatusFile"));
+    setStatusBar(new StatusBar(this));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addPermanentWidget(statusFile_);
 }
@@ -424,8 +421,8 @@ void MainWindow::showAtStart()
         return;
     setWindowTitle(titleBase_);
     const QSize designed(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    setMinimumSize(designed.expandedTo(minimumSizeHint()));
-    resize(minimumSize());
+    // the smallest is what the layouts need in the user's font
+    resize(designed.expandedTo(minimumSizeHint()));
     setAcceptDrops(true);
     restoreGeometryFromSettings();
     show();

@@ -1,6 +1,5 @@
 #include "ObjectsPage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "ObjectModel.h"
 #include "PageHost.h"
@@ -8,12 +7,14 @@
 #include "Utility.h"
 
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -37,43 +38,45 @@ bool writable(const std::string& type)
 
 ObjectsPage::ObjectsPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    pathEdit_ = placeControl<KeyEdit>(this, "ObjPathEdit", 12, 12, 382, 24);
-    pathEdit_->setPlaceholderText(QStringLiteral("A path, e.g. Game_Party.@gold"));
-    pathEdit_->setToolTip(QStringLiteral("The chosen value's path; type one and press Enter to go there"));
-    gotoButton_ = placeControl<QPushButton>(this, "ObjGoto", 400, 11, 68, 25, QStringLiteral("Go &to"));
-    copyButton_ = placeControl<QPushButton>(this, "ObjCopyPath", 474, 11, 68, 25, QStringLiteral("&Copy"));
-    copyButton_->setToolTip(QStringLiteral("Copies the chosen value's path"));
-    findEdit_ = placeControl<KeyEdit>(this, "ObjFindEdit", 12, 44, 382, 24);
-    findEdit_->setToolTip(QStringLiteral("Text to find in names and values"));
-    findButton_ = placeControl<QPushButton>(this, "ObjFind", 400, 43, 68, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = placeControl<QPushButton>(this, "ObjNext", 474, 43, 68, 25, QStringLiteral("Ne&xt"));
-    view_ = placeControl<QTreeView>(this, "ObjectTree", 12, 76, 530, 216);
+    pathEdit_ = makeControl<KeyEdit>(this, "ObjPathEdit", tr("Path of the chosen value"));
+    pathEdit_->setPlaceholderText(tr("A path, e.g. Game_Party.@gold"));
+    pathEdit_->setToolTip(tr("The chosen value's path; type one and press Enter to go there"));
+    gotoButton_ = makeControl<QPushButton>(this, "ObjGoto", {}, tr("Go &to"));
+    copyButton_ = makeControl<QPushButton>(this, "ObjCopyPath", {}, tr("&Copy"));
+    copyButton_->setToolTip(tr("Copies the chosen value's path"));
+    findEdit_ = makeControl<KeyEdit>(this, "ObjFindEdit", tr("Text to find in names and values"));
+    findEdit_->setToolTip(tr("Text to find in names and values"));
+    findButton_ = makeControl<QPushButton>(this, "ObjFind", {}, tr("Fi&nd"));
+    findNextButton_ = makeControl<QPushButton>(this, "ObjNext", {}, tr("Ne&xt"));
+    view_ = makeControl<QTreeView>(this, "ObjectTree", tr("Every value of the save"));
     model_ = new ObjectModel(host_.document(), host_.settings(), this);
     view_->setModel(model_);
     view_->setUniformRowHeights(true); // a hash of 300,000 rows scrolls without measuring each
     view_->setAllColumnsShowFocus(true);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->header()->setStretchLastSection(false);
-    view_->header()->resizeSection(ObjectModel::NameColumn, 150);
-    view_->header()->resizeSection(ObjectModel::TypeColumn, 90);
-    view_->header()->resizeSection(ObjectModel::ValueColumn, 130);
     view_->header()->setSectionResizeMode(ObjectModel::ValueColumn, QHeaderView::Stretch);
-    view_->header()->resizeSection(ObjectModel::GameNameColumn, 90);
-    view_->header()->resizeSection(ObjectModel::OffsetColumn, 66);
-    valueLabel_ = placeControl<QLabel>(this, "ObjValueLabel", 12, 300, 44, 24, QStringLiteral("&Value:"));
-    valueEdit_ = placeControl<KeyEdit>(this, "ObjValueEdit", 58, 300, 336, 24);
+    fitColumns();
+    refitOnFontChange(view_, [this] { fitColumns(); });
+    valueLabel_ = makeControl<QLabel>(this, "ObjValueLabel", {}, tr("&Value:"));
+    valueEdit_ = makeControl<KeyEdit>(this, "ObjValueEdit", tr("New value of the chosen row"));
     valueLabel_->setBuddy(valueEdit_);
-    setButton_ = placeControl<QPushButton>(this, "ObjSet", 400, 299, 68, 25, QStringLiteral("&Set"));
+    setButton_ = makeControl<QPushButton>(this, "ObjSet", {}, tr("&Set"));
 
-    auto* layout = new AnchorLayout(this, PageDesignedSize);
-    layout->anchor(pathEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    layout->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, copyButton_, findButton_, findNextButton_})
-        layout->anchor(w, Qt::RightEdge | Qt::TopEdge);
-    layout->anchor(view_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    layout->anchor(valueLabel_, Qt::LeftEdge | Qt::BottomEdge);
-    layout->anchor(valueEdit_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
-    layout->anchor(setButton_, Qt::RightEdge | Qt::BottomEdge);
+    // the boxes share one column, the buttons the two beside it
+    auto* page = new QGridLayout(this);
+    page->addWidget(pathEdit_, 0, 0, 1, 2);
+    page->addWidget(gotoButton_, 0, 2);
+    page->addWidget(copyButton_, 0, 3);
+    page->addWidget(findEdit_, 1, 0, 1, 2);
+    page->addWidget(findButton_, 1, 2);
+    page->addWidget(findNextButton_, 1, 3);
+    page->addWidget(view_, 2, 0, 1, 4);
+    page->addWidget(valueLabel_, 3, 0);
+    page->addWidget(valueEdit_, 3, 1);
+    page->addWidget(setButton_, 3, 2);
+    page->setColumnStretch(1, 1);
+    page->setRowStretch(2, 1);
 
     connect(gotoButton_, &QPushButton::clicked, this, &ObjectsPage::goToPath);
     connect(pathEdit_, &QLineEdit::textChanged, this, [this] { gotoButton_->setEnabled(loaded() && !pathEdit_->text().trimmed().isEmpty()); });
@@ -85,11 +88,11 @@ ObjectsPage::ObjectsPage(PageHost& host, QWidget* parent) : QWidget(parent), hos
         if (const std::optional<ObjectRef> ref = chosen()) {
             const std::string path = pathText(*ref);
             if (path.empty()) {
-                host_.showStatus(QStringLiteral("No path leads to that value: a key on the way is no literal."));
+                host_.showStatus(tr("No path leads to that value: a key on the way is no literal."));
                 return;
             }
             QGuiApplication::clipboard()->setText(QString::fromStdString(path));
-            host_.showStatus(QStringLiteral("Copied %1.").arg(QString::fromStdString(path)));
+            host_.showStatus(tr("Copied %1.").arg(QString::fromStdString(path)));
         }
     });
     connect(findEdit_, &QLineEdit::textChanged, this, [this] {
@@ -140,6 +143,27 @@ ObjectsPage::ObjectsPage(PageHost& host, QWidget* parent) : QWidget(parent), hos
     reset();
 }
 
+// Column widths designed for a 13 px font, in the view's font.
+void ObjectsPage::fitColumns()
+{
+    view_->header()->resizeSection(ObjectModel::NameColumn, designedPixels(view_, 150));
+    view_->header()->resizeSection(ObjectModel::TypeColumn, designedPixels(view_, 110));
+    view_->header()->resizeSection(ObjectModel::ValueColumn, designedPixels(view_, 130));
+    view_->header()->resizeSection(ObjectModel::GameNameColumn, designedPixels(view_, 90));
+    view_->header()->resizeSection(ObjectModel::OffsetColumn, designedPixels(view_, 66));
+    // the fixed columns and some of the values side by side, without scrolling
+    const QHeaderView* header = view_->header();
+    int fixed = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (c != ObjectModel::ValueColumn && !header->isSectionHidden(c))
+            fixed += header->sectionSize(c);
+    }
+    const QString value = model_->headerData(ObjectModel::ValueColumn, Qt::Horizontal).toString();
+    const int valueRoom = std::max(header->fontMetrics().horizontalAdvance(value) + 24, designedPixels(view_, 90));
+    view_->setMinimumWidth(fixed + valueRoom + 2 * view_->frameWidth() +
+                           view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
+}
+
 ObjectsPage::~ObjectsPage()
 {
     host_.document().removeListener(this);
@@ -181,7 +205,7 @@ void ObjectsPage::fill()
         reload();
     else if (needsRestore_)
         restoreView();
-    host_.showStatus(QStringLiteral("%1 dumps in the save.").arg(formatNumber(static_cast<int64_t>(model_->tree().dumpCount()))));
+    host_.showStatus(tr("%1 dumps in the save.").arg(formatNumber(static_cast<int64_t>(model_->tree().dumpCount()))));
     view_->setFocus();
 }
 
@@ -281,10 +305,10 @@ void ObjectsPage::rowChosen()
         const QSignalBlocker block(valueEdit_);
         valueEdit_->setText(ObjectModel::valueText(d));
     } else if (!restoring_) {
-        const QString what = d.type == "link" ? QStringLiteral("a link to %1").arg(QString::fromStdString(d.text))
-                             : d.type == "String" ? QStringLiteral("text that is not UTF-8")
-                                                  : QStringLiteral("a %1").arg(QString::fromStdString(d.type));
-        host_.showStatus(QStringLiteral("%1 holds %2: it is shown, not written.")
+        const QString what = d.type == "link" ? tr("a link to %1").arg(QString::fromStdString(d.text))
+                             : d.type == "String" ? tr("text that is not UTF-8")
+                                                  : tr("a %1").arg(QString::fromStdString(d.type));
+        host_.showStatus(tr("%1 holds %2: it is shown, not written.")
                              .arg(QString::fromStdString(tree.nameOf(*ref)), what));
     }
     valueEdited();
@@ -354,12 +378,12 @@ void ObjectsPage::setValue()
         host_.ui().showError(host_.window(), QString::fromStdString(written.message()));
         return;
     }
-    QString status = QStringLiteral("%1 set to %2.").arg(QString::fromStdString(name),
+    QString status = tr("%1 set to %2.").arg(QString::fromStdString(name),
                                                          value->kind == PathLiteral::Kind::String
                                                              ? valueEdit_->text()
                                                              : QString::fromStdString(literalText(*value)));
     if (!elsewhere.isEmpty())
-        status += QStringLiteral(" The same object is also seen at %1.").arg(elsewhere.join(QStringLiteral(", ")));
+        status += tr(" The same object is also seen at %1.").arg(elsewhere.join(QStringLiteral(", ")));
     host_.showStatus(status);
 }
 
@@ -411,13 +435,13 @@ void ObjectsPage::findText(bool next)
     const std::optional<ObjectRef> found = model_->tree().findText(text.toStdString(), from);
     if (!found) {
         findNextButton_->setEnabled(false);
-        host_.showStatus(QStringLiteral("\"%1\" is not in the save.").arg(text));
+        host_.showStatus(tr("\"%1\" is not in the save.").arg(text));
         return;
     }
     choose(*found);
     findNextButton_->setEnabled(true);
     if (from && (found->dump < from->dump || (found->dump == from->dump && found->node <= from->node)))
-        host_.showStatus(QStringLiteral("Found from the start again."));
+        host_.showStatus(tr("Found from the start again."));
     view_->setFocus();
 }
 

@@ -42,6 +42,7 @@ public:
 
 private:
     void imageChanged() override;
+    void fitColumns();
     void reload();
     void restoreView();
     void rowChosen();

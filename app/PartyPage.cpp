@@ -1,7 +1,6 @@
 #include "PartyPage.h"
 
 #include "AboutDialog.h"
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "NumericInput.h"
 #include "PageHost.h"
@@ -11,11 +10,14 @@
 #include "Utility.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -23,78 +25,124 @@ namespace quarlo {
 
 PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    pictureGroup_ = placeControl<QGroupBox>(this, "GrpBoxImg", 4, 0, 134, 252);
-    picture_ = placeControl<PictureBox>(pictureGroup_, "ImgBox", 3, 10, 128, 239);
+    pictureGroup_ = makeControl<QGroupBox>(this, "GrpBoxImg", {});
+    picture_ = makeControl<PictureBox>(pictureGroup_, "ImgBox", {});
     picture_->setAlignment(Qt::AlignCenter);
+    picture_->setMinimumSize(128, 128);
 
-    goldGroup_ = placeControl<QGroupBox>(this, "GrpBox", 147, 0, 402, 252);
-    goldEdit_ = placeControl<KeyEdit>(goldGroup_, "GoldEdit", 8, 16, 70, 24);
+    goldGroup_ = makeControl<QGroupBox>(this, "GrpBox", {});
+    goldEdit_ = makeControl<KeyEdit>(goldGroup_, "GoldEdit", tr("Gold"));
     goldEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     goldEdit_->setMaxLength(7);
-    goldSetButton_ = placeControl<QPushButton>(goldGroup_, "GoldSet", 84, 16, 70, 25, QStringLiteral("Set G&old"));
-    countLabel_ = placeControl<QLabel>(goldGroup_, "CountLabel", 160, 16, 64, 24);
+    fitDigits(goldEdit_, 7);
+    goldSetButton_ = makeControl<QPushButton>(goldGroup_, "GoldSet", {}, tr("Set G&old"));
+    // a sunken box the style draws whole, with the count inside it
+    countFrame_ = makeControl<QFrame>(goldGroup_, "CountBevel", {});
+    countFrame_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    countLabel_ = makeControl<QLabel>(countFrame_, "CountLabel", tr("Entries in the list"));
     countLabel_->setAlignment(Qt::AlignCenter);
-    countFrame_ = placeControl<QFrame>(goldGroup_, "CountBevel", 160, 16, 64, 24);
-    countFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    countFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inventoryBox_ = placeControl<QComboBox>(goldGroup_, "SelectBox", 230, 16, 164, 24);
-    itemList_ = placeControl<ReportList>(goldGroup_, "ItemList", 8, 47, 386, 196);
-    listEndLabel_ = placeControl<QLabel>(goldGroup_, "InventoryEnd", 8, 211, 386, 32);
+    auto fitCount = [this] { countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(QStringLiteral("00000"))); };
+    fitCount();
+    refitOnFontChange(countLabel_, fitCount);
+    auto* countArea = new QHBoxLayout(countFrame_);
+    countArea->setContentsMargins(2, 0, 2, 0);
+    countArea->addWidget(countLabel_);
+    inventoryBox_ = makeControl<QComboBox>(goldGroup_, "SelectBox", tr("Inventory"));
+    itemList_ = makeControl<ReportList>(goldGroup_, "ItemList", tr("Inventory items"));
+    listEndLabel_ = makeControl<QLabel>(goldGroup_, "InventoryEnd", {});
     listEndLabel_->setTextFormat(Qt::PlainText);
     listEndLabel_->setWordWrap(true);
     listEndLabel_->hide();
-    itemList_->setColumns({QStringLiteral("Item"), QStringLiteral("Amount")}, {294, 60}, true);
+    itemList_->setColumns({tr("Item"), tr("Amount")}, {294, 60}, true);
     itemList_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     itemList_->header()->setSectionsClickable(true);
     itemList_->setEnabled(false);
 
-    addGroup_ = placeControl<QGroupBox>(this, "GrpBoxAdd", 4, 254, 268, 78);
-    addItemBox_ = placeControl<QComboBox>(addGroup_, "ItemBox", 8, 16, 252, 24);
-    addAmountEdit_ = placeControl<KeyEdit>(addGroup_, "AddNum", 8, 46, 32, 22);
+    addGroup_ = makeControl<QGroupBox>(this, "GrpBoxAdd", {});
+    addItemBox_ = makeControl<QComboBox>(addGroup_, "ItemBox", tr("Item to add"));
+    addAmountEdit_ = makeControl<KeyEdit>(addGroup_, "AddNum", tr("Amount to add"));
     addAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addAmountEdit_->setMaxLength(2);
-    addAmountStepper_ = placeControl<UpDown>(addGroup_, "AddUD", 40, 46, 22, 22);
+    fitDigits(addAmountEdit_, 2);
+    addAmountStepper_ = makeControl<UpDown>(addGroup_, "AddUD", tr("Amount to add"));
     addAmountStepper_->setRange(1, 99);
     addAmountStepper_->setBuddy(addAmountEdit_);
     addAmountStepper_->setPosition(1);
-    addMinMaxButton_ = placeControl<QPushButton>(addGroup_, "AddMM", 70, 45, 70, 25, QStringLiteral("Mi&n/Max"));
-    addItemButton_ = placeControl<QPushButton>(addGroup_, "AddItem", 190, 45, 70, 25, QStringLiteral("&Add Item"));
+    addMinMaxButton_ = makeControl<QPushButton>(addGroup_, "AddMM", {}, tr("Mi&n/Max"));
+    addItemButton_ = makeControl<QPushButton>(addGroup_, "AddItem", {}, tr("&Add Item"));
 
-    setGroup_ = placeControl<QGroupBox>(this, "GrpBoxSet", 281, 254, 268, 78);
-    setItemLabel_ = placeControl<QLabel>(setGroup_, "ItemText", 8, 17, 252, 22);
+    setGroup_ = makeControl<QGroupBox>(this, "GrpBoxSet", {});
+    setItemLabel_ = makeControl<QLabel>(setGroup_, "ItemText", tr("Chosen item"));
     setItemLabel_->setFrameStyle(QFrame::Box | QFrame::Plain);
     setItemLabel_->setBackgroundRole(QPalette::Base);
     setItemLabel_->setAutoFillBackground(true);
     setItemLabel_->setTextFormat(Qt::PlainText);
-    setAmountEdit_ = placeControl<KeyEdit>(setGroup_, "SetNum", 8, 46, 32, 22);
+    setItemLabel_->setMinimumHeight(addItemBox_->sizeHint().height());
+    setItemLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAmountEdit_ = makeControl<KeyEdit>(setGroup_, "SetNum", tr("Amount to set"));
     setAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAmountEdit_->setMaxLength(2);
-    setAmountStepper_ = placeControl<UpDown>(setGroup_, "SetUD", 40, 46, 22, 22);
+    fitDigits(setAmountEdit_, 2);
+    setAmountStepper_ = makeControl<UpDown>(setGroup_, "SetUD", tr("Amount to set"));
     setAmountStepper_->setRange(0, 99);
     setAmountStepper_->setBuddy(setAmountEdit_);
-    setMinMaxButton_ = placeControl<QPushButton>(setGroup_, "SetMM", 70, 45, 70, 25, QStringLiteral("Min/Ma&x"));
-    setItemButton_ = placeControl<QPushButton>(setGroup_, "SetItem", 190, 45, 70, 25, QStringLiteral("Set &Item"));
+    setMinMaxButton_ = makeControl<QPushButton>(setGroup_, "SetMM", {}, tr("Min/Ma&x"));
+    setItemButton_ = makeControl<QPushButton>(setGroup_, "SetItem", {}, tr("Set &Item"));
+
+    auto* pictureArea = new QVBoxLayout(pictureGroup_);
+    pictureArea->addWidget(picture_);
+
+    auto* goldArea = new QGridLayout(goldGroup_);
+    goldArea->addWidget(goldEdit_, 0, 0);
+    goldArea->addWidget(goldSetButton_, 0, 1);
+    goldArea->addWidget(countFrame_, 0, 2);
+    goldArea->addWidget(inventoryBox_, 0, 4);
+    goldArea->setColumnStretch(3, 1);
+    goldArea->addWidget(itemList_, 1, 0, 1, 5);
+    goldArea->addWidget(listEndLabel_, 2, 0, 1, 5);
+    goldArea->setRowStretch(1, 1);
+
+    // the number and its arrows as one box
+    auto amountPair = [](KeyEdit* edit, UpDown* stepper) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(edit);
+        pair->addWidget(stepper);
+        return pair;
+    };
+    auto* addArea = new QGridLayout(addGroup_);
+    addArea->addWidget(addItemBox_, 0, 0, 1, 4);
+    addArea->addLayout(amountPair(addAmountEdit_, addAmountStepper_), 1, 0);
+    addArea->addWidget(addMinMaxButton_, 1, 1);
+    addArea->setColumnStretch(2, 1);
+    addArea->addWidget(addItemButton_, 1, 3);
+
+    auto* setArea = new QGridLayout(setGroup_);
+    setArea->addWidget(setItemLabel_, 0, 0, 1, 4);
+    setArea->addLayout(amountPair(setAmountEdit_, setAmountStepper_), 1, 0);
+    setArea->addWidget(setMinMaxButton_, 1, 1);
+    setArea->setColumnStretch(2, 1);
+    setArea->addWidget(setItemButton_, 1, 3);
 
     // the list and the picture grow with the window; the add and set boxes stay at the bottom
-    auto* page = new AnchorLayout(this, PageDesignedSize);
-    page->anchor(pictureGroup_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
-    page->anchor(goldGroup_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    page->anchor(addGroup_, Qt::LeftEdge | Qt::BottomEdge);
-    page->anchor(setGroup_, Qt::RightEdge | Qt::BottomEdge);
-    auto* pictureArea = new AnchorLayout(pictureGroup_, pictureGroup_->size());
-    pictureArea->anchor(picture_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
-    goldArea_ = new AnchorLayout(goldGroup_, goldGroup_->size());
-    goldArea_->anchor(inventoryBox_, Qt::RightEdge | Qt::TopEdge);
-    goldArea_->anchor(itemList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    goldArea_->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    auto* page = new QGridLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pictureGroup_);
+    top->addWidget(goldGroup_, 1);
+    page->addLayout(top, 0, 0, 1, 2);
+    page->addWidget(addGroup_, 1, 0);
+    page->addWidget(setGroup_, 1, 1);
+    page->setRowStretch(0, 1);
+    page->setColumnStretch(0, 1);
+    page->setColumnStretch(1, 1);
 
     // short captions say more on hover
-    addMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to add between 1 and 99"));
-    setMinMaxButton_->setToolTip(QStringLiteral("Switch the amount to set between 0 and 99"));
-    countLabel_->setToolTip(QStringLiteral("Entries in the list"));
+    addMinMaxButton_->setToolTip(tr("Switch the amount to add between 1 and 99"));
+    setMinMaxButton_->setToolTip(tr("Switch the amount to set between 0 and 99"));
+    countLabel_->setToolTip(tr("Entries in the list"));
     picture_->setToolTip(aboutText());
 
-    inventoryBox_->addItems({QStringLiteral("Armors"), QStringLiteral("Weapons"), QStringLiteral("Items")});
+    inventoryBox_->addItems({tr("Armors"), tr("Weapons"), tr("Items")});
 
     connect(picture_, &PictureBox::doubleClicked, this, [this] { host_.showAboutDialog(); });
     connect(goldSetButton_, &QPushButton::clicked, this, &PartyPage::setGold);
@@ -168,10 +216,8 @@ void PartyPage::reset(bool loaded)
 
 void PartyPage::showListEnd(const QString& text)
 {
-    static const QRect listArea(8, 47, 386, 196);
     listEndLabel_->setText(text);
     listEndLabel_->setVisible(!text.isEmpty());
-    goldArea_->redesign(itemList_, text.isEmpty() ? listArea : listArea.adjusted(0, 0, 0, -34));
 }
 
 void PartyPage::setLocked(bool locked)
@@ -213,7 +259,7 @@ void PartyPage::fill()
         goldEdit_->setText(QString::number(editor_.gold()));
 
     showRows(-1, true);
-    host_.showStatus(QStringLiteral("%1: %2 in the list.")
+    host_.showStatus(tr("%1: %2 in the list.")
                          .arg(inventoryBox_->currentText(), formatNumber(itemList_->topLevelItemCount())));
     for (const std::string& name : editor_.offer()) {
         addItemBox_->addItem(displayName(name));
@@ -365,7 +411,7 @@ void PartyPage::setGold()
         return;
     goldEdit_->setText(QString::number(editor_.gold()));
     if (editor_.gold() == wanted)
-        host_.showStatus(QStringLiteral("Gold set to %1.").arg(formatNumber(wanted)));
+        host_.showStatus(tr("Gold set to %1.").arg(formatNumber(wanted)));
 }
 
 void PartyPage::addItemClicked(QObject* sender)
@@ -386,7 +432,7 @@ void PartyPage::addItemClicked(QObject* sender)
     const auto row = editor_.addItem(host_.document(), static_cast<size_t>(chosen), amount, &next);
     if (!row || !loaded())
         return;
-    host_.showStatus(QStringLiteral("Added %1 \u00d7 %2.").arg(formatNumber(amount), name));
+    host_.showStatus(tr("Added %1 \u00d7 %2.").arg(formatNumber(amount), name));
     showRows(static_cast<int>(*row));
     {
         const QSignalBlocker block(addItemBox_);
@@ -416,7 +462,7 @@ void PartyPage::setItemClicked(QObject* sender)
     const QString name = itemList_->topLevelItem(row)->text(0);
     const auto moved = editor_.setItem(host_.document(), static_cast<size_t>(row), n);
     if (moved && loaded())
-        host_.showStatus(QStringLiteral("%1 set to %2.").arg(name, formatNumber(n)));
+        host_.showStatus(tr("%1 set to %2.").arg(name, formatNumber(n)));
     if (!loaded())
         return;
     showRows(moved ? static_cast<int>(*moved) : row);

@@ -13,8 +13,6 @@ class QTreeWidgetItem;
 
 namespace quarlo {
 
-class AnchorLayout;
-
 class KeyEdit;
 class PageHost;
 class PictureBox;
@@ -51,7 +49,6 @@ private:
     QPushButton* goldSetButton_;
     QLabel* countLabel_;
     QLabel* listEndLabel_;  // why the list stops short of the hash, when it does
-    AnchorLayout* goldArea_;
     QFrame* countFrame_;
     QComboBox* inventoryBox_;
     ReportList* itemList_;

@@ -1,6 +1,5 @@
 #include "PlayerPage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -8,11 +7,15 @@
 #include "Settings.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,40 +24,53 @@ namespace quarlo {
 
 PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    nameLabel_ = placeControl<QLabel>(this, "NameLabel", 12, 12, 270, 24);
+    // a sunken box the style draws whole, with the name line inside it
+    nameFrame_ = makeControl<QFrame>(this, "NameBevel", {});
+    nameFrame_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    nameLabel_ = makeControl<QLabel>(nameFrame_, "NameLabel", tr("Actor's name, class and level"));
     nameLabel_->setAlignment(Qt::AlignCenter);
     nameLabel_->setTextFormat(Qt::PlainText);
-    nameFrame_ = placeControl<QFrame>(this, "NameBevel", 12, 12, 270, 24);
-    nameFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    nameFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* nameArea = new QHBoxLayout(nameFrame_);
+    nameArea->setContentsMargins(4, 2, 4, 2);
+    nameArea->addWidget(nameLabel_);
 
     const char* labelNames[] = {"LabelA", "LabelB", "LabelC", "LabelD", "LabelE"};
-    const char* labelTexts[] = {"Weapon:", "Shield:", "Helmet:", "Armor:", "Accessory:"};
+    const QString labelTexts[] = {tr("Weapon:"), tr("Shield:"), tr("Helmet:"), tr("Armor:"), tr("Accessory:")};
+    const QString boxTexts[] = {tr("Weapon"), tr("Shield"), tr("Helmet"), tr("Armor"), tr("Accessory")};
     const char* boxNames[] = {"BoxWeapon", "BoxArmor1", "BoxArmor2", "BoxArmor3", "BoxArmor4"};
-    for (int i = 0; i < 5; ++i) {
-        const int y = 42 + 30 * i;
-        equipmentLabels_[static_cast<size_t>(i)] = placeControl<QLabel>(this, labelNames[i], 12, y, 70, 24, QString::fromLatin1(labelTexts[i]));
-        equipmentLabels_[static_cast<size_t>(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        equipmentBoxes_[static_cast<size_t>(i)] = placeControl<QComboBox>(this, boxNames[i], 84, y, 198, 24);
+    for (size_t i = 0; i < 5; ++i) {
+        equipmentLabels_[i] = makeControl<QLabel>(this, labelNames[i], {}, labelTexts[i]);
+        equipmentLabels_[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        equipmentBoxes_[i] = makeControl<QComboBox>(this, boxNames[i], boxTexts[i]);
+        equipmentBoxes_[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        equipmentBoxes_[i]->setMinimumContentsLength(12);
+        equipmentLabels_[i]->setBuddy(equipmentBoxes_[i]);
     }
-    skillList_ = placeControl<ReportList>(this, "SkillList", 12, 200, 270, 94);
-    skillList_->setColumns({QStringLiteral("Skill")}, {236}, true);
+    skillList_ = makeControl<ReportList>(this, "SkillList", tr("Skills"));
+    skillList_->setColumns({tr("Skill")}, {236}, true);
     skillList_->setFocusPolicy(Qt::ClickFocus);
-    skillsEndLabel_ = placeControl<QLabel>(this, "SkillsEnd", 12, 262, 270, 32);
+    skillsEndLabel_ = makeControl<QLabel>(this, "SkillsEnd", {});
     skillsEndLabel_->setTextFormat(Qt::PlainText);
     skillsEndLabel_->setWordWrap(true);
     skillsEndLabel_->hide();
-    skillBox_ = placeControl<QComboBox>(this, "SkillBox", 12, 300, 193, 24);
-    skillAddButton_ = placeControl<QPushButton>(this, "SkillAdd", 212, 300, 70, 25, QStringLiteral("Add S&kill"));
+    skillBox_ = makeControl<QComboBox>(this, "SkillBox", tr("Skill to add"));
+    skillBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    skillBox_->setMinimumContentsLength(10);
+    skillAddButton_ = makeControl<QPushButton>(this, "SkillAdd", {}, tr("Add S&kill"));
 
     // the statistics, equipment and skills below are the chosen actor's
-    actorLabel_ = placeControl<QLabel>(this, "ActorLabel", 298, 12, 42, 24, QStringLiteral("&Actor:"));
-    actorBox_ = placeControl<QComboBox>(this, "ActorBox", 342, 12, 208, 24);
+    actorLabel_ = makeControl<QLabel>(this, "ActorLabel", {}, tr("&Actor:"));
+    actorBox_ = makeControl<QComboBox>(this, "ActorBox", tr("Actor"));
+    actorBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    actorBox_->setMinimumContentsLength(12);
     actorLabel_->setBuddy(actorBox_);
-    actorBox_->setToolTip(QStringLiteral("Every actor the save stores, by id"));
-    statisticsList_ = placeControl<ReportList>(this, "ActorList", 298, 42, 220, 220);
-    // a few pixels wider than designed: "Intelligence Plus" and ten digits must both fit
+    actorBox_->setToolTip(tr("Every actor the save stores, by id"));
+    statisticsList_ = makeControl<ReportList>(this, "ActorList", tr("Statistics"));
     statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
+    // the values stay beside their captions however wide the list grows
+    statisticsList_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    statisticsList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     QPalette palette = statisticsList_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     statisticsList_->setPalette(palette);
@@ -65,31 +81,60 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         statisticsList_->addTopLevelItem(item);
     }
+    fitStatistics();
+    refitOnFontChange(statisticsList_, [this] { fitStatistics(); });
 
-    adjustBar_ = placeControl<QSlider>(this, "AdjustBar", 522, 42, 28, 220, Qt::Vertical);
+    adjustBar_ = makeControl<QSlider>(this, "AdjustBar", tr("New value of the chosen statistic"), Qt::Vertical);
     adjustBar_->setRange(0, 99);
     adjustBar_->setTickPosition(QSlider::NoTicks);
     adjustBar_->setInvertedAppearance(false);
     // experience runs to millions: a value the bar can only reach in thousands of steps is typed
-    adjustEdit_ = placeControl<QSpinBox>(this, "AdjustEdit", 438, 268, 112, 25);
+    adjustEdit_ = makeControl<QSpinBox>(this, "AdjustEdit", tr("New value of the chosen statistic, typed"));
     adjustEdit_->setRange(0, 99);
     adjustEdit_->setKeyboardTracking(false);
     adjustEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    discardButton_ = placeControl<QPushButton>(this, "Discard", 372, 300, 70, 25, QStringLiteral("&Discard"));
-    changeButton_ = placeControl<QPushButton>(this, "Change", 448, 300, 70, 25, QStringLiteral("&Change"));
-    auto* page = new AnchorLayout(this, PageDesignedSize);
-    layout_ = page;
-    page->anchor(skillList_, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
-    page->anchor(skillsEndLabel_, Qt::LeftEdge | Qt::BottomEdge);
-    page->anchor(skillBox_, Qt::LeftEdge | Qt::BottomEdge);
-    page->anchor(skillAddButton_, Qt::LeftEdge | Qt::BottomEdge);
-    page->anchor(actorBox_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    page->anchor(statisticsList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    page->anchor(adjustBar_, Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
-    for (QWidget* w : std::initializer_list<QWidget*>{adjustEdit_, discardButton_, changeButton_})
-        page->anchor(w, Qt::RightEdge | Qt::BottomEdge);
-    adjustBar_->setToolTip(QStringLiteral("The chosen statistic's new value; hold an arrow to step faster"));
-    adjustEdit_->setToolTip(QStringLiteral("The chosen statistic's new value, typed"));
+    adjustEdit_->setMinimumWidth(designedPixels(adjustEdit_, 112));
+    discardButton_ = makeControl<QPushButton>(this, "Discard", {}, tr("&Discard"));
+    changeButton_ = makeControl<QPushButton>(this, "Change", {}, tr("&Change"));
+
+    auto* left = new QGridLayout;
+    left->addWidget(nameFrame_, 0, 0, 1, 2);
+    for (int i = 0; i < 5; ++i) {
+        left->addWidget(equipmentLabels_[static_cast<size_t>(i)], i + 1, 0);
+        left->addWidget(equipmentBoxes_[static_cast<size_t>(i)], i + 1, 1);
+    }
+    left->setColumnStretch(1, 1);
+    left->addWidget(skillList_, 6, 0, 1, 2);
+    left->setRowStretch(6, 1);
+    left->addWidget(skillsEndLabel_, 7, 0, 1, 2);
+    auto* addSkillRow = new QHBoxLayout;
+    addSkillRow->addWidget(skillBox_, 1);
+    addSkillRow->addWidget(skillAddButton_);
+    left->addLayout(addSkillRow, 8, 0, 1, 2);
+
+    auto* right = new QGridLayout;
+    auto* actorRow = new QHBoxLayout;
+    actorRow->addWidget(actorLabel_);
+    actorRow->addWidget(actorBox_, 1);
+    right->addLayout(actorRow, 0, 0, 1, 2);
+    right->addWidget(statisticsList_, 1, 0);
+    right->addWidget(adjustBar_, 1, 1);
+    right->setRowStretch(1, 1);
+    right->setColumnStretch(0, 1);
+    right->addWidget(adjustEdit_, 2, 0, 1, 2, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(discardButton_);
+    buttons->addWidget(changeButton_);
+    right->addLayout(buttons, 3, 0, 1, 2);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addSpacing(designedPixels(this, 8));
+    page->addLayout(right, 1);
+
+    adjustBar_->setToolTip(tr("The chosen statistic's new value; hold an arrow to step faster"));
+    adjustEdit_->setToolTip(tr("The chosen statistic's new value, typed"));
     releaseTimer_ = new QTimer(this);
     releaseTimer_->setSingleShot(true);
     releaseTimer_->setInterval(HeldKeyGap);
@@ -159,6 +204,25 @@ void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 {
     for (int r = 0; r < StatCount; ++r)
         statisticsList_->topLevelItem(r)->setText(0, QString::fromStdString(captions[static_cast<size_t>(r)]));
+    fitStatistics();
+}
+
+// Room for the longest caption and ten digits side by side, in the list's font; both columns
+// take the width of what they show, so a value stays beside its caption.
+void PlayerPage::fitStatistics()
+{
+    const QFontMetrics metrics = statisticsList_->fontMetrics();
+    int caption = 0;
+    for (int r = 0; r < statisticsList_->topLevelItemCount(); ++r)
+        caption = std::max(caption, metrics.horizontalAdvance(statisticsList_->topLevelItem(r)->text(0)));
+    const int padding = 2 * statisticsList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, statisticsList_) + 8;
+    const int value = metrics.horizontalAdvance(QStringLiteral("0000000000")) + padding;
+    const int scrollBar = statisticsList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, statisticsList_);
+    statisticsList_->setMinimumWidth(caption + padding + value + 2 * statisticsList_->frameWidth() + scrollBar);
+    // every statistic shows without scrolling
+    const int rows = statisticsList_->topLevelItemCount();
+    const int rowHeight = std::max(metrics.height() + 4, statisticsList_->sizeHintForRow(0));
+    statisticsList_->setMinimumHeight(rows * rowHeight + 2 * statisticsList_->frameWidth());
 }
 
 void PlayerPage::reset(bool loaded)
@@ -193,10 +257,8 @@ void PlayerPage::reset(bool loaded)
 
 void PlayerPage::showSkillsEnd(const QString& text)
 {
-    static const QRect listArea(12, 200, 270, 94);
     skillsEndLabel_->setText(text);
     skillsEndLabel_->setVisible(!text.isEmpty());
-    layout_->redesign(skillList_, text.isEmpty() ? listArea : listArea.adjusted(0, 0, 0, -34));
 }
 
 void PlayerPage::fill()
@@ -338,7 +400,7 @@ void PlayerPage::changeClicked(QObject* sender)
         }
         if (!loaded())
             return;
-        host_.showStatus(QStringLiteral("Statistics written."));
+        host_.showStatus(tr("Statistics written."));
     } else if (sender == discardButton_) {
         editor_.discard();
         // the next arrow press steps from the value shown, not from the one dropped
@@ -388,7 +450,7 @@ void PlayerPage::actorChosen(int which)
     setStatCaptions(doc.statCaptions());
     fill();
     if (loaded())
-        host_.showStatus(QStringLiteral("Actor %1 chosen.").arg(actorBox_->currentText()));
+        host_.showStatus(tr("Actor %1 chosen.").arg(actorBox_->currentText()));
 }
 
 void PlayerPage::equipmentChosen(int slot, int entry)
@@ -399,7 +461,7 @@ void PlayerPage::equipmentChosen(int slot, int entry)
     if (loaded() && editor_.equipChoice(slot) == entry) {
         const QString item = equipmentBoxes_[static_cast<size_t>(slot)]->currentText();
         host_.showStatus(QStringLiteral("%1 %2").arg(equipmentLabels_[static_cast<size_t>(slot)]->text(),
-                                                     item.isEmpty() ? QStringLiteral("nothing.") : item + '.'));
+                                                     item.isEmpty() ? tr("nothing.") : item + '.'));
     }
     if (loaded() && editor_.equipChoice(slot) != equipmentBoxes_[static_cast<size_t>(slot)]->currentIndex()) {
         const QSignalBlocker block(equipmentBoxes_[static_cast<size_t>(slot)]);
@@ -417,7 +479,7 @@ void PlayerPage::addSkill()
     if (!row || !loaded())
         return;
     auto* item = new QTreeWidgetItem({displayName(editor_.skillRows()[*row])});
-    host_.showStatus(QStringLiteral("Skill %1 added.").arg(item->text(0)));
+    host_.showStatus(tr("Skill %1 added.").arg(item->text(0)));
     skillList_->addTopLevelItem(item);
     skillList_->selectRow(skillList_->indexOfTopLevelItem(item));
     {

@@ -19,8 +19,6 @@ class QTimer;
 
 namespace quarlo {
 
-class AnchorLayout;
-
 class PageHost;
 class ReportList;
 
@@ -65,7 +63,6 @@ private:
     QFrame* nameFrame_;
     QLabel* nameLabel_;
     QLabel* skillsEndLabel_; // why the skills stop short of the array, when they do
-    AnchorLayout* layout_;
     std::array<QLabel*, 5> equipmentLabels_;       // LabelA .. LabelE
     std::array<QComboBox*, 5> equipmentBoxes_;      // BoxWeapon, BoxArmor1 .. BoxArmor4
     ReportList* skillList_;
@@ -91,6 +88,7 @@ private:
     void equipmentChosen(int slot, int entry);
     void showEquipmentBoxes(bool fromEditor);
     void showValues();
+    void fitStatistics();
     void arrowKey(QKeyEvent* event);
     bool loaded() const;
 

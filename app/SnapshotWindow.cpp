@@ -3,22 +3,42 @@
 #include "Controls.h"
 #include "Utility.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quarlo {
 
 SnapshotWindow::SnapshotWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::CustomizeWindowHint)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SnapWindow"));
-    setWindowTitle(QStringLiteral("Changed switches"));
-    setFixedSize(204, 225);
-    changeList_ = placeControl<ReportList>(this, "ChangeList", 8, 8, 188, 210);
+    setWindowTitle(tr("Changed switches"));
+    changeList_ = makeControl<ReportList>(this, "ChangeList", tr("Changed switches"));
     changeList_->setColumns({QString()}, {156}, false);
     changeList_->setIconSize(QSize(16, 16));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(changeList_);
+    fitSize();
+    refitOnFontChange(this, [this] { fitSize(); });
     hide();
+}
+
+// A window of one size: a window manager offers no maximise button for it. It is wide enough
+// for its whole title beside the title bar's icon and close button.
+void SnapshotWindow::fitSize()
+{
+    const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), fontMetrics().height() + 8);
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 3 * titleBar;
+    setFixedSize(std::max(designedPixels(this, 204), titleWidth), designedPixels(this, 225));
 }
 
 void SnapshotWindow::showEvent(QShowEvent* event)

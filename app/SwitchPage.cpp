@@ -1,52 +1,69 @@
 #include "SwitchPage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "SnapshotWindow.h"
+#include "SwitchModel.h"
 #include "UiHost.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace quarlo {
 
 SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    gotoEdit_ = placeControl<KeyEdit>(this, "GotoEdit", 12, 12, 42, 24);
+    gotoEdit_ = makeControl<KeyEdit>(this, "GotoEdit", tr("Switch number to go to"));
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoButton_ = placeControl<QPushButton>(this, "SwGoto", 60, 12, 70, 25, QStringLiteral("Go &to..."));
-    snapshotButton_ = placeControl<QPushButton>(this, "SwSnap", 136, 12, 26, 25, QStringLiteral("S"));
-    findEdit_ = placeControl<KeyEdit>(this, "FindEdit", 168, 12, 221, 24);
-    findButton_ = placeControl<QPushButton>(this, "SwFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = placeControl<QPushButton>(this, "SwNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    switchList_ = placeControl<ReportList>(this, "SwitchList", ListArea.x(), ListArea.y(), ListArea.width(), ListArea.height());
-    switchList_->setColumns({QString()}, {494}, false);
+    fitDigits(gotoEdit_, 5);
+    gotoButton_ = makeControl<QPushButton>(this, "SwGoto", {}, tr("Go &to..."));
+    snapshotButton_ = makeControl<QPushButton>(this, "SwSnap", tr("Switch snapshots"), tr("S"));
+    // a square button, as wide as it is high
+    snapshotButton_->setFixedWidth(std::max(snapshotButton_->sizeHint().height(),
+                                            snapshotButton_->fontMetrics().horizontalAdvance(snapshotButton_->text()) +
+                                                2 * style()->pixelMetric(QStyle::PM_ButtonMargin) + 4));
+    findEdit_ = makeControl<KeyEdit>(this, "FindEdit", tr("Text to find in the switch names"));
+    findButton_ = makeControl<QPushButton>(this, "SwFind", {}, tr("Fi&nd"));
+    findNextButton_ = makeControl<QPushButton>(this, "SwNext", {}, tr("Ne&xt"));
+    switchList_ = makeControl<ReportView>(this, "SwitchList", tr("Switches"));
+    model_ = new SwitchModel(this);
+    switchList_->setModel(model_);
+    switchList_->setHeaderHidden(true);
+    switchList_->setColumnWidths({494});
     switchList_->setIconSize(QSize(16, 16));
     switchList_->setContextMenuPolicy(Qt::CustomContextMenu);
     // shown under a shortened list when the array holds more than the list can show
-    listEndLabel_ = placeControl<QLabel>(this, "SwitchEnd", ListArea.x(), ListArea.bottom() + 1 - ListEndHeight + 4,
-                                         ListArea.width(), 16);
+    listEndLabel_ = makeControl<QLabel>(this, "SwitchEnd", {});
+    listEndLabel_->setWordWrap(true);
     listEndLabel_->hide();
-    snapshotButton_->setToolTip(QStringLiteral("Switch snapshots: take one (F8), then search for what changed (F9)"));
-    gotoEdit_->setToolTip(QStringLiteral("A switch number; Up and Down step it"));
-    findEdit_->setToolTip(QStringLiteral("Text to find in the switch names"));
-    layout_ = new AnchorLayout(this, PageDesignedSize);
-    layout_->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    layout_->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
-    layout_->anchor(findNextButton_, Qt::RightEdge | Qt::TopEdge);
-    layout_->anchor(switchList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    layout_->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    snapshotButton_->setToolTip(tr("Switch snapshots: take one (F8), then search for what changed (F9)"));
+    gotoEdit_->setToolTip(tr("A switch number; Up and Down step it"));
+    findEdit_->setToolTip(tr("Text to find in the switch names"));
+
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(gotoEdit_);
+    top->addWidget(gotoButton_);
+    top->addWidget(snapshotButton_);
+    top->addWidget(findEdit_, 1);
+    top->addWidget(findButton_);
+    top->addWidget(findNextButton_);
+    page->addLayout(top);
+    page->addWidget(switchList_, 1);
+    page->addWidget(listEndLabel_);
 
     connect(gotoEdit_, &QLineEdit::textChanged, this, [this] { gotoEdited(); });
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { findEdited(); });
@@ -65,22 +82,22 @@ SwitchPage::SwitchPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     });
     // Space cycles once per press. A held key repeats: Qt flags the repeats, and an X server may
     // send release/press pairs that share one timestamp.
-    connect(switchList_, &ReportList::keyPressed, this, [this](QKeyEvent* e, bool*) {
+    connect(switchList_, &ReportView::keyPressed, this, [this](QKeyEvent* e, bool*) {
         if (e->key() != Qt::Key_Space)
             return;
         const bool repeat = e->isAutoRepeat() || (e->timestamp() != 0 && e->timestamp() == spaceReleasedAt_);
         if (!repeat && switchList_->selectedRow() >= 0)
             cycleRow(switchList_->selectedRow());
     });
-    connect(switchList_, &ReportList::keyReleased, this, [this](QKeyEvent* e) {
+    connect(switchList_, &ReportView::keyReleased, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Space)
             spaceReleasedAt_ = e->timestamp();
     });
-    connect(switchList_, &ReportList::mouseDoubleClicked, this, [this](QMouseEvent* e) {
+    connect(switchList_, &ReportView::mouseDoubleClicked, this, [this](QMouseEvent* e) {
         if (e->button() != Qt::LeftButton)
             return;
-        if (QTreeWidgetItem* item = switchList_->itemAt(e->position().toPoint()))
-            cycleRow(switchList_->indexOfTopLevelItem(item));
+        if (const QModelIndex index = switchList_->indexAt(e->position().toPoint()); index.isValid())
+            cycleRow(index.row());
     });
     // the page from top to bottom, left to right
     QWidget* const tabOrder[] = {gotoEdit_, gotoButton_, snapshotButton_, findEdit_, findButton_, findNextButton_, switchList_};
@@ -95,7 +112,7 @@ void SwitchPage::attach(const SwitchPageMenus& menus)
     switchList_->addActions({menus_.none, menus_.falseItem, menus_.trueItem});
     connect(switchList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // no menu where no row lies under the pointer
-        if (switchList_->itemAt(pos) && menus_.switchMenu)
+        if (switchList_->indexAt(pos).isValid() && menus_.switchMenu)
             menus_.switchMenu->popup(switchList_->viewport()->mapToGlobal(pos));
     });
     const std::pair<QAction*, SwitchValue> values[] = {
@@ -124,19 +141,19 @@ bool SwitchPage::loaded() const
 
 int SwitchPage::rowCount() const
 {
-    return switchList_->topLevelItemCount();
+    return model_->rowCount();
 }
 
 void SwitchPage::showListEnd(const QString& text)
 {
     listEndLabel_->setText(text);
     listEndLabel_->setVisible(!text.isEmpty());
-    layout_->redesign(switchList_, text.isEmpty() ? ListArea : ListArea.adjusted(0, 0, 0, -ListEndHeight));
 }
 
 void SwitchPage::reset()
 {
-    switchList_->clear();
+    // the view lets go of the rows before the editor drops or refills them
+    model_->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{gotoButton_, findButton_, findNextButton_, gotoEdit_, findEdit_, snapshotButton_})
         w->setEnabled(false);
     {
@@ -180,27 +197,16 @@ void SwitchPage::fill()
         gotoEdit_->clear();
         findEdit_->clear();
     }
-    switchList_->clear();
+    // the view lets go of the rows before the editor drops or refills them
+    model_->clear();
     showListEnd({});
 
     if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = switchCaptions(editor_, host_.settings());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(captions.size()));
-    for (size_t r = 0; r < captions.size(); ++r) {
-        auto* item = new QTreeWidgetItem({displayName(captions[r])});
-        item->setIcon(0, menus_.pictures[static_cast<size_t>(editor_.values()[r])]);
-        items.append(item);
-        host_.pumpEvents();
-        if (!loaded()) {
-            qDeleteAll(items);
-            return;
-        }
-    }
-    switchList_->addTopLevelItems(items);
+    // one reset of the model, however many switches: no item per row, no events let through
+    model_->show(editor_, switchCaptions(editor_, host_.settings()), menus_.pictures);
     showListEnd(QString::fromStdString(switchListEndText(editor_)));
-    host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
+    host_.showStatus(tr("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
 
@@ -283,12 +289,28 @@ void SwitchPage::setSwitchValue(int row, SwitchValue value)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value) && loaded()) {
-        switchList_->topLevelItem(row)->setIcon(0, menus_.pictures[static_cast<size_t>(value)]);
-        host_.showStatus(QStringLiteral("Switch %1 set to %2.")
+    const bool written = editor_.setSwitchValue(host_.document(), static_cast<size_t>(row), value);
+    if (!loaded())
+        return;
+    showValues();
+    if (written) {
+        host_.showStatus(tr("Switch %1 set to %2.")
                              .arg(QString::fromStdString(switchNumberText(row)),
                                   QString::fromLatin1(switchValueName(value))));
     }
+}
+
+// The editor's values after an edit: the same rows, or, when it had to walk the array again
+// first, perhaps others.
+void SwitchPage::showValues()
+{
+    if (static_cast<size_t>(model_->rowCount()) == editor_.count()) {
+        model_->valuesChanged();
+        return;
+    }
+    const int selected = switchList_->selectedRow();
+    model_->show(editor_, switchCaptions(editor_, host_.settings()), menus_.pictures);
+    switchList_->selectRow(std::min(selected, rowCount() - 1));
 }
 
 void SwitchPage::cycleRow(int row)
@@ -329,7 +351,7 @@ void SwitchPage::runSnapshotItem(QAction* item)
     if (item == menus_.create) {
         clearSnapshot();
         snapshot_ = editor_.values();
-        host_.showStatus(QStringLiteral("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
+        host_.showStatus(tr("Snapshot taken of %1 switches.").arg(formatNumber(static_cast<int64_t>(snapshot_.size()))));
         menus_.remove->setEnabled(!snapshot_.empty());
         menus_.search->setEnabled(!snapshot_.empty());
     } else if (item == menus_.remove) {
@@ -352,9 +374,9 @@ void SwitchPage::runSnapshotItem(QAction* item)
                 list->addTopLevelItem(line);
             }
         }
-        host_.showStatus(QStringLiteral("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
+        host_.showStatus(tr("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
         if (list->topLevelItemCount() == 0)
-            host_.ui().showMessage(host_.window(), QStringLiteral("Nothing has changed... "));
+            host_.ui().showMessage(host_.window(), tr("Nothing has changed... "));
         else
             snapshotWindow_->show();
     }

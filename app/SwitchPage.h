@@ -16,11 +16,11 @@ class QPushButton;
 
 namespace quarlo {
 
-class AnchorLayout;
 class KeyEdit;
 class PageHost;
-class ReportList;
+class ReportView;
 class SnapshotWindow;
+class SwitchModel;
 
 // What the Switch page's inputs were before a refill or a reopen.
 struct SwitchPageMemo {
@@ -75,7 +75,8 @@ private:
     KeyEdit* findEdit_;
     QPushButton* findButton_;
     QPushButton* findNextButton_;
-    ReportList* switchList_;
+    ReportView* switchList_;
+    SwitchModel* model_;
     QLabel* listEndLabel_; // where and why the list stops short of the array
 
     int lastFoundRow_ = 0;
@@ -83,19 +84,15 @@ private:
     void gotoEdited();
     void findEdited();
     void cycleRow(int row);
+    void showValues();
     void clearSnapshot();
     void changeSelected();
     bool loaded() const;
     int rowCount() const;
     void showListEnd(const QString& text);
 
-    // the list's designed place; it is shorter by ListEndHeight when the end label shows
-    static constexpr QRect ListArea{12, 46, 530, 278};
-    static constexpr int ListEndHeight = 20;
-
     PageHost& host_;
     SwitchEditor editor_;
-    AnchorLayout* layout_ = nullptr;
     SwitchPageMenus menus_;
     SnapshotWindow* snapshotWindow_ = nullptr;
     std::vector<SwitchValue> snapshot_;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,14 +21,27 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), d
         b->setAutoRepeatDelay(400);
         b->setAutoRepeatInterval(60);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        b->setMinimumSize(1, 1);
         b->installEventFilter(this);
         layout->addWidget(b);
     }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
+}
+
+QSize UpDown::sizeHint() const
+{
+    const int width = std::max(16, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4);
+    return {width, buddy_ ? buddy_->sizeHint().height() : 2 * width};
+}
+
+QSize UpDown::minimumSizeHint() const
+{
+    return {sizeHint().width(), 12};
 }
 
 void UpDown::setBuddy(QLineEdit* buddy)

@@ -24,6 +24,10 @@ public:
     int step() const { return step_; }
     void setStep(int step) { step_ = step > 0 ? step : 1; }
 
+    // As tall as its buddy, as wide as a scroll bar: the arrows stand beside the number.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
 

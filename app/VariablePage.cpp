@@ -1,17 +1,19 @@
 #include "VariablePage.h"
 
-#include "AnchorLayout.h"
 #include "Controls.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "ValueCodec.h"
+#include "VariableModel.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace quarlo {
 
@@ -26,39 +28,51 @@ QString numberCaption(int row)
 
 VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
-    gotoEdit_ = placeControl<KeyEdit>(this, "VarGotoEdit", 12, 12, 50, 24);
+    gotoEdit_ = makeControl<KeyEdit>(this, "VarGotoEdit", tr("Variable number to go to"));
     gotoEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gotoEdit_->setMaxLength(4);
-    gotoEdit_->setToolTip(QStringLiteral("A variable number; Up and Down step it"));
-    gotoButton_ = placeControl<QPushButton>(this, "VarGoto", 68, 12, 70, 25, QStringLiteral("Go &to..."));
-    findEdit_ = placeControl<KeyEdit>(this, "VarFindEdit", 144, 12, 246, 24);
-    findEdit_->setToolTip(QStringLiteral("Text to find in the variable names"));
-    findButton_ = placeControl<QPushButton>(this, "VarFind", 396, 12, 70, 25, QStringLiteral("Fi&nd"));
-    findNextButton_ = placeControl<QPushButton>(this, "VarNext", 472, 12, 70, 25, QStringLiteral("Ne&xt"));
-    variableList_ = placeControl<ReportList>(this, "VariableList", 12, 46, 530, 246);
-    variableList_->setColumns({QStringLiteral("Variable"), QStringLiteral("Value"), QStringLiteral("Type")},
-                              {250, 190, 86}, true);
-    valueLabel_ = placeControl<QLabel>(this, "VarValueLabel", 12, 300, 44, 24, QStringLiteral("&Value:"));
-    valueEdit_ = placeControl<KeyEdit>(this, "VarValueEdit", 58, 300, 110, 24);
+    fitDigits(gotoEdit_, 5);
+    gotoEdit_->setToolTip(tr("A variable number; Up and Down step it"));
+    gotoButton_ = makeControl<QPushButton>(this, "VarGoto", {}, tr("Go &to..."));
+    findEdit_ = makeControl<KeyEdit>(this, "VarFindEdit", tr("Text to find in the variable names"));
+    findEdit_->setToolTip(tr("Text to find in the variable names"));
+    findButton_ = makeControl<QPushButton>(this, "VarFind", {}, tr("Fi&nd"));
+    findNextButton_ = makeControl<QPushButton>(this, "VarNext", {}, tr("Ne&xt"));
+    variableList_ = makeControl<ReportView>(this, "VariableList", tr("Variables"));
+    model_ = new VariableModel(this);
+    model_->setReadOnlyBrush(palette().brush(QPalette::Disabled, QPalette::Text));
+    variableList_->setModel(model_);
+    variableList_->setColumnWidths({250, 190, 86});
+    valueLabel_ = makeControl<QLabel>(this, "VarValueLabel", {}, tr("&Value:"));
+    valueEdit_ = makeControl<KeyEdit>(this, "VarValueEdit", tr("New value of the chosen variable"));
     valueEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitDigits(valueEdit_, 12);
     // a sign and the digits of the largest number the game keeps
     valueEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,10}")), valueEdit_));
-    valueEdit_->setToolTip(QStringLiteral("A whole number from -1073741824 to 1073741823"));
+    valueEdit_->setToolTip(tr("A whole number from -1073741824 to 1073741823"));
     valueLabel_->setBuddy(valueEdit_);
-    setButton_ = placeControl<QPushButton>(this, "VarSet", 174, 299, 70, 25, QStringLiteral("&Set"));
-    listEndLabel_ = placeControl<QLabel>(this, "VariableEnd", 252, 300, 290, 24);
+    setButton_ = makeControl<QPushButton>(this, "VarSet", {}, tr("&Set"));
+    listEndLabel_ = makeControl<QLabel>(this, "VariableEnd", {});
     listEndLabel_->setTextFormat(Qt::PlainText);
+    listEndLabel_->setWordWrap(true);
 
-    auto* layout = new AnchorLayout(this, PageDesignedSize);
-    layout->anchor(findEdit_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    layout->anchor(findButton_, Qt::RightEdge | Qt::TopEdge);
-    layout->anchor(findNextButton_, Qt::RightEdge | Qt::TopEdge);
-    layout->anchor(variableList_, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, setButton_})
-        layout->anchor(w, Qt::LeftEdge | Qt::BottomEdge);
-    layout->anchor(listEndLabel_, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(gotoEdit_);
+    top->addWidget(gotoButton_);
+    top->addWidget(findEdit_, 1);
+    top->addWidget(findButton_);
+    top->addWidget(findNextButton_);
+    page->addLayout(top);
+    page->addWidget(variableList_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(valueLabel_);
+    bottom->addWidget(valueEdit_);
+    bottom->addWidget(setButton_);
+    bottom->addWidget(listEndLabel_, 1);
+    page->addLayout(bottom);
 
-    connect(variableList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(variableList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { rowSelected(); });
     connect(valueEdit_, &QLineEdit::textChanged, this, [this] { valueEdited(); });
     connect(setButton_, &QPushButton::clicked, this, &VariablePage::setValue);
     connect(valueEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
@@ -72,11 +86,7 @@ VariablePage::VariablePage(PageHost& host, QWidget* parent) : QWidget(parent), h
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && gotoButton_->isEnabled())
             goToRow();
     });
-    connect(findEdit_, &QLineEdit::textChanged, this, [this] {
-        findNextButton_->setEnabled(false);
-        lastFoundRow_ = 0;
-        findButton_->setEnabled(rowCount() > 0 && !findEdit_->text().isEmpty());
-    });
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { findEdited(); });
     connect(findEdit_, &KeyEdit::keyReleased, this, [this](QKeyEvent* e) {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && findButton_->isEnabled())
             findVariable(findButton_);
@@ -99,12 +109,13 @@ bool VariablePage::loaded() const
 
 int VariablePage::rowCount() const
 {
-    return variableList_->topLevelItemCount();
+    return model_->rowCount();
 }
 
 void VariablePage::reset()
 {
-    variableList_->clear();
+    // the view lets go of the rows before the editor drops them
+    model_->clear();
     editor_.reset();
     for (QWidget* w : std::initializer_list<QWidget*>{gotoEdit_, gotoButton_, findEdit_, findButton_, findNextButton_,
                                                       valueEdit_, setButton_})
@@ -128,31 +139,11 @@ void VariablePage::fill()
     UiLock lock(host_);
     if (!editor_.fill(host_.document()) || !loaded())
         return;
-    const std::vector<std::string> captions = variableCaptions(editor_, host_.settings());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(captions.size()));
-    const QBrush readOnly = palette().brush(QPalette::Disabled, QPalette::Text);
-    for (size_t r = 0; r < captions.size(); ++r) {
-        const VariableRow& row = editor_.rows()[r];
-        auto* item = new QTreeWidgetItem({displayName(captions[r]), displayName(variableValueText(row)),
-                                          QString::fromLatin1(variableTypeName(row).data(),
-                                                              static_cast<qsizetype>(variableTypeName(row).size()))});
-        item->setData(0, RowRole, static_cast<int>(r));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        if (!editor_.editable(r)) {
-            for (int c = 0; c < 3; ++c)
-                item->setForeground(c, readOnly);
-        }
-        items.append(item);
-        host_.pumpEvents();
-        if (!loaded()) {
-            qDeleteAll(items);
-            return;
-        }
-    }
-    variableList_->addTopLevelItems(items);
+    // one reset of the model, however many rows: no item per row, no events let through
+    model_->setReadOnlyBrush(palette().brush(QPalette::Disabled, QPalette::Text));
+    model_->show(editor_, variableCaptions(editor_, host_.settings()));
     listEndLabel_->setText(QString::fromStdString(editor_.endText()));
-    host_.showStatus(QStringLiteral("%1 variables in the list.").arg(formatNumber(rowCount())));
+    host_.showStatus(tr("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;
     gotoEdit_->setEnabled(true);
@@ -160,6 +151,10 @@ void VariablePage::fill()
     gotoEdit_->setMaxLength(std::max<int>(4, static_cast<int>(QString::number(rowCount() - 1).size())));
     gotoEdit_->setText(gotoText.isEmpty() ? QStringLiteral("1") : gotoText);
     findEdit_->setText(findText);
+    // the boxes may hold what they held before the refill, which changes no text: the buttons
+    // follow them all the same
+    gotoEdited();
+    findEdited();
     variableList_->selectRow(selected >= 0 && selected < rowCount() ? selected : std::min(1, rowCount() - 1));
     lock.release(); // before the focus: a locked page cannot take it
     variableList_->focusIfPossible();
@@ -178,8 +173,8 @@ void VariablePage::rowSelected()
     valueEdit_->setEnabled(editable);
     valueEdited();
     if (row >= 0 && !editable)
-        host_.showStatus(QStringLiteral("Variable %1 holds a %2: it is shown, not written.")
-                             .arg(numberCaption(row), variableList_->topLevelItem(row)->text(2)));
+        host_.showStatus(tr("Variable %1 holds a %2: it is shown, not written.")
+                             .arg(numberCaption(row), model_->index(row, VariableModel::TypeColumn).data().toString()));
 }
 
 std::optional<int64_t> VariablePage::typedValue() const
@@ -202,24 +197,38 @@ void VariablePage::setValue()
     const std::optional<int64_t> value = typedValue();
     if (!loaded() || row < 0 || !value || !editor_.editable(static_cast<size_t>(row)))
         return;
-    if (!editor_.setValue(host_.document(), static_cast<size_t>(row), *value) || !loaded())
+    const bool written = editor_.setValue(host_.document(), static_cast<size_t>(row), *value);
+    if (!loaded())
         return;
-    showRow(row);
-    host_.showStatus(QStringLiteral("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
+    showRows();
+    if (!written)
+        return;
+    host_.showStatus(tr("Variable %1 set to %2.").arg(numberCaption(row), formatNumber(*value)));
 }
 
-void VariablePage::showRow(int row)
+// The editor's rows after an edit: the same rows, or, when it had to walk the array again
+// first, perhaps others.
+void VariablePage::showRows()
 {
-    const VariableRow& variable = editor_.rows()[static_cast<size_t>(row)];
-    QTreeWidgetItem* item = variableList_->topLevelItem(row);
-    item->setText(1, displayName(variableValueText(variable)));
-    const std::string_view type = variableTypeName(variable);
-    item->setText(2, QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
+    const int selected = variableList_->selectedRow();
+    if (static_cast<size_t>(model_->rowCount()) == editor_.count()) {
+        model_->rowsChanged();
+        return;
+    }
+    model_->show(editor_, variableCaptions(editor_, host_.settings()));
+    variableList_->selectRow(std::min(selected, rowCount() - 1));
 }
 
 void VariablePage::gotoEdited()
 {
     cleanGotoBox(gotoEdit_, gotoButton_, rowCount());
+}
+
+void VariablePage::findEdited()
+{
+    findNextButton_->setEnabled(false);
+    lastFoundRow_ = 0;
+    findButton_->setEnabled(rowCount() > 0 && !findEdit_->text().isEmpty());
 }
 
 void VariablePage::goToRow()

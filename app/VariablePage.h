@@ -10,10 +10,10 @@ class QPushButton;
 
 namespace quarlo {
 
-class AnchorLayout;
 class KeyEdit;
 class PageHost;
-class ReportList;
+class ReportView;
+class VariableModel;
 
 // The Variables page: every game variable with its number, name, value and type. Whole numbers
 // and nil take a new whole number; what a script left there otherwise is shown, not written.
@@ -33,9 +33,10 @@ private:
     void rowSelected();
     void valueEdited();
     void gotoEdited();
+    void findEdited();
     void goToRow();
     void findVariable(QObject* button);
-    void showRow(int row);
+    void showRows();
     bool loaded() const;
     int rowCount() const;
     // The value the box holds, when it is a whole number the game can keep.
@@ -48,7 +49,8 @@ private:
     KeyEdit* findEdit_;
     QPushButton* findButton_;
     QPushButton* findNextButton_;
-    ReportList* variableList_;
+    ReportView* variableList_;
+    VariableModel* model_;
     QLabel* valueLabel_;
     KeyEdit* valueEdit_;
     QPushButton* setButton_;

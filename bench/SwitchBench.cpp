@@ -6,6 +6,18 @@
 #include "Settings.h"
 #include "SwitchEditor.h"
 
+#ifdef QUARLO_BENCH_GUI
+#include "BenchWindow.h"
+#include "MainWindow.h"
+#include "SwitchPage.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QTabWidget>
+
+#include <fstream>
+#endif
+
 namespace quarlo::bench {
 namespace {
 
@@ -59,8 +71,45 @@ void BM_FillSwitches6000Named(benchmark::State& state)
     state.counters["last_caption_bytes"] = static_cast<double>(named);
 }
 
+#ifdef QUARLO_BENCH_GUI
+// The whole page fill the user waits for: the rows above and the list over them, in the real
+// window with every switch named.
+void BM_SwitchPageFill6000Named(benchmark::State& state)
+{
+    ensureApplication();
+    std::string ini = "[Switches]\r\n";
+    for (size_t k = 0; k < SwitchCount; ++k)
+        ini += std::to_string(k) + "=Story flag " + std::to_string(k) + " (chapter " + std::to_string(k / 500) + ")\r\n";
+    const std::filesystem::path iniPath = runFile("switches6000.ini");
+    std::ofstream(iniPath, std::ios::binary) << ini;
+    BenchHost host(QString::fromStdString(switches6000Save().string()));
+    MainWindow::Options options;
+    options.settingsPath = QString::fromStdString(iniPath.string());
+    MainWindow window(host, options);
+    window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
+    window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(2);
+    auto* page = window.findChild<SwitchPage*>(QStringLiteral("SwitchSheet"));
+    auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("SwitchList"));
+    if (!host.errors.isEmpty() || !page || !list) {
+        state.SkipWithError("the window did not open the save");
+        return;
+    }
+    for (auto _ : state) {
+        page->fill();
+        if (list->model()->rowCount() != static_cast<int>(SwitchCount)) {
+            state.SkipWithError("fill failed");
+            break;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(list->model()->rowCount());
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_FillSwitches6000Named)->Unit(benchmark::kMicrosecond)->Apply(medians);
+#ifdef QUARLO_BENCH_GUI
+BENCHMARK(BM_SwitchPageFill6000Named)->Unit(benchmark::kMicrosecond)->Apply(medians);
+#endif
 
 } // namespace quarlo::bench

@@ -154,19 +154,19 @@ void BM_VariablePageFill5000Named(benchmark::State& state)
     window.findChild<QAction*>(QStringLiteral("MnOpen"))->trigger();
     window.findChild<QTabWidget*>(QStringLiteral("SelectPage"))->setCurrentIndex(3);
     auto* page = window.findChild<VariablePage*>(QStringLiteral("VariableSheet"));
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("VariableList"));
+    auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("VariableList"));
     if (!host.errors.isEmpty() || !page || !list) {
         state.SkipWithError("the window did not open the save");
         return;
     }
     for (auto _ : state) {
         page->fill();
-        if (list->topLevelItemCount() != static_cast<int>(VariableCount)) {
+        if (list->model()->rowCount() != static_cast<int>(VariableCount)) {
             state.SkipWithError("fill failed");
             break;
         }
     }
-    state.counters["rows"] = static_cast<double>(list->topLevelItemCount());
+    state.counters["rows"] = static_cast<double>(list->model()->rowCount());
 }
 #endif
 

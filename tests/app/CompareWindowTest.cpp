@@ -267,7 +267,7 @@ void CompareWindowTest::choosingARowShowsItsValue()
     if (list == QStringLiteral("ActorBox"))
         QCOMPARE(child<QComboBox>(f.w, "ActorBox")->currentIndex(), row);
     else if (!list.isEmpty())
-        QCOMPARE(child<ReportList>(f.w, list.toLatin1().constData())->selectedRow(), row);
+        QCOMPARE(child<ReportView>(f.w, list.toLatin1().constData())->selectedRow(), row);
     if (page == QStringLiteral("ObjectSheet"))
         QCOMPARE(child<KeyEdit>(f.w, "ObjPathEdit")->text(), shownPath);
     if (page == QStringLiteral("ObjectSheet") && shownPath != path)

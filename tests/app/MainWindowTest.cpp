@@ -266,9 +266,11 @@ void MainWindowTest::noFileState()
     QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
     QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
     QCOMPARE(child<QComboBox>(&w, "BoxArmor1")->count(), 10);
-    // the designed size, with the status bar below it, is the default and the smallest
-    QCOMPARE(w.size(), w.minimumSize());
-    QCOMPARE(w.minimumSize(), QSize(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height()));
+    // the designed size, with the status bar below it, is the default; the smallest is what
+    // the layouts need, here no more than that
+    const QSize designed(579, 389 + w.menuBar()->sizeHint().height() + w.statusBar()->sizeHint().height());
+    QCOMPARE(w.size(), designed.expandedTo(w.minimumSizeHint()));
+    QVERIFY(w.minimumSize().width() <= w.width() && w.minimumSize().height() <= w.height());
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 }
 
@@ -856,7 +858,7 @@ void MainWindowTest::statusBarAnswersEveryCommand()
     child<QAction>(&w, "MnSysMenu")->trigger();
     QCOMPARE(status(), QStringLiteral("Menu disabled: on."));
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(child<ReportList>(&w, "SwitchList")->topLevelItemCount()));
+    QCOMPARE(status(), QStringLiteral("%1 switches in the list.").arg(child<ReportView>(&w, "SwitchList")->rowCount()));
     child<SwitchPage>(&w, "SwitchSheet")->setSwitchValue(3, SwitchValue::False);
     QCOMPARE(status(), QStringLiteral("Switch #0003 set to False."));
     child<QAction>(&w, "MnUndo")->trigger();
@@ -1379,14 +1381,14 @@ void MainWindowTest::resizingGrowsTheLists()
         for (int i = 0; i < 3; ++i) {
             child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
             QTest::qWait(1);
-            lists[i] = child<ReportList>(&w, listNames[i])->size();
+            lists[i] = child<QAbstractItemView>(&w, listNames[i])->size();
         }
         w.resize(w.width() + 200, w.height() + 150);
         for (int i = 0; i < 3; ++i) {
             child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(i);
             QWidget* page = child<QTabWidget>(&w, "SelectPage")->currentWidget();
             QTest::qWait(1);
-            const QSize grown = child<ReportList>(&w, listNames[i])->size();
+            const QSize grown = child<QAbstractItemView>(&w, listNames[i])->size();
             QVERIFY2(grown.width() > lists[i].width() && grown.height() > lists[i].height(), listNames[i]);
             for (QWidget* control : page->findChildren<QWidget*>()) {
                 if (!control->isVisible() || control->parentWidget() != page)
@@ -1854,7 +1856,7 @@ void MainWindowTest::undoItemsSayWhatTheyUndo()
     QCOMPARE(redo->text(), QStringLiteral("&Redo Set Gold"));
     // a switch set on its page
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
-    child<ReportList>(&w, "SwitchList")->selectRow(0);
+    child<ReportView>(&w, "SwitchList")->selectRow(0);
     child<QAction>(&w, "MnTrue")->trigger();
     QCOMPARE(undo->text(), QStringLiteral("&Undo Set Switch"));
     QCOMPARE(redo->text(), QStringLiteral("&Redo"));
@@ -2183,7 +2185,7 @@ void MainWindowTest::switchIconsFollowADarkPalette()
         QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
         win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
         child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
-        child<ReportList>(&win.w, "SwitchList")->selectRow(1);
+        child<ReportView>(&win.w, "SwitchList")->selectRow(1);
         child<QAction>(&win.w, "MnTrue")->trigger();
         shot(&win.w, QStringLiteral("dark-switch"));
     }

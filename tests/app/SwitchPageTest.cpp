@@ -56,8 +56,9 @@ struct SwitchWindow : WindowFixture {
         event.setTimestamp(timestamp);
         QApplication::sendEvent(target, &event);
     }
-    QString caption(int row) const { return child<ReportList>(p, "SwitchList")->topLevelItem(row)->text(0); }
-    qint64 picture(int row) const { return child<ReportList>(p, "SwitchList")->topLevelItem(row)->icon(0).cacheKey(); }
+    QModelIndex row(int r) const { return child<ReportView>(p, "SwitchList")->model()->index(r, 0); }
+    QString caption(int r) const { return row(r).data().toString(); }
+    qint64 picture(int r) const { return row(r).data(Qt::DecorationRole).value<QIcon>().cacheKey(); }
     qint64 image(SwitchValue v) const { return w->switchStateImages()[static_cast<size_t>(v)].cacheKey(); }
     char byte(int row)
     {
@@ -110,7 +111,7 @@ void SwitchPageTest::fillShowsEverySwitch()
 {
     SwitchWindow win("0TF");
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 3);
+    QCOMPARE(child<ReportView>(win.p, "SwitchList")->rowCount(), 3);
     // row = element = the game's switch id; element 0, unused by the game, is listed too
     QCOMPARE(win.caption(0), QStringLiteral("#0000"));
     QCOMPARE(win.caption(1), QStringLiteral("#0001 - Door OPEN"));
@@ -123,7 +124,7 @@ void SwitchPageTest::fillShowsEverySwitch()
     QVERIFY(child<QPushButton>(win.p, "SwGoto")->isEnabled());
     QVERIFY(!child<QPushButton>(win.p, "SwFind")->isEnabled());
     QVERIFY(child<QPushButton>(win.p, "SwSnap")->isEnabled());
-    QCOMPARE(child<ReportList>(win.p, "SwitchList")->selectedRow(), 0);
+    QCOMPARE(child<ReportView>(win.p, "SwitchList")->selectedRow(), 0);
     QVERIFY(!win.w->uiLocked());
 }
 
@@ -132,16 +133,16 @@ void SwitchPageTest::settingValues()
     SwitchWindow win("0TF");
     SwitchPage* p = win.p;
     const std::vector<uint8_t> before(win.w->document().image().bytes().begin(), win.w->document().image().bytes().end());
-    child<ReportList>(p, "SwitchList")->selectRow(2);
+    child<ReportView>(p, "SwitchList")->selectRow(2);
     child<QAction>(win.w, "MnTrue")->trigger();
     QCOMPARE(win.byte(2), 'T');
     QCOMPARE(win.picture(2), win.image(SwitchValue::True));
     // Space cycles True -> None
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Space);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_Space);
     QCOMPARE(win.byte(2), '0');
     // a double click on a row showing None sets False
-    const QRect rect = child<ReportList>(p, "SwitchList")->visualItemRect(child<ReportList>(p, "SwitchList")->topLevelItem(0));
-    QTest::mouseDClick(child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const QRect rect = child<ReportView>(p, "SwitchList")->visualRect(win.row(0));
+    QTest::mouseDClick(child<ReportView>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(win.byte(0), 'F');
     // nothing else in the image changed: rows 1 and 3 are the only bytes that differ
     std::vector<uint8_t> after(win.w->document().image().bytes().begin(), win.w->document().image().bytes().end());
@@ -151,7 +152,7 @@ void SwitchPageTest::settingValues()
         differing += after[i] != before[i];
     QCOMPARE(differing, 2);
     // a double click below the last row does nothing
-    QTest::mouseDClick(child<ReportList>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
+    QTest::mouseDClick(child<ReportView>(p, "SwitchList")->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 250));
     QCOMPARE(win.byte(0), 'F');
     QCOMPARE(win.byte(1), 'T');
 }
@@ -177,9 +178,9 @@ void SwitchPageTest::spaceChangesOncePerPress()
     QFETCH(KeyEvents, events);
     QFETCH(int, steps);
     SwitchWindow win("000");
-    child<ReportList>(win.p, "SwitchList")->selectRow(1);
+    child<ReportView>(win.p, "SwitchList")->selectRow(1);
     for (const auto& [type, repeat, time] : events)
-        win.key(child<ReportList>(win.p, "SwitchList"), type, repeat, time);
+        win.key(child<ReportView>(win.p, "SwitchList"), type, repeat, time);
     QCOMPARE(win.byte(1), steps == 1 ? 'F' : 'T');
 }
 
@@ -198,7 +199,7 @@ void SwitchPageTest::gotoAndFind()
     QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Up);
     QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("119"));
     QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 119);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 119);
     // a cleared box stays empty, so that typing replaces what was there
     child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("7"));
     child<KeyEdit>(p, "GotoEdit")->setFocus();
@@ -208,25 +209,25 @@ void SwitchPageTest::gotoAndFind()
     QTest::keyClicks(child<KeyEdit>(p, "GotoEdit"), QStringLiteral("42"));
     QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("42"));
     QTest::keyClick(child<KeyEdit>(p, "GotoEdit"), Qt::Key_Return);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 42);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 42);
 
     child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
     QVERIFY(child<QPushButton>(p, "SwFind")->isEnabled());
     child<QPushButton>(p, "SwFind")->click();
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 1);
     QVERIFY(child<QPushButton>(p, "SwNext")->isEnabled());
     child<QPushButton>(p, "SwNext")->click();
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 1);
     QVERIFY(!child<QPushButton>(p, "SwNext")->isEnabled());
     child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#0012"));
     QTest::keyClick(child<KeyEdit>(p, "FindEdit"), Qt::Key_Return);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 12);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 12);
     QCOMPARE(win.caption(12), QStringLiteral("#0012 - Key found"));
     child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("#000"));
     child<QPushButton>(p, "SwFind")->click();
     for (int i = 0; i < 8; ++i)
         child<QPushButton>(p, "SwNext")->click();
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 8);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 8);
 }
 
 void SwitchPageTest::gotoReachesEveryRow()
@@ -237,7 +238,7 @@ void SwitchPageTest::gotoReachesEveryRow()
         child<KeyEdit>(p, "GotoEdit")->setText(QString::fromLatin1(n));
         QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QString::fromLatin1(n));
         child<QPushButton>(p, "SwGoto")->click();
-        QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), QString::fromLatin1(n).toInt());
+        QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), QString::fromLatin1(n).toInt());
     }
 }
 
@@ -245,17 +246,17 @@ void SwitchPageTest::reopenKeepsTheInputs()
 {
     SwitchWindow win(switches(300));
     SwitchPage* p = win.p;
-    child<ReportList>(p, "SwitchList")->selectRow(249);
+    child<ReportView>(p, "SwitchList")->selectRow(249);
     child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("key"));
     child<KeyEdit>(p, "GotoEdit")->setText(QStringLiteral("77"));
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F5);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 249);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F5);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 249);
     QCOMPARE(child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("key"));
     QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("77"));
     // a remembered row beyond a shorter array selects the first
     win.open(switches(10));
-    QCOMPARE(child<ReportList>(p, "SwitchList")->topLevelItemCount(), 10);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 0);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->rowCount(), 10);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 0);
     QCOMPARE(child<KeyEdit>(p, "GotoEdit")->text(), QStringLiteral("9"));
 }
 
@@ -263,7 +264,7 @@ void SwitchPageTest::emptyArray()
 {
     SwitchWindow win("");
     SwitchPage* p = win.p;
-    QCOMPARE(child<ReportList>(p, "SwitchList")->topLevelItemCount(), 0);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->rowCount(), 0);
     for (QWidget* c : std::initializer_list<QWidget*>{child<KeyEdit>(p, "GotoEdit"), child<KeyEdit>(p, "FindEdit"), child<QPushButton>(p, "SwSnap"), child<QPushButton>(p, "SwGoto"), child<QPushButton>(p, "SwFind"), child<QPushButton>(p, "SwNext")})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     QVERIFY(!win.w->uiLocked());
@@ -272,7 +273,7 @@ void SwitchPageTest::emptyArray()
 void SwitchPageTest::listCutShortSaysWhere()
 {
     SwitchWindow win(std::string("0T") + "i\x06" + "F", 4); // nil, true, 1, false
-    QCOMPARE(child<ReportList>(win.p, "SwitchList")->topLevelItemCount(), 2);
+    QCOMPARE(child<ReportView>(win.p, "SwitchList")->rowCount(), 2);
     QVERIFY(child<QLabel>(win.p, "SwitchEnd")->isVisible());
     QCOMPARE(child<QLabel>(win.p, "SwitchEnd")->text(),
              QStringLiteral("The list stops at #0002 of #0003: that element is not nil, false or true."));
@@ -285,35 +286,35 @@ void SwitchPageTest::snapshots()
     SwitchWindow win(switches(100));
     SwitchPage* p = win.p;
     MainWindow& w = *win.w;
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9); // no snapshot: nothing
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9); // no snapshot: nothing
     QVERIFY(win.host.messages.isEmpty());
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F8);
     QVERIFY(child<QAction>(&w, "MnSnapChange")->isEnabled());
     QCOMPARE(p->snapshotSize(), 100u);
 
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.messages, QStringList{QStringLiteral("Nothing has changed... ")});
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
-    child<ReportList>(p, "SwitchList")->selectRow(1); // True
+    child<ReportView>(p, "SwitchList")->selectRow(1); // True
     child<QAction>(&w, "MnFalse")->trigger();
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     ReportList* changes = child<SnapshotWindow>(&w, "SnapWindow")->changeList();
     QCOMPARE(changes->topLevelItemCount(), 1);
     QCOMPARE(line(w, 0), QStringLiteral("#0001 True \u2192 False"));
     QCOMPARE(changes->topLevelItem(0)->icon(0).cacheKey(), win.image(SwitchValue::True));
-    child<ReportList>(p, "SwitchList")->selectRow(50);
+    child<ReportView>(p, "SwitchList")->selectRow(50);
     changes->selectRow(0);
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 1);
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 1);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_Escape);
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
 
     // a reopened save with more switches: the new ones are listed, compared by position
     win.host.saveAnswers << SaveChoice::Discard;
     win.open(switches(103));
     QVERIFY(child<QAction>(&w, "MnSnapChange")->isEnabled());
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     // the file still holds #0001 as it was when the snapshot was taken
     QCOMPARE(changes->topLevelItemCount(), 3);
     QCOMPARE(line(w, 0), QStringLiteral("#0100 new \u2192 True"));
@@ -324,7 +325,7 @@ void SwitchPageTest::snapshots()
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(2);
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     // the close box hides it
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     child<SnapshotWindow>(&w, "SnapWindow")->close();
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
@@ -343,20 +344,20 @@ void SwitchPageTest::snapshotWindowCentredEachTimeAndTakesKeys()
         const QPoint d = child<SnapshotWindow>(&w, "SnapWindow")->frameGeometry().center() - w.frameGeometry().center();
         return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
     };
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
-    child<ReportList>(p, "SwitchList")->selectRow(2);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F8);
+    child<ReportView>(p, "SwitchList")->selectRow(2);
     child<QAction>(&w, "MnTrue")->trigger();
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
 
     // the keys act for the window they come to, whichever window is active
     child<SnapshotWindow>(&w, "SnapWindow")->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(child<SnapshotWindow>(&w, "SnapWindow")));
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_Escape);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_Escape);
     QVERIFY(!child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     w.move(w.pos() + QPoint(120, 70));
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
     QVERIFY(centredOverMain());
     w.activateWindow();
@@ -389,15 +390,15 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
     SwitchWindow win("0TF0TF");
     MainWindow& w = *win.w;
     SwitchPage* p = win.p;
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F8);
-    child<ReportList>(p, "SwitchList")->selectRow(4);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F8);
+    child<ReportView>(p, "SwitchList")->selectRow(4);
     child<KeyEdit>(p, "FindEdit")->setText(QStringLiteral("door"));
     if (unsavedEdit)
         child<QAction>(&w, "MnNull")->trigger(); // #0004 True -> None, only in the window
     win.gameSaves("0TT0TF");
     win.host.saveAnswers = answers;
 
-    QTest::keyClick(child<ReportList>(p, "SwitchList"), Qt::Key_F9);
+    QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QCOMPARE(win.host.saveQuestions.size(), questions);
     QVERIFY(win.host.messages.isEmpty());
     QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->isVisible(), !firstLine.isEmpty());
@@ -408,7 +409,7 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
     QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItemCount(), 1);
     QCOMPARE(line(w, 0), firstLine);
     // the page's inputs survive the reading, as with F5
-    QCOMPARE(child<ReportList>(p, "SwitchList")->selectedRow(), 4);
+    QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 4);
     QCOMPARE(child<KeyEdit>(p, "FindEdit")->text(), QStringLiteral("door"));
 }
 

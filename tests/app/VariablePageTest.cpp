@@ -31,7 +31,7 @@ struct VariableWindow : WindowFixture {
         host.answers << QString::fromStdString(path.string());
         child<QAction>(w, "MnOpen")->trigger();
         p = child<VariablePage>(w, "VariableSheet");
-        list = child<ReportList>(p, "VariableList");
+        list = child<ReportView>(p, "VariableList");
     }
     // Chooses the row, types the value and presses Set, as a user does.
     void set(int row, const QString& value)
@@ -40,11 +40,11 @@ struct VariableWindow : WindowFixture {
         child<KeyEdit>(p, "VarValueEdit")->setText(value);
         child<QPushButton>(p, "VarSet")->click();
     }
-    QString cell(int row, int column) const { return list->topLevelItem(row)->text(column); }
+    QString cell(int row, int column) const { return list->model()->index(row, column).data().toString(); }
 
     std::filesystem::path path;
     VariablePage* p = nullptr;
-    ReportList* list = nullptr;
+    ReportView* list = nullptr;
 };
 
 } // namespace
@@ -57,6 +57,7 @@ private slots:
     void setWritesWhatRubyReads_data();
     void setWritesWhatRubyReads();
     void gotoFindAndUndo();
+    void gotoAndFindWorkAfterARefill();
 };
 
 namespace {
@@ -84,11 +85,11 @@ void VariablePageTest::showsEveryKind()
     std::string json = fixture.toStdString();
     json = json.substr(0, json.find('.')) + ".json";
     const nlohmann::json truth = nlohmann::json::parse(std::ifstream(fixturePath(json)))["variables"];
-    QCOMPARE(win.list->topLevelItemCount(), static_cast<int>(truth.size()));
+    QCOMPARE(win.list->rowCount(), static_cast<int>(truth.size()));
     QCOMPARE(win.cell(3, 0), QStringLiteral("#0003 - Coins"));
     QCOMPARE(win.cell(4, 0), QStringLiteral("#0004"));
     int readOnly = 0;
-    for (int r = 0; r < win.list->topLevelItemCount(); ++r) {
+    for (int r = 0; r < win.list->rowCount(); ++r) {
         const nlohmann::json& v = truth[static_cast<size_t>(r)];
         const QString type = QString::fromStdString(v["type"].get<std::string>());
         QCOMPARE(win.cell(r, 2), type);
@@ -166,6 +167,25 @@ void VariablePageTest::gotoFindAndUndo()
     QVERIFY(!win.w->isWindowModified());
     QTest::keyClick(win.list, Qt::Key_4, Qt::ControlModifier); // already there: nothing
     QCOMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 3);
+}
+
+// Leaving the page and coming back fills it again with the boxes as they were: their buttons
+// work as before, though the boxes' texts did not change.
+void VariablePageTest::gotoAndFindWorkAfterARefill()
+{
+    VariableWindow win("xp_mixed.rxdata");
+    child<KeyEdit>(win.p, "VarGotoEdit")->setText(QStringLiteral("12"));
+    child<KeyEdit>(win.p, "VarFindEdit")->setText(QStringLiteral("door"));
+    auto* pages = child<QTabWidget>(win.w, "SelectPage");
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(3);
+    QCOMPARE(child<KeyEdit>(win.p, "VarGotoEdit")->text(), QStringLiteral("12"));
+    QVERIFY(child<QPushButton>(win.p, "VarGoto")->isEnabled());
+    QVERIFY(child<QPushButton>(win.p, "VarFind")->isEnabled());
+    child<QPushButton>(win.p, "VarGoto")->click();
+    QCOMPARE(win.list->selectedRow(), 12);
+    child<QPushButton>(win.p, "VarFind")->click();
+    QCOMPARE(win.list->selectedRow(), 7);
 }
 
 QTEST_MAIN(VariablePageTest)
