@@ -162,6 +162,7 @@ public:
     // pagesProblem() says which class or field is missing.
     bool hasPageFields() const { return pagesProblem_.empty(); }
     const std::string& pagesProblem() const { return pagesProblem_; }
+    const Message& pagesProblemMessage() const { return pagesProblemText_; }
     // Whether the pages' fields are there; when not, the handler is told why (MissingField,
     // the save left open), so that no page reads or writes the 0 positions.
     bool checkPageFields();
@@ -193,6 +194,7 @@ public:
     const std::optional<MarshalDamage>& damage() const { return damage_; }
     // The damage in words, naming the file: empty for a whole file.
     std::string damageText() const;
+    Message damageMessage() const; // the same by message id
     // Before anything is written: refuses a damaged file, and walks again every dump an edit
     // touched; a dump that no longer reads whole, or no longer ends where it should, refuses
     // the write (Refused); a damaged file is refused as Damaged.
@@ -310,7 +312,7 @@ private:
     void changed();
     void replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
-    void refuse(const std::string& message);
+    void refuse(const Message& message);
     FixnumRead decodeFixnumAt(int32_t pos) const;
     void reportFlagError(const Error& error);
 
@@ -326,6 +328,7 @@ private:
     size_t selectedActor_ = 0;
     std::string variablesProblem_;
     std::string pagesProblem_;
+    Message pagesProblemText_; // the same by message id
     uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
     std::optional<FileIdentity> openedIdentity_;
@@ -338,7 +341,9 @@ private:
 
 // The message for a value the game's Ruby cannot keep as a whole number.
 std::string tooLargeMessage(int64_t value);
+Message tooLarge(int64_t value);
 // The same for a value below GameFixnumMin.
 std::string tooSmallMessage(int64_t value);
+Message tooSmall(int64_t value);
 
 } // namespace quarlo

@@ -76,7 +76,7 @@ public:
     {
         if (const std::optional<Anchor> anchor = findIfAny(className))
             return *anchor;
-        throw IndexMissing("The save has no " + std::string(className) + " object, so only the Objects page can show it. ");
+        throw IndexMissing(Message(msg::NoAnchorObject, {std::string(className)}));
     }
 
 private:
@@ -158,9 +158,8 @@ FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, i
 
 [[noreturn]] void missingField(std::string_view className, std::string_view name, const std::string& holds)
 {
-    throw IndexMissing(std::string(className) + "'s " + std::string(name) +
-                       (holds == "nothing" ? std::string(" is missing") : " holds " + holds) +
-                       ", so only the Objects page can show the save. ");
+    throw IndexMissing(holds == "nothing" ? Message(msg::FieldMissing, {std::string(className), std::string(name)})
+                                          : Message(msg::FieldHolds, {std::string(className), std::string(name), holds}));
 }
 
 int32_t requireField(const Anchor& anchor, std::span<const uint8_t> bytes, std::string_view className,
@@ -204,7 +203,7 @@ int32_t actorObject(const MarshalStructure& s, int32_t node, bool& unresolved)
 // The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
 // holds another kind of value (what it holds goes to *problem).
 std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t actor,
-                                           bool& unresolved, std::string* problem)
+                                           bool& unresolved, Message* problem)
 {
     SaveIndex found{};
     ActorFields fields;
@@ -218,7 +217,8 @@ std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<
                     fields.shared[k] = r.shared;
             }
         } else if (problem && problem->empty()) {
-            *problem = "Game_Actor's " + std::string(name) + (r.holds == "nothing" ? " is missing" : " holds " + r.holds);
+            *problem = r.holds == "nothing" ? Message(msg::ActorFieldMissing, {std::string(name)})
+                                            : Message(msg::ActorFieldHolds, {std::string(name), r.holds});
         }
         return r.pos.has_value();
     };
@@ -280,15 +280,14 @@ bool readActors(const MarshalStructure& s, int32_t actors, std::span<const uint8
             return false;
         if (node < 0)
             continue;
-        std::string problem;
+        Message problem;
         const std::optional<ActorFields> fields = findActorFields(s, bytes, node, unresolved, &problem);
         if (unresolved)
             return false;
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (out.actors.empty())
-                throw IndexMissing("The first actor in Game_Actors' @data cannot be shown: " + problem +
-                                   ", so only the Objects page can show the save. ");
+                throw IndexMissing(Message(msg::FirstActorUnshown, {problem}));
             continue;
         }
         ActorEntry entry;
@@ -315,10 +314,10 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         const auto at = std::lower_bound(whole.nodes.begin(), whole.nodes.end(), start,
                                          [](const MarshalNode& n, int32_t pos) { return n.start < pos; });
         if (at == whole.nodes.end() || at->start != start || !readActors(whole, static_cast<int32_t>(at - whole.nodes.begin()), bytes, out))
-            throw IndexMissing("Game_Actors' @data holds a link that names no value, so only the Objects page can show the save. ");
+            throw IndexMissing(Message(msg::ActorsLinkToNothing));
     }
     if (out.actors.empty())
-        throw IndexMissing("Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
+        throw IndexMissing(Message(msg::NoActor));
     // the first actor's last statistic tells the generation, as it always has
     out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
 }

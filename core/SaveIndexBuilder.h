@@ -43,14 +43,15 @@ struct BuiltIndex {
 // with; problem says, for a whole file, which class or field the pages miss.
 class IndexMissing : public QuarloError {
 public:
-    explicit IndexMissing(std::string problem)
+    explicit IndexMissing(Message problem)
         : QuarloError(ErrorKind::MissingField, msg::CannotFindString), problem_(std::move(problem))
     {
     }
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return problem_.text(); }
+    const Message& problemText() const { return problem_; }
 
 private:
-    std::string problem_;
+    Message problem_;
 };
 
 // What a valid save holds that its game would not read as Quarlo does: class names no Ruby

@@ -33,11 +33,6 @@ constexpr std::uintmax_t MaxIniSize = std::uintmax_t{1} << 20;
 // Notes per section before the rest is summed up in one.
 constexpr size_t NotesPerSection = 10;
 
-std::string quoted(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 std::string extension(GameVariant v)
 {
     return v == GameVariant::Xp ? ".rxdata" : ".rvdata";
@@ -70,9 +65,9 @@ std::string readWhole(const fs::path& path, std::uintmax_t limit)
     Result<std::string> bytes = readWholeFile(path, limit);
     if (bytes.ok())
         return std::move(*bytes);
-    const std::string why =
-        bytes.kind() == ErrorKind::FileSize ? "the file is too large (" + bytes.message() + ")" : bytes.message();
-    throw QuarloError(ErrorKind::FileAccess, "Cannot read " + quoted(path) + ": " + why + ". ");
+    const Message why =
+        bytes.kind() == ErrorKind::FileSize ? Message(msg::FileTooLarge, {bytes.error().text()}) : bytes.error().text();
+    throw QuarloError(ErrorKind::FileAccess, Message(msg::CannotReadDataFile, {path.string(), why}));
 }
 
 // One database file: its bytes and the reader's walk over them. Every failure names the file.
@@ -90,19 +85,19 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    [[noreturn]] void fail(const std::string& what) const
+    [[noreturn]] void fail(const Message& what) const
     {
-        throw QuarloError(ErrorKind::BadSettings, "Cannot read " + quoted(path_) + ": " + what + ". ");
+        throw QuarloError(ErrorKind::BadSettings, Message(msg::CannotReadDataFile, {path_.string(), what}));
     }
 
     // The first dump's value (the game reads no further), followed through a link.
     int32_t root() const
     {
         if (bytes_.empty())
-            fail("the file is empty");
+            fail(Message(msg::DataFileEmpty));
         if (s_.dumps.empty()) {
             const MarshalDamage& d = *s_.damage;
-            fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
+            fail(Message(msg::DataDamagedAt, {std::to_string(d.offset), d.reason}));
         }
         return resolve(s_.dumps[0].root);
     }
@@ -125,7 +120,7 @@ public:
             return k;
         const int32_t target = node(k).link;
         if (target < 0 || static_cast<size_t>(target) >= s_.nodes.size())
-            fail("an object link at byte " + std::to_string(node(k).start) + " names nothing that was read");
+            fail(Message(msg::DataLinkToNothing, {std::to_string(node(k).start)}));
         return target;
     }
 
@@ -159,7 +154,7 @@ public:
                 break; // the walk checked this; never trust it blindly
             return std::string(reinterpret_cast<const char*>(bytes_.data()) + from, static_cast<size_t>(length->value));
         }
-        fail(what + " is " + describe(start) + ", not a string");
+        fail(Message(msg::DataNotAString, {what, describe(start)}));
     }
 
     // A number, or nothing when the value is not a Fixnum.
@@ -220,7 +215,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
 {
     const int32_t root = f.root();
     if (f.node(root).type != '[')
-        f.fail("the data is " + f.describe(root) + ", not an array of " + std::string(className) + " objects");
+        f.fail(Message(msg::DataNotAnArrayOf, {f.describe(root), std::string(className)}));
     std::vector<Entry> entries;
     const std::vector<int32_t> elements = f.children(root);
     entries.reserve(elements.size());
@@ -229,7 +224,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
         if (f.node(e).type == '0')
             continue;
         if (f.node(e).type != 'o' || f.classOf(e) != className)
-            f.fail("element " + std::to_string(i) + " is " + f.describe(e) + ", not an " + std::string(className));
+            f.fail(Message(msg::DataElementNotA, {std::to_string(i), f.describe(e), std::string(className)}));
         Entry entry;
         entry.id = static_cast<int64_t>(i);
         if (const std::optional<int32_t> name = f.ivar(e, "@name"))
@@ -249,7 +244,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
 std::vector<Entry> readNameList(const DataFile& f, int32_t list, const std::string& ivar)
 {
     if (f.node(list).type != '[')
-        f.fail(ivar + " is " + f.describe(list) + ", not an array of names");
+        f.fail(Message(msg::DataNotNames, {ivar, f.describe(list)}));
     std::vector<Entry> entries;
     const std::vector<int32_t> elements = f.children(list);
     entries.reserve(elements.size());
@@ -271,7 +266,7 @@ SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
 {
     const int32_t root = f.root();
     if (f.node(root).type != 'o' || f.classOf(root) != "RPG::System")
-        f.fail("the data is " + f.describe(root) + ", not an RPG::System");
+        f.fail(Message(msg::DataNotASystem, {f.describe(root)}));
     SystemData system;
     // XP's System has no title; VX's has.
     if (const std::optional<int32_t> title = f.ivar(root, "@game_title"))
@@ -349,10 +344,9 @@ std::optional<fs::path> packedArchive(const fs::path& gameDir)
     return std::nullopt;
 }
 
-std::string packedHint(const fs::path& archive)
+Message packedHint(const fs::path& archive)
 {
-    return "The game's data is packed into " + quoted(archive) +
-           ", which Quarlo does not read; unpack it into the game folder first. ";
+    return Message(msg::DataPacked, {archive.string()});
 }
 
 // What a settings line gives back as its value: it ends at a line break and loses bytes up to
@@ -524,11 +518,10 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     std::error_code ec;
     const fs::file_status status = fs::status(gameDir, ec);
     if (ec || !fs::exists(status))
-        throw QuarloError(ErrorKind::FileAccess, "Cannot read the game folder " + quoted(gameDir) + ": " +
-                                                     (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
+        throw QuarloError(ErrorKind::FileAccess, Message(msg::CannotReadGameFolder,
+                                                         {gameDir.string(), ec ? ec.message() : std::string(std::strerror(ENOENT))}));
     if (!fs::is_directory(status))
-        throw QuarloError(ErrorKind::BadSettings,
-                          quoted(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
+        throw QuarloError(ErrorKind::BadSettings, Message(msg::GameFolderNotAFolder, {gameDir.string()}));
 
     std::vector<std::string>& notes = result.notes;
     const GameIni ini = readGameIni(gameDir, notes);
@@ -536,8 +529,8 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     const std::optional<fs::path> archive = packedArchive(gameDir);
     std::optional<GameVariant> chosen = chooseVariant(gameDir, dataDir, ini);
     if (!chosen && !archive)
-        throw QuarloError(ErrorKind::BadSettings, "Cannot find the game's data: neither " + quoted(entryIn(dataDir, "System.rxdata")) +
-                          " nor " + quoted(entryIn(dataDir, "System.rvdata")) + " is there. ");
+        throw QuarloError(ErrorKind::BadSettings,
+                          Message(msg::NoGameData, {entryIn(dataDir, "System.rxdata").string(), entryIn(dataDir, "System.rvdata").string()}));
     // A packed game: the files its archive stands for are the ones named missing.
     if (!chosen)
         chosen = equalsIgnoringAsciiCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
@@ -551,7 +544,7 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
         try {
             return std::make_unique<DataFile>(path);
         } catch (const QuarloError& e) {
-            throw QuarloError(e.kind(), e.message() + (archive && !pathExists(path) ? packedHint(*archive) : std::string()));
+            throw QuarloError(e.kind(), archive && !pathExists(path) ? e.text() + packedHint(*archive) : e.text());
         }
     };
     const SystemData system = readSystem(*open(0), notes);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "QuarloError.h"
+
+#include <QString>
+
+namespace quarlo {
+
+// A message of the Qt-free layers in the user's language: each template translated (context
+// "Message"), its arguments put in; a text made without an id is shown as it is.
+QString messageText(const Message& message);
+QString messageText(const Error& error);
+
+} // namespace quarlo

@@ -1,0 +1,187 @@
+#pragma once
+
+// The templates of the messages the Qt-free layers build, each one a message id: the English
+// text, with %1.. for its arguments. lupdate reads them from here (context "Message"); the
+// window shows them through tr(), quarlo-cli in English. Each ends in a full stop and a space.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(scope, text) text
+#define QUARLO_OWN_TRANSLATE_NOOP
+#endif
+
+namespace quarlo::msg {
+
+// the design's own short texts
+inline constexpr const char* FileEmpty = QT_TRANSLATE_NOOP("Message", "File is empty. ");
+inline constexpr const char* IncorrectFileSize = QT_TRANSLATE_NOOP("Message", "Incorrect file size. ");
+inline constexpr const char* IncorrectData = QT_TRANSLATE_NOOP("Message", "Incorrect data. ");
+inline constexpr const char* CannotFindString = QT_TRANSLATE_NOOP("Message", "Cannot find string. ");
+inline constexpr const char* InternalError = QT_TRANSLATE_NOOP("Message", "Internal error. ");
+inline constexpr const char* DataReadError = QT_TRANSLATE_NOOP("Message", "Data read error. ");
+inline constexpr const char* DataWriteError = QT_TRANSLATE_NOOP("Message", "Data write error. ");
+inline constexpr const char* MemoryAllocationError = QT_TRANSLATE_NOOP("Message", "Memory allocation error. ");
+inline constexpr const char* InitializationError = QT_TRANSLATE_NOOP("Message", "Initialization error. ");
+
+// opening a save
+inline constexpr const char* SmallerThanAnySave =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" holds %2 bytes; the smallest save holds %3. ");
+inline constexpr const char* LargerThanAnySave =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" holds %2 bytes; Quarlo opens saves of up to 1 GiB (%3 bytes). ");
+inline constexpr const char* StreamLargerThanAnySave =
+    QT_TRANSLATE_NOOP("Message", "%1 holds more than %2 bytes; Quarlo opens saves of up to 1 GiB. ");
+inline constexpr const char* NotAMarshalDump =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" does not begin as a Ruby Marshal 4.8 dump: its first bytes are %2. ");
+inline constexpr const char* CannotOpenBecause = QT_TRANSLATE_NOOP("Message", "Cannot open \"%1\": %2. ");
+inline constexpr const char* CannotOpenFolder = QT_TRANSLATE_NOOP("Message", "Cannot open \"%1\": it is a folder. ");
+inline constexpr const char* CannotOpenNotRegular =
+    QT_TRANSLATE_NOOP("Message", "Cannot open \"%1\": not a regular file. ");
+inline constexpr const char* CannotReadBecause = QT_TRANSLATE_NOOP("Message", "Cannot read \"%1\": %2. ");
+inline constexpr const char* ChangedWhileRead =
+    QT_TRANSLATE_NOOP("Message", "Cannot read \"%1\": the file changed while it was read. ");
+inline constexpr const char* CannotReadStreamBecause = QT_TRANSLATE_NOOP("Message", "Cannot read %1: %2. ");
+inline constexpr const char* CannotReadStream = QT_TRANSLATE_NOOP("Message", "Cannot read %1: read error. ");
+
+// saving
+inline constexpr const char* SavedByAnotherProgram =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": it is being saved by another program. Nothing was written. ");
+inline constexpr const char* ChangedSinceOpened =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" was changed by another program since it was opened; it was not overwritten. ");
+inline constexpr const char* ChangedWhileSaved = QT_TRANSLATE_NOOP(
+    "Message", "\"%1\" was changed by another program while it was being saved; it was not overwritten. ");
+inline constexpr const char* CannotWriteFolder = QT_TRANSLATE_NOOP("Message", "Cannot write to the folder \"%1\": %2. ");
+inline constexpr const char* CannotWriteBecause = QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": %2. ");
+inline constexpr const char* CannotWriteNotRegular =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": not a regular file. ");
+inline constexpr const char* CannotWriteReadOnly =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": the file is read-only. ");
+inline constexpr const char* CannotWriteLockFile =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": its lock file cannot be made: %2. ");
+inline constexpr const char* CannotWriteOwner =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": its owner cannot be kept: %2. ");
+inline constexpr const char* CannotWritePermissions =
+    QT_TRANSLATE_NOOP("Message", "Cannot write \"%1\": its permissions cannot be kept: %2. ");
+inline constexpr const char* BackupCannotWriteBecause =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": %2. ");
+inline constexpr const char* BackupNotRegular =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": not a regular file. ");
+inline constexpr const char* BackupLinkToTarget =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": it is a link to the file being saved. ");
+inline constexpr const char* BackupLockFile =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": its lock file cannot be made: %2. ");
+inline constexpr const char* BackupOwner =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": its owner cannot be kept: %2. ");
+inline constexpr const char* BackupPermissions =
+    QT_TRANSLATE_NOOP("Message", "Cannot write the backup \"%1\": its permissions cannot be kept: %2. ");
+
+// reading a whole text file: the reasons other messages give
+inline constexpr const char* NotRegularFile = QT_TRANSLATE_NOOP("Message", "not a regular file");
+inline constexpr const char* AtMostMiB = QT_TRANSLATE_NOOP("Message", "at most %1 MiB");
+inline constexpr const char* BytesOverLimit = QT_TRANSLATE_NOOP("Message", "%1 bytes; %2");
+
+// settings files
+inline constexpr const char* CannotReadSettings = QT_TRANSLATE_NOOP("Message", "Cannot read the settings file \"%1\": %2. ");
+inline constexpr const char* SettingsTooLarge = QT_TRANSLATE_NOOP("Message", "The settings file \"%1\" is too large (%2). ");
+
+// names from a game's folder
+inline constexpr const char* CannotReadDataFile = QT_TRANSLATE_NOOP("Message", "Cannot read \"%1\": %2. ");
+inline constexpr const char* FileTooLarge = QT_TRANSLATE_NOOP("Message", "the file is too large (%1)");
+inline constexpr const char* DataFileEmpty = QT_TRANSLATE_NOOP("Message", "the file is empty");
+inline constexpr const char* DataDamagedAt = QT_TRANSLATE_NOOP("Message", "the data is damaged at byte %1 (%2)");
+inline constexpr const char* DataLinkToNothing =
+    QT_TRANSLATE_NOOP("Message", "an object link at byte %1 names nothing that was read");
+inline constexpr const char* DataNotAString = QT_TRANSLATE_NOOP("Message", "%1 is %2, not a string");
+inline constexpr const char* DataNotAnArrayOf = QT_TRANSLATE_NOOP("Message", "the data is %1, not an array of %2 objects");
+inline constexpr const char* DataElementNotA = QT_TRANSLATE_NOOP("Message", "element %1 is %2, not an %3");
+inline constexpr const char* DataNotNames = QT_TRANSLATE_NOOP("Message", "%1 is %2, not an array of names");
+inline constexpr const char* DataNotASystem = QT_TRANSLATE_NOOP("Message", "the data is %1, not an RPG::System");
+inline constexpr const char* DataPacked = QT_TRANSLATE_NOOP(
+    "Message", "The game's data is packed into \"%1\", which Quarlo does not read; unpack it into the game folder first. ");
+inline constexpr const char* CannotReadGameFolder = QT_TRANSLATE_NOOP("Message", "Cannot read the game folder \"%1\": %2. ");
+inline constexpr const char* GameFolderNotAFolder =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" is not a folder; give the game's folder, the one that holds Data. ");
+inline constexpr const char* NoGameData =
+    QT_TRANSLATE_NOOP("Message", "Cannot find the game's data: neither \"%1\" nor \"%2\" is there. ");
+
+// the open save and its edits
+inline constexpr const char* ValueTooLarge = QT_TRANSLATE_NOOP(
+    "Message", "The value %1 is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ");
+inline constexpr const char* ValueTooSmall = QT_TRANSLATE_NOOP(
+    "Message", "The value %1 is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ");
+inline constexpr const char* SharedByLink =
+    QT_TRANSLATE_NOOP("Message", "%1 is one value shared with another place of the save through a link; changing it "
+                                 "would change that place too, so it is left as it is. ");
+inline constexpr const char* NestedTooDeep =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" holds values in dump %2 nested deeper than %3 levels (at byte %4), more than "
+                                 "Quarlo reads; the rest of the file is not read. ");
+inline constexpr const char* DumpBreaksOff =
+    QT_TRANSLATE_NOOP("Message", "\"%1\" is damaged: dump %2 of the file breaks off at byte %3 (%4). ");
+inline constexpr const char* SaveRefusedUnread =
+    QT_TRANSLATE_NOOP("Message", "Saving it is refused, so that nothing unread is lost. ");
+inline constexpr const char* SaveRefusedDamaged =
+    QT_TRANSLATE_NOOP("Message", "Saving it is refused, so that no damaged file replaces another. ");
+inline constexpr const char* FlagOtherValue = QT_TRANSLATE_NOOP(
+    "Message", "This flag holds a value other than true, false or nil (a script put it there); it is left as it is. ");
+inline constexpr const char* NeitherNilNorNumber = QT_TRANSLATE_NOOP(
+    "Message", "This value is neither nil nor a whole number (a script put it there); it is left as it is. ");
+inline constexpr const char* EditsBreakDump =
+    QT_TRANSLATE_NOOP("Message", "The edits would break \"%1\": dump %2 no longer reads at byte %3 (%4). Nothing was "
+                                 "written; the edits are still open. ");
+inline constexpr const char* EditsBreakEnd =
+    QT_TRANSLATE_NOOP("Message", "The edits would break \"%1\": its dumps no longer end where the file ends. Nothing "
+                                 "was written; the edits are still open. ");
+inline constexpr const char* PagesOpenUnsaveable =
+    QT_TRANSLATE_NOOP("Message", "Its pages show what could be read; it cannot be saved. ");
+
+// fields the pages miss
+inline constexpr const char* NoAnchorObject =
+    QT_TRANSLATE_NOOP("Message", "The save has no %1 object, so only the Objects page can show it. ");
+inline constexpr const char* FieldMissing =
+    QT_TRANSLATE_NOOP("Message", "%1's %2 is missing, so only the Objects page can show the save. ");
+inline constexpr const char* FieldHolds =
+    QT_TRANSLATE_NOOP("Message", "%1's %2 holds %3, so only the Objects page can show the save. ");
+inline constexpr const char* ActorFieldMissing = QT_TRANSLATE_NOOP("Message", "Game_Actor's %1 is missing");
+inline constexpr const char* ActorFieldHolds = QT_TRANSLATE_NOOP("Message", "Game_Actor's %1 holds %2");
+inline constexpr const char* FirstActorUnshown = QT_TRANSLATE_NOOP(
+    "Message", "The first actor in Game_Actors' @data cannot be shown: %1, so only the Objects page can show the save. ");
+inline constexpr const char* ActorsLinkToNothing = QT_TRANSLATE_NOOP(
+    "Message", "Game_Actors' @data holds a link that names no value, so only the Objects page can show the save. ");
+inline constexpr const char* NoActor =
+    QT_TRANSLATE_NOOP("Message", "Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
+
+// paths into a save
+inline constexpr const char* NoPath = QT_TRANSLATE_NOOP("Message", "\"%1\" is no path: at character %2 it needs %3. ");
+inline constexpr const char* NoSuchDump = QT_TRANSLATE_NOOP("Message", "The save has no dump #%1: it has %2, from #0. ");
+inline constexpr const char* NoDumpRoot = QT_TRANSLATE_NOOP("Message", "No dump of the save has a %1 object at its root. ");
+inline constexpr const char* ThatDumpUnreadable = QT_TRANSLATE_NOOP("Message", "That dump of the save cannot be read. ");
+inline constexpr const char* DumpUnreadable = QT_TRANSLATE_NOOP("Message", "Dump #%1 of the save cannot be read. ");
+inline constexpr const char* LinkToNothing = QT_TRANSLATE_NOOP("Message", "%1 is a link to nothing that was read. ");
+inline constexpr const char* LeadsNowhere = QT_TRANSLATE_NOOP("Message", "\"%1\" leads nowhere: %2. ");
+inline constexpr const char* HasNoIvars = QT_TRANSLATE_NOOP("Message", "%1 is %2, which has no instance variables");
+inline constexpr const char* HasNoIvar = QT_TRANSLATE_NOOP("Message", "%1 (%2) has no %3");
+inline constexpr const char* NotAnArray = QT_TRANSLATE_NOOP("Message", "%1 is %2, not an Array");
+inline constexpr const char* HasElements = QT_TRANSLATE_NOOP("Message", "%1 has %2 elements, from [0]");
+inline constexpr const char* NotAHash = QT_TRANSLATE_NOOP("Message", "%1 is %2, not a Hash");
+inline constexpr const char* HasNoKey = QT_TRANSLATE_NOOP("Message", "%1 has no key %2");
+inline constexpr const char* ValueCutShort =
+    QT_TRANSLATE_NOOP("Message", "That value is cut short in a damaged dump; it is left as it is. ");
+inline constexpr const char* ValueShared =
+    QT_TRANSLATE_NOOP("Message", "That value is shared with another place of the save through a link; changing it "
+                                 "would change that place too. Nothing was changed. ");
+inline constexpr const char* ValueInShared =
+    QT_TRANSLATE_NOOP("Message", "The value lies in %1 that is shared with another place of the save through a link; "
+                                 "changing it would change that place too. Nothing was changed. ");
+inline constexpr const char* CannotWriteOver =
+    QT_TRANSLATE_NOOP("Message", "Cannot write %1 over %2: whole numbers, true, false and nil go over one another, a "
+                                 "float over a Float, text over a String. Nothing was changed. ");
+inline constexpr const char* KeptAsNumber =
+    QT_TRANSLATE_NOOP("Message", "The pages edit that value as a whole number; it keeps its kind. Nothing was changed. ");
+inline constexpr const char* KeptAsFlag = QT_TRANSLATE_NOOP(
+    "Message", "The pages edit that value as true, false or nil; it keeps its kind. Nothing was changed. ");
+
+//@@MORE@@
+
+} // namespace quarlo::msg
+
+#ifdef QUARLO_OWN_TRANSLATE_NOOP
+#undef QT_TRANSLATE_NOOP
+#undef QUARLO_OWN_TRANSLATE_NOOP
+#endif

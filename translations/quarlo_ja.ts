@@ -1,0 +1,1147 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>Message</name>
+    <message>
+        <source>File is empty. </source>
+        <translation>ファイルが空です。</translation>
+    </message>
+    <message>
+        <source>Incorrect file size. </source>
+        <translation>ファイルサイズが正しくありません。</translation>
+    </message>
+    <message>
+        <source>Incorrect data. </source>
+        <translation>データが正しくありません。</translation>
+    </message>
+    <message>
+        <source>Cannot find string. </source>
+        <translation>文字列が見つかりません。</translation>
+    </message>
+    <message>
+        <source>Internal error. </source>
+        <translation>内部エラーです。</translation>
+    </message>
+    <message>
+        <source>Data read error. </source>
+        <translation>データ読み込みエラーです。</translation>
+    </message>
+    <message>
+        <source>Data write error. </source>
+        <translation>データ書き込みエラーです。</translation>
+    </message>
+    <message>
+        <source>Memory allocation error. </source>
+        <translation>メモリを確保できません。</translation>
+    </message>
+    <message>
+        <source>Initialization error. </source>
+        <translation>初期化エラーです。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds %2 bytes; the smallest save holds %3. </source>
+        <translation>「%1」は %2 バイトです。最も小さいセーブデータでも %3 バイトあります。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds %2 bytes; Quarlo opens saves of up to 1 GiB (%3 bytes). </source>
+        <translation>「%1」は %2 バイトです。Quarlo が開けるセーブデータは 1 GiB（%3 バイト）までです。</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 bytes; Quarlo opens saves of up to 1 GiB. </source>
+        <translation>%1 は %2 バイトを超えています。Quarlo が開けるセーブデータは 1 GiB までです。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not begin as a Ruby Marshal 4.8 dump: its first bytes are %2. </source>
+        <translation>「%1」は Ruby Marshal 4.8 のダンプで始まっていません。先頭のバイトは %2 です。</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2. </source>
+        <translation>「%1」を開けません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is a folder. </source>
+        <translation>「%1」を開けません: フォルダーです。</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: not a regular file. </source>
+        <translation>「%1」を開けません: 通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2. </source>
+        <translation>「%1」を読み込めません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: the file changed while it was read. </source>
+        <translation>「%1」を読み込めません: 読み込み中にファイルが変更されました。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2. </source>
+        <translation>%1 を読み込めません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: read error. </source>
+        <translation>%1 を読み込めません: 読み込みエラーです。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: it is being saved by another program. Nothing was written. </source>
+        <translation>「%1」に書き込めません: 別のプログラムが保存しています。何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed by another program since it was opened; it was not overwritten. </source>
+        <translation>「%1」は開いた後に別のプログラムによって変更されたため、上書きしませんでした。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed by another program while it was being saved; it was not overwritten. </source>
+        <translation>「%1」は保存中に別のプログラムによって変更されたため、上書きしませんでした。</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder &quot;%1&quot;: %2. </source>
+        <translation>フォルダー「%1」に書き込めません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2. </source>
+        <translation>「%1」に書き込めません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: not a regular file. </source>
+        <translation>「%1」に書き込めません: 通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: the file is read-only. </source>
+        <translation>「%1」に書き込めません: 読み取り専用のファイルです。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: its lock file cannot be made: %2. </source>
+        <translation>「%1」に書き込めません: ロックファイルを作れません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: its owner cannot be kept: %2. </source>
+        <translation>「%1」に書き込めません: 所有者を保てません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: its permissions cannot be kept: %2. </source>
+        <translation>「%1」に書き込めません: アクセス権を保てません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: %2. </source>
+        <translation>バックアップ「%1」を書き込めません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: not a regular file. </source>
+        <translation>バックアップ「%1」を書き込めません: 通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: it is a link to the file being saved. </source>
+        <translation>バックアップ「%1」を書き込めません: 保存するファイルへのリンクです。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: its lock file cannot be made: %2. </source>
+        <translation>バックアップ「%1」を書き込めません: ロックファイルを作れません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: its owner cannot be kept: %2. </source>
+        <translation>バックアップ「%1」を書き込めません: 所有者を保てません: %2。</translation>
+    </message>
+    <message>
+        <source>Cannot write the backup &quot;%1&quot;: its permissions cannot be kept: %2. </source>
+        <translation>バックアップ「%1」を書き込めません: アクセス権を保てません: %2。</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>at most %1 MiB</source>
+        <translation>上限は %1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes; %2</source>
+        <translation>%1 バイト、%2</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings file &quot;%1&quot;: %2. </source>
+        <translation>設定ファイル「%1」を読み込めません: %2。</translation>
+    </message>
+    <message>
+        <source>The settings file &quot;%1&quot; is too large (%2). </source>
+        <translation>設定ファイル「%1」が大きすぎます（%2）。</translation>
+    </message>
+    <message>
+        <source>the file is too large (%1)</source>
+        <translation>ファイルが大きすぎます（%1）</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>ファイルが空です</translation>
+    </message>
+    <message>
+        <source>the data is damaged at byte %1 (%2)</source>
+        <translation>データが %1 バイト目で壊れています（%2）</translation>
+    </message>
+    <message>
+        <source>an object link at byte %1 names nothing that was read</source>
+        <translation>%1 バイト目のオブジェクトリンクが、読み込んだどの値も指していません</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a string</source>
+        <translation>%1 が文字列ではなく %2 です</translation>
+    </message>
+    <message>
+        <source>the data is %1, not an array of %2 objects</source>
+        <translation>データが %2 オブジェクトの配列ではなく %1 です</translation>
+    </message>
+    <message>
+        <source>element %1 is %2, not an %3</source>
+        <translation>要素 %1 が %3 ではなく %2 です</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not an array of names</source>
+        <translation>%1 が名前の配列ではなく %2 です</translation>
+    </message>
+    <message>
+        <source>the data is %1, not an RPG::System</source>
+        <translation>データが RPG::System ではなく %1 です</translation>
+    </message>
+    <message>
+        <source>The game&apos;s data is packed into &quot;%1&quot;, which Quarlo does not read; unpack it into the game folder first. </source>
+        <translation>ゲームのデータは「%1」にまとめられており、Quarlo は読み込めません。先にゲームフォルダーへ展開してください。</translation>
+    </message>
+    <message>
+        <source>Cannot read the game folder &quot;%1&quot;: %2. </source>
+        <translation>ゲームフォルダー「%1」を読み込めません: %2。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder; give the game&apos;s folder, the one that holds Data. </source>
+        <translation>「%1」はフォルダーではありません。Data フォルダーが入っているゲームのフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>Cannot find the game&apos;s data: neither &quot;%1&quot; nor &quot;%2&quot; is there. </source>
+        <translation>ゲームのデータが見つかりません:「%1」も「%2」もありません。</translation>
+    </message>
+    <message>
+        <source>The value %1 is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. </source>
+        <translation>値 %1 はゲームには大きすぎます。ゲームが扱える整数は 1073741823 までです。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>The value %1 is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. </source>
+        <translation>値 %1 はゲームには小さすぎます。ゲームが扱える整数は -1073741824 までです。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>%1 is one value shared with another place of the save through a link; changing it would change that place too, so it is left as it is. </source>
+        <translation>%1 はリンクによってセーブデータの別の場所と共有されている値です。変更するとその場所も変わってしまうため、そのままにしています。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds values in dump %2 nested deeper than %3 levels (at byte %4), more than Quarlo reads; the rest of the file is not read. </source>
+        <translation>「%1」のダンプ %2 には %3 段より深く入れ子になった値があり（%4 バイト目）、Quarlo が読める深さを超えています。ファイルの残りは読み込んでいません。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is damaged: dump %2 of the file breaks off at byte %3 (%4). </source>
+        <translation>「%1」は壊れています: ダンプ %2 が %3 バイト目で途切れています（%4）。</translation>
+    </message>
+    <message>
+        <source>Saving it is refused, so that nothing unread is lost. </source>
+        <translation>読み込めなかった部分が失われないよう、保存はできません。</translation>
+    </message>
+    <message>
+        <source>Saving it is refused, so that no damaged file replaces another. </source>
+        <translation>壊れたファイルで別のファイルを置き換えないよう、保存はできません。</translation>
+    </message>
+    <message>
+        <source>This flag holds a value other than true, false or nil (a script put it there); it is left as it is. </source>
+        <translation>このフラグには true、false、nil 以外の値（スクリプトが入れたもの）が入っているため、そのままにしています。</translation>
+    </message>
+    <message>
+        <source>This value is neither nil nor a whole number (a script put it there); it is left as it is. </source>
+        <translation>この値は nil でも整数でもない（スクリプトが入れたもの）ため、そのままにしています。</translation>
+    </message>
+    <message>
+        <source>The edits would break &quot;%1&quot;: dump %2 no longer reads at byte %3 (%4). Nothing was written; the edits are still open. </source>
+        <translation>この編集では「%1」が壊れてしまいます: ダンプ %2 が %3 バイト目で読めなくなります（%4）。何も書き込んでいません。編集内容はそのまま残っています。</translation>
+    </message>
+    <message>
+        <source>The edits would break &quot;%1&quot;: its dumps no longer end where the file ends. Nothing was written; the edits are still open. </source>
+        <translation>この編集では「%1」が壊れてしまいます: ダンプの終わりがファイルの終わりと合わなくなります。何も書き込んでいません。編集内容はそのまま残っています。</translation>
+    </message>
+    <message>
+        <source>Its pages show what could be read; it cannot be saved. </source>
+        <translation>読み込めた部分だけをページに表示しています。このファイルは保存できません。</translation>
+    </message>
+    <message>
+        <source>The save has no %1 object, so only the Objects page can show it. </source>
+        <translation>セーブデータに %1 オブジェクトがないため、オブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>%1&apos;s %2 is missing, so only the Objects page can show the save. </source>
+        <translation>%1 の %2 がないため、このセーブデータはオブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>%1&apos;s %2 holds %3, so only the Objects page can show the save. </source>
+        <translation>%1 の %2 に %3 が入っているため、このセーブデータはオブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>Game_Actor&apos;s %1 is missing</source>
+        <translation>Game_Actor の %1 がありません</translation>
+    </message>
+    <message>
+        <source>Game_Actor&apos;s %1 holds %2</source>
+        <translation>Game_Actor の %1 に %2 が入っています</translation>
+    </message>
+    <message>
+        <source>The first actor in Game_Actors&apos; @data cannot be shown: %1, so only the Objects page can show the save. </source>
+        <translation>Game_Actors の @data の最初のアクターを表示できません（%1）。このセーブデータはオブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>Game_Actors&apos; @data holds a link that names no value, so only the Objects page can show the save. </source>
+        <translation>Game_Actors の @data に値を指さないリンクがあるため、このセーブデータはオブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>Game_Actors&apos; @data holds no Game_Actor, so only the Objects page can show the save. </source>
+        <translation>Game_Actors の @data に Game_Actor がないため、このセーブデータはオブジェクトページでしか表示できません。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no path: at character %2 it needs %3. </source>
+        <translation>「%1」はパスではありません: %2 文字目には %3 が必要です。</translation>
+    </message>
+    <message>
+        <source>The save has no dump #%1: it has %2, from #0. </source>
+        <translation>セーブデータにダンプ #%1 はありません。ダンプは #0 から %2 個あります。</translation>
+    </message>
+    <message>
+        <source>No dump of the save has a %1 object at its root. </source>
+        <translation>ルートに %1 オブジェクトを持つダンプがセーブデータにありません。</translation>
+    </message>
+    <message>
+        <source>That dump of the save cannot be read. </source>
+        <translation>セーブデータのそのダンプは読み込めません。</translation>
+    </message>
+    <message>
+        <source>Dump #%1 of the save cannot be read. </source>
+        <translation>セーブデータのダンプ #%1 は読み込めません。</translation>
+    </message>
+    <message>
+        <source>%1 is a link to nothing that was read. </source>
+        <translation>%1 は読み込んだどの値も指さないリンクです。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; leads nowhere: %2. </source>
+        <translation>「%1」の先には何もありません: %2。</translation>
+    </message>
+    <message>
+        <source>%1 is %2, which has no instance variables</source>
+        <translation>%1 はインスタンス変数を持たない %2 です</translation>
+    </message>
+    <message>
+        <source>%1 (%2) has no %3</source>
+        <translation>%1（%2）に %3 はありません</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not an Array</source>
+        <translation>%1 は Array ではなく %2 です</translation>
+    </message>
+    <message>
+        <source>%1 has %2 elements, from [0]</source>
+        <translation>%1 の要素は [0] から %2 個です</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a Hash</source>
+        <translation>%1 は Hash ではなく %2 です</translation>
+    </message>
+    <message>
+        <source>%1 has no key %2</source>
+        <translation>%1 にキー %2 はありません</translation>
+    </message>
+    <message>
+        <source>That value is cut short in a damaged dump; it is left as it is. </source>
+        <translation>その値は壊れたダンプの中で途切れているため、そのままにしています。</translation>
+    </message>
+    <message>
+        <source>That value is shared with another place of the save through a link; changing it would change that place too. Nothing was changed. </source>
+        <translation>その値はリンクによってセーブデータの別の場所と共有されています。変更するとその場所も変わってしまいます。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>The value lies in %1 that is shared with another place of the save through a link; changing it would change that place too. Nothing was changed. </source>
+        <translation>その値は、リンクによってセーブデータの別の場所と共有されている %1 の中にあります。変更するとその場所も変わってしまいます。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1 over %2: whole numbers, true, false and nil go over one another, a float over a Float, text over a String. Nothing was changed. </source>
+        <translation>%2 を %1 で上書きできません。整数・true・false・nil は互いに、小数は Float に、文字列は String にだけ上書きできます。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>The pages edit that value as a whole number; it keeps its kind. Nothing was changed. </source>
+        <translation>その値はページで整数として編集するため、種類は変えられません。何も変更していません。</translation>
+    </message>
+    <message>
+        <source>The pages edit that value as true, false or nil; it keeps its kind. Nothing was changed. </source>
+        <translation>その値はページで true・false・nil として編集するため、種類は変えられません。何も変更していません。</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::AboutDialog</name>
+    <message>
+        <source>Quarlo %1
+Save editor for
+RPGXP and RPGVX games
+
+(c) 2026 Quarlo team</source>
+        <translation type="vanished">Quarlo %1
+RPGXP・RPGVX ゲームの
+セーブデータエディター
+
+(c) 2026 Quarlo team</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation type="vanished">バージョン情報...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="vanished">OK</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::MainWindow</name>
+    <message>
+        <source>Ctrl+O	Open a save
+Ctrl+S	Save
+Ctrl+Shift+S, Ctrl+A	Save as
+Ctrl+W, Ctrl+C	Close the save
+Ctrl+Q, Ctrl+X	Exit
+F5	Read the save from disk again
+Ctrl+Z	Undo
+Ctrl+Shift+Z, Ctrl+Y	Redo
+Ctrl+L	Load settings
+Ctrl+F5	Read the settings file again
+Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4, Ctrl+5	Party, Player, Switch, Variables and Objects page
+Space	Next value of the chosen switch
+Ctrl+N, Ctrl+F, Ctrl+T	Set the chosen switch to None, False or True
+F8	Take a switch snapshot
+F9	Search for switches changed since the snapshot
+Esc	Hide the changed switches
+Up, Down	Step through a list; in Go to, step the number
+Enter	Press the button beside a number box</source>
+        <translation type="vanished">Ctrl+O	セーブデータを開く
+Ctrl+S	上書き保存
+Ctrl+Shift+S, Ctrl+A	名前を付けて保存
+Ctrl+W, Ctrl+C	セーブデータを閉じる
+Ctrl+Q, Ctrl+X	終了
+F5	セーブデータをディスクから読み直す
+Ctrl+Z	元に戻す
+Ctrl+Shift+Z, Ctrl+Y	やり直す
+Ctrl+L	設定の読み込み
+Ctrl+F5	設定ファイルを読み直す
+Ctrl+1, Ctrl+2, Ctrl+3, Ctrl+4, Ctrl+5	パーティー・プレイヤー・スイッチ・変数・オブジェクトページ
+Space	選んだスイッチを次の値にする
+Ctrl+N, Ctrl+F, Ctrl+T	選んだスイッチを None・False・True にする
+F8	スイッチのスナップショットを取る
+F9	スナップショットから変わったスイッチを探す
+Esc	変わったスイッチの一覧を隠す
+Up, Down	一覧を移動する（移動欄では番号を増減）
+Enter	数値欄の横のボタンを押す</translation>
+    </message>
+    <message>
+        <source>Initialization Files (*.ini)|*.ini</source>
+        <translation type="vanished">設定ファイル (*.ini)|*.ini</translation>
+    </message>
+    <message>
+        <source>&amp;Party</source>
+        <translation type="vanished">パーティー(&amp;P)</translation>
+    </message>
+    <message>
+        <source>P&amp;layer</source>
+        <translation type="vanished">プレイヤー(&amp;L)</translation>
+    </message>
+    <message>
+        <source>S&amp;witch</source>
+        <translation type="vanished">スイッチ(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;Variables</source>
+        <translation type="vanished">変数(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Objects</source>
+        <translation type="vanished">オブジェクト(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="vanished">ファイル(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation type="vanished">開く(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation type="vanished">上書き保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save &amp;as...</source>
+        <translation type="vanished">名前を付けて保存(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="vanished">閉じる(&amp;C)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="vanished">終了(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="vanished">編集(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="vanished">元に戻す(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation type="vanished">やり直し(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation type="vanished">設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Load</source>
+        <translation type="vanished">読み込み(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Names from Game Folder...</source>
+        <translation type="vanished">ゲームフォルダーから名前を読み込む(&amp;N)...</translation>
+    </message>
+    <message>
+        <source>&amp;Allow event items</source>
+        <translation type="vanished">イベントアイテムを許可(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Hide unnamed items</source>
+        <translation type="vanished">名前のないアイテムを隠す(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Game System</source>
+        <translation type="vanished">ゲームシステム(&amp;G)</translation>
+    </message>
+    <message>
+        <source>&amp;Save disabled</source>
+        <translation type="vanished">セーブ禁止(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Menu disabled</source>
+        <translation type="vanished">メニュー禁止(&amp;M)</translation>
+    </message>
+    <message>
+        <source>&amp;Encounter disabled</source>
+        <translation type="vanished">エンカウント禁止(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Saves</source>
+        <translation type="vanished">セーブ回数をリセット(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="vanished">ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard Shortcuts</source>
+        <translation type="vanished">キーボードショートカット(&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation type="vanished">バージョン情報(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;None</source>
+        <translation type="vanished">None(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;False</source>
+        <translation type="vanished">False(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;True</source>
+        <translation type="vanished">True(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Create snapshot</source>
+        <translation type="vanished">スナップショットを取る(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete snapshot</source>
+        <translation type="vanished">スナップショットを削除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Search for changes</source>
+        <translation type="vanished">変化を探す(&amp;S)</translation>
+    </message>
+    <message>
+        <source> [damaged]</source>
+        <translation type="vanished"> [破損]</translation>
+    </message>
+    <message>
+        <source>Undone.</source>
+        <translation type="vanished">元に戻しました。</translation>
+    </message>
+    <message>
+        <source>Redone.</source>
+        <translation type="vanished">やり直しました。</translation>
+    </message>
+    <message>
+        <source> (holds another value)</source>
+        <translation type="vanished">（別の値が入っています）</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation type="vanished">%1: %2。</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation type="vanished">オン</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation type="vanished">オフ</translation>
+    </message>
+    <message>
+        <source>Save count reset to 0.</source>
+        <translation type="vanished">セーブ回数を 0 にリセットしました。</translation>
+    </message>
+    <message>
+        <source>Quarlo</source>
+        <translation type="vanished">Quarlo</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="vanished">開く</translation>
+    </message>
+    <message>
+        <source>Settings loaded from %1.</source>
+        <translation type="vanished">%1 から設定を読み込みました。</translation>
+    </message>
+    <message>
+        <source>Could not open %1.</source>
+        <translation type="vanished">%1 を開けませんでした。</translation>
+    </message>
+    <message>
+        <source>No save is open.</source>
+        <translation type="vanished">セーブデータが開かれていません。</translation>
+    </message>
+    <message>
+        <source>The Player page shows statistics not yet written with Change.</source>
+        <translation type="vanished">プレイヤーページに、まだ「変更」で書き込んでいない能力値があります。</translation>
+    </message>
+    <message>
+        <source>Change writes them into the save; Discard drops them.</source>
+        <translation type="vanished">「変更」はセーブデータに書き込み、「破棄」は取り消します。</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation type="vanished">変更(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation type="vanished">破棄(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="vanished">キャンセル</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed on disk since it was opened or saved.</source>
+        <translation type="vanished">「%1」は、開いた後または保存した後にディスク上で変更されました。</translation>
+    </message>
+    <message>
+        <source>Overwriting it keeps the file on disk as the backup. Reloading drops the edits made here.</source>
+        <translation type="vanished">上書きすると、ディスク上のファイルはバックアップとして残ります。読み直すと、ここでの編集は失われます。</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation type="vanished">上書き(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation type="vanished">読み直す(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no longer on disk: it was deleted or moved since it was opened.</source>
+        <translation type="vanished">「%1」はもうディスク上にありません。開いた後に削除または移動されました。</translation>
+    </message>
+    <message>
+        <source>Saving writes it again, with the edits made here.</source>
+        <translation type="vanished">保存すると、ここでの編集を含めてもう一度書き込みます。</translation>
+    </message>
+    <message>
+        <source>Save &amp;without a backup</source>
+        <translation type="vanished">バックアップなしで保存(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Nothing was written.</source>
+        <translation type="vanished">何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>Saved %1; the old file is kept as %2.</source>
+        <translation type="vanished">%1 を保存しました。元のファイルは %2 として残しています。</translation>
+    </message>
+    <message>
+        <source>Saved %1 without a backup.</source>
+        <translation type="vanished">%1 をバックアップなしで保存しました。</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation type="vanished">名前を付けて保存</translation>
+    </message>
+    <message>
+        <source>Load settings</source>
+        <translation type="vanished">設定の読み込み</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation type="vanished">Game</translation>
+    </message>
+    <message>
+        <source>Names from Game Folder</source>
+        <translation type="vanished">ゲームフォルダーから名前を読み込む</translation>
+    </message>
+    <message>
+        <source>No names were read.</source>
+        <translation type="vanished">名前を読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Save names as</source>
+        <translation type="vanished">名前の保存先</translation>
+    </message>
+    <message>
+        <source>Names of %1 written to %2 and loaded.</source>
+        <translation type="vanished">%1 の名前を %2 に書き込み、読み込みました。</translation>
+    </message>
+    <message>
+        <source>the game</source>
+        <translation type="vanished">ゲーム</translation>
+    </message>
+    <message>
+        <source>Notes on the names read:
+</source>
+        <translation type="vanished">読み込んだ名前についての注意:
+</translation>
+    </message>
+    <message>
+        <source>RPGXP</source>
+        <translation type="vanished">RPGXP</translation>
+    </message>
+    <message>
+        <source>RPGVX</source>
+        <translation type="vanished">RPGVX</translation>
+    </message>
+    <message>
+        <source>%1, %2 bytes%3%4</source>
+        <translation type="vanished">%1、%2 バイト%3%4</translation>
+    </message>
+    <message>
+        <source>, damaged</source>
+        <translation type="vanished">、破損</translation>
+    </message>
+    <message>
+        <source>, 1 warning</source>
+        <translation type="vanished">、警告 1 件</translation>
+    </message>
+    <message>
+        <source>, %1 warnings</source>
+        <translation type="vanished">、警告 %1 件</translation>
+    </message>
+    <message>
+        <source>Opened %1: %2 save, %3 bytes.</source>
+        <translation type="vanished">%1 を開きました: %2 のセーブデータ、%3 バイト。</translation>
+    </message>
+    <message>
+        <source> Damaged: it cannot be saved.</source>
+        <translation type="vanished"> 破損しているため保存できません。</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::ObjectModel</name>
+    <message>
+        <source>Name</source>
+        <translation type="vanished">名前</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="vanished">型</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation type="vanished">値</translation>
+    </message>
+    <message>
+        <source>Game name</source>
+        <translation type="vanished">ゲーム内の名前</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation type="vanished">オフセット</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::ObjectsPage</name>
+    <message>
+        <source>A path, e.g. Game_Party.@gold</source>
+        <translation type="vanished">パス（例: Game_Party.@gold）</translation>
+    </message>
+    <message>
+        <source>The chosen value&apos;s path; type one and press Enter to go there</source>
+        <translation type="vanished">選んだ値のパス。入力して Enter を押すとそこへ移動します</translation>
+    </message>
+    <message>
+        <source>Go &amp;to</source>
+        <translation type="vanished">移動(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation type="vanished">コピー(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Copies the chosen value&apos;s path</source>
+        <translation type="vanished">選んだ値のパスをコピーします</translation>
+    </message>
+    <message>
+        <source>Text to find in names and values</source>
+        <translation type="vanished">名前と値から探す文字列</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd</source>
+        <translation type="vanished">検索(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt</source>
+        <translation type="vanished">次へ(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Value:</source>
+        <translation type="vanished">値(&amp;V):</translation>
+    </message>
+    <message>
+        <source>&amp;Set</source>
+        <translation type="vanished">設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>No path leads to that value: a key on the way is no literal.</source>
+        <translation type="vanished">その値へのパスはありません。途中のキーがリテラルではありません。</translation>
+    </message>
+    <message>
+        <source>Copied %1.</source>
+        <translation type="vanished">%1 をコピーしました。</translation>
+    </message>
+    <message>
+        <source>%1 dumps in the save.</source>
+        <translation type="vanished">セーブデータのダンプは %1 個です。</translation>
+    </message>
+    <message>
+        <source>a link to %1</source>
+        <translation type="vanished">%1 へのリンク</translation>
+    </message>
+    <message>
+        <source>text that is not UTF-8</source>
+        <translation type="vanished">UTF-8 ではない文字列</translation>
+    </message>
+    <message>
+        <source>a %1</source>
+        <translation type="vanished">%1</translation>
+    </message>
+    <message>
+        <source>%1 holds %2: it is shown, not written.</source>
+        <translation type="vanished">%1 には %2 が入っています。表示のみで、書き込みはできません。</translation>
+    </message>
+    <message>
+        <source>%1 set to %2.</source>
+        <translation type="vanished">%1 を %2 にしました。</translation>
+    </message>
+    <message>
+        <source> The same object is also seen at %1.</source>
+        <translation type="vanished"> 同じオブジェクトは %1 にもあります。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not in the save.</source>
+        <translation type="vanished">「%1」はセーブデータにありません。</translation>
+    </message>
+    <message>
+        <source>Found from the start again.</source>
+        <translation type="vanished">先頭から検索し直しました。</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::PartyPage</name>
+    <message>
+        <source>Set G&amp;old</source>
+        <translation type="vanished">ゴールドを設定(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation type="vanished">アイテム</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation type="vanished">個数</translation>
+    </message>
+    <message>
+        <source>Mi&amp;n/Max</source>
+        <translation type="vanished">最小/最大(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Add Item</source>
+        <translation type="vanished">アイテムを追加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Min/Ma&amp;x</source>
+        <translation type="vanished">最小/最大(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Set &amp;Item</source>
+        <translation type="vanished">アイテムを設定(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Switch the amount to add between 1 and 99</source>
+        <translation type="vanished">追加する個数を 1 と 99 で切り替えます</translation>
+    </message>
+    <message>
+        <source>Switch the amount to set between 0 and 99</source>
+        <translation type="vanished">設定する個数を 0 と 99 で切り替えます</translation>
+    </message>
+    <message>
+        <source>Entries in the list</source>
+        <translation type="vanished">一覧の項目数</translation>
+    </message>
+    <message>
+        <source>Armors</source>
+        <translation type="vanished">防具</translation>
+    </message>
+    <message>
+        <source>Weapons</source>
+        <translation type="vanished">武器</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation type="vanished">アイテム</translation>
+    </message>
+    <message>
+        <source>%1: %2 in the list.</source>
+        <translation type="vanished">%1: 一覧に %2 個。</translation>
+    </message>
+    <message>
+        <source>Gold set to %1.</source>
+        <translation type="vanished">ゴールドを %1 にしました。</translation>
+    </message>
+    <message>
+        <source>Added %1 × %2.</source>
+        <translation type="vanished">%1 を %2 個追加しました。</translation>
+    </message>
+    <message>
+        <source>%1 set to %2.</source>
+        <translation type="vanished">%1 を %2 個にしました。</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::PlayerPage</name>
+    <message>
+        <source>Weapon:</source>
+        <translation type="vanished">武器:</translation>
+    </message>
+    <message>
+        <source>Shield:</source>
+        <translation type="vanished">盾:</translation>
+    </message>
+    <message>
+        <source>Helmet:</source>
+        <translation type="vanished">頭:</translation>
+    </message>
+    <message>
+        <source>Armor:</source>
+        <translation type="vanished">身体:</translation>
+    </message>
+    <message>
+        <source>Accessory:</source>
+        <translation type="vanished">装飾品:</translation>
+    </message>
+    <message>
+        <source>Skill</source>
+        <translation type="vanished">スキル</translation>
+    </message>
+    <message>
+        <source>Add S&amp;kill</source>
+        <translation type="vanished">スキルを追加(&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;Actor:</source>
+        <translation type="vanished">アクター(&amp;A):</translation>
+    </message>
+    <message>
+        <source>Every actor the save stores, by id</source>
+        <translation type="vanished">セーブデータにいるすべてのアクター（ID 順）</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation type="vanished">破棄(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation type="vanished">変更(&amp;C)</translation>
+    </message>
+    <message>
+        <source>The chosen statistic&apos;s new value; hold an arrow to step faster</source>
+        <translation type="vanished">選んだ能力値の新しい値。矢印を押し続けると速く変わります</translation>
+    </message>
+    <message>
+        <source>The chosen statistic&apos;s new value, typed</source>
+        <translation type="vanished">選んだ能力値の新しい値（入力）</translation>
+    </message>
+    <message>
+        <source>Statistics written.</source>
+        <translation type="vanished">能力値を書き込みました。</translation>
+    </message>
+    <message>
+        <source>Actor %1 chosen.</source>
+        <translation type="vanished">アクター %1 を選びました。</translation>
+    </message>
+    <message>
+        <source>nothing.</source>
+        <translation type="vanished">なし。</translation>
+    </message>
+    <message>
+        <source>Skill %1 added.</source>
+        <translation type="vanished">スキル %1 を追加しました。</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::SnapshotWindow</name>
+    <message>
+        <source>Changed switches</source>
+        <translation type="vanished">変わったスイッチ</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::SwitchPage</name>
+    <message>
+        <source>Go &amp;to...</source>
+        <translation type="vanished">移動(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd</source>
+        <translation type="vanished">検索(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt</source>
+        <translation type="vanished">次へ(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Switch snapshots: take one (F8), then search for what changed (F9)</source>
+        <translation type="vanished">スイッチのスナップショット: 取ってから（F8）、変わったものを探します（F9）</translation>
+    </message>
+    <message>
+        <source>A switch number; Up and Down step it</source>
+        <translation type="vanished">スイッチ番号。Up と Down で増減します</translation>
+    </message>
+    <message>
+        <source>Text to find in the switch names</source>
+        <translation type="vanished">スイッチ名から探す文字列</translation>
+    </message>
+    <message>
+        <source>%1 switches in the list.</source>
+        <translation type="vanished">一覧のスイッチは %1 個です。</translation>
+    </message>
+    <message>
+        <source>Switch %1 set to %2.</source>
+        <translation type="vanished">スイッチ %1 を %2 にしました。</translation>
+    </message>
+    <message>
+        <source>Snapshot taken of %1 switches.</source>
+        <translation type="vanished">%1 個のスイッチのスナップショットを取りました。</translation>
+    </message>
+    <message>
+        <source>%1 switches changed since the snapshot.</source>
+        <translation type="vanished">スナップショットから %1 個のスイッチが変わりました。</translation>
+    </message>
+    <message>
+        <source>Nothing has changed... </source>
+        <translation type="vanished">何も変わっていません... </translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::UiHost</name>
+    <message>
+        <source>Quarlo</source>
+        <translation type="vanished">Quarlo</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.
+Do you want to create it?</source>
+        <translation type="vanished">%1 はありません。
+作成しますか?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has unsaved edits.</source>
+        <translation type="vanished">「%1」には保存していない編集があります。</translation>
+    </message>
+    <message>
+        <source>Save them before it is closed?</source>
+        <translation type="vanished">閉じる前に保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>quarlo::VariablePage</name>
+    <message>
+        <source>A variable number; Up and Down step it</source>
+        <translation type="vanished">変数番号。Up と Down で増減します</translation>
+    </message>
+    <message>
+        <source>Go &amp;to...</source>
+        <translation type="vanished">移動(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Text to find in the variable names</source>
+        <translation type="vanished">変数名から探す文字列</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd</source>
+        <translation type="vanished">検索(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt</source>
+        <translation type="vanished">次へ(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation type="vanished">変数</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation type="vanished">値</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="vanished">型</translation>
+    </message>
+    <message>
+        <source>&amp;Value:</source>
+        <translation type="vanished">値(&amp;V):</translation>
+    </message>
+    <message>
+        <source>A whole number from -1073741824 to 1073741823</source>
+        <translation type="vanished">-1073741824 から 1073741823 までの整数</translation>
+    </message>
+    <message>
+        <source>&amp;Set</source>
+        <translation type="vanished">設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>%1 variables in the list.</source>
+        <translation type="vanished">一覧の変数は %1 個です。</translation>
+    </message>
+    <message>
+        <source>Variable %1 holds a %2: it is shown, not written.</source>
+        <translation type="vanished">変数 %1 には %2 が入っています。表示のみで、書き込みはできません。</translation>
+    </message>
+    <message>
+        <source>Variable %1 set to %2.</source>
+        <translation type="vanished">変数 %1 を %2 にしました。</translation>
+    </message>
+</context>
+</TS>
