@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "GameFolderNames.h"
+#include "MessageText.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
 #include "QuarloError.h"
@@ -48,7 +49,7 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         dialog.initialDir = folderOf(dialog.fileName);
         const Status result = loadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result) {
-            showError(fromStd(result.message()));
+            showError(messageText(result.error()));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
@@ -58,7 +59,7 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         showStatus(QStringLiteral("Settings loaded from %1.").arg(dialog.fileName));
         return true;
     } catch (const std::exception& e) {
-        showError(fromStd(errorMessage(e)));
+        showError(messageText(errorOf(e)));
         return false;
     }
 }
@@ -84,7 +85,7 @@ void MainWindow::openSave()
         else
             setCaption(false);
         showStatus(QStringLiteral("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(fromStd(opened.message()));
+        showError(messageText(opened.error()));
         return;
     }
     fileIdentity_ = doc_.openedIdentity();
@@ -96,7 +97,7 @@ void MainWindow::openSave()
         showSystemMenu();
     showOpenedStatus();
     if (doc_.loaded() && doc_.damage())
-        showError(fromStd(doc_.damageText() + "Its pages show what could be read; it cannot be saved. "));
+        showError(messageText(doc_.damageMessage() + Message(msg::PagesOpenUnsaveable)));
 }
 
 void MainWindow::closeSave()
@@ -174,7 +175,7 @@ bool MainWindow::saveOverGoneFile(const QString& path)
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optional<FileIdentity>& expected)
 {
     if (const Status refused = doc_.checkBeforeWrite(); !refused) {
-        showError(fromStd(refused.message()));
+        showError(messageText(refused.error()));
         return false;
     }
     SaveOptions options;
@@ -198,11 +199,11 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         if (offerSaveAs)
             answers << QStringLiteral("Save &as...");
         if (answers.isEmpty()) {
-            showError(fromStd(result.message()));
+            showError(messageText(result.error()));
             return false;
         }
         answers << QStringLiteral("Cancel");
-        const int answer = ui_.choose(this, fromStd(result.message()), QStringLiteral("Nothing was written."), answers);
+        const int answer = ui_.choose(this, messageText(result.error()), QStringLiteral("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
         if (!backupFailed || answer == 1)
@@ -210,7 +211,7 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         options.backup = false;
         result = writeSave(doc_, toStd(path), options);
         if (!result) {
-            showError(fromStd(result.message()));
+            showError(messageText(result.error()));
             return false;
         }
     }
@@ -372,7 +373,7 @@ void MainWindow::namesFromGameFolder()
         readGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
     if (!names) {
         showStatus(QStringLiteral("No names were read."));
-        showError(fromStd(names.message()));
+        showError(messageText(names.error()));
         return;
     }
     FileDialogRequest fileRequest{true, QStringLiteral("Save names as"), start, settingsFileNameFor(names->title),
@@ -382,7 +383,7 @@ void MainWindow::namesFromGameFolder()
         return;
     if (const Status written = writeSettingsFile(QFile::encodeName(*target).toStdString(), names->settingsText);
         !written) {
-        showError(fromStd(written.message()));
+        showError(messageText(written.error()));
         return;
     }
     settingsDialog_.fileName = *target;
@@ -434,7 +435,7 @@ void MainWindow::showOpenedStatus()
         text += QStringLiteral(" Damaged: it cannot be saved.");
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
-        text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
+        text += QStringLiteral(" ") + messageText(doc_.pagesProblemMessage()).trimmed();
     for (const std::string& warning : doc_.warnings())
         text += QStringLiteral(" ") + fromStd(warning);
     showStatus(text);
