@@ -51,6 +51,11 @@ QString messageText(const Message& message)
     return text;
 }
 
+QString captionText(const std::string& caption)
+{
+    return QCoreApplication::translate("Message", caption.c_str());
+}
+
 QString messageText(const Error& error)
 {
     return messageText(error.text());

@@ -11,4 +11,7 @@ namespace quarlo {
 QString messageText(const Message& message);
 QString messageText(const Error& error);
 
+// A caption the core names a value by (a statistic's, msg::StatCaptions) in the user's language.
+QString captionText(const std::string& caption);
+
 } // namespace quarlo

@@ -2,6 +2,7 @@
 
 #include "AnchorLayout.h"
 #include "Controls.h"
+#include "MessageText.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "SaveIndex.h"
@@ -158,7 +159,7 @@ void PlayerPage::showEquipmentBoxes(bool fromEditor)
 void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 {
     for (int r = 0; r < StatCount; ++r)
-        statisticsList_->topLevelItem(r)->setText(0, QString::fromStdString(captions[static_cast<size_t>(r)]));
+        statisticsList_->topLevelItem(r)->setText(0, captionText(captions[static_cast<size_t>(r)]));
 }
 
 void PlayerPage::reset(bool loaded)

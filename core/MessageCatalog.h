@@ -177,7 +177,23 @@ inline constexpr const char* KeptAsNumber =
 inline constexpr const char* KeptAsFlag = QT_TRANSLATE_NOOP(
     "Message", "The pages edit that value as true, false or nil; it keeps its kind. Nothing was changed. ");
 
-//@@MORE@@
+// The statistic captions of core/SaveIndex.h (StatFields), as the window translates them
+// (captionText); listed here for lupdate.
+inline constexpr const char* StatCaptions[] = {
+    QT_TRANSLATE_NOOP("Message", "Level"),
+    QT_TRANSLATE_NOOP("Message", "Experience"),
+    QT_TRANSLATE_NOOP("Message", "Health"),
+    QT_TRANSLATE_NOOP("Message", "Mana"),
+    QT_TRANSLATE_NOOP("Message", "Health Plus"),
+    QT_TRANSLATE_NOOP("Message", "Mana Plus"),
+    QT_TRANSLATE_NOOP("Message", "Attack Plus"),
+    QT_TRANSLATE_NOOP("Message", "Strength Plus"),
+    QT_TRANSLATE_NOOP("Message", "Defense Plus"),
+    QT_TRANSLATE_NOOP("Message", "Dextery Plus"),
+    QT_TRANSLATE_NOOP("Message", "Agility Plus"),
+    QT_TRANSLATE_NOOP("Message", "Spirit Plus"),
+    QT_TRANSLATE_NOOP("Message", "Intelligence Plus"),
+};
 
 } // namespace quarlo::msg
 

@@ -375,6 +375,58 @@
         <source>The pages edit that value as true, false or nil; it keeps its kind. Nothing was changed. </source>
         <translation>その値はページで true・false・nil として編集するため、種類は変えられません。何も変更していません。</translation>
     </message>
+    <message>
+        <source>Level</source>
+        <translation>レベル</translation>
+    </message>
+    <message>
+        <source>Experience</source>
+        <translation>経験値</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>HP</translation>
+    </message>
+    <message>
+        <source>Mana</source>
+        <translation>MP</translation>
+    </message>
+    <message>
+        <source>Health Plus</source>
+        <translation>最大HP増加</translation>
+    </message>
+    <message>
+        <source>Mana Plus</source>
+        <translation>最大MP増加</translation>
+    </message>
+    <message>
+        <source>Attack Plus</source>
+        <translation>攻撃力増加</translation>
+    </message>
+    <message>
+        <source>Strength Plus</source>
+        <translation>腕力増加</translation>
+    </message>
+    <message>
+        <source>Defense Plus</source>
+        <translation>防御力増加</translation>
+    </message>
+    <message>
+        <source>Dextery Plus</source>
+        <translation>器用さ増加</translation>
+    </message>
+    <message>
+        <source>Agility Plus</source>
+        <translation>敏捷性増加</translation>
+    </message>
+    <message>
+        <source>Spirit Plus</source>
+        <translation>精神力増加</translation>
+    </message>
+    <message>
+        <source>Intelligence Plus</source>
+        <translation>魔力増加</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>
