@@ -984,7 +984,7 @@ Enter	数値欄の横のボタンを押す</translation>
     </message>
     <message>
         <source>Added %1 × %2.</source>
-        <translation type="vanished">%1 を %2 個追加しました。</translation>
+        <translation type="vanished">%2 を %1 個追加しました。</translation>
     </message>
     <message>
         <source>%1 set to %2.</source>
@@ -1061,6 +1061,14 @@ Enter	数値欄の横のボタンを押す</translation>
         <source>Skill %1 added.</source>
         <translation type="vanished">スキル %1 を追加しました。</translation>
     </message>
+    <message>
+        <source>#%1</source>
+        <translation type="vanished">#%1</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="vanished">%1 %2</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::SnapshotWindow</name>
@@ -1114,6 +1122,10 @@ Enter	数値欄の横のボタンを押す</translation>
     <message>
         <source>Nothing has changed... </source>
         <translation type="vanished">何も変わっていません... </translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation type="vanished">S</translation>
     </message>
 </context>
 <context>
