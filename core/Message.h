@@ -13,8 +13,9 @@ struct MessagePart;
 // An argument of a message: a text shown as it is (a name, a number, the system's reason), or
 // a message of its own, which the window translates too.
 struct MessageArg {
-    MessageArg(std::string plain) : text(std::move(plain)) {}
-    MessageArg(const char* plain) : text(plain) {}
+    // defined below MessagePart: a vector of it is only complete there
+    MessageArg(std::string plain);
+    MessageArg(const char* plain);
     MessageArg(const Message& message);
 
     std::string text;               // in English
@@ -27,6 +28,9 @@ struct MessagePart {
     const char* id = nullptr; // the English template, "%1".."%9" for the arguments
     std::vector<MessageArg> args;
 };
+
+inline MessageArg::MessageArg(std::string plain) : text(std::move(plain)) {}
+inline MessageArg::MessageArg(const char* plain) : text(plain) {}
 
 // Puts the arguments into a template in one pass, so that an argument holding "%2" stays as
 // it is.
