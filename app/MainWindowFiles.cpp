@@ -418,8 +418,8 @@ void MainWindow::updateFileStatus()
                                   : warnings == 1 ? QStringLiteral(", 1 warning")
                                                   : QStringLiteral(", %1 warnings").arg(warnings)));
     QStringList tips;
-    for (const std::string& warning : doc_.warnings())
-        tips << fromStd(warning);
+    for (const Message& warning : doc_.warningMessages())
+        tips << messageText(warning);
     statusFile_->setToolTip(tips.join(QLatin1Char('\n')));
 }
 
@@ -436,8 +436,8 @@ void MainWindow::showOpenedStatus()
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
         text += QStringLiteral(" ") + messageText(doc_.pagesProblemMessage()).trimmed();
-    for (const std::string& warning : doc_.warnings())
-        text += QStringLiteral(" ") + fromStd(warning);
+    for (const Message& warning : doc_.warningMessages())
+        text += QStringLiteral(" ") + messageText(warning);
     showStatus(text);
     updateFileStatus();
 }

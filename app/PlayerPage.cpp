@@ -235,7 +235,7 @@ void PlayerPage::fill()
         placeBar(row);
         enableBar(row >= 1 && editor_.rangeFor(row).adjustable);
     }
-    showSkillsEnd(QString::fromStdString(editor_.skillsEndText()));
+    showSkillsEnd(messageText(editor_.skillsEndMessage()));
     if (!filled || !editor_.skillsListed())
         return;
     for (const std::string& row : editor_.skillRows()) {

@@ -2,6 +2,7 @@
 
 #include "AnchorLayout.h"
 #include "Controls.h"
+#include "MessageText.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -199,7 +200,7 @@ void SwitchPage::fill()
         }
     }
     switchList_->addTopLevelItems(items);
-    showListEnd(QString::fromStdString(switchListEndText(editor_)));
+    showListEnd(messageText(switchListEndMessage(editor_)));
     host_.showStatus(QStringLiteral("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;

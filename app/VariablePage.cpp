@@ -2,6 +2,7 @@
 
 #include "AnchorLayout.h"
 #include "Controls.h"
+#include "MessageText.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
@@ -151,7 +152,7 @@ void VariablePage::fill()
         }
     }
     variableList_->addTopLevelItems(items);
-    listEndLabel_->setText(QString::fromStdString(editor_.endText()));
+    listEndLabel_->setText(messageText(editor_.endMessage()));
     host_.showStatus(QStringLiteral("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;

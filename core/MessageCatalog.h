@@ -177,6 +177,40 @@ inline constexpr const char* KeptAsNumber =
 inline constexpr const char* KeptAsFlag = QT_TRANSLATE_NOOP(
     "Message", "The pages edit that value as true, false or nil; it keeps its kind. Nothing was changed. ");
 
+// what a valid save holds that its game would not read (no closing space: each is shown alone)
+inline constexpr const char* UnresolvedClasses =
+    QT_TRANSLATE_NOOP("Message", "The save names classes the game's Ruby cannot resolve (%1): the game cannot load it as it stands.");
+inline constexpr const char* UnresolvedClassesMore = QT_TRANSLATE_NOOP(
+    "Message", "The save names classes the game's Ruby cannot resolve (%1 and %2 more): the game cannot load it as it stands.");
+inline constexpr const char* ObjectsOutOfOrder =
+    QT_TRANSLATE_NOOP("Message", "Dump %1 holds %2 after %3 in dump %4: the game reads its objects in a fixed order and "
+                                 "would not load this save as Quarlo shows it.");
+
+// lines of the pages where a list stops early (no closing space: they are not messages)
+inline constexpr const char* NoVariablesObject =
+    QT_TRANSLATE_NOOP("Message", "The save holds no Game_Variables object, so it has no variables to show.");
+inline constexpr const char* NoVariablesData =
+    QT_TRANSLATE_NOOP("Message", "Game_Variables holds no whole @data, so no variables are shown.");
+inline constexpr const char* VariablesDataHolds =
+    QT_TRANSLATE_NOOP("Message", "Game_Variables' @data holds %1, not an array, so no variables are shown.");
+inline constexpr const char* VariablesStopDamaged =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 of %2: the file is damaged there.");
+inline constexpr const char* SwitchesStopOtherValue =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 of %2: that element is not nil, false or true.");
+inline constexpr const char* SwitchesStopFileEnds =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 of %2: the file ends there.");
+inline constexpr const char* ListStopsFileEnds =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 %2 of %3: the file ends there.");
+inline constexpr const char* ListStopsCutShort =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 %2 of %3: %4 is cut short by the end of the file.");
+inline constexpr const char* ListStopsNotANumber =
+    QT_TRANSLATE_NOOP("Message", "The list stops at %1 %2 of %3: %4 is %5, not a whole number.");
+inline constexpr const char* WordPair = QT_TRANSLATE_NOOP("Message", "pair");
+inline constexpr const char* WordSkill = QT_TRANSLATE_NOOP("Message", "skill");
+inline constexpr const char* WordIt = QT_TRANSLATE_NOOP("Message", "it");
+inline constexpr const char* WordItsAmount = QT_TRANSLATE_NOOP("Message", "its amount");
+inline constexpr const char* WordItsId = QT_TRANSLATE_NOOP("Message", "its id");
+
 // The statistic captions of core/SaveIndex.h (StatFields), as the window translates them
 // (captionText); listed here for lupdate.
 inline constexpr const char* StatCaptions[] = {

@@ -66,9 +66,11 @@ void SaveDocument::clearForOpen()
     actorFields_.clear();
     selectedActor_ = 0;
     variablesProblem_.clear();
+    variablesProblemText_ = {};
     pagesProblem_.clear();
     pagesProblemText_ = {};
     warnings_.clear();
+    warningMessages_.clear();
     shared_.fill(false);
     openedIdentity_.reset();
 }
@@ -127,14 +129,19 @@ Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
     try {
         const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
         damage_ = structure.damage;
-        warnings_ = saveWarnings(structure);
+        warningMessages_ = saveWarnings(structure);
+        warnings_.clear();
+        for (const Message& warning : warningMessages_)
+            warnings_.push_back(warning.text());
         dumps_.assign(structure.dumps);
         BuiltIndex built = buildSaveIndex(structure, image_.bytes());
         index_ = built.index;
         shared_ = built.shared;
         actors_ = std::move(built.actors);
         actorFields_ = std::move(built.actorFields);
-        variablesProblem_ = std::move(built.variablesProblem);
+        // as a message, in the text; as a line of the Variables page, by id
+        variablesProblem_ = built.variablesProblem.empty() ? std::string() : built.variablesProblem.text() + " ";
+        variablesProblemText_ = std::move(built.variablesProblem);
         variant_ = built.variant;
         selectActor(0);
     } catch (const IndexMissing& e) {

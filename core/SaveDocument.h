@@ -136,6 +136,7 @@ public:
     // that writing into it would change that place too.
     // What the open noticed that the game would not read as Quarlo does; one sentence each.
     const std::vector<std::string>& warnings() const { return warnings_; }
+    const std::vector<Message>& warningMessages() const { return warningMessages_; } // the same by message id
     bool isShared(IndexField field) const { return shared_.at(indexSlot(field)); }
     // Refuses (the handler told) a write into a shared field, which `what` names; true when
     // the field may be written.
@@ -169,6 +170,7 @@ public:
 
     // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
     const std::string& variablesProblem() const { return variablesProblem_; }
+    const Message& variablesProblemMessage() const { return variablesProblemText_; } // without the closing space
 
     // Where the dump that holds pos starts (for the broken dump of a damaged file, where that
     // one starts); nothing when pos lies in no dump.
@@ -320,6 +322,7 @@ private:
     SaveIndex index_{};
     std::array<bool, SaveIndexSize> shared_{};
     std::vector<std::string> warnings_;
+    std::vector<Message> warningMessages_;
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
@@ -327,6 +330,7 @@ private:
     std::vector<ActorFields> actorFields_;
     size_t selectedActor_ = 0;
     std::string variablesProblem_;
+    Message variablesProblemText_;
     std::string pagesProblem_;
     Message pagesProblemText_; // the same by message id
     uint64_t revision_ = 0;

@@ -325,16 +325,15 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
 void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
 {
     out.index[indexSlot(PosVariables)] = 0;
-    out.variablesProblem.clear();
+    out.variablesProblem = {};
     const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
     if (!variables) {
-        out.variablesProblem = "The save holds no Game_Variables object, so it has no variables to show. ";
+        out.variablesProblem = Message(msg::NoVariablesObject);
         return;
     }
     const FieldRead r = readField(*variables->s, bytes, variables->node, "@data", '[');
     if (!r.pos) {
-        out.variablesProblem = r.holds == "nothing" ? std::string("Game_Variables holds no whole @data, so no variables are shown. ")
-                                                    : "Game_Variables' @data holds " + r.holds + ", not an array, so no variables are shown. ";
+        out.variablesProblem = r.holds == "nothing" ? Message(msg::NoVariablesData) : Message(msg::VariablesDataHolds, {r.holds});
         return;
     }
     out.shared[indexSlot(PosVariables)] = r.shared;
@@ -343,18 +342,16 @@ void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, Built
 
 } // namespace
 
-std::vector<std::string> saveWarnings(const MarshalStructure& structure)
+std::vector<Message> saveWarnings(const MarshalStructure& structure)
 {
-    std::vector<std::string> warnings;
+    std::vector<Message> warnings;
     const std::vector<std::string_view> bad = structure.badClassNames();
     if (!bad.empty()) {
         std::string names;
         for (size_t k = 0; k < bad.size() && k < 5; ++k)
             names += (k ? ", \"" : "\"") + std::string(bad[k]) + "\"";
-        if (bad.size() > 5)
-            names += " and " + std::to_string(bad.size() - 5) + " more";
-        warnings.push_back("The save names classes the game's Ruby cannot resolve (" + names +
-                           "): the game cannot load it as it stands.");
+        warnings.push_back(bad.size() > 5 ? Message(msg::UnresolvedClassesMore, {names, std::to_string(bad.size() - 5)})
+                                          : Message(msg::UnresolvedClasses, {names}));
     }
     // the order both engines write their objects in; a game reads them back in the same order
     static constexpr std::array<std::string_view, 11> GameOrder{
@@ -373,10 +370,8 @@ std::vector<std::string> saveWarnings(const MarshalStructure& structure)
             continue;
         const auto rank = static_cast<size_t>(at - GameOrder.begin());
         if (!lastClass.empty() && rank < lastRank) {
-            warnings.push_back("Dump " + std::to_string(d + 1) + " holds " + std::string(name) + " after " +
-                               std::string(lastClass) + " in dump " + std::to_string(lastDump + 1) +
-                               ": the game reads its objects in a fixed order and would not load this save as "
-                               "Quarlo shows it.");
+            warnings.push_back(Message(msg::ObjectsOutOfOrder, {std::to_string(d + 1), std::string(name),
+                                                                std::string(lastClass), std::to_string(lastDump + 1)}));
             break;
         }
         lastRank = rank;

@@ -427,6 +427,74 @@
         <source>Intelligence Plus</source>
         <translation>魔力増加</translation>
     </message>
+    <message>
+        <source>The save names classes the game&apos;s Ruby cannot resolve (%1): the game cannot load it as it stands.</source>
+        <translation>セーブデータに、ゲームの Ruby が解決できないクラス名（%1）があります。このままではゲームで読み込めません。</translation>
+    </message>
+    <message>
+        <source>The save names classes the game&apos;s Ruby cannot resolve (%1 and %2 more): the game cannot load it as it stands.</source>
+        <translation>セーブデータに、ゲームの Ruby が解決できないクラス名（%1 ほか %2 個）があります。このままではゲームで読み込めません。</translation>
+    </message>
+    <message>
+        <source>Dump %1 holds %2 after %3 in dump %4: the game reads its objects in a fixed order and would not load this save as Quarlo shows it.</source>
+        <translation>ダンプ %1 の %2 が、ダンプ %4 の %3 より後にあります。ゲームはオブジェクトを決まった順に読むため、このセーブデータを Quarlo の表示どおりには読み込めません。</translation>
+    </message>
+    <message>
+        <source>The save holds no Game_Variables object, so it has no variables to show.</source>
+        <translation>セーブデータに Game_Variables オブジェクトがないため、表示する変数はありません。</translation>
+    </message>
+    <message>
+        <source>Game_Variables holds no whole @data, so no variables are shown.</source>
+        <translation>Game_Variables に完全な @data がないため、変数は表示していません。</translation>
+    </message>
+    <message>
+        <source>Game_Variables&apos; @data holds %1, not an array, so no variables are shown.</source>
+        <translation>Game_Variables の @data が配列ではなく %1 のため、変数は表示していません。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 of %2: the file is damaged there.</source>
+        <translation>一覧は %2 個中 %1 で終わっています: ファイルがそこで壊れています。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 of %2: that element is not nil, false or true.</source>
+        <translation>一覧は %2 個中 %1 で終わっています: その要素が nil・false・true のどれでもありません。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 of %2: the file ends there.</source>
+        <translation>一覧は %2 個中 %1 で終わっています: ファイルがそこで終わっています。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 %2 of %3: the file ends there.</source>
+        <translation>一覧は %3 個中 %1 %2 で終わっています: ファイルがそこで終わっています。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 %2 of %3: %4 is cut short by the end of the file.</source>
+        <translation>一覧は %3 個中 %1 %2 で終わっています: %4 がファイルの終わりで途切れています。</translation>
+    </message>
+    <message>
+        <source>The list stops at %1 %2 of %3: %4 is %5, not a whole number.</source>
+        <translation>一覧は %3 個中 %1 %2 で終わっています: %4 が整数ではなく %5 です。</translation>
+    </message>
+    <message>
+        <source>pair</source>
+        <translation>ペア</translation>
+    </message>
+    <message>
+        <source>skill</source>
+        <translation>スキル</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>その値</translation>
+    </message>
+    <message>
+        <source>its amount</source>
+        <translation>個数</translation>
+    </message>
+    <message>
+        <source>its id</source>
+        <translation>ID</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>
