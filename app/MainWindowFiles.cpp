@@ -392,8 +392,8 @@ void MainWindow::namesFromGameFolder()
                        .arg(names->title.empty() ? QStringLiteral("the game") : fromStd(names->title), *target));
     if (!names->notes.empty()) {
         QString text = QStringLiteral("Notes on the names read:\n");
-        for (const std::string& note : names->notes)
-            text += QStringLiteral("\n") + fromStd(note).trimmed();
+        for (const Message& note : names->noteMessages)
+            text += QStringLiteral("\n") + messageText(note).trimmed();
         ui_.showMessage(this, text);
     }
 }

@@ -101,6 +101,42 @@ inline constexpr const char* GameFolderNotAFolder =
 inline constexpr const char* NoGameData =
     QT_TRANSLATE_NOOP("Message", "Cannot find the game's data: neither \"%1\" nor \"%2\" is there. ");
 
+// notes on the names read from a game's folder
+inline constexpr const char* NoteNoNameList = QT_TRANSLATE_NOOP("Message", "RPG::System has no %1; [%2] is left empty. ");
+inline constexpr const char* NoteNameLeftOut =
+    QT_TRANSLATE_NOOP("Message", "%1 %2: %3 is left out, as a settings line would give it back empty. ");
+inline constexpr const char* NoteNameCleaned = QT_TRANSLATE_NOOP(
+    "Message", "%1 %2: %3 is written as %4: a settings line holds no line break and no spaces at its ends. ");
+inline constexpr const char* NoteMoreCleaned =
+    QT_TRANSLATE_NOOP("Message", "%1 %2 more names were cleaned the same way (ids %3). ");
+inline constexpr const char* NoteOneNotUtf8 = QT_TRANSLATE_NOOP(
+    "Message", "%1 1 name is not UTF-8 (ids %2); the bytes are kept, and Quarlo shows them as Windows-1252. ");
+inline constexpr const char* NoteNotUtf8 = QT_TRANSLATE_NOOP(
+    "Message", "%1 %2 names are not UTF-8 (ids %3); the bytes are kept, and Quarlo shows them as Windows-1252. ");
+inline constexpr const char* NoteOneArmorNoSlot =
+    QT_TRANSLATE_NOOP("Message", "[Armors] %1 has no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no "
+                                 "slot filter lists it. ");
+inline constexpr const char* NoteArmorsNoSlot =
+    QT_TRANSLATE_NOOP("Message", "[Armors] %1 have no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no "
+                                 "slot filter lists them. ");
+inline constexpr const char* NoteFilterAllowsMore =
+    QT_TRANSLATE_NOOP("Message", "[Player] %1 also allows the armors %2 (%3 in all): a filter finds an id as text, and "
+                                 "an id of four digits holds ids of three. ");
+inline constexpr const char* NoteOneWithoutName = QT_TRANSLATE_NOOP("Message", "[%1] %2 has no @name and is left out. ");
+inline constexpr const char* NoteWithoutName = QT_TRANSLATE_NOOP("Message", "[%1] %2 have no @name and are left out. ");
+inline constexpr const char* NoteTitleEmptyIniNone = QT_TRANSLATE_NOOP(
+    "Message", "No title found: RPG::System's @game_title is empty and Game.ini has no Title; [Game] Name is left empty. ");
+inline constexpr const char* NoteTitleEmptyNoIni = QT_TRANSLATE_NOOP(
+    "Message", "No title found: RPG::System's @game_title is empty and there is no Game.ini; [Game] Name is left empty. ");
+inline constexpr const char* NoteNoTitleIniNone = QT_TRANSLATE_NOOP(
+    "Message", "No title found: RPG::System has no @game_title and Game.ini has no Title; [Game] Name is left empty. ");
+inline constexpr const char* NoteNoTitleNoIni = QT_TRANSLATE_NOOP(
+    "Message", "No title found: RPG::System has no @game_title and there is no Game.ini; [Game] Name is left empty. ");
+inline constexpr const char* NoteTitleCleaned = QT_TRANSLATE_NOOP(
+    "Message", "[Game] Name: the title %1 is written as %2: a settings line holds no line break and no spaces at its ends. ");
+inline constexpr const char* NoteTitleNotUtf8 = QT_TRANSLATE_NOOP(
+    "Message", "The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
+
 // the open save and its edits
 inline constexpr const char* ValueTooLarge = QT_TRANSLATE_NOOP(
     "Message", "The value %1 is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ");

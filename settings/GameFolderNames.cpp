@@ -262,7 +262,7 @@ struct SystemData {
     std::vector<Entry> variables;
 };
 
-SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
+SystemData readSystem(const DataFile& f, std::vector<Message>& notes)
 {
     const int32_t root = f.root();
     if (f.node(root).type != 'o' || f.classOf(root) != "RPG::System")
@@ -276,8 +276,7 @@ SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
         if (const std::optional<int32_t> value = f.ivar(root, ivar))
             list = readNameList(f, *value, ivar);
         else
-            notes.push_back("RPG::System has no " + ivar + "; [" + (ivar == "@switches" ? "Switches" : "Variables") +
-                            "] is left empty. ");
+            notes.push_back(Message(msg::NoteNoNameList, {ivar, ivar == "@switches" ? "Switches" : "Variables"}));
     }
     return system;
 }
@@ -288,7 +287,7 @@ struct GameIni {
     std::string library;
 };
 
-GameIni readGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
+GameIni readGameIni(const fs::path& gameDir, std::vector<Message>& notes)
 {
     GameIni ini;
     const fs::path path = entryIn(gameDir, "Game.ini");
@@ -300,7 +299,7 @@ GameIni readGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
         ini.title = doc.readString("Game", "Title");
         ini.library = doc.readString("Game", "Library");
     } catch (const QuarloError& e) {
-        notes.push_back(e.message());
+        notes.push_back(e.text());
     }
     return ini;
 }
@@ -409,7 +408,7 @@ public:
     }
 
     // id=name lines for a section, and notes on the names a line cannot carry as they are.
-    void nameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<std::string>& notes)
+    void nameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<Message>& notes)
     {
         const std::string tag = "[" + std::string(section) + "]";
         line(tag);
@@ -421,11 +420,9 @@ public:
             if (value != e.name) {
                 if (detailed < NotesPerSection) {
                     ++detailed;
-                    notes.push_back(tag + " " + std::to_string(e.id) + ": " + shown(e.name) +
-                                    (value.empty() ? " is left out, as a settings line would give it back empty. "
-                                                   : " is written as " + shown(value) +
-                                                         ": a settings line holds no line break and no spaces at "
-                                                         "its ends. "));
+                    notes.push_back(value.empty()
+                                        ? Message(msg::NoteNameLeftOut, {tag, std::to_string(e.id), shown(e.name)})
+                                        : Message(msg::NoteNameCleaned, {tag, std::to_string(e.id), shown(e.name), shown(value)}));
                 } else {
                     cleanedLater.push_back(e.id);
                 }
@@ -440,12 +437,10 @@ public:
             text_ += "\r\n";
         }
         if (!cleanedLater.empty())
-            notes.push_back(tag + " " + std::to_string(cleanedLater.size()) +
-                            " more names were cleaned the same way (ids " + idList(cleanedLater) + "). ");
+            notes.push_back(Message(msg::NoteMoreCleaned, {tag, std::to_string(cleanedLater.size()), idList(cleanedLater)}));
         if (!notUtf8.empty())
-            notes.push_back(tag + " " + std::to_string(notUtf8.size()) + (notUtf8.size() == 1 ? " name is" : " names are") +
-                            " not UTF-8 (ids " + idList(notUtf8) +
-                            "); the bytes are kept, and Quarlo shows them as Windows-1252. ");
+            notes.push_back(notUtf8.size() == 1 ? Message(msg::NoteOneNotUtf8, {tag, idList(notUtf8)})
+                                                : Message(msg::NoteNotUtf8, {tag, std::to_string(notUtf8.size()), idList(notUtf8)}));
         line();
     }
 
@@ -465,7 +460,7 @@ private:
 constexpr std::array<std::string_view, 4> ArmorSlotKeys = {"Shield", "Helmet", "Armor", "Accessory"};
 
 // The four armor slot filters: the ids of each @kind, padded and joined the settings' way.
-std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::vector<std::string>& notes)
+std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::vector<Message>& notes)
 {
     std::array<std::string, 4> filters;
     std::vector<int64_t> noSlot;
@@ -480,9 +475,7 @@ std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::v
         f += padId(std::to_string(a.id));
     }
     if (!noSlot.empty())
-        notes.push_back("[Armors] " + idList(noSlot) + (noSlot.size() == 1 ? " has" : " have") +
-                        " no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists " +
-                        (noSlot.size() == 1 ? "it. " : "them. "));
+        notes.push_back(Message(noSlot.size() == 1 ? msg::NoteOneArmorNoSlot : msg::NoteArmorsNoSlot, {idList(noSlot)}));
 
     // A filter is searched as text: a four-digit id such as 1234 also holds 123 and 234.
     std::vector<std::string> idTexts;
@@ -498,18 +491,16 @@ std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::v
                 extra.push_back(armors[i].id);
         }
         if (!extra.empty())
-            notes.push_back("[Player] " + std::string(ArmorSlotKeys[k]) + " also allows the armors " + idList(extra) +
-                            " (" + std::to_string(extra.size()) +
-                            " in all): a filter finds an id as text, and an id of four digits holds ids of three. ");
+            notes.push_back(Message(msg::NoteFilterAllowsMore,
+                                    {std::string(ArmorSlotKeys[k]), idList(extra), std::to_string(extra.size())}));
     }
     return filters;
 }
 
-void noteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<std::string>& notes)
+void noteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<Message>& notes)
 {
     if (!ids.empty())
-        notes.push_back("[" + std::string(section) + "] " + idList(ids) + (ids.size() == 1 ? " has" : " have") +
-                        " no @name and " + (ids.size() == 1 ? "is" : "are") + " left out. ");
+        notes.push_back(Message(ids.size() == 1 ? msg::NoteOneWithoutName : msg::NoteWithoutName, {std::string(section), idList(ids)}));
 }
 
 GameFolderNames readGameFolder(const fs::path& gameDir)
@@ -523,7 +514,7 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     if (!fs::is_directory(status))
         throw QuarloError(ErrorKind::BadSettings, Message(msg::GameFolderNotAFolder, {gameDir.string()}));
 
-    std::vector<std::string>& notes = result.notes;
+    std::vector<Message>& notes = result.noteMessages;
     const GameIni ini = readGameIni(gameDir, notes);
     const fs::path dataDir = entryIn(gameDir, "Data");
     const std::optional<fs::path> archive = packedArchive(gameDir);
@@ -566,15 +557,12 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     const std::string rawTitle = system.title && !lineValue(*system.title).empty() ? *system.title : ini.title;
     const std::string title = lineValue(rawTitle);
     if (title.empty())
-        notes.push_back(std::string("No title found: ") +
-                        (system.title ? "RPG::System's @game_title is empty" : "RPG::System has no @game_title") +
-                        (ini.present ? " and Game.ini has no Title" : " and there is no Game.ini") +
-                        "; [Game] Name is left empty. ");
+        notes.push_back(Message(system.title ? (ini.present ? msg::NoteTitleEmptyIniNone : msg::NoteTitleEmptyNoIni)
+                                             : (ini.present ? msg::NoteNoTitleIniNone : msg::NoteNoTitleNoIni)));
     else if (title != rawTitle)
-        notes.push_back("[Game] Name: the title " + shown(rawTitle) + " is written as " + shown(title) +
-                        ": a settings line holds no line break and no spaces at its ends. ");
+        notes.push_back(Message(msg::NoteTitleCleaned, {shown(rawTitle), shown(title)}));
     if (!isUtf8(title))
-        notes.push_back("The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
+        notes.push_back(Message(msg::NoteTitleNotUtf8));
     result.title = title;
 
     SettingsText text;
@@ -603,6 +591,8 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     text.nameSection("Switches", system.switches, notes);
     text.nameSection("Variables", system.variables, notes);
     result.settingsText = text.take();
+    for (const Message& note : result.noteMessages)
+        result.notes.push_back(note.text());
     return result;
 }
 

@@ -495,6 +495,74 @@
         <source>its id</source>
         <translation>ID</translation>
     </message>
+    <message>
+        <source>RPG::System has no %1; [%2] is left empty. </source>
+        <translation>RPG::System に %1 がないため、[%2] は空のままです。</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 is left out, as a settings line would give it back empty. </source>
+        <translation>%1 %2: %3 は設定の行にすると空になってしまうため、省きました。</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 is written as %4: a settings line holds no line break and no spaces at its ends. </source>
+        <translation>%1 %2: %3 は %4 として書き込みました。設定の行には改行も、両端の空白も入れられません。</translation>
+    </message>
+    <message>
+        <source>%1 %2 more names were cleaned the same way (ids %3). </source>
+        <translation>%1 ほかに %2 個の名前を同じように整えました（ID %3）。</translation>
+    </message>
+    <message>
+        <source>%1 1 name is not UTF-8 (ids %2); the bytes are kept, and Quarlo shows them as Windows-1252. </source>
+        <translation>%1 1 個の名前が UTF-8 ではありません（ID %2）。バイトはそのまま残し、Quarlo では Windows-1252 として表示します。</translation>
+    </message>
+    <message>
+        <source>%1 %2 names are not UTF-8 (ids %3); the bytes are kept, and Quarlo shows them as Windows-1252. </source>
+        <translation>%1 %2 個の名前が UTF-8 ではありません（ID %3）。バイトはそのまま残し、Quarlo では Windows-1252 として表示します。</translation>
+    </message>
+    <message>
+        <source>[Armors] %1 has no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists it. </source>
+        <translation>[Armors] %1 には 0～3 の @kind（盾・頭・身体・装飾品）がないため、どの部位のフィルターにも入れていません。</translation>
+    </message>
+    <message>
+        <source>[Armors] %1 have no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists them. </source>
+        <translation>[Armors] %1 には 0～3 の @kind（盾・頭・身体・装飾品）がないため、どの部位のフィルターにも入れていません。</translation>
+    </message>
+    <message>
+        <source>[Player] %1 also allows the armors %2 (%3 in all): a filter finds an id as text, and an id of four digits holds ids of three. </source>
+        <translation>[Player] %1 では防具 %2（全 %3 個）も選べてしまいます。フィルターは ID を文字列として探すため、4 桁の ID には 3 桁の ID が含まれます。</translation>
+    </message>
+    <message>
+        <source>[%1] %2 has no @name and is left out. </source>
+        <translation>[%1] %2 には @name がないため、省きました。</translation>
+    </message>
+    <message>
+        <source>[%1] %2 have no @name and are left out. </source>
+        <translation>[%1] %2 には @name がないため、省きました。</translation>
+    </message>
+    <message>
+        <source>No title found: RPG::System&apos;s @game_title is empty and Game.ini has no Title; [Game] Name is left empty. </source>
+        <translation>タイトルが見つかりません: RPG::System の @game_title が空で、Game.ini にも Title がありません。[Game] Name は空のままです。</translation>
+    </message>
+    <message>
+        <source>No title found: RPG::System&apos;s @game_title is empty and there is no Game.ini; [Game] Name is left empty. </source>
+        <translation>タイトルが見つかりません: RPG::System の @game_title が空で、Game.ini もありません。[Game] Name は空のままです。</translation>
+    </message>
+    <message>
+        <source>No title found: RPG::System has no @game_title and Game.ini has no Title; [Game] Name is left empty. </source>
+        <translation>タイトルが見つかりません: RPG::System に @game_title がなく、Game.ini にも Title がありません。[Game] Name は空のままです。</translation>
+    </message>
+    <message>
+        <source>No title found: RPG::System has no @game_title and there is no Game.ini; [Game] Name is left empty. </source>
+        <translation>タイトルが見つかりません: RPG::System に @game_title がなく、Game.ini もありません。[Game] Name は空のままです。</translation>
+    </message>
+    <message>
+        <source>[Game] Name: the title %1 is written as %2: a settings line holds no line break and no spaces at its ends. </source>
+        <translation>[Game] Name: タイトル %1 は %2 として書き込みました。設定の行には改行も、両端の空白も入れられません。</translation>
+    </message>
+    <message>
+        <source>The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. </source>
+        <translation>タイトルが UTF-8 ではありません。バイトはそのまま残し、Quarlo では Windows-1252 として表示します。</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>
