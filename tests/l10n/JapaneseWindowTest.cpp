@@ -46,6 +46,9 @@ private slots:
 
         QSettings().setValue(QString::fromLatin1(LanguageKey), QStringLiteral("ja"));
         QCOMPARE(chosenLanguage({}), QStringLiteral("ja"));
+        // --lang wins over the setting
+        QCOMPARE(chosenLanguage(QStringLiteral("en")), QStringLiteral("en"));
+        QCOMPARE(chosenLanguage(QStringLiteral("ja-JP")), QStringLiteral("ja"));
         installTranslations(chosenLanguage({}));
     }
 
