@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -122,6 +123,19 @@ private slots:
         QCOMPARE(quarlo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(quarlo.exitCode(), exitCode);
         QCOMPARE(QString::fromLocal8Bit(quarlo.readAllStandardError()), error);
+    }
+
+    // A question as the window asks it, shown without exec (no modal loop): Quarlo's text and
+    // Qt's buttons in one language.
+    void questionBoxShot()
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quarlo"),
+                        messageText(Error{ErrorKind::FileChanged, Message(msg::ChangedSinceOpened, {"/home/user/Game/Save1.rxdata"})}),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.button(QMessageBox::Discard)->text(), QStringLiteral("変更を破棄"));
+        shot(&box, QStringLiteral("ja_question"));
     }
 
     // Every page of a save in Japanese, for a person to look at.
