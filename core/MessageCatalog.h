@@ -183,6 +183,11 @@ inline constexpr const char* ActorsLinkToNothing = QT_TRANSLATE_NOOP(
 inline constexpr const char* NoActor =
     QT_TRANSLATE_NOOP("Message", "Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
 
+// what a value is, inside other messages (core/KindMessage.h)
+inline constexpr const char* KindA = QT_TRANSLATE_NOOP("Message", "a %1");
+inline constexpr const char* KindAn = QT_TRANSLATE_NOOP("Message", "an %1");
+inline constexpr const char* KindObject = QT_TRANSLATE_NOOP("Message", "a %1 object");
+
 // paths into a save
 inline constexpr const char* NoPath = QT_TRANSLATE_NOOP("Message", "\"%1\" is no path: at character %2 it needs %3. ");
 inline constexpr const char* NoSuchDump = QT_TRANSLATE_NOOP("Message", "The save has no dump #%1: it has %2, from #0. ");

@@ -1,5 +1,6 @@
 #include "SavePath.h"
 
+#include "KindMessage.h"
 #include "SaveDocument.h"
 #include "TextBytes.h"
 #include "ValueCodec.h"
@@ -547,16 +548,16 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
         switch (step.kind) {
         case PathStep::Kind::Ivar: {
             if (n.type != 'o' && n.type != 'I' && n.type != 'S')
-                return failed(Message(msg::HasNoIvars, {here, t.kindWords(node)}));
+                return failed(Message(msg::HasNoIvars, {here, kindMessage(t, node)}));
             const std::optional<int32_t> value = member(t, node, step.name);
             if (!value)
-                return failed(Message(msg::HasNoIvar, {here, t.kindWords(node), step.name}));
+                return failed(Message(msg::HasNoIvar, {here, kindMessage(t, node), step.name}));
             node = *value;
             break;
         }
         case PathStep::Kind::Index: {
             if (n.type != '[')
-                return failed(Message(msg::NotAnArray, {here, t.kindWords(node)}));
+                return failed(Message(msg::NotAnArray, {here, kindMessage(t, node)}));
             const std::vector<int32_t> elements = t.children(node);
             if (step.index < 0 || static_cast<size_t>(step.index) >= elements.size())
                 return failed(Message(msg::HasElements, {here, std::to_string(elements.size())}));
@@ -565,7 +566,7 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
         }
         case PathStep::Kind::Key: {
             if (n.type != '{' && n.type != '}')
-                return failed(Message(msg::NotAHash, {here, t.kindWords(node)}));
+                return failed(Message(msg::NotAHash, {here, kindMessage(t, node)}));
             const std::vector<int32_t> children = t.children(node);
             std::optional<int32_t> value;
             for (size_t k = 0; k + 1 < children.size() && !value; k += 2) {
@@ -739,11 +740,11 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     for (int32_t k = 0; k <= node; ++k) {
         const MarshalNode& around = t.nodes[static_cast<size_t>(k)];
         if (around.linkedTo && around.next > node)
-            return Error{ErrorKind::Refused, k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {t.kindWords(k)})};
+            return Error{ErrorKind::Refused, k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {kindMessage(t, k)})};
     }
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const std::string& what) {
-        return Error{ErrorKind::Refused, Message(msg::CannotWriteOver, {what, t.kindWords(node)})};
+        return Error{ErrorKind::Refused, Message(msg::CannotWriteOver, {what, kindMessage(t, node)})};
     };
     // the pages read these as they are: a whole number stays one, a flag stays a flag
     auto kindKept = [&] {

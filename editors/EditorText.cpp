@@ -1,6 +1,7 @@
 #include "EditorText.h"
 
 #include "IdFilters.h"
+#include "KindMessage.h"
 #include "MarshalReader.h"
 #include "SaveDocument.h"
 #include "Settings.h"
@@ -23,7 +24,7 @@ Message listStopText(const SaveDocument& doc, const char* what, int64_t at, int6
     const Message read(part ? part : msg::WordIt);
     if (type == 'i')
         return Message(msg::ListStopsCutShort, {entry, from, of, read});
-    return Message(msg::ListStopsNotANumber, {entry, from, of, read, marshalKindWords(type)});
+    return Message(msg::ListStopsNotANumber, {entry, from, of, read, kindMessage(type)});
 }
 
 std::string unnamedCaption(int64_t id)

@@ -563,6 +563,18 @@
         <source>The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. </source>
         <translation>タイトルが UTF-8 ではありません。バイトはそのまま残し、Quarlo では Windows-1252 として表示します。</translation>
     </message>
+    <message>
+        <source>a %1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>an %1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>a %1 object</source>
+        <translation>%1 オブジェクト</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>
