@@ -1219,6 +1219,27 @@ Enter	数値欄の横のボタンを押す</translation>
     </message>
 </context>
 <context>
+    <name>quarlo::QtUiHost</name>
+    <message>
+        <source>Quarlo</source>
+        <translation type="vanished">Quarlo</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.
+Do you want to create it?</source>
+        <translation type="vanished">%1 はありません。
+作成しますか?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has unsaved edits.</source>
+        <translation type="vanished">「%1」には保存していない編集があります。</translation>
+    </message>
+    <message>
+        <source>Save them before it is closed?</source>
+        <translation type="vanished">閉じる前に保存しますか?</translation>
+    </message>
+</context>
+<context>
     <name>quarlo::SnapshotWindow</name>
     <message>
         <source>Changed switches</source>
@@ -1274,27 +1295,6 @@ Enter	数値欄の横のボタンを押す</translation>
     <message>
         <source>S</source>
         <translation type="vanished">S</translation>
-    </message>
-</context>
-<context>
-    <name>quarlo::UiHost</name>
-    <message>
-        <source>Quarlo</source>
-        <translation type="vanished">Quarlo</translation>
-    </message>
-    <message>
-        <source>%1 does not exist.
-Do you want to create it?</source>
-        <translation type="vanished">%1 はありません。
-作成しますか?</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; has unsaved edits.</source>
-        <translation type="vanished">「%1」には保存していない編集があります。</translation>
-    </message>
-    <message>
-        <source>Save them before it is closed?</source>
-        <translation type="vanished">閉じる前に保存しますか?</translation>
     </message>
 </context>
 <context>
