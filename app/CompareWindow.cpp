@@ -2,6 +2,7 @@
 
 #include "ChangeModel.h"
 #include "ChangeNames.h"
+#include "MessageText.h"
 #include "QuarloError.h"
 #include "SaveComparison.h"
 #include "SaveDocument.h"
@@ -33,9 +34,9 @@ struct CompareWindow::Outcome {
 namespace {
 
 // A message that names the file it is about, as the user chose it.
-QString aboutFile(const QString& path, const std::string& message)
+QString aboutFile(const QString& path, const QString& message)
 {
-    const QString text = fromStd(message).trimmed();
+    const QString text = message.trimmed();
     if (text.contains(QFileInfo(path).fileName()))
         return text;
     return QStringLiteral("\"%1\": %2").arg(path, text);
@@ -43,7 +44,7 @@ QString aboutFile(const QString& path, const std::string& message)
 
 QString damageNote(const SaveDocument& doc)
 {
-    return fromStd(doc.damageText()).trimmed() + QLatin1Char(' ') + CompareWindow::tr("Only its whole dumps were compared.");
+    return messageText(doc.damageMessage()).trimmed() + QLatin1Char(' ') + CompareWindow::tr("Only its whole dumps were compared.");
 }
 
 CompareWindow::Outcome runComparison(ImageBytes image, const QString& openName, const QString& otherPath, const Settings& names)
@@ -52,12 +53,12 @@ CompareWindow::Outcome runComparison(ImageBytes image, const QString& openName, 
     try {
         SaveDocument other;
         if (const Status opened = other.open(toStd(otherPath)); !opened) {
-            out.error = aboutFile(otherPath, opened.message());
+            out.error = aboutFile(otherPath, messageText(opened.error()));
             return out;
         }
         SaveDocument open;
         if (const Status opened = open.openBytes(std::move(image), toStd(openName)); !opened) {
-            out.error = aboutFile(openName, opened.message());
+            out.error = aboutFile(openName, messageText(opened.error()));
             return out;
         }
         const std::vector<ValueChange> changes = compareSaves(open, other);
@@ -80,7 +81,7 @@ CompareWindow::Outcome runComparison(ImageBytes image, const QString& openName, 
         }
     } catch (const std::exception& e) {
         out.rows.clear();
-        out.error = aboutFile(otherPath, errorMessage(e));
+        out.error = aboutFile(otherPath, messageText(errorOf(e)));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "Controls.h"
+#include "MessageText.h"
 #include "PackedResources.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
@@ -123,7 +124,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
             titleBase_ = displayName(settings_.TitleBase);
             playerPage_->setEquipmentBoxes();
         } else {
-            showError(fromStd(loaded.message()));
+            showError(messageText(loaded.error()));
         }
 
         {
@@ -133,7 +134,7 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
         setFileState(false);
         setWindowTitle(titleBase_);
     } catch (const std::exception& e) {
-        showError(fromStd(errorMessage(e)));
+        showError(messageText(errorOf(e)));
         initFailed_ = true;
     }
     qApp->installEventFilter(this);
@@ -454,7 +455,7 @@ void MainWindow::onCodecError(const Error& error, bool closed)
 {
     if (closed)
         closeSave();
-    showError(fromStd(error.message));
+    showError(messageText(error));
 }
 
 void MainWindow::setCaption(bool withFile)
@@ -558,7 +559,7 @@ void MainWindow::onTriggered(QAction* action, std::function<void()> handler)
         try {
             handler();
         } catch (const std::exception& e) {
-            showError(fromStd(errorMessage(e)));
+            showError(messageText(errorOf(e)));
         }
     });
 }
@@ -653,7 +654,7 @@ void MainWindow::resetSaveCount()
     } catch (const std::exception& e) {
         setUiEnabled(true);
         closeSave();
-        showError(fromStd(errorMessage(e)));
+        showError(messageText(errorOf(e)));
     }
 }
 

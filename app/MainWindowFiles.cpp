@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "GameFolderNames.h"
+#include "MessageText.h"
 #include "PartyPage.h"
 #include "PlayerPage.h"
 #include "QuarloError.h"
@@ -30,11 +31,10 @@ namespace quarlo {
 namespace {
 
 // A message about a file that does not say which one gets its name in front.
-QString namingFile(const std::string& message, const QString& path)
+QString namingFile(const QString& text, const QString& path)
 {
-    const QString text = fromStd(message);
     const QString name = QFileInfo(path).fileName();
-    return text.contains(name) ? text : QStringLiteral("\"%1\": %2").arg(name, text);
+    return text.contains(name) ? text : QCoreApplication::translate("quarlo::MainWindow", "\"%1\": %2").arg(name, text);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         dialog.initialDir = folderOf(dialog.fileName);
         const Status result = loadSettings(QFile::encodeName(dialog.fileName).toStdString(), settings_);
         if (!result) {
-            showError(namingFile(result.message(), dialog.fileName));
+            showError(namingFile(messageText(result.error()), dialog.fileName));
             return false;
         }
         titleBase_ = displayName(settings_.TitleBase);
@@ -78,7 +78,7 @@ bool MainWindow::openFromDialog(FileDialogState& dialog)
         QSettings().setValue(QString::fromLatin1(LastSettingsKey), QFileInfo(dialog.fileName).absoluteFilePath());
         return true;
     } catch (const std::exception& e) {
-        showError(fromStd(errorMessage(e)));
+        showError(messageText(errorOf(e)));
         return false;
     }
 }
@@ -104,7 +104,7 @@ void MainWindow::openSave()
         else
             setCaption(false);
         showStatus(tr("Could not open %1.").arg(QFileInfo(path).fileName()));
-        showError(namingFile(opened.message(), path));
+        showError(namingFile(messageText(opened.error()), path));
         return;
     }
     fileIdentity_ = doc_.openedIdentity();
@@ -118,7 +118,7 @@ void MainWindow::openSave()
         showSystemMenu();
     showOpenedStatus();
     if (doc_.loaded() && doc_.damage())
-        showError(fromStd(doc_.damageText()) + tr("Its pages show what could be read; it cannot be saved. "));
+        showError(messageText(doc_.damageMessage() + Message(msg::PagesOpenUnsaveable)));
 }
 
 void MainWindow::closeSave()
@@ -204,7 +204,7 @@ bool MainWindow::saveOverGoneFile(const QString& path)
 bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optional<FileIdentity>& expected)
 {
     if (const Status refused = doc_.checkBeforeWrite(); !refused) {
-        showError(fromStd(refused.message()));
+        showError(messageText(refused.error()));
         return false;
     }
     SaveOptions options;
@@ -228,11 +228,11 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         if (offerSaveAs)
             answers << tr("Save &as...");
         if (answers.isEmpty()) {
-            showError(fromStd(result.message()));
+            showError(messageText(result.error()));
             return false;
         }
         answers << tr("Cancel");
-        const int answer = ui_.choose(this, fromStd(result.message()), tr("Nothing was written."), answers);
+        const int answer = ui_.choose(this, messageText(result.error()), tr("Nothing was written."), answers);
         if (answer == answers.size() - 1)
             return false;
         if (!backupFailed || answer == 1)
@@ -240,7 +240,7 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
         options.backup = false;
         result = writeSave(doc_, toStd(path), options);
         if (!result) {
-            showError(fromStd(result.message()));
+            showError(messageText(result.error()));
             return false;
         }
     }
@@ -341,7 +341,7 @@ bool MainWindow::openDroppedFile(const QString& path)
         SaveDocument probe;
         if (const Status read = probe.open(toStd(path)); !read) {
             showStatus(tr("Could not open %1.").arg(name));
-            showError(namingFile(read.message(), path));
+            showError(namingFile(messageText(read.error()), path));
             return true;
         }
     }
@@ -444,7 +444,7 @@ void MainWindow::namesFromGameFolder()
         readGameFolderNames(std::filesystem::path(QFile::encodeName(*folder).toStdString()));
     if (!names) {
         showStatus(tr("No names were read."));
-        showError(fromStd(names.message()));
+        showError(messageText(names.error()));
         return;
     }
     FileDialogRequest fileRequest{true, tr("Save names as"), start, settingsFileNameFor(names->title),
@@ -454,7 +454,7 @@ void MainWindow::namesFromGameFolder()
         return;
     if (const Status written = writeSettingsFile(QFile::encodeName(*target).toStdString(), names->settingsText);
         !written) {
-        showError(fromStd(written.message()));
+        showError(messageText(written.error()));
         return;
     }
     settingsDialog_.fileName = *target;
@@ -463,8 +463,8 @@ void MainWindow::namesFromGameFolder()
                        .arg(names->title.empty() ? tr("the game") : fromStd(names->title), *target));
     if (!names->notes.empty()) {
         QString text = tr("Notes on the names read:\n");
-        for (const std::string& note : names->notes)
-            text += QStringLiteral("\n") + fromStd(note).trimmed();
+        for (const Message& note : names->noteMessages)
+            text += QStringLiteral("\n") + messageText(note).trimmed();
         ui_.showMessage(this, text);
     }
 }
@@ -489,8 +489,8 @@ void MainWindow::updateFileStatus()
                                   : warnings == 1 ? tr(", 1 warning")
                                                   : tr(", %1 warnings").arg(warnings)));
     QStringList tips;
-    for (const std::string& warning : doc_.warnings())
-        tips << fromStd(warning);
+    for (const Message& warning : doc_.warningMessages())
+        tips << messageText(warning);
     statusFile_->setToolTip(tips.join(QLatin1Char('\n')));
 }
 
@@ -514,9 +514,9 @@ void MainWindow::showOpenedStatus()
         text += tr(" Damaged: it cannot be saved.");
     // no message box: the save is open, only its pages are not
     if (!doc_.hasPageFields())
-        text += QStringLiteral(" ") + fromStd(doc_.pagesProblem()).trimmed();
-    for (const std::string& warning : doc_.warnings())
-        text += QStringLiteral(" ") + fromStd(warning);
+        text += QStringLiteral(" ") + messageText(doc_.pagesProblemMessage()).trimmed();
+    for (const Message& warning : doc_.warningMessages())
+        text += QStringLiteral(" ") + messageText(warning);
     showStatus(text);
     updateFileStatus();
 }

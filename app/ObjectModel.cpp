@@ -178,11 +178,11 @@ QVariant ObjectModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case NameColumn: return QStringLiteral("Name");
-    case TypeColumn: return QStringLiteral("Type");
-    case ValueColumn: return QStringLiteral("Value");
-    case GameNameColumn: return QStringLiteral("Game name");
-    case OffsetColumn: return QStringLiteral("Offset");
+    case NameColumn: return tr("Name");
+    case TypeColumn: return tr("Type");
+    case ValueColumn: return tr("Value");
+    case GameNameColumn: return tr("Game name");
+    case OffsetColumn: return tr("Offset");
     default: return {};
     }
 }

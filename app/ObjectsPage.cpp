@@ -1,6 +1,7 @@
 #include "ObjectsPage.h"
 
 #include "Controls.h"
+#include "MessageText.h"
 #include "ObjectModel.h"
 #include "PageHost.h"
 #include "UiHost.h"
@@ -375,7 +376,7 @@ void ObjectsPage::setValue()
     if (changedWhileWriting_)
         reload();
     if (!written) {
-        host_.ui().showError(host_.window(), QString::fromStdString(written.message()));
+        host_.ui().showError(host_.window(), messageText(written.error()));
         return;
     }
     QString status = tr("%1 set to %2.").arg(QString::fromStdString(name),
@@ -394,12 +395,12 @@ void ObjectsPage::goToPath()
     const std::string text = pathEdit_->text().trimmed().toStdString();
     const Result<SavePath> path = parseSavePath(text);
     if (!path) {
-        host_.showStatus(QString::fromStdString(path.message()).trimmed());
+        host_.showStatus(messageText(path.error()).trimmed());
         return;
     }
     const Result<ObjectRef> ref = model_->tree().find(*path);
     if (!ref) {
-        host_.showStatus(QString::fromStdString(ref.message()).trimmed());
+        host_.showStatus(messageText(ref.error()).trimmed());
         return;
     }
     choose(*ref);

@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "Controls.h"
+#include "MessageText.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -252,7 +253,7 @@ void PartyPage::fill()
     SaveDocument& doc = host_.document();
     doc.addListener(&editor_);
     const bool filled = editor_.fill(doc, host_.settings());
-    showListEnd(QString::fromStdString(editor_.endText()));
+    showListEnd(messageText(editor_.endMessage()));
     if (!filled || !loaded())
         return;
     if (goldEdit_->isEnabledTo(this))

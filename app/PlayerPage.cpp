@@ -1,6 +1,7 @@
 #include "PlayerPage.h"
 
 #include "Controls.h"
+#include "MessageText.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "SaveIndex.h"
@@ -203,7 +204,7 @@ void PlayerPage::showEquipmentBoxes(bool fromEditor)
 void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 {
     for (int r = 0; r < StatCount; ++r)
-        statisticsList_->topLevelItem(r)->setText(0, QString::fromStdString(captions[static_cast<size_t>(r)]));
+        statisticsList_->topLevelItem(r)->setText(0, captionText(captions[static_cast<size_t>(r)]));
     fitStatistics();
 }
 
@@ -296,7 +297,7 @@ void PlayerPage::fill()
         placeBar(row);
         enableBar(row >= 1 && editor_.rangeFor(row).adjustable);
     }
-    showSkillsEnd(QString::fromStdString(editor_.skillsEndText()));
+    showSkillsEnd(messageText(editor_.skillsEndMessage()));
     if (!filled || !editor_.skillsListed())
         return;
     for (const std::string& row : editor_.skillRows()) {

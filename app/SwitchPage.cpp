@@ -1,6 +1,7 @@
 #include "SwitchPage.h"
 
 #include "Controls.h"
+#include "MessageText.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -205,7 +206,7 @@ void SwitchPage::fill()
         return;
     // one reset of the model, however many switches: no item per row, no events let through
     model_->show(editor_, switchCaptions(editor_, host_.settings()), menus_.pictures);
-    showListEnd(QString::fromStdString(switchListEndText(editor_)));
+    showListEnd(messageText(switchListEndMessage(editor_)));
     host_.showStatus(tr("%1 switches in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;

@@ -1,6 +1,7 @@
 #include "VariablePage.h"
 
 #include "Controls.h"
+#include "MessageText.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
 #include "Settings.h"
@@ -142,7 +143,7 @@ void VariablePage::fill()
     // one reset of the model, however many rows: no item per row, no events let through
     model_->setReadOnlyBrush(palette().brush(QPalette::Disabled, QPalette::Text));
     model_->show(editor_, variableCaptions(editor_, host_.settings()));
-    listEndLabel_->setText(QString::fromStdString(editor_.endText()));
+    listEndLabel_->setText(messageText(editor_.endMessage()));
     host_.showStatus(tr("%1 variables in the list.").arg(formatNumber(rowCount())));
     if (rowCount() == 0)
         return;

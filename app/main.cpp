@@ -1,3 +1,4 @@
+#include "Language.h"
 #include "QuarloError.h"
 #include "SingleInstance.h"
 #include "MainWindow.h"
@@ -44,6 +45,7 @@ void addQtOptions(QCommandLineParser& parser)
 
 struct StartOptions {
     QString file; // empty: none
+    QString language; // --lang; empty: the setting's or the system's
     bool done = false;
     int exitCode = ExitOk;
 };
@@ -62,8 +64,13 @@ StartOptions parseCommandLine(int argc, char** argv)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QStringLiteral("Show the window in LANGUAGE (%1) instead of the system's.")
+                                      .arg(quarlo::availableLanguages().join(QStringLiteral(", "))),
+                                  QStringLiteral("LANGUAGE"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(lang);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A save or settings file to open; a window already running opens it "
@@ -88,6 +95,15 @@ StartOptions parseCommandLine(int argc, char** argv)
         print(stdout, QStringLiteral("quarlo %1\n").arg(QString::fromLatin1(quarlo::QuarloVersion)));
         return start;
     }
+    if (parser.isSet(lang)) {
+        start.language = quarlo::supportedLanguage(parser.value(lang));
+        if (start.language.isEmpty()) {
+            print(stderr, QStringLiteral("quarlo: no translation for the language \"%1\"; there are: %2.\nTry \"quarlo --help\".\n")
+                              .arg(parser.value(lang), quarlo::availableLanguages().join(QStringLiteral(", "))));
+            start.exitCode = ExitUsage;
+            return start;
+        }
+    }
     const QStringList files = parser.positionalArguments();
     for (qsizetype i = 1; i < files.size(); ++i)
         print(stderr, QStringLiteral("quarlo: only one file opens; \"%1\" is left out.\n").arg(files[i]));
@@ -111,6 +127,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quarlo"));
     // ties the window to its installed desktop entry and icon
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarlo.Quarlo"));
+    quarlo::installTranslations(quarlo::chosenLanguage(start.language));
     quarlo::QtUiHost host;
     try {
         // the file opens as a dropped one would, in the copy already running if any

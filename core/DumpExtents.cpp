@@ -42,16 +42,13 @@ Status DumpExtents::check(std::span<const uint8_t> image, const std::string& fil
         else if (dump.touched)
             fault = checkMarshalDump(image, dump.start, dump.end);
         if (fault) {
-            return Error{ErrorKind::Refused, "The edits would break \"" + fileName + "\": dump " + std::to_string(d + 1) +
-                                                 " no longer reads at byte " + std::to_string(fault->offset) + " (" +
-                                                 fault->reason + "). Nothing was written; the edits are still open. "};
+            return Error{ErrorKind::Refused, Message(msg::EditsBreakDump, {fileName, std::to_string(d + 1),
+                                                                           std::to_string(fault->offset), fault->reason})};
         }
         expected = dump.end;
     }
     if (std::cmp_not_equal(expected, image.size()))
-        return Error{ErrorKind::Refused, "The edits would break \"" + fileName +
-                                             "\": its dumps no longer end where the file ends. " +
-                                             "Nothing was written; the edits are still open. "};
+        return Error{ErrorKind::Refused, Message(msg::EditsBreakEnd, {fileName})};
     return {};
 }
 

@@ -395,7 +395,7 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
         return dump.error();
     DumpView* v = view(*dump);
     if (!v)
-        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(*dump) + " of the save cannot be read. "};
+        return Error{ErrorKind::Damaged, Message(msg::DumpUnreadable, {std::to_string(*dump)})};
     const Result<int32_t> node = followSteps(v->tree, doc_.image().bytes(), path);
     if (!node)
         return node.error();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Message.h"
+#include "MessageCatalog.h"
+
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -28,8 +31,19 @@ enum class ErrorKind {
 };
 
 struct Error {
+    Error() = default;
+    // A text with no message id: shown as it is in every language.
+    Error(ErrorKind k, std::string text) : kind(k), message(std::move(text)) {}
+    // A template of the catalog (msg::) without arguments.
+    Error(ErrorKind k, const char* id) : Error(k, Message(id)) {}
+    Error(ErrorKind k, Message text) : kind(k), message(text.text()), parts(text.parts()) {}
+
+    // The message by id; a text made without one is a plain part.
+    Message text() const { return parts.empty() ? Message::plain(message) : Message::fromParts(message, parts); }
+
     ErrorKind kind = ErrorKind::Internal;
-    std::string message; // the exact text shown to the user
+    std::string message;            // the exact English text: quarlo-cli prints it
+    std::vector<MessagePart> parts; // the same text by message id, for the window's translation
 };
 
 // A value, or the error that kept it from being made.
@@ -79,26 +93,18 @@ using Status = Result<void>;
 // edge and turned into a Result.
 class QuarloError : public std::runtime_error {
 public:
-    QuarloError(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-    ErrorKind kind() const { return kind_; }
+    QuarloError(ErrorKind kind, const std::string& message) : std::runtime_error(message), error_(kind, message) {}
+    QuarloError(ErrorKind kind, const char* id) : QuarloError(kind, Message(id)) {}
+    QuarloError(ErrorKind kind, const Message& message) : std::runtime_error(message.text()), error_(kind, message) {}
+    ErrorKind kind() const { return error_.kind; }
     std::string message() const { return what(); }
-    Error error() const { return {kind_, what()}; }
+    Message text() const { return error_.text(); }
+    const Error& error() const { return error_; }
 
 private:
-    ErrorKind kind_;
+    Error error_;
 };
 
-namespace msg {
-inline constexpr const char* FileEmpty = "File is empty. ";
-inline constexpr const char* IncorrectFileSize = "Incorrect file size. ";
-inline constexpr const char* IncorrectData = "Incorrect data. ";
-inline constexpr const char* CannotFindString = "Cannot find string. ";
-inline constexpr const char* InternalError = "Internal error. ";
-inline constexpr const char* DataReadError = "Data read error. ";
-inline constexpr const char* DataWriteError = "Data write error. ";
-inline constexpr const char* MemoryAllocationError = "Memory allocation error. ";
-inline constexpr const char* InitializationError = "Initialization error. ";
-} // namespace msg
 
 // The error any exception stands for: a failed allocation has its own kind and text; any other
 // exception that is not ours is an internal error with its own text.
@@ -108,7 +114,7 @@ inline Error errorOf(const std::exception& e)
         return ours->error();
     if (dynamic_cast<const std::bad_alloc*>(&e))
         return {ErrorKind::Memory, msg::MemoryAllocationError};
-    return {ErrorKind::Internal, e.what()};
+    return {ErrorKind::Internal, std::string(e.what())};
 }
 
 // Only the text, for callers that show it and decide nothing.

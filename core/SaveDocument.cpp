@@ -33,16 +33,24 @@ SaveDocument::SaveDocument()
         statCaptions_[static_cast<size_t>(r)] = std::string(StatFields[static_cast<size_t>(r)].xpCaption);
 }
 
+Message tooLarge(int64_t value)
+{
+    return Message(msg::ValueTooLarge, {std::to_string(value)});
+}
+
+Message tooSmall(int64_t value)
+{
+    return Message(msg::ValueTooSmall, {std::to_string(value)});
+}
+
 std::string tooLargeMessage(int64_t value)
 {
-    return "The value " + std::to_string(value) +
-           " is too large for the game: it keeps whole numbers up to 1073741823. Nothing was changed. ";
+    return tooLarge(value).text();
 }
 
 std::string tooSmallMessage(int64_t value)
 {
-    return "The value " + std::to_string(value) +
-           " is too small for the game: it keeps whole numbers down to -1073741824. Nothing was changed. ";
+    return tooSmall(value).text();
 }
 
 void SaveDocument::clearForOpen()
@@ -58,8 +66,11 @@ void SaveDocument::clearForOpen()
     actorFields_.clear();
     selectedActor_ = 0;
     variablesProblem_.clear();
+    variablesProblemText_ = {};
     pagesProblem_.clear();
+    pagesProblemText_ = {};
     warnings_.clear();
+    warningMessages_.clear();
     shared_.fill(false);
     openedIdentity_.reset();
 }
@@ -118,14 +129,19 @@ Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
     try {
         const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
         damage_ = structure.damage;
-        warnings_ = saveWarnings(structure);
+        warningMessages_ = saveWarnings(structure);
+        warnings_.clear();
+        for (const Message& warning : warningMessages_)
+            warnings_.push_back(warning.text());
         dumps_.assign(structure.dumps);
         BuiltIndex built = buildSaveIndex(structure, image_.bytes());
         index_ = built.index;
         shared_ = built.shared;
         actors_ = std::move(built.actors);
         actorFields_ = std::move(built.actorFields);
-        variablesProblem_ = std::move(built.variablesProblem);
+        // as a message, in the text; as a line of the Variables page, by id
+        variablesProblem_ = built.variablesProblem.empty() ? std::string() : built.variablesProblem.text() + " ";
+        variablesProblemText_ = std::move(built.variablesProblem);
         variant_ = built.variant;
         selectActor(0);
     } catch (const IndexMissing& e) {
@@ -133,17 +149,17 @@ Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
         // is refused as it always was, as its fields may lie in what could not be read
         if (damage_) {
             close();
-            return Error{e.kind(), e.message() + e.problem() + damageText()};
+            return Error{e.kind(), e.text() + e.problemText() + damageMessage()};
         }
         index_ = SaveIndex{};
         shared_.fill(false);
         pagesProblem_ = e.problem();
+        pagesProblemText_ = e.problemText();
     } catch (const std::exception& e) {
-        const std::string damage = damageText();
+        const Message damage = damageMessage();
         close();
-        Error error = errorOf(e);
-        error.message += damage;
-        return error;
+        const Error error = errorOf(e);
+        return Error{error.kind, error.text() + damage};
     }
     return {};
 }
@@ -161,7 +177,7 @@ void SaveDocument::closeOnError(const Error& error)
         errorHandler_(error, true);
 }
 
-void SaveDocument::refuse(const std::string& message)
+void SaveDocument::refuse(const Message& message)
 {
     if (errorHandler_)
         errorHandler_(Error{ErrorKind::Refused, message}, false);
@@ -171,21 +187,24 @@ bool SaveDocument::checkNotShared(IndexField field, std::string_view what)
 {
     if (!isShared(field))
         return true;
-    refuse(std::string(what) + " is one value shared with another place of the save through a link; changing it "
-           "would change that place too, so it is left as it is. ");
+    refuse(Message(msg::SharedByLink, {std::string(what)}));
     return false;
 }
 
 std::string SaveDocument::damageText() const
 {
+    return damageMessage().text();
+}
+
+Message SaveDocument::damageMessage() const
+{
     if (!damage_)
         return {};
     if (damage_->tooDeep)
-        return "\"" + fileName_ + "\" holds values in dump " + std::to_string(damage_->dump + 1) + " nested deeper than " +
-               std::to_string(MaxMarshalDepth) + " levels (at byte " + std::to_string(damage_->offset) +
-               "), more than Quarlo reads; the rest of the file is not read. ";
-    return "\"" + fileName_ + "\" is damaged: dump " + std::to_string(damage_->dump + 1) + " of the file breaks off at byte " +
-           std::to_string(damage_->offset) + " (" + damage_->reason + "). ";
+        return Message(msg::NestedTooDeep, {fileName_, std::to_string(damage_->dump + 1), std::to_string(MaxMarshalDepth),
+                                            std::to_string(damage_->offset)});
+    return Message(msg::DumpBreaksOff, {fileName_, std::to_string(damage_->dump + 1), std::to_string(damage_->offset),
+                                        damage_->reason});
 }
 
 Status SaveDocument::checkBeforeWrite() const
@@ -193,9 +212,9 @@ Status SaveDocument::checkBeforeWrite() const
     if (!loaded_)
         return Error{ErrorKind::Internal, msg::InternalError};
     if (damage_ && damage_->tooDeep)
-        return Error{ErrorKind::Refused, damageText() + "Saving it is refused, so that nothing unread is lost. "};
+        return Error{ErrorKind::Refused, damageMessage() + Message(msg::SaveRefusedUnread)};
     if (damage_)
-        return Error{ErrorKind::Damaged, damageText() + "Saving it is refused, so that no damaged file replaces another. "};
+        return Error{ErrorKind::Damaged, damageMessage() + Message(msg::SaveRefusedDamaged)};
     return dumps_.check(image_.bytes(), fileName_);
 }
 
@@ -204,7 +223,7 @@ bool SaveDocument::checkPageFields()
     if (pagesProblem_.empty())
         return true;
     if (errorHandler_)
-        errorHandler_(Error{ErrorKind::MissingField, pagesProblem_}, false);
+        errorHandler_(Error{ErrorKind::MissingField, pagesProblemText_}, false);
     return false;
 }
 
@@ -524,7 +543,7 @@ int32_t SaveDocument::writeFixnum(int64_t value, int32_t pos, bool insert)
     if (value < 0 || pos < 0 || pos > image_.size() - 1 || !checkPageFields())
         return 0;
     if (value > GameFixnumMax) {
-        refuse(tooLargeMessage(value));
+        refuse(tooLarge(value));
         return 0;
     }
     try {
@@ -601,8 +620,7 @@ bool SaveDocument::writeFlag(int32_t pos, bool value)
         return false;
     }
     if (readFlagValue(pos) == FlagValue::Other) {
-        refuse("This flag holds a value other than true, false or nil (a script put it there); "
-               "it is left as it is. ");
+        refuse(Message(msg::FlagOtherValue));
         return false;
     }
     return writeOneByteValue(pos, value ? TypeTrue : TypeFalse);
@@ -639,14 +657,14 @@ std::optional<int32_t> SaveDocument::writeWholeNumber(int32_t pos, int64_t value
     if (bytes[static_cast<size_t>(pos)] == TypeFixnum) {
         const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(pos) + 1);
         if (!body) {
-            refuse(std::string(msg::DataReadError));
+            refuse(Message(msg::DataReadError));
             return std::nullopt;
         }
         if (body->value == value)
             return 0;
         replaced += body->length;
     } else if (bytes[static_cast<size_t>(pos)] != TypeNil) {
-        refuse("This value is neither nil nor a whole number (a script put it there); it is left as it is. ");
+        refuse(Message(msg::NeitherNilNorNumber));
         return std::nullopt;
     }
     try {
@@ -664,11 +682,11 @@ std::optional<int32_t> SaveDocument::writeWholeNumber(int32_t pos, int64_t value
 bool SaveDocument::checkWholeNumber(int64_t value)
 {
     if (value > GameFixnumMax) {
-        refuse(tooLargeMessage(value));
+        refuse(tooLarge(value));
         return false;
     }
     if (value < GameFixnumMin) {
-        refuse(tooSmallMessage(value));
+        refuse(tooSmall(value));
         return false;
     }
     return true;
@@ -680,7 +698,7 @@ std::optional<PairPositions> SaveDocument::insertHashPair(int64_t key, int64_t v
     if (!checkPageFields() || end <= 0 || end >= image_.size() || key < 0 || value < 0)
         return std::nullopt;
     if (key > GameFixnumMax || value > GameFixnumMax) {
-        refuse(tooLargeMessage(std::max(key, value)));
+        refuse(tooLarge(std::max(key, value)));
         return std::nullopt;
     }
     try {

@@ -136,6 +136,7 @@ public:
     // that writing into it would change that place too.
     // What the open noticed that the game would not read as Quarlo does; one sentence each.
     const std::vector<std::string>& warnings() const { return warnings_; }
+    const std::vector<Message>& warningMessages() const { return warningMessages_; } // the same by message id
     bool isShared(IndexField field) const { return shared_.at(indexSlot(field)); }
     // Refuses (the handler told) a write into a shared field, which `what` names; true when
     // the field may be written.
@@ -162,12 +163,14 @@ public:
     // pagesProblem() says which class or field is missing.
     bool hasPageFields() const { return pagesProblem_.empty(); }
     const std::string& pagesProblem() const { return pagesProblem_; }
+    const Message& pagesProblemMessage() const { return pagesProblemText_; }
     // Whether the pages' fields are there; when not, the handler is told why (MissingField,
     // the save left open), so that no page reads or writes the 0 positions.
     bool checkPageFields();
 
     // Why PosVariables is 0 (no Game_Variables, or its @data is no array); empty when it is set.
     const std::string& variablesProblem() const { return variablesProblem_; }
+    const Message& variablesProblemMessage() const { return variablesProblemText_; } // without the closing space
 
     // Where the dump that holds pos starts (for the broken dump of a damaged file, where that
     // one starts); nothing when pos lies in no dump.
@@ -193,6 +196,7 @@ public:
     const std::optional<MarshalDamage>& damage() const { return damage_; }
     // The damage in words, naming the file: empty for a whole file.
     std::string damageText() const;
+    Message damageMessage() const; // the same by message id
     // Before anything is written: refuses a damaged file, and walks again every dump an edit
     // touched; a dump that no longer reads whole, or no longer ends where it should, refuses
     // the write (Refused); a damaged file is refused as Damaged.
@@ -317,7 +321,7 @@ private:
     void changed();
     void replay(bool undo);
     // Tells the handler of a refused edit; the save stays open.
-    void refuse(const std::string& message);
+    void refuse(const Message& message);
     FixnumRead decodeFixnumAt(int32_t pos) const;
     void reportFlagError(const Error& error);
 
@@ -325,6 +329,7 @@ private:
     SaveIndex index_{};
     std::array<bool, SaveIndexSize> shared_{};
     std::vector<std::string> warnings_;
+    std::vector<Message> warningMessages_;
     GameVariant variant_ = GameVariant::Xp;
     bool loaded_ = false;
     std::array<std::string, 10> statCaptions_;
@@ -332,7 +337,9 @@ private:
     std::vector<ActorFields> actorFields_;
     size_t selectedActor_ = 0;
     std::string variablesProblem_;
+    Message variablesProblemText_;
     std::string pagesProblem_;
+    Message pagesProblemText_; // the same by message id
     uint64_t revision_ = 0;
     std::string fileName_; // the name the file was opened under, for messages
     std::optional<FileIdentity> openedIdentity_;
@@ -345,7 +352,9 @@ private:
 
 // The message for a value the game's Ruby cannot keep as a whole number.
 std::string tooLargeMessage(int64_t value);
+Message tooLarge(int64_t value);
 // The same for a value below GameFixnumMin.
 std::string tooSmallMessage(int64_t value);
+Message tooSmall(int64_t value);
 
 } // namespace quarlo

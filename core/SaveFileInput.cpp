@@ -18,7 +18,7 @@ std::string systemReason(int error)
     return reason.empty() ? std::string("unknown error") : reason;
 }
 
-Error fileError(std::string message)
+Error fileError(Message message)
 {
     return {ErrorKind::FileAccess, std::move(message)};
 }
@@ -40,15 +40,15 @@ std::string hexBytes(std::span<const uint8_t> bytes)
 
 Error tooShortError(const std::string& name, uint64_t size)
 {
-    return {ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
-                                     " bytes; the smallest save holds " + std::to_string(MinimumSaveSize) + ". "};
+    return {ErrorKind::FileSize, Message(msg::IncorrectFileSize) +
+                                     Message(msg::SmallerThanAnySave, {name, std::to_string(size), std::to_string(MinimumSaveSize)})};
 }
 
 Error notASaveError(const std::string& name, std::span<const uint8_t> head)
 {
-    return {ErrorKind::NotASave, std::string(msg::IncorrectData) + "\"" + name +
-                                     "\" does not begin as a Ruby Marshal 4.8 dump: its first bytes are " +
-                                     hexBytes(head.first(std::min<size_t>(head.size(), 3))) + ". "};
+    return {ErrorKind::NotASave,
+            Message(msg::IncorrectData) +
+                Message(msg::NotAMarshalDump, {name, hexBytes(head.first(std::min<size_t>(head.size(), 3)))})};
 }
 
 namespace {
@@ -69,34 +69,34 @@ Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes&
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec)
-        return fileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+        return fileError(Message(msg::CannotOpenBecause, {name, ec.message()}));
     if (std::filesystem::is_directory(status))
-        return fileError("Cannot open \"" + name + "\": it is a folder. ");
+        return fileError(Message(msg::CannotOpenFolder, {name}));
     if (!std::filesystem::is_regular_file(status))
-        return fileError("Cannot open \"" + name + "\": not a regular file. ");
+        return fileError(Message(msg::CannotOpenNotRegular, {name}));
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return fileError("Cannot open \"" + name + "\": " + ec.message() + ". ");
+        return fileError(Message(msg::CannotOpenBecause, {name, ec.message()}));
     if (size > static_cast<uintmax_t>(MaximumSaveSize))
-        return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + "\"" + name + "\" holds " + std::to_string(size) +
-                                              " bytes; Quarlo opens saves of up to 1 GiB (" +
-                                              std::to_string(MaximumSaveSize) + " bytes). "};
+        return Error{ErrorKind::FileSize,
+                     Message(msg::IncorrectFileSize) +
+                         Message(msg::LargerThanAnySave, {name, std::to_string(size), std::to_string(MaximumSaveSize)})};
 
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
-        return fileError("Cannot open \"" + name + "\": " + systemReason(errno) + ". ");
+        return fileError(Message(msg::CannotOpenBecause, {name, systemReason(errno)}));
     struct stat opened {};
     if (::fstat(::fileno(file), &opened) != 0) {
         const int error = errno;
         std::fclose(file);
-        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
+        return fileError(Message(msg::CannotReadBecause, {name, systemReason(error)}));
     }
     uint8_t head[8] = {};
     const size_t headGot = std::fread(head, 1, sizeof head, file);
     if (std::ferror(file) != 0) {
         const int error = errno;
         std::fclose(file);
-        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
+        return fileError(Message(msg::CannotReadBecause, {name, systemReason(error)}));
     }
     if (headGot == 0) {
         std::fclose(file);
@@ -123,7 +123,7 @@ Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes&
         char extra;
         if (std::fread(&extra, 1, 1, file) == 1) {
             std::fclose(file);
-            return fileError("Cannot read \"" + name + "\": the file changed while it was read. ");
+            return fileError(Message(msg::ChangedWhileRead, {name}));
         }
     }
     // a program writing into the file meanwhile leaves a mix of two saves
@@ -131,9 +131,9 @@ Result<FileIdentity> readSaveFile(const std::filesystem::path& path, ImageBytes&
     const bool rewritten = !failed && ::fstat(::fileno(file), &after) == 0 && identityOf(after) != identityOf(opened);
     std::fclose(file);
     if (failed)
-        return fileError("Cannot read \"" + name + "\": " + systemReason(error) + ". ");
+        return fileError(Message(msg::CannotReadBecause, {name, systemReason(error)}));
     if (rewritten)
-        return fileError("Cannot read \"" + name + "\": the file changed while it was read. ");
+        return fileError(Message(msg::ChangedWhileRead, {name}));
     out.resize(std::min(got, out.size()));
     return identityOf(opened);
 }
@@ -150,9 +150,8 @@ Status readSaveStream(std::istream& in, const std::string& name, ImageBytes& out
         in.read(reinterpret_cast<char*>(out.data() + had), static_cast<std::streamsize>(Chunk));
         out.resize(had + static_cast<size_t>(in.gcount()));
         if (out.size() > static_cast<size_t>(MaximumSaveSize))
-            return Error{ErrorKind::FileSize, std::string(msg::IncorrectFileSize) + name + " holds more than " +
-                                                  std::to_string(MaximumSaveSize) +
-                                                  " bytes; Quarlo opens saves of up to 1 GiB. "};
+            return Error{ErrorKind::FileSize, Message(msg::IncorrectFileSize) +
+                                                  Message(msg::StreamLargerThanAnySave, {name, std::to_string(MaximumSaveSize)})};
         if (!headChecked && out.size() >= static_cast<size_t>(MinimumSaveSize)) {
             if (!looksLikeSave(out))
                 return Error{ErrorKind::NotASave, msg::IncorrectData};
@@ -161,7 +160,8 @@ Status readSaveStream(std::istream& in, const std::string& name, ImageBytes& out
     }
     if (in.bad()) {
         const int error = errno;
-        return fileError("Cannot read " + name + ": " + (error != 0 ? systemReason(error) : std::string("read error")) + ". ");
+        return fileError(error != 0 ? Message(msg::CannotReadStreamBecause, {name, systemReason(error)})
+                                : Message(msg::CannotReadStream, {name}));
     }
     if (out.empty())
         return Error{ErrorKind::FileSize, msg::FileEmpty};

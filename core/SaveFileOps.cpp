@@ -30,11 +30,6 @@ std::string reason(int error)
     return std::strerror(error);
 }
 
-std::string quoted(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 int injectedFault(const SaveOptions& o, FileStep step, const fs::path& file)
 {
     return o.fault ? o.fault(step, file) : 0;
@@ -124,28 +119,27 @@ int writable(const fs::path& file, const SaveOptions& o, bool folder)
     return ::faccessat(AT_FDCWD, file.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-Error writeError(std::string message)
+Error writeError(Message message)
 {
     return {ErrorKind::FileAccess, std::move(message)};
 }
 
 Error busyError(const fs::path& file)
 {
-    return {ErrorKind::FileBusy, "Cannot write " + quoted(file) + ": it is being saved by another program. Nothing was written. "};
+    return {ErrorKind::FileBusy, Message(msg::SavedByAnotherProgram, {file.string()})};
 }
 
 Error changedError(const fs::path& file, bool sinceOpened)
 {
-    return {ErrorKind::FileChanged, quoted(file) + " was changed by another program " +
-                                        (sinceOpened ? "since it was opened" : "while it was being saved") +
-                                        "; it was not overwritten. "};
+    return {ErrorKind::FileChanged,
+            Message(sinceOpened ? msg::ChangedSinceOpened : msg::ChangedWhileSaved, {file.string()})};
 }
 
 Status checkFolder(const fs::path& file, const SaveOptions& o)
 {
     const fs::path dir = folderOf(file);
     if (const int e = writable(dir, o, true))
-        return writeError("Cannot write to the folder " + quoted(dir) + ": " + reason(e) + ". ");
+        return writeError(Message(msg::CannotWriteFolder, {dir.string(), reason(e)}));
     return {};
 }
 
@@ -153,21 +147,27 @@ Status checkFolder(const fs::path& file, const SaveOptions& o)
 Status checkTarget(const fs::path& path, Found& target, const SaveOptions& o)
 {
     if (const int e = findFile(path, target))
-        return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
+        return writeError(Message(msg::CannotWriteBecause, {path.string(), reason(e)}));
     if (target.exists) {
         if (!S_ISREG(target.st.st_mode))
-            return writeError("Cannot write " + quoted(path) + ": not a regular file. ");
+            return writeError(Message(msg::CannotWriteNotRegular, {path.string()}));
         if ((target.st.st_mode & 0222) == 0)
-            return writeError("Cannot write " + quoted(path) + ": the file is read-only. ");
+            return writeError(Message(msg::CannotWriteReadOnly, {path.string()}));
         if (const int e = writable(target.real, o, false))
-            return writeError("Cannot write " + quoted(path) + ": " + reason(e) + ". ");
+            return writeError(Message(msg::CannotWriteBecause, {path.string(), reason(e)}));
     }
     return checkFolder(target.real, o);
 }
 
-Error backupError(const fs::path& backup, const std::string& why)
+// why: a template of the backup's name (%1) and the system's reason (%2)
+Error backupError(const fs::path& backup, const char* why, const std::string& reason = {})
 {
-    return {ErrorKind::BackupFailed, "Cannot write the backup " + quoted(backup) + ": " + why + ". "};
+    return {ErrorKind::BackupFailed, Message(why, {backup.string(), reason})};
+}
+
+Error backupError(const fs::path& backup, const std::string& reason)
+{
+    return backupError(backup, msg::BackupCannotWriteBecause, reason);
 }
 
 // The old backup may be replaced when it is the process's own (a read-only one from an earlier
@@ -178,11 +178,11 @@ Status checkBackup(const fs::path& path, const Found& target, Found& backup, con
         return backupError(path, reason(e));
     if (backup.exists) {
         if (!S_ISREG(backup.st.st_mode))
-            return backupError(path, "not a regular file");
+            return backupError(path, msg::BackupNotRegular);
         // a link to the target itself would have the old file replaced along with the target
         std::error_code ec;
         if (backup.real != backup.named && fs::canonical(target.real, ec) == backup.real)
-            return backupError(path, "it is a link to the file being saved");
+            return backupError(path, msg::BackupLinkToTarget);
         if (backup.st.st_uid != ::geteuid()) {
             if (const int e = writable(backup.real, o, false))
                 return backupError(path, reason(e));
@@ -190,7 +190,7 @@ Status checkBackup(const fs::path& path, const Found& target, Found& backup, con
     }
     // a folder where the backup cannot go is the backup's failure: saving without one may work
     if (Status folder = checkFolder(backup.real, o); !folder)
-        return Error{ErrorKind::BackupFailed, folder.message()};
+        return Error{ErrorKind::BackupFailed, folder.error().text()};
     return {};
 }
 
@@ -262,8 +262,8 @@ Status lockAndCheck(FileLock& lock, const fs::path& named, const Found& found, c
     if (e == EWOULDBLOCK)
         return busyError(named);
     if (e) {
-        const std::string why = "its lock file cannot be made: " + reason(e);
-        return backup ? backupError(named, why) : writeError("Cannot write " + quoted(named) + ": " + why + ". ");
+        return backup ? backupError(named, msg::BackupLockFile, reason(e))
+                      : writeError(Message(msg::CannotWriteLockFile, {named.string(), reason(e)}));
     }
     return check();
 }
@@ -301,9 +301,15 @@ bool stillExpected(const fs::path& path, const std::optional<FileIdentity>& expe
 // What a step of a file's writing reports: 0, or the errno of the failure and what failed.
 struct StepError {
     int error = 0;
-    const char* what = nullptr; // nullptr: the system's reason says it
+    enum Lost { Nothing, Owner, Permissions } lost = Nothing; // Nothing: the system's reason says it
     explicit operator bool() const { return error != 0; }
-    std::string text() const { return what ? std::string(what) + ": " + reason(error) : reason(error); }
+    // Why file, or its backup, could not be written.
+    Message message(const fs::path& file, bool backup) const
+    {
+        static constexpr const char* Write[] = {msg::CannotWriteBecause, msg::CannotWriteOwner, msg::CannotWritePermissions};
+        static constexpr const char* Backup[] = {msg::BackupCannotWriteBecause, msg::BackupOwner, msg::BackupPermissions};
+        return Message((backup ? Backup : Write)[lost], {file.string(), reason(error)});
+    }
 };
 
 // A temporary file beside its final name, removed unless it was renamed into place. Every
@@ -375,18 +381,18 @@ public:
     {
         if (owner) {
             if (const int e = injectedFault(o_, FileStep::Owner, final_))
-                return {e, "its owner cannot be kept"};
+                return {e, StepError::Owner};
             struct stat now {};
             if (::fstat(fd_, &now) != 0)
-                return {errno, "its owner cannot be kept"};
+                return {errno, StepError::Owner};
             if ((now.st_uid != owner->st_uid || now.st_gid != owner->st_gid) &&
                 ::fchown(fd_, owner->st_uid, owner->st_gid) != 0)
-                return {errno, "its owner cannot be kept"};
+                return {errno, StepError::Owner};
         }
         if (const int e = injectedFault(o_, FileStep::Mode, final_))
-            return {e, "its permissions cannot be kept"};
+            return {e, StepError::Permissions};
         if (::fchmod(fd_, mode) != 0)
-            return {errno, "its permissions cannot be kept"};
+            return {errno, StepError::Permissions};
         if (const int e = injectedFault(o_, FileStep::Sync, final_))
             return {e};
         if (::fsync(fd_) != 0)
@@ -457,7 +463,7 @@ Status copyToBackup(const Found& target, const Found& backup, const SaveOptions&
     if (!e)
         e = copy.finish(source.st_mode & 07777, &source);
     if (e)
-        return backupError(backup.named, e.text());
+        return Error{ErrorKind::BackupFailed, e.message(backup.named, true)};
     const Result<bool> renamed = copy.renameIntoPlace();
     if (!renamed)
         return backupError(backup.named, renamed.message());
@@ -561,7 +567,7 @@ Status write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant v
     if (!e)
         e = fresh.finish(target.exists ? target.st.st_mode & 07777 : newFileMode(), target.exists ? &target.st : nullptr);
     if (e)
-        return writeError("Cannot write " + quoted(path) + ": " + e.text() + ". ");
+        return writeError(e.message(path, false));
     bool linked = false;
     if (backupName) {
         const Result<bool> link = linkToBackup(target, backup, o, expected);
@@ -578,7 +584,7 @@ Status write(const fs::path& path, std::span<const uint8_t> bytes, GameVariant v
         if (linked)
             unshareBackup(target, backup, o);
         if (!renamed)
-            return writeError("Cannot write " + quoted(path) + ": " + renamed.message() + ". ");
+            return writeError(Message(msg::CannotWriteBecause, {path.string(), renamed.message()}));
         return changedError(path, o.expected.has_value());
     }
     syncFolder(target.real);

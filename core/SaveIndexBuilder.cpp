@@ -76,7 +76,7 @@ public:
     {
         if (const std::optional<Anchor> anchor = findIfAny(className))
             return *anchor;
-        throw IndexMissing("The save has no " + std::string(className) + " object, so only the Objects page can show it. ");
+        throw IndexMissing(Message(msg::NoAnchorObject, {std::string(className)}));
     }
 
 private:
@@ -158,9 +158,8 @@ FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, i
 
 [[noreturn]] void missingField(std::string_view className, std::string_view name, const std::string& holds)
 {
-    throw IndexMissing(std::string(className) + "'s " + std::string(name) +
-                       (holds == "nothing" ? std::string(" is missing") : " holds " + holds) +
-                       ", so only the Objects page can show the save. ");
+    throw IndexMissing(holds == "nothing" ? Message(msg::FieldMissing, {std::string(className), std::string(name)})
+                                          : Message(msg::FieldHolds, {std::string(className), std::string(name), holds}));
 }
 
 int32_t requireField(const Anchor& anchor, std::span<const uint8_t> bytes, std::string_view className,
@@ -204,7 +203,7 @@ int32_t actorObject(const MarshalStructure& s, int32_t node, bool& unresolved)
 // The positions of an actor's fields, in ActorIndexFields order; nothing when one is missing or
 // holds another kind of value (what it holds goes to *problem).
 std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<const uint8_t> bytes, int32_t actor,
-                                           bool& unresolved, std::string* problem)
+                                           bool& unresolved, Message* problem)
 {
     SaveIndex found{};
     ActorFields fields;
@@ -218,7 +217,8 @@ std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<
                     fields.shared[k] = r.shared;
             }
         } else if (problem && problem->empty()) {
-            *problem = "Game_Actor's " + std::string(name) + (r.holds == "nothing" ? " is missing" : " holds " + r.holds);
+            *problem = r.holds == "nothing" ? Message(msg::ActorFieldMissing, {std::string(name)})
+                                            : Message(msg::ActorFieldHolds, {std::string(name), r.holds});
         }
         return r.pos.has_value();
     };
@@ -280,15 +280,14 @@ bool readActors(const MarshalStructure& s, int32_t actors, std::span<const uint8
             return false;
         if (node < 0)
             continue;
-        std::string problem;
+        Message problem;
         const std::optional<ActorFields> fields = findActorFields(s, bytes, node, unresolved, &problem);
         if (unresolved)
             return false;
         if (!fields) {
             // the first actor is the one the Player page has always shown: it must be whole
             if (out.actors.empty())
-                throw IndexMissing("The first actor in Game_Actors' @data cannot be shown: " + problem +
-                                   ", so only the Objects page can show the save. ");
+                throw IndexMissing(Message(msg::FirstActorUnshown, {problem}));
             continue;
         }
         ActorEntry entry;
@@ -315,10 +314,10 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
         const auto at = std::lower_bound(whole.nodes.begin(), whole.nodes.end(), start,
                                          [](const MarshalNode& n, int32_t pos) { return n.start < pos; });
         if (at == whole.nodes.end() || at->start != start || !readActors(whole, static_cast<int32_t>(at - whole.nodes.begin()), bytes, out))
-            throw IndexMissing("Game_Actors' @data holds a link that names no value, so only the Objects page can show the save. ");
+            throw IndexMissing(Message(msg::ActorsLinkToNothing));
     }
     if (out.actors.empty())
-        throw IndexMissing("Game_Actors' @data holds no Game_Actor, so only the Objects page can show the save. ");
+        throw IndexMissing(Message(msg::NoActor));
     // the first actor's last statistic tells the generation, as it always has
     out.variant = out.actorFields.front().vxStats.back() ? GameVariant::Vx : GameVariant::Xp;
 }
@@ -326,16 +325,15 @@ void indexActors(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltInd
 void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, BuiltIndex& out)
 {
     out.index[indexSlot(PosVariables)] = 0;
-    out.variablesProblem.clear();
+    out.variablesProblem = {};
     const std::optional<Anchor> variables = anchors.findIfAny("Game_Variables");
     if (!variables) {
-        out.variablesProblem = "The save holds no Game_Variables object, so it has no variables to show. ";
+        out.variablesProblem = Message(msg::NoVariablesObject);
         return;
     }
     const FieldRead r = readField(*variables->s, bytes, variables->node, "@data", '[');
     if (!r.pos) {
-        out.variablesProblem = r.holds == "nothing" ? std::string("Game_Variables holds no whole @data, so no variables are shown. ")
-                                                    : "Game_Variables' @data holds " + r.holds + ", not an array, so no variables are shown. ";
+        out.variablesProblem = r.holds == "nothing" ? Message(msg::NoVariablesData) : Message(msg::VariablesDataHolds, {r.holds});
         return;
     }
     out.shared[indexSlot(PosVariables)] = r.shared;
@@ -344,18 +342,16 @@ void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, Built
 
 } // namespace
 
-std::vector<std::string> saveWarnings(const MarshalStructure& structure)
+std::vector<Message> saveWarnings(const MarshalStructure& structure)
 {
-    std::vector<std::string> warnings;
+    std::vector<Message> warnings;
     const std::vector<std::string_view> bad = structure.badClassNames();
     if (!bad.empty()) {
         std::string names;
         for (size_t k = 0; k < bad.size() && k < 5; ++k)
             names += (k ? ", \"" : "\"") + std::string(bad[k]) + "\"";
-        if (bad.size() > 5)
-            names += " and " + std::to_string(bad.size() - 5) + " more";
-        warnings.push_back("The save names classes the game's Ruby cannot resolve (" + names +
-                           "): the game cannot load it as it stands.");
+        warnings.push_back(bad.size() > 5 ? Message(msg::UnresolvedClassesMore, {names, std::to_string(bad.size() - 5)})
+                                          : Message(msg::UnresolvedClasses, {names}));
     }
     // the order both engines write their objects in; a game reads them back in the same order
     static constexpr std::array<std::string_view, 11> GameOrder{
@@ -374,10 +370,8 @@ std::vector<std::string> saveWarnings(const MarshalStructure& structure)
             continue;
         const auto rank = static_cast<size_t>(at - GameOrder.begin());
         if (!lastClass.empty() && rank < lastRank) {
-            warnings.push_back("Dump " + std::to_string(d + 1) + " holds " + std::string(name) + " after " +
-                               std::string(lastClass) + " in dump " + std::to_string(lastDump + 1) +
-                               ": the game reads its objects in a fixed order and would not load this save as "
-                               "Quarlo shows it.");
+            warnings.push_back(Message(msg::ObjectsOutOfOrder, {std::to_string(d + 1), std::string(name),
+                                                                std::string(lastClass), std::to_string(lastDump + 1)}));
             break;
         }
         lastRank = rank;

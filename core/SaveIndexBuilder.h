@@ -35,7 +35,7 @@ struct BuiltIndex {
     std::array<bool, SaveIndexSize> shared{}; // per field: a link shares the value with another place
     std::vector<ActorEntry> actors;        // every whole Game_Actor, in element order
     std::vector<ActorFields> actorFields;  // the same actors' fields
-    std::string variablesProblem;          // why PosVariables is 0; empty when it is set
+    Message variablesProblem;              // why PosVariables is 0 (a line of the page); empty when it is set
     GameVariant variant = GameVariant::Xp; // told by the first actor's last statistic
 };
 
@@ -43,19 +43,20 @@ struct BuiltIndex {
 // with; problem says, for a whole file, which class or field the pages miss.
 class IndexMissing : public QuarloError {
 public:
-    explicit IndexMissing(std::string problem)
+    explicit IndexMissing(Message problem)
         : QuarloError(ErrorKind::MissingField, msg::CannotFindString), problem_(std::move(problem))
     {
     }
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return problem_.text(); }
+    const Message& problemText() const { return problem_; }
 
 private:
-    std::string problem_;
+    Message problem_;
 };
 
 // What a valid save holds that its game would not read as Quarlo does: class names no Ruby
 // resolves, objects out of the game's order. One sentence each.
-std::vector<std::string> saveWarnings(const MarshalStructure& structure);
+std::vector<Message> saveWarnings(const MarshalStructure& structure);
 
 // What the open's walk keeps: the objects the index reads, to the depth it reads them.
 MarshalReadOptions indexReadOptions();

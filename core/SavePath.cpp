@@ -1,5 +1,6 @@
 #include "SavePath.h"
 
+#include "KindMessage.h"
 #include "SaveDocument.h"
 #include "TextBytes.h"
 #include "ValueCodec.h"
@@ -291,8 +292,7 @@ private:
 
     Error fail(const std::string& expected) const
     {
-        return {ErrorKind::Usage, "\"" + std::string(text_) + "\" is no path: at character " + std::to_string(at_ + 1) +
-                                      " it needs " + expected + ". "};
+        return {ErrorKind::Usage, Message(msg::NoPath, {std::string(text_), std::to_string(at_ + 1), expected})};
     }
 
     std::string_view text_;
@@ -515,58 +515,58 @@ Result<size_t> pathDump(const SaveDocument& doc, const SavePath& path)
         return Error{ErrorKind::Internal, msg::InternalError};
     if (path.dump) {
         if (*path.dump >= doc.dumpCount())
-            return Error{ErrorKind::MissingField, "The save has no dump #" + std::to_string(*path.dump) + ": it has " +
-                                                      std::to_string(doc.dumpCount()) + ", from #0. "};
+            return Error{ErrorKind::MissingField,
+                         Message(msg::NoSuchDump, {std::to_string(*path.dump), std::to_string(doc.dumpCount())})};
         return *path.dump;
     }
     for (size_t d = 0; d < doc.dumpCount(); ++d) {
         if (rootInfo(doc, d).className == path.rootClass)
             return d;
     }
-    return Error{ErrorKind::MissingField, "No dump of the save has a " + path.rootClass + " object at its root. "};
+    return Error{ErrorKind::MissingField, Message(msg::NoDumpRoot, {path.rootClass})};
 }
 
 Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> bytes, const SavePath& path)
 {
     int32_t node = 0; // a dump's root is its first node
     if (t.nodes.empty())
-        return Error{ErrorKind::Damaged, "That dump of the save cannot be read. "};
+        return Error{ErrorKind::Damaged, Message(msg::ThatDumpUnreadable)};
     std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
     for (const PathStep& step : path.steps) {
         node = followed(t, node);
         if (node < 0)
-            return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+            return Error{ErrorKind::MissingField, Message(msg::LinkToNothing, {walked})};
         // an element or key lies inside what a wrapper holds: a subclass of Array or Hash
         if (step.kind != PathStep::Kind::Ivar)
             node = wrappedValue(t, node);
         const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         const std::string here = walked;
         walked += stepText(step);
-        auto failed = [&](const std::string& why) {
-            return Error{ErrorKind::MissingField, "\"" + walked + "\" leads nowhere: " + why + ". "};
+        auto failed = [&](const Message& why) {
+            return Error{ErrorKind::MissingField, Message(msg::LeadsNowhere, {walked, why})};
         };
         switch (step.kind) {
         case PathStep::Kind::Ivar: {
             if (n.type != 'o' && n.type != 'I' && n.type != 'S')
-                return failed(here + " is " + t.kindWords(node) + ", which has no instance variables");
+                return failed(Message(msg::HasNoIvars, {here, kindMessage(t, node)}));
             const std::optional<int32_t> value = member(t, node, step.name);
             if (!value)
-                return failed(here + " (" + t.kindWords(node) + ") has no " + step.name);
+                return failed(Message(msg::HasNoIvar, {here, kindMessage(t, node), step.name}));
             node = *value;
             break;
         }
         case PathStep::Kind::Index: {
             if (n.type != '[')
-                return failed(here + " is " + t.kindWords(node) + ", not an Array");
+                return failed(Message(msg::NotAnArray, {here, kindMessage(t, node)}));
             const std::vector<int32_t> elements = t.children(node);
             if (step.index < 0 || static_cast<size_t>(step.index) >= elements.size())
-                return failed(here + " has " + std::to_string(elements.size()) + " elements, from [0]");
+                return failed(Message(msg::HasElements, {here, std::to_string(elements.size())}));
             node = elements[static_cast<size_t>(step.index)];
             break;
         }
         case PathStep::Kind::Key: {
             if (n.type != '{' && n.type != '}')
-                return failed(here + " is " + t.kindWords(node) + ", not a Hash");
+                return failed(Message(msg::NotAHash, {here, kindMessage(t, node)}));
             const std::vector<int32_t> children = t.children(node);
             std::optional<int32_t> value;
             for (size_t k = 0; k + 1 < children.size() && !value; k += 2) {
@@ -574,7 +574,7 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
                     value = children[k + 1];
             }
             if (!value)
-                return failed(here + " has no key " + literalText(step.key));
+                return failed(Message(msg::HasNoKey, {here, literalText(step.key)}));
             node = *value;
             break;
         }
@@ -582,7 +582,7 @@ Result<int32_t> followSteps(const MarshalStructure& t, std::span<const uint8_t> 
     }
     node = followed(t, node);
     if (node < 0)
-        return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+        return Error{ErrorKind::MissingField, Message(msg::LinkToNothing, {walked})};
     return node;
 }
 
@@ -593,7 +593,7 @@ Result<PathTarget> resolveSavePath(const SaveDocument& doc, const SavePath& path
         return dump.error();
     std::optional<MarshalStructure> tree = doc.dumpTree(*dump);
     if (!tree || tree->nodes.empty())
-        return Error{ErrorKind::Damaged, "Dump #" + std::to_string(*dump) + " of the save cannot be read. "};
+        return Error{ErrorKind::Damaged, Message(msg::DumpUnreadable, {std::to_string(*dump)})};
     PathTarget target;
     target.dump = *dump;
     target.tree = std::move(*tree);
@@ -735,26 +735,20 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
         return Error{ErrorKind::Internal, msg::InternalError};
     const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
     if (!n.complete)
-        return Error{ErrorKind::Refused, "That value is cut short in a damaged dump; it is left as it is. "};
+        return Error{ErrorKind::Refused, Message(msg::ValueCutShort)};
     // a link naming the value or a container around it would see the change too
     for (int32_t k = 0; k <= node; ++k) {
         const MarshalNode& around = t.nodes[static_cast<size_t>(k)];
         if (around.linkedTo && around.next > node)
-            return Error{ErrorKind::Refused, (k == node ? std::string("That value") : "The value lies in " + t.kindWords(k) + " that") +
-                                                 " is shared with another place of the save through a link; changing it "
-                                                 "would change that place too. Nothing was changed. "};
+            return Error{ErrorKind::Refused, k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {kindMessage(t, k)})};
     }
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const std::string& what) {
-        return Error{ErrorKind::Refused, "Cannot write " + what + " over " + t.kindWords(node) +
-                                             ": whole numbers, true, false and nil go over one another, a float over "
-                                             "a Float, text over a String. Nothing was changed. "};
+        return Error{ErrorKind::Refused, Message(msg::CannotWriteOver, {what, kindMessage(t, node)})};
     };
     // the pages read these as they are: a whole number stays one, a flag stays a flag
     auto kindKept = [&] {
-        return Error{ErrorKind::Refused, "The pages edit that value as " +
-                                             std::string(n.type == 'i' ? "a whole number" : "true, false or nil") +
-                                             "; it keeps its kind. Nothing was changed. "};
+        return Error{ErrorKind::Refused, Message(n.type == 'i' ? msg::KeptAsNumber : msg::KeptAsFlag)};
     };
     int32_t pos = n.start;
     int32_t removed = n.end - n.start;
@@ -768,9 +762,9 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
         if (!oneValue)
             return refuse("a whole number");
         if (value.integer > GameFixnumMax)
-            return Error{ErrorKind::Refused, tooLargeMessage(value.integer)};
+            return Error{ErrorKind::Refused, tooLarge(value.integer)};
         if (value.integer < GameFixnumMin)
-            return Error{ErrorKind::Refused, tooSmallMessage(value.integer)};
+            return Error{ErrorKind::Refused, tooSmall(value.integer)};
         const std::vector<uint8_t> body = encodeRubyFixnumBody(value.integer);
         if (n.type == 'i') {
             // only the body, as every other whole-number edit: what points at it stays put

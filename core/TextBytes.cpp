@@ -89,31 +89,31 @@ struct FdCloser {
     ~FdCloser() { ::close(fd); }
 };
 
-std::string miB(std::uintmax_t limit)
+Message miB(std::uintmax_t limit)
 {
-    return "at most " + std::to_string(limit >> 20) + " MiB";
+    return Message(msg::AtMostMiB, {std::to_string(limit >> 20)});
 }
 
 } // namespace
 
 Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t limit)
 {
-    const auto unreadable = [](std::string why) { return Error{ErrorKind::FileAccess, std::move(why)}; };
+    const auto unreadable = [](Message why) { return Error{ErrorKind::FileAccess, std::move(why)}; };
     // without O_NONBLOCK opening a pipe would wait for a writer
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return unreadable(std::strerror(errno));
+        return unreadable(Message::plain(std::strerror(errno)));
     const FdCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return unreadable(std::strerror(errno));
+        return unreadable(Message::plain(std::strerror(errno)));
     if (S_ISDIR(st.st_mode))
-        return unreadable(std::strerror(EISDIR));
+        return unreadable(Message::plain(std::strerror(EISDIR)));
     if (!S_ISREG(st.st_mode))
-        return unreadable("not a regular file");
+        return unreadable(Message(msg::NotRegularFile));
     const auto size = static_cast<std::uintmax_t>(st.st_size);
     if (size > limit)
-        return Error{ErrorKind::FileSize, std::to_string(size) + " bytes; " + miB(limit)};
+        return Error{ErrorKind::FileSize, Message(msg::BytesOverLimit, {std::to_string(size), miB(limit)})};
 
     // The size is only a hint: the file may shrink or grow while it is read.
     std::string bytes(static_cast<size_t>(size) + 1, '\0');
@@ -125,7 +125,7 @@ Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintma
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return unreadable(std::strerror(errno));
+            return unreadable(Message::plain(std::strerror(errno)));
         if (n == 0)
             break;
         got += static_cast<size_t>(n);

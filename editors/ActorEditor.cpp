@@ -65,7 +65,7 @@ void ActorEditor::reset()
     skillsListed_ = false;
     skillWalkComplete_ = false;
     skillIds_.clear();
-    skillsEndText_.clear();
+    skillsEndText_ = {};
     skillRows_.clear();
     skillOffer_.clear();
 }
@@ -174,7 +174,7 @@ bool ActorEditor::fillSkills(SaveDocument& doc, const Settings& settings)
         const std::optional<FixnumField> entry = doc.fixnumAt(at);
         if (!entry) {
             complete = false;
-            skillsEndText_ = listStopText(doc, "skill", i + 1, count->value, {}, at);
+            skillsEndText_ = listStopText(doc, msg::WordSkill, i + 1, count->value, nullptr, at);
             break;
         }
         at = entry->end;

@@ -90,7 +90,8 @@ public:
     const std::vector<BoxEntry>& skillOffer() const { return skillOffer_; }
     bool canAddSkill() const { return skillWalkComplete_; }
     // Why the skills stop before the list's end; empty when they do not.
-    const std::string& skillsEndText() const { return skillsEndText_; }
+    const std::string& skillsEndText() const { return skillsEndText_.text(); }
+    const Message& skillsEndMessage() const { return skillsEndText_; } // the same by message id
     // Appends the offered skill to the array; returns the new row's index. *nextChoice gets
     // the offer index to choose next (-1 when the offer is empty).
     std::optional<size_t> addSkill(SaveDocument& doc, const Settings& settings, size_t offerIndex,
@@ -116,7 +117,7 @@ private:
     std::array<std::vector<BoxEntry>, EquipCount> equipBoxes_;
     bool skillsListed_ = false;
     bool skillWalkComplete_ = false;
-    std::string skillsEndText_;
+    Message skillsEndText_;
     std::vector<int64_t> skillIds_;
     std::vector<std::string> skillRows_;
     std::vector<BoxEntry> skillOffer_;

@@ -1,6 +1,7 @@
 #include "EditorText.h"
 
 #include "IdFilters.h"
+#include "KindMessage.h"
 #include "MarshalReader.h"
 #include "SaveDocument.h"
 #include "Settings.h"
@@ -10,19 +11,20 @@
 
 namespace quarlo {
 
-std::string listStopText(const SaveDocument& doc, std::string_view what, int64_t at, int64_t count,
-                         std::string_view part, int32_t pos)
+Message listStopText(const SaveDocument& doc, const char* what, int64_t at, int64_t count, const char* part,
+                     int32_t pos)
 {
-    std::string text = "The list stops at " + std::string(what) + " " + std::to_string(at) + " of " +
-                       std::to_string(count) + ": ";
+    const Message entry(what);
+    const std::string from = std::to_string(at);
+    const std::string of = std::to_string(count);
     const std::span<const uint8_t> bytes = doc.image().bytes();
     if (pos < 0 || static_cast<size_t>(pos) >= bytes.size())
-        return text + "the file ends there.";
+        return Message(msg::ListStopsFileEnds, {entry, from, of});
     const char type = static_cast<char>(bytes[static_cast<size_t>(pos)]);
-    text += part.empty() ? std::string("it") : std::string(part);
+    const Message read(part ? part : msg::WordIt);
     if (type == 'i')
-        return text + " is cut short by the end of the file.";
-    return text + " is " + marshalKindWords(type) + ", not a whole number.";
+        return Message(msg::ListStopsCutShort, {entry, from, of, read});
+    return Message(msg::ListStopsNotANumber, {entry, from, of, read, kindMessage(type)});
 }
 
 std::string unnamedCaption(int64_t id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Message.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +32,10 @@ const NameTable& equipmentNames(const Settings& settings, int slot);
 class SaveDocument;
 
 // Why a list of whole numbers stops early at entry `at` (counted from 1) of `count`: what the
-// byte at pos begins instead of a Fixnum. `what` names an entry ("pair", "skill") and `part`
-// the value of it that was read ("its amount"; empty for the entry itself).
-std::string listStopText(const SaveDocument& doc, std::string_view what, int64_t at, int64_t count,
-                         std::string_view part, int32_t pos);
+// byte at pos begins instead of a Fixnum. `what` names an entry (msg::WordPair, msg::WordSkill)
+// and `part` the value of it that was read (msg::WordItsAmount; nullptr for the entry itself).
+Message listStopText(const SaveDocument& doc, const char* what, int64_t at, int64_t count, const char* part,
+                     int32_t pos);
 
 // The first of `names` from `from` on that equals `name`, ASCII case ignored.
 std::optional<size_t> indexOfName(const std::vector<std::string>& names, std::string_view name, size_t from = 0);

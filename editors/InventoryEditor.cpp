@@ -36,7 +36,7 @@ void InventoryEditor::reset()
     gold_ = 0;
     pairCount_ = 0;
     walkComplete_ = false;
-    endText_.clear();
+    endText_ = {};
     sortColumn_ = 0;
     sortAscending_ = {false, false};
     userSorted_ = false;
@@ -49,7 +49,7 @@ bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
     offerIds_.clear();
     walkComplete_ = false;
     pairCount_ = 0;
-    endText_.clear();
+    endText_ = {};
     if (!doc.loaded() || !doc.checkPageFields())
         return false;
     const int32_t slot = doc.position(hashField());
@@ -72,7 +72,7 @@ bool InventoryEditor::fill(SaveDocument& doc, const Settings& settings)
         const std::optional<FixnumField> value = key ? doc.fixnumAt(key->end) : std::nullopt;
         if (!value) {
             complete = false;
-            endText_ = listStopText(doc, "pair", i + 1, count->value, key ? "its amount" : "its id",
+            endText_ = listStopText(doc, msg::WordPair, i + 1, count->value, key ? msg::WordItsAmount : msg::WordItsId,
                                     key ? key->end : at);
             break;
         }

@@ -65,7 +65,8 @@ public:
     // the rows read are shown, but nothing can be added.
     bool canAdd() const { return walkComplete_; }
     // Why the rows stop before the hash's end; empty when they do not.
-    const std::string& endText() const { return endText_; }
+    const std::string& endText() const { return endText_.text(); }
+    const Message& endMessage() const { return endText_; } // the same by message id
     // Pairs in the hash, hidden ones included.
     int64_t pairCount() const { return pairCount_; }
 
@@ -98,7 +99,7 @@ private:
     int64_t gold_ = 0;
     int64_t pairCount_ = 0;
     bool walkComplete_ = false;
-    std::string endText_;
+    Message endText_;
     std::vector<InventoryRow> rows_;
     std::vector<std::string> offer_;
     std::vector<int64_t> offerIds_;

@@ -109,16 +109,17 @@ std::vector<std::string> switchCaptions(const SwitchEditor& editor, const Settin
 
 std::string switchListEndText(const SwitchEditor& editor)
 {
+    return switchListEndMessage(editor).text();
+}
+
+Message switchListEndMessage(const SwitchEditor& editor)
+{
     if (editor.end() == SwitchListEnd::Complete)
         return {};
-    const int64_t first = static_cast<int64_t>(editor.count());
-    std::string text = "The list stops at " + switchNumberText(first) + " of " +
-                       switchNumberText(editor.elementCount() - 1) + ": ";
-    if (editor.end() == SwitchListEnd::OtherValue)
-        text += "that element is not nil, false or true.";
-    else
-        text += "the file ends there.";
-    return text;
+    const std::vector<MessageArg> numbers{switchNumberText(static_cast<int64_t>(editor.count())),
+                                          switchNumberText(editor.elementCount() - 1)};
+    return Message(editor.end() == SwitchListEnd::OtherValue ? msg::SwitchesStopOtherValue : msg::SwitchesStopFileEnds,
+                   numbers);
 }
 
 bool SwitchEditor::setSwitchValue(SaveDocument& doc, size_t row, SwitchValue value)

@@ -57,6 +57,7 @@ std::vector<std::string> switchCaptions(const SwitchEditor& editor, const Settin
 
 // Where and why the list stops short of the array; empty when every element is listed.
 std::string switchListEndText(const SwitchEditor& editor);
+Message switchListEndMessage(const SwitchEditor& editor); // the same by message id
 
 // The Go-to box rule: the number limited to the last row number (the row count - 1); an empty
 // text stays empty, so that typing replaces nothing. Returns the text to show.

@@ -188,7 +188,7 @@ void VariableEditor::reset()
 {
     rows_.clear();
     elementCount_ = 0;
-    endText_.clear();
+    endText_ = {};
     revision_ = 0;
 }
 
@@ -200,9 +200,7 @@ bool VariableEditor::fill(SaveDocument& doc)
     revision_ = doc.revision();
     const int32_t slot = doc.position(PosVariables);
     if (slot == 0) {
-        endText_ = doc.variablesProblem();
-        if (endText_.ends_with(' ')) // a line of the page, not a message
-            endText_.pop_back();
+        endText_ = doc.variablesProblemMessage();
         return true;
     }
     const std::span<const uint8_t> bytes = doc.image().bytes();
@@ -237,8 +235,8 @@ bool VariableEditor::fill(SaveDocument& doc)
         }
     }
     if (static_cast<int64_t>(rows_.size()) < elementCount_) {
-        endText_ = "The list stops at " + switchNumberText(static_cast<int64_t>(rows_.size())) + " of " +
-                   switchNumberText(elementCount_ - 1) + ": the file is damaged there.";
+        endText_ = Message(msg::VariablesStopDamaged,
+                           {switchNumberText(static_cast<int64_t>(rows_.size())), switchNumberText(elementCount_ - 1)});
     }
     return true;
 }

@@ -56,7 +56,8 @@ public:
     // The element count the array states; fewer rows are listed when the file breaks off.
     int64_t elementCount() const { return elementCount_; }
     // Why fewer rows are listed than the array has, or why none; empty when all are.
-    const std::string& endText() const { return endText_; }
+    const std::string& endText() const { return endText_.text(); }
+    const Message& endMessage() const { return endText_; } // the same by message id
     bool editable(size_t row) const { return row < rows_.size() && rows_[row].kind != VariableKind::Other; }
 
     // The rows show the save as it is now: false once an edit, undo or redo went past this
@@ -78,7 +79,7 @@ public:
 private:
     std::vector<VariableRow> rows_;
     int64_t elementCount_ = 0;
-    std::string endText_;
+    Message endText_;
     uint64_t revision_ = 0;
 };
 

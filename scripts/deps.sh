@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins libgl-dev ruby nlohmann-json3-dev fonts-dejavu-core
+          qt6-base-dev qt6-qpa-plugins libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+          fonts-ipafont-gothic ruby nlohmann-json3-dev fonts-dejavu-core
           clang libclang-rt-dev llvm desktop-file-utils appstream libxml2-utils shared-mime-info
           dpkg-dev)
 missing=()

@@ -33,11 +33,6 @@ constexpr std::uintmax_t MaxIniSize = std::uintmax_t{1} << 20;
 // Notes per section before the rest is summed up in one.
 constexpr size_t NotesPerSection = 10;
 
-std::string quoted(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 std::string extension(GameVariant v)
 {
     return v == GameVariant::Xp ? ".rxdata" : ".rvdata";
@@ -70,9 +65,9 @@ std::string readWhole(const fs::path& path, std::uintmax_t limit)
     Result<std::string> bytes = readWholeFile(path, limit);
     if (bytes.ok())
         return std::move(*bytes);
-    const std::string why =
-        bytes.kind() == ErrorKind::FileSize ? "the file is too large (" + bytes.message() + ")" : bytes.message();
-    throw QuarloError(ErrorKind::FileAccess, "Cannot read " + quoted(path) + ": " + why + ". ");
+    const Message why =
+        bytes.kind() == ErrorKind::FileSize ? Message(msg::FileTooLarge, {bytes.error().text()}) : bytes.error().text();
+    throw QuarloError(ErrorKind::FileAccess, Message(msg::CannotReadDataFile, {path.string(), why}));
 }
 
 // One database file: its bytes and the reader's walk over them. Every failure names the file.
@@ -90,19 +85,19 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    [[noreturn]] void fail(const std::string& what) const
+    [[noreturn]] void fail(const Message& what) const
     {
-        throw QuarloError(ErrorKind::BadSettings, "Cannot read " + quoted(path_) + ": " + what + ". ");
+        throw QuarloError(ErrorKind::BadSettings, Message(msg::CannotReadDataFile, {path_.string(), what}));
     }
 
     // The first dump's value (the game reads no further), followed through a link.
     int32_t root() const
     {
         if (bytes_.empty())
-            fail("the file is empty");
+            fail(Message(msg::DataFileEmpty));
         if (s_.dumps.empty()) {
             const MarshalDamage& d = *s_.damage;
-            fail("the data is damaged at byte " + std::to_string(d.offset) + " (" + d.reason + ")");
+            fail(Message(msg::DataDamagedAt, {std::to_string(d.offset), d.reason}));
         }
         return resolve(s_.dumps[0].root);
     }
@@ -125,7 +120,7 @@ public:
             return k;
         const int32_t target = node(k).link;
         if (target < 0 || static_cast<size_t>(target) >= s_.nodes.size())
-            fail("an object link at byte " + std::to_string(node(k).start) + " names nothing that was read");
+            fail(Message(msg::DataLinkToNothing, {std::to_string(node(k).start)}));
         return target;
     }
 
@@ -159,7 +154,7 @@ public:
                 break; // the walk checked this; never trust it blindly
             return std::string(reinterpret_cast<const char*>(bytes_.data()) + from, static_cast<size_t>(length->value));
         }
-        fail(what + " is " + describe(start) + ", not a string");
+        fail(Message(msg::DataNotAString, {what, describe(start)}));
     }
 
     // A number, or nothing when the value is not a Fixnum.
@@ -220,7 +215,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
 {
     const int32_t root = f.root();
     if (f.node(root).type != '[')
-        f.fail("the data is " + f.describe(root) + ", not an array of " + std::string(className) + " objects");
+        f.fail(Message(msg::DataNotAnArrayOf, {f.describe(root), std::string(className)}));
     std::vector<Entry> entries;
     const std::vector<int32_t> elements = f.children(root);
     entries.reserve(elements.size());
@@ -229,7 +224,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
         if (f.node(e).type == '0')
             continue;
         if (f.node(e).type != 'o' || f.classOf(e) != className)
-            f.fail("element " + std::to_string(i) + " is " + f.describe(e) + ", not an " + std::string(className));
+            f.fail(Message(msg::DataElementNotA, {std::to_string(i), f.describe(e), std::string(className)}));
         Entry entry;
         entry.id = static_cast<int64_t>(i);
         if (const std::optional<int32_t> name = f.ivar(e, "@name"))
@@ -249,7 +244,7 @@ std::vector<Entry> readTable(const DataFile& f, std::string_view className, bool
 std::vector<Entry> readNameList(const DataFile& f, int32_t list, const std::string& ivar)
 {
     if (f.node(list).type != '[')
-        f.fail(ivar + " is " + f.describe(list) + ", not an array of names");
+        f.fail(Message(msg::DataNotNames, {ivar, f.describe(list)}));
     std::vector<Entry> entries;
     const std::vector<int32_t> elements = f.children(list);
     entries.reserve(elements.size());
@@ -267,11 +262,11 @@ struct SystemData {
     std::vector<Entry> variables;
 };
 
-SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
+SystemData readSystem(const DataFile& f, std::vector<Message>& notes)
 {
     const int32_t root = f.root();
     if (f.node(root).type != 'o' || f.classOf(root) != "RPG::System")
-        f.fail("the data is " + f.describe(root) + ", not an RPG::System");
+        f.fail(Message(msg::DataNotASystem, {f.describe(root)}));
     SystemData system;
     // XP's System has no title; VX's has.
     if (const std::optional<int32_t> title = f.ivar(root, "@game_title"))
@@ -281,8 +276,7 @@ SystemData readSystem(const DataFile& f, std::vector<std::string>& notes)
         if (const std::optional<int32_t> value = f.ivar(root, ivar))
             list = readNameList(f, *value, ivar);
         else
-            notes.push_back("RPG::System has no " + ivar + "; [" + (ivar == "@switches" ? "Switches" : "Variables") +
-                            "] is left empty. ");
+            notes.push_back(Message(msg::NoteNoNameList, {ivar, ivar == "@switches" ? "Switches" : "Variables"}));
     }
     return system;
 }
@@ -293,7 +287,7 @@ struct GameIni {
     std::string library;
 };
 
-GameIni readGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
+GameIni readGameIni(const fs::path& gameDir, std::vector<Message>& notes)
 {
     GameIni ini;
     const fs::path path = entryIn(gameDir, "Game.ini");
@@ -305,7 +299,7 @@ GameIni readGameIni(const fs::path& gameDir, std::vector<std::string>& notes)
         ini.title = doc.readString("Game", "Title");
         ini.library = doc.readString("Game", "Library");
     } catch (const QuarloError& e) {
-        notes.push_back(e.message());
+        notes.push_back(e.text());
     }
     return ini;
 }
@@ -349,10 +343,9 @@ std::optional<fs::path> packedArchive(const fs::path& gameDir)
     return std::nullopt;
 }
 
-std::string packedHint(const fs::path& archive)
+Message packedHint(const fs::path& archive)
 {
-    return "The game's data is packed into " + quoted(archive) +
-           ", which Quarlo does not read; unpack it into the game folder first. ";
+    return Message(msg::DataPacked, {archive.string()});
 }
 
 // What a settings line gives back as its value: it ends at a line break and loses bytes up to
@@ -415,7 +408,7 @@ public:
     }
 
     // id=name lines for a section, and notes on the names a line cannot carry as they are.
-    void nameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<std::string>& notes)
+    void nameSection(std::string_view section, const std::vector<Entry>& entries, std::vector<Message>& notes)
     {
         const std::string tag = "[" + std::string(section) + "]";
         line(tag);
@@ -427,11 +420,9 @@ public:
             if (value != e.name) {
                 if (detailed < NotesPerSection) {
                     ++detailed;
-                    notes.push_back(tag + " " + std::to_string(e.id) + ": " + shown(e.name) +
-                                    (value.empty() ? " is left out, as a settings line would give it back empty. "
-                                                   : " is written as " + shown(value) +
-                                                         ": a settings line holds no line break and no spaces at "
-                                                         "its ends. "));
+                    notes.push_back(value.empty()
+                                        ? Message(msg::NoteNameLeftOut, {tag, std::to_string(e.id), shown(e.name)})
+                                        : Message(msg::NoteNameCleaned, {tag, std::to_string(e.id), shown(e.name), shown(value)}));
                 } else {
                     cleanedLater.push_back(e.id);
                 }
@@ -446,12 +437,10 @@ public:
             text_ += "\r\n";
         }
         if (!cleanedLater.empty())
-            notes.push_back(tag + " " + std::to_string(cleanedLater.size()) +
-                            " more names were cleaned the same way (ids " + idList(cleanedLater) + "). ");
+            notes.push_back(Message(msg::NoteMoreCleaned, {tag, std::to_string(cleanedLater.size()), idList(cleanedLater)}));
         if (!notUtf8.empty())
-            notes.push_back(tag + " " + std::to_string(notUtf8.size()) + (notUtf8.size() == 1 ? " name is" : " names are") +
-                            " not UTF-8 (ids " + idList(notUtf8) +
-                            "); the bytes are kept, and Quarlo shows them as Windows-1252. ");
+            notes.push_back(notUtf8.size() == 1 ? Message(msg::NoteOneNotUtf8, {tag, idList(notUtf8)})
+                                                : Message(msg::NoteNotUtf8, {tag, std::to_string(notUtf8.size()), idList(notUtf8)}));
         line();
     }
 
@@ -471,7 +460,7 @@ private:
 constexpr std::array<std::string_view, 4> ArmorSlotKeys = {"Shield", "Helmet", "Armor", "Accessory"};
 
 // The four armor slot filters: the ids of each @kind, padded and joined the settings' way.
-std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::vector<std::string>& notes)
+std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::vector<Message>& notes)
 {
     std::array<std::string, 4> filters;
     std::vector<int64_t> noSlot;
@@ -486,9 +475,7 @@ std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::v
         f += padId(std::to_string(a.id));
     }
     if (!noSlot.empty())
-        notes.push_back("[Armors] " + idList(noSlot) + (noSlot.size() == 1 ? " has" : " have") +
-                        " no @kind from 0 to 3 (shield, helmet, body armor, accessory), so no slot filter lists " +
-                        (noSlot.size() == 1 ? "it. " : "them. "));
+        notes.push_back(Message(noSlot.size() == 1 ? msg::NoteOneArmorNoSlot : msg::NoteArmorsNoSlot, {idList(noSlot)}));
 
     // A filter is searched as text: a four-digit id such as 1234 also holds 123 and 234.
     std::vector<std::string> idTexts;
@@ -504,18 +491,16 @@ std::array<std::string, 4> armorFilters(const std::vector<Entry>& armors, std::v
                 extra.push_back(armors[i].id);
         }
         if (!extra.empty())
-            notes.push_back("[Player] " + std::string(ArmorSlotKeys[k]) + " also allows the armors " + idList(extra) +
-                            " (" + std::to_string(extra.size()) +
-                            " in all): a filter finds an id as text, and an id of four digits holds ids of three. ");
+            notes.push_back(Message(msg::NoteFilterAllowsMore,
+                                    {std::string(ArmorSlotKeys[k]), idList(extra), std::to_string(extra.size())}));
     }
     return filters;
 }
 
-void noteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<std::string>& notes)
+void noteWithoutName(std::string_view section, const std::vector<int64_t>& ids, std::vector<Message>& notes)
 {
     if (!ids.empty())
-        notes.push_back("[" + std::string(section) + "] " + idList(ids) + (ids.size() == 1 ? " has" : " have") +
-                        " no @name and " + (ids.size() == 1 ? "is" : "are") + " left out. ");
+        notes.push_back(Message(ids.size() == 1 ? msg::NoteOneWithoutName : msg::NoteWithoutName, {std::string(section), idList(ids)}));
 }
 
 GameFolderNames readGameFolder(const fs::path& gameDir)
@@ -524,20 +509,19 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     std::error_code ec;
     const fs::file_status status = fs::status(gameDir, ec);
     if (ec || !fs::exists(status))
-        throw QuarloError(ErrorKind::FileAccess, "Cannot read the game folder " + quoted(gameDir) + ": " +
-                                                     (ec ? ec.message() : std::string(std::strerror(ENOENT))) + ". ");
+        throw QuarloError(ErrorKind::FileAccess, Message(msg::CannotReadGameFolder,
+                                                         {gameDir.string(), ec ? ec.message() : std::string(std::strerror(ENOENT))}));
     if (!fs::is_directory(status))
-        throw QuarloError(ErrorKind::BadSettings,
-                          quoted(gameDir) + " is not a folder; give the game's folder, the one that holds Data. ");
+        throw QuarloError(ErrorKind::BadSettings, Message(msg::GameFolderNotAFolder, {gameDir.string()}));
 
-    std::vector<std::string>& notes = result.notes;
+    std::vector<Message>& notes = result.noteMessages;
     const GameIni ini = readGameIni(gameDir, notes);
     const fs::path dataDir = entryIn(gameDir, "Data");
     const std::optional<fs::path> archive = packedArchive(gameDir);
     std::optional<GameVariant> chosen = chooseVariant(gameDir, dataDir, ini);
     if (!chosen && !archive)
-        throw QuarloError(ErrorKind::BadSettings, "Cannot find the game's data: neither " + quoted(entryIn(dataDir, "System.rxdata")) +
-                          " nor " + quoted(entryIn(dataDir, "System.rvdata")) + " is there. ");
+        throw QuarloError(ErrorKind::BadSettings,
+                          Message(msg::NoGameData, {entryIn(dataDir, "System.rxdata").string(), entryIn(dataDir, "System.rvdata").string()}));
     // A packed game: the files its archive stands for are the ones named missing.
     if (!chosen)
         chosen = equalsIgnoringAsciiCase(archive->extension().string(), ".rgssad") ? GameVariant::Xp : GameVariant::Vx;
@@ -551,7 +535,7 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
         try {
             return std::make_unique<DataFile>(path);
         } catch (const QuarloError& e) {
-            throw QuarloError(e.kind(), e.message() + (archive && !pathExists(path) ? packedHint(*archive) : std::string()));
+            throw QuarloError(e.kind(), archive && !pathExists(path) ? e.text() + packedHint(*archive) : e.text());
         }
     };
     const SystemData system = readSystem(*open(0), notes);
@@ -573,15 +557,12 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     const std::string rawTitle = system.title && !lineValue(*system.title).empty() ? *system.title : ini.title;
     const std::string title = lineValue(rawTitle);
     if (title.empty())
-        notes.push_back(std::string("No title found: ") +
-                        (system.title ? "RPG::System's @game_title is empty" : "RPG::System has no @game_title") +
-                        (ini.present ? " and Game.ini has no Title" : " and there is no Game.ini") +
-                        "; [Game] Name is left empty. ");
+        notes.push_back(Message(system.title ? (ini.present ? msg::NoteTitleEmptyIniNone : msg::NoteTitleEmptyNoIni)
+                                             : (ini.present ? msg::NoteNoTitleIniNone : msg::NoteNoTitleNoIni)));
     else if (title != rawTitle)
-        notes.push_back("[Game] Name: the title " + shown(rawTitle) + " is written as " + shown(title) +
-                        ": a settings line holds no line break and no spaces at its ends. ");
+        notes.push_back(Message(msg::NoteTitleCleaned, {shown(rawTitle), shown(title)}));
     if (!isUtf8(title))
-        notes.push_back("The title is not UTF-8; the bytes are kept, and Quarlo shows them as Windows-1252. ");
+        notes.push_back(Message(msg::NoteTitleNotUtf8));
     result.title = title;
 
     SettingsText text;
@@ -610,6 +591,8 @@ GameFolderNames readGameFolder(const fs::path& gameDir)
     text.nameSection("Switches", system.switches, notes);
     text.nameSection("Variables", system.variables, notes);
     result.settingsText = text.take();
+    for (const Message& note : result.noteMessages)
+        result.notes.push_back(note.text());
     return result;
 }
 

@@ -37,6 +37,7 @@ struct GameFolderNames {
     // One sentence each (ending in ". "): names that were cleaned, armors no slot takes, a
     // title that could not be found, ids a filter allows beyond its own.
     std::vector<std::string> notes;
+    std::vector<Message> noteMessages; // the same by message id
 };
 
 // Reads the game folder's data files. Never throws for bad data: a file or folder that cannot

@@ -46,9 +46,9 @@ std::string defaultSettingsText()
 
 namespace {
 
-std::string readFailure(const std::filesystem::path& path, const std::string& reason)
+Message readFailure(const std::filesystem::path& path, const MessageArg& reason)
 {
-    return "Cannot read the settings file \"" + path.string() + "\": " + reason + ". ";
+    return Message(msg::CannotReadSettings, {path.string(), reason});
 }
 
 // Reads the whole file, or returns the reason it could not.
@@ -58,9 +58,8 @@ Result<std::string> readSettingsFile(const std::filesystem::path& path)
     if (text.ok())
         return text;
     if (text.kind() == ErrorKind::FileSize)
-        return Error{ErrorKind::BadSettings,
-                     "The settings file \"" + path.string() + "\" is too large (" + text.message() + "). "};
-    return Error{ErrorKind::BadSettings, readFailure(path, text.message())};
+        return Error{ErrorKind::BadSettings, Message(msg::SettingsTooLarge, {path.string(), text.error().text()})};
+    return Error{ErrorKind::BadSettings, readFailure(path, text.error().text())};
 }
 
 } // namespace

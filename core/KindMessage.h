@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MarshalReader.h"
+#include "Message.h"
+#include "MessageCatalog.h"
+
+#include <string>
+#include <string_view>
+
+namespace quarlo {
+
+// What a value is, as marshalKindWords and MarshalStructure::kindWords say it ("a String",
+// "an Array", "a Game_Party object", "nil"), by message id: the English words stay theirs.
+inline Message kindMessage(char type)
+{
+    const std::string words = marshalKindWords(type);
+    const std::string name(marshalTypeName(type));
+    if (words == "a " + name)
+        return Message(msg::KindA, {name});
+    if (words == "an " + name)
+        return Message(msg::KindAn, {name});
+    return Message::plain(words); // nil, true, false: Ruby's own words
+}
+
+inline Message kindMessage(const MarshalStructure& s, int32_t node)
+{
+    const char type = s.nodes[static_cast<size_t>(node)].type;
+    if (type != 'o')
+        return kindMessage(type);
+    const std::string words = s.kindWords(node);
+    const std::string name(s.nameOf(node));
+    return words == "a " + name + " object" ? Message(msg::KindObject, {name}) : Message::plain(words);
+}
+
+} // namespace quarlo
