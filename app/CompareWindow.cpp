@@ -163,12 +163,15 @@ CompareWindow::~CompareWindow()
         QApplication::restoreOverrideCursor();
 }
 
-void CompareWindow::compare(ImageBytes image, const QString& openName, const QString& otherPath, const Settings& settings)
+void CompareWindow::compare(ImageBytes image, const QString& openName, bool asOnDisk, const QString& otherPath,
+                            const Settings& settings)
 {
     const unsigned generation = ++generation_;
     model_->setRows({});
     damageNotes_.clear();
-    filesLabel_->setText(tr("Old: %1, as open in the main window\nNew: %2").arg(openName, otherPath));
+    filesLabel_->setText((asOnDisk ? tr("Old: %1, as it was opened or last saved\nNew: %2")
+                                   : tr("Old: %1, as open in the main window\nNew: %2"))
+                             .arg(openName, otherPath));
     setWindowTitle(tr("Differences: %1 and %2").arg(QFileInfo(openName).fileName(), QFileInfo(otherPath).fileName()));
     summaryLabel_->setText(tr("Comparing..."));
     comparing_ = true;

@@ -29,9 +29,11 @@ public:
     explicit CompareWindow(QWidget* owner);
     ~CompareWindow() override;
 
-    // Compares the image (the open save as edited, named openName) with the file at otherPath,
-    // naming changes by the settings. A comparison still running is forgotten.
-    void compare(ImageBytes image, const QString& openName, const QString& otherPath, const Settings& settings);
+    // Compares the image (the open save named openName: as edited, or as the file held it when
+    // opened or last saved) with the file at otherPath, naming changes by the settings. A
+    // comparison still running is forgotten.
+    void compare(ImageBytes image, const QString& openName, bool asOnDisk, const QString& otherPath,
+                 const Settings& settings);
     // A comparison is running.
     bool busy() const { return running_ > 0; }
     ChangeModel* model() const { return model_; }

@@ -211,7 +211,7 @@ void MainWindow::buildChangedBar(QWidget* central)
     changedReload_->setToolTip(tr("Read the file again as the other program wrote it"));
     changedCompare_ = new QPushButton(tr("Show changes"), changedBar_);
     changedCompare_->setObjectName(QStringLiteral("ChangedCompare"));
-    changedCompare_->setToolTip(tr("Compare the save shown here with the file on disk"));
+    changedCompare_->setToolTip(tr("Compare the save as it was opened or last saved with the file on disk"));
     changedKeep_ = new QPushButton(tr("Keep"), changedBar_);
     changedKeep_->setObjectName(QStringLiteral("ChangedKeep"));
     changedKeep_->setToolTip(tr("Go on with the save shown here; saving asks before it overwrites the file"));
@@ -223,7 +223,7 @@ void MainWindow::buildChangedBar(QWidget* central)
     row->addWidget(changedKeep_);
     changedBar_->hide();
     connect(changedReload_, &QPushButton::clicked, this, [this] { reloadFromBar(); });
-    connect(changedCompare_, &QPushButton::clicked, this, [this] { compareWith(openSaveDialog_.fileName); });
+    connect(changedCompare_, &QPushButton::clicked, this, [this] { compareDiskChanges(); });
     connect(changedKeep_, &QPushButton::clicked, this, [this] {
         keptOverIdentity_ = identityOf(toStd(openSaveDialog_.fileName));
         hideChangedBar();

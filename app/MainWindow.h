@@ -220,6 +220,13 @@ private:
 
     // MainWindowCompare.cpp: File > Compare With... and going to a difference
     void compareWithChosenFile();
+    // The watched save's "Show changes": what another program wrote over the file, against the
+    // save as it was opened or last saved here, so that this window's unsaved edits are not
+    // counted among the other program's changes.
+    void compareDiskChanges();
+    void startComparison(ImageBytes old, bool asOnDisk, const QString& path);
+    // Keeps the image as the file now holds it (after an open or a save) for compareDiskChanges.
+    void rememberDiskImage();
     // Shows the value of a difference on the page that edits it, or on the Objects page.
     void showChange(const QString& path);
 
@@ -311,6 +318,7 @@ private:
     QAction* saveAsAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     CompareWindow* compareWindow_ = nullptr;
+    ImageBytes diskImage_; // the open file's bytes as opened or last saved
     QAction* closeAction_ = nullptr;
     QAction* exitAction_ = nullptr;
     QMenu* editMenu_ = nullptr;

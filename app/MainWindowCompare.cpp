@@ -35,6 +35,28 @@ void MainWindow::compareWith(const QString& path)
         showStatus(tr("No save is open to compare."));
         return;
     }
+    // the image as it is now, unsaved edits included; the thread reads its own copy
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    startComparison(ImageBytes(bytes.begin(), bytes.end()), false, path);
+}
+
+void MainWindow::compareDiskChanges()
+{
+    if (!doc_.loaded() || diskImage_.empty()) {
+        showStatus(tr("No save is open to compare."));
+        return;
+    }
+    startComparison(diskImage_, true, openSaveDialog_.fileName);
+}
+
+void MainWindow::rememberDiskImage()
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    diskImage_.assign(bytes.begin(), bytes.end());
+}
+
+void MainWindow::startComparison(ImageBytes old, bool asOnDisk, const QString& path)
+{
     if (!compareWindow_) {
         compareWindow_ = new CompareWindow(this);
         connect(compareWindow_, &CompareWindow::changeChosen, this, &MainWindow::showChange);
@@ -50,10 +72,8 @@ void MainWindow::compareWith(const QString& path)
                                     : tr("%1 differences found.").arg(QLocale().toString(found)));
         });
     }
-    // the image as it is now, unsaved edits included; the thread reads its own copy
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
     const QString openName = openSaveDialog_.fileName.isEmpty() ? tr("the open save") : openSaveDialog_.fileName;
-    compareWindow_->compare(ImageBytes(bytes.begin(), bytes.end()), openName, path, settings_);
+    compareWindow_->compare(std::move(old), openName, asOnDisk, path, settings_);
     compareWindow_->show();
     compareWindow_->raise();
     compareWindow_->activateWindow();

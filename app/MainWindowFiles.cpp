@@ -109,6 +109,7 @@ void MainWindow::openSave()
     }
     fileIdentity_ = doc_.openedIdentity();
     keptOverIdentity_.reset();
+    rememberDiskImage();
     setCaption(true);
     setFileState(true);
     addRecentFile(path);
@@ -124,6 +125,7 @@ void MainWindow::openSave()
 void MainWindow::closeSave()
 {
     doc_.close();
+    diskImage_ = ImageBytes();
     openSaveDialog_.fileName.clear();
     saveAsDialog_.fileName.clear();
     hideSnapshotWindow();
@@ -248,6 +250,7 @@ bool MainWindow::writeTo(const QString& path, bool offerSaveAs, const std::optio
     // what was just written is the file the bar compares with from now on
     fileIdentity_ = identityOf(toStd(path));
     keptOverIdentity_.reset();
+    rememberDiskImage();
     showStatus(options.backup ? tr("Saved %1; the old file is kept as %2.")
                                     .arg(path, QFile::decodeName(backupPathFor(toStd(path), doc_.variant()).c_str()))
                               : tr("Saved %1 without a backup.").arg(path));

@@ -697,6 +697,12 @@ New: %2</source>
         <source>%1 of %2 differences shown.</source>
         <translation>差分 %2 件のうち %1 件を表示しています。</translation>
     </message>
+    <message>
+        <source>Old: %1, as it was opened or last saved
+New: %2</source>
+        <translation>変更前: %1（開いたとき、または最後に保存したときのもの）
+変更後: %2</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::MainWindow</name>
@@ -1118,7 +1124,7 @@ Enter	数値欄の横のボタンを押す</translation>
     </message>
     <message>
         <source>Compare the save shown here with the file on disk</source>
-        <translation>ここに表示しているセーブデータを、ディスク上のファイルと比較します</translation>
+        <translation type="vanished">ここに表示しているセーブデータを、ディスク上のファイルと比較します</translation>
     </message>
     <message>
         <source>Keep</source>
@@ -1331,6 +1337,10 @@ Enter	数値欄の横のボタンを押す</translation>
     <message>
         <source>&quot;%1&quot;: %2</source>
         <translation>「%1」：%2</translation>
+    </message>
+    <message>
+        <source>Compare the save as it was opened or last saved with the file on disk</source>
+        <translation>開いたとき、または最後に保存したときのセーブデータを、ディスク上のファイルと比較します</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -1813,6 +1814,14 @@ void MainWindowTest::changedOnDiskShowsTheBar()
         child<QPushButton>(bar, "ChangedCompare")->click();
         QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("xp_basic.rxdata")));
         QVERIFY(w.document().modified()); // nothing was dropped
+        // what the other program changed, from the file as it was opened: the gold typed here
+        // and not saved is not one of its changes
+        auto* list = child<QTableView>(&w, "CompareList");
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const auto cell = [&](int column) { return list->model()->index(0, column).data().toString(); };
+        QCOMPARE(cell(0), QStringLiteral("Game_Party.@gold"));
+        QCOMPARE(cell(2), QStringLiteral("100"));
+        QCOMPARE(cell(3), QStringLiteral("777"));
     }
     QVERIFY(win.host.errors.isEmpty());
 }
