@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,6 +100,7 @@ private slots:
     void typedAmountThenEnterSetsTheItem();
     void tabFollowsThePage();
     void pageKeysDuringAFillFillThePage();
+    void fillsLetNoEventsRun();
 };
 
 void PartyPageTest::fillShowsRowsAndTheOffer()
@@ -448,6 +450,33 @@ void PartyPageTest::pageKeysDuringAFillFillThePage()
     QTRY_COMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
     QCOMPARE(child<QLabel>(win.w, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
     QVERIFY(!win.w->uiLocked());
+}
+
+// A fill is one reset of each list: nothing else of the window runs in the middle of it.
+void PartyPageTest::fillsLetNoEventsRun()
+{
+    MiniSaveOptions save;
+    save.items.clear();
+    for (int64_t id = 1; id <= 300; ++id)
+        save.items.push_back({id, 1});
+    save.skills.clear();
+    for (int64_t id = 1; id <= 300; ++id)
+        save.skills.push_back(id);
+    save.size = 20000;
+    PartyWindow win(save);
+    win.chooseKind(2);
+    auto* player = child<PlayerPage>(win.w, "ActorSheet");
+    const std::function<void()> fills[] = {[&] { win.p->fill(); }, [&] { player->fill(); }};
+    for (const auto& fill : fills) {
+        QTest::qWait(30); // long enough since the last fill for one that lets events run
+        bool ran = false;
+        QTimer::singleShot(0, win.w.get(), [&ran] { ran = true; });
+        fill();
+        QVERIFY(!ran);
+        QTRY_VERIFY(ran);
+    }
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->rowCount(), 300);
+    QCOMPARE(child<ReportView>(win.w, "SkillList")->rowCount(), 300);
 }
 
 QTEST_MAIN(PartyPageTest)
