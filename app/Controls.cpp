@@ -215,6 +215,9 @@ void ReportView::applyWidths()
         return;
     const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     for (int i = 1; i < std::min<int>(static_cast<int>(widths_.size()), header()->count()); ++i) {
+        // a column sized by its contents keeps that size
+        if (header()->sectionResizeMode(i) != QHeaderView::Fixed)
+            continue;
         const QString caption = model()->headerData(i, Qt::Horizontal).toString();
         setColumnWidth(i, std::max(designedPixels(this, widths_[i]), header()->fontMetrics().horizontalAdvance(caption) + captionRoom));
     }

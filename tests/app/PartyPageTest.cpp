@@ -444,7 +444,7 @@ void PartyPageTest::pageKeysDuringAFillFillThePage()
     save.size = 40000;
     PartyWindow win(save);
     QVERIFY(child<QLabel>(win.w, "NameLabel")->text().isEmpty());
-    QTest::qWait(30); // the fill lets events run at once
+    QTest::qWait(30); // a fill that let events run would do so at once
     QCoreApplication::postEvent(win.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
     win.chooseKind(2);
     QTRY_COMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
