@@ -54,16 +54,6 @@ void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount)
     }
 }
 
-void goToTypedRow(const KeyEdit* box, ReportList* list)
-{
-    bool ok = false;
-    const int row = box->text().toInt(&ok);
-    if (!ok || row < 0 || row >= list->topLevelItemCount())
-        return;
-    list->selectRow(row);
-    list->focusIfPossible();
-}
-
 void goToTypedRow(const KeyEdit* box, ReportView* view)
 {
     bool ok = false;
@@ -81,17 +71,6 @@ int findRowWithText(const ReportView* view, const QString& text, int first)
     const QAbstractItemModel* model = view->model();
     for (int r = std::max(first, 0); r < model->rowCount(); ++r) {
         if (model->index(r, 0).data().toString().contains(text, Qt::CaseInsensitive))
-            return r;
-    }
-    return -1;
-}
-
-int findRowWithText(const ReportList* list, const QString& text, int first)
-{
-    if (text.isEmpty())
-        return -1;
-    for (int r = std::max(first, 0); r < list->topLevelItemCount(); ++r) {
-        if (list->topLevelItem(r)->text(0).contains(text, Qt::CaseInsensitive))
             return r;
     }
     return -1;
@@ -205,91 +184,6 @@ QString formatNumber(int64_t value)
     return QLocale().toString(static_cast<qlonglong>(value));
 }
 
-ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
-{
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-void ReportList::setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader)
-{
-    const bool first = captions_.isEmpty();
-    captions_ = captions;
-    widths_ = widths;
-    setColumnCount(static_cast<int>(captions.size()));
-    setHeaderLabels(captions);
-    header()->setVisible(showHeader);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
-    // the first column takes what a grown list gains
-    for (int i = 0; i < captions.size(); ++i) {
-        header()->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
-        if (widths.value(i) == 0)
-            setColumnHidden(i, true);
-    }
-    applyWidths();
-    if (first)
-        refitOnFontChange(this, [this] { applyWidths(); });
-}
-
-void ReportList::applyWidths()
-{
-    const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
-    for (int i = 0; i < captions_.size(); ++i) {
-        if (widths_.value(i) != 0 && header()->sectionResizeMode(i) == QHeaderView::Fixed)
-            setColumnWidth(i, std::max(designedPixels(this, widths_.value(i)),
-                                       header()->fontMetrics().horizontalAdvance(captions_[i]) + captionRoom));
-    }
-}
-
-int ReportList::selectedRow() const
-{
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? -1 : indexOfTopLevelItem(items.constFirst());
-}
-
-void ReportList::selectRow(int row)
-{
-    QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
-        return;
-    setCurrentItem(item);
-    item->setSelected(true);
-    scrollToItem(item);
-}
-
-void ReportList::focusIfPossible()
-{
-    if (isEnabled() && isVisible())
-        setFocus();
-}
-
-void ReportList::keyPressEvent(QKeyEvent* event)
-{
-    bool swallow = false;
-    emit keyPressed(event, &swallow);
-    if (!swallow)
-        QTreeWidget::keyPressEvent(event);
-}
-
-void ReportList::keyReleaseEvent(QKeyEvent* event)
-{
-    emit keyReleased(event);
-    QTreeWidget::keyReleaseEvent(event);
-}
-
-void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    emit mouseDoubleClicked(event);
-    QTreeWidget::mouseDoubleClickEvent(event);
-}
-
 ReportView::ReportView(QWidget* parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
@@ -321,9 +215,17 @@ void ReportView::applyWidths()
         return;
     const int captionRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     for (int i = 1; i < std::min<int>(static_cast<int>(widths_.size()), header()->count()); ++i) {
+        // a column sized by its contents keeps that size
+        if (header()->sectionResizeMode(i) != QHeaderView::Fixed)
+            continue;
         const QString caption = model()->headerData(i, Qt::Horizontal).toString();
         setColumnWidth(i, std::max(designedPixels(this, widths_[i]), header()->fontMetrics().horizontalAdvance(caption) + captionRoom));
     }
+}
+
+QString ReportView::textAt(int row, int column) const
+{
+    return model() ? model()->index(row, column).data().toString() : QString();
 }
 
 int ReportView::selectedRow() const

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <string>
@@ -27,36 +27,6 @@ protected:
 // The item data role that holds the row, id or index a list line stands for.
 inline constexpr int RowRole = Qt::UserRole + 1;
 
-// A report-style list: whole rows, no editing, one selection, fixed columns.
-class ReportList : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit ReportList(QWidget* parent = nullptr);
-    // Column widths as designed for a 13 px font, scaled to the list's font and never narrower
-    // than the caption; a zero width hides the column (positions kept with a row). The first
-    // column takes what a grown list gains.
-    void setColumns(const QStringList& captions, const QList<int>& widths, bool showHeader);
-    int selectedRow() const;
-    void selectRow(int row);
-    // Takes the keyboard focus when it can (enabled and shown).
-    void focusIfPossible();
-
-signals:
-    void keyPressed(QKeyEvent* event, bool* swallow);
-    void keyReleased(QKeyEvent* event);
-    void mouseDoubleClicked(QMouseEvent* event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    void applyWidths();
-    QStringList captions_;
-    QList<int> widths_;
-};
-
 // A report-style view over a table model: whole rows, no editing, one selection. Column
 // widths are designed for a 13 px font and scaled to the view's font; the first column takes
 // what a grown view gains.
@@ -67,6 +37,8 @@ public:
     // Call once the model is set.
     void setColumnWidths(const QList<int>& widths);
     int rowCount() const { return model() ? model()->rowCount() : 0; }
+    // The text a cell shows; empty outside the rows.
+    QString textAt(int row, int column = 0) const;
     int selectedRow() const;
     void selectRow(int row);
     // Takes the keyboard focus when it can (enabled and shown).
@@ -133,10 +105,8 @@ void stepGotoBox(KeyEdit* box, const QKeyEvent* event, int rowCount);
 // with a number; a cleared box stays empty, so that what is typed next replaces it.
 void cleanGotoBox(KeyEdit* box, QPushButton* button, int rowCount);
 // Selects the row the Go to box names.
-void goToTypedRow(const KeyEdit* box, ReportList* list);
 void goToTypedRow(const KeyEdit* box, ReportView* view);
 // The first row from `first` on whose first column holds text, case ignored; -1 when none.
-int findRowWithText(const ReportList* list, const QString& text, int first);
 int findRowWithText(const ReportView* view, const QString& text, int first);
 
 // A number as the user's locale writes it, for the status bar.

@@ -78,7 +78,6 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
     : QMainWindow(nullptr), ui_(ui), saveFault_(options.saveFault)
 {
     setObjectName(QStringLiteral("TMainF"));
-    pumpClock_.start();
     try {
         auto* central = new QWidget(this);
         setCentralWidget(central);
@@ -510,15 +509,6 @@ void MainWindow::setUiEnabled(bool enabled)
         partyPage_->setLocked(!enabled);
     pages_->setEnabled(enabled);
     setAcceptDrops(enabled);
-}
-
-void MainWindow::pumpEvents()
-{
-    // often enough to repaint, seldom enough that a fill of thousands of rows stays fast
-    if (pumpClock_.elapsed() < 15)
-        return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    pumpClock_.restart();
 }
 
 void MainWindow::hideSnapshotWindow()

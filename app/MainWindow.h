@@ -7,7 +7,6 @@
 #include "SwitchPage.h"
 #include "UiHost.h"
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
@@ -92,7 +91,6 @@ public:
     UiHost& ui() override { return ui_; }
     QWidget* window() override { return this; }
     void setUiEnabled(bool enabled) override;
-    void pumpEvents() override;
     void hideSnapshotWindow() override;
     bool allowEventItems() const override { return allowEventItems_; }
     bool hideUnnamed() const override { return hideUnnamed_; }
@@ -276,7 +274,6 @@ private:
     QPixmap partyPicture_;
     std::array<QIcon, 3> switchStateImages_;
     int switchImageCount_ = 0;
-    QElapsedTimer pumpClock_;
     // the open file as it was on disk when opened or last saved
     std::optional<FileIdentity> fileIdentity_;
     std::function<int(FileStep step, const std::filesystem::path& file)> saveFault_;

@@ -100,6 +100,9 @@ void MainWindow::showChange(const QString& path)
             break;
         case ChangePlace::Page::Party:
             pages_->setCurrentWidget(partyPage_);
+            // an item only the other save has, or one the list hides, leaves its inventory shown
+            if (place.inventory && pages_->currentWidget() == partyPage_)
+                partyPage_->showItem(*place.inventory, place.number);
             shown = true;
             break;
         case ChangePlace::Page::Player:

@@ -19,8 +19,6 @@ public:
     virtual UiHost& ui() = 0;
     virtual QWidget* window() = 0;
     virtual void setUiEnabled(bool enabled) = 0;
-    // Lets pending window events run now and then during a long fill.
-    virtual void pumpEvents() = 0;
     virtual void hideSnapshotWindow() = 0;
     virtual bool allowEventItems() const = 0;
     virtual bool hideUnnamed() const = 0;

@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "Controls.h"
 #include "MessageText.h"
+#include "InventoryModel.h"
 #include "NumericInput.h"
 #include "PageHost.h"
 #include "SaveDocument.h"
@@ -49,13 +50,14 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     countArea->setContentsMargins(2, 0, 2, 0);
     countArea->addWidget(countLabel_);
     inventoryBox_ = makeControl<QComboBox>(goldGroup_, "SelectBox", tr("Inventory"));
-    itemList_ = makeControl<ReportList>(goldGroup_, "ItemList", tr("Inventory items"));
+    itemList_ = makeControl<ReportView>(goldGroup_, "ItemList", tr("Inventory items"));
+    model_ = new InventoryModel(this);
+    itemList_->setModel(model_);
     listEndLabel_ = makeControl<QLabel>(goldGroup_, "InventoryEnd", {});
     listEndLabel_->setTextFormat(Qt::PlainText);
     listEndLabel_->setWordWrap(true);
     listEndLabel_->hide();
-    itemList_->setColumns({tr("Item"), tr("Amount")}, {294, 60}, true);
-    itemList_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    itemList_->setColumnWidths({294, 60});
     itemList_->header()->setSectionsClickable(true);
     itemList_->setEnabled(false);
 
@@ -153,10 +155,10 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     connect(setItemButton_, &QPushButton::clicked, this, [this] { setItemClicked(setItemButton_); });
     connect(inventoryBox_, &QComboBox::currentIndexChanged, this, [this] { inventoryChosen(); });
     connect(addItemBox_, &QComboBox::currentIndexChanged, this, [this] { addItemChosen(); });
-    connect(itemList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(itemList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { rowSelected(); });
     connect(itemList_->header(), &QHeaderView::sectionClicked, this, &PartyPage::sortByColumn);
-    connect(itemList_, &ReportList::keyPressed, this, &PartyPage::itemListKeyDown);
-    connect(itemList_, &ReportList::keyReleased, this, &PartyPage::itemListKeyUp);
+    connect(itemList_, &ReportView::keyPressed, this, &PartyPage::itemListKeyDown);
+    connect(itemList_, &ReportView::keyReleased, this, &PartyPage::itemListKeyUp);
     connect(setAmountStepper_, &UpDown::changing, this, &PartyPage::setAmountStepping);
     for (KeyEdit* edit : {goldEdit_, addAmountEdit_, setAmountEdit_})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { amountEdited(edit); });
@@ -198,11 +200,11 @@ void PartyPage::reset(bool loaded)
 {
     const QSignalBlocker blockSelect(inventoryBox_);
     const QSignalBlocker blockItems(addItemBox_);
-    const QSignalBlocker blockList(itemList_);
+    // the view lets go of the rows before the editor drops them
+    model_->clear();
     editor_.reset();
     goldEdit_->clear();
     addItemBox_->clear();
-    itemList_->clear();
     setItemLabel_->clear();
     countLabel_->clear();
     showListEnd({});
@@ -237,10 +239,7 @@ void PartyPage::fill()
     const QSignalBlocker blockItems(addItemBox_);
     goldEdit_->clear();
     addItemBox_->clear();
-    {
-        const QSignalBlocker blockList(itemList_);
-        itemList_->clear();
-    }
+    model_->clear();
     UiLock lock(host_);
 
     if (inventoryBox_->currentIndex() < 0 || inventoryBox_->currentIndex() > 2) {
@@ -259,15 +258,13 @@ void PartyPage::fill()
     if (goldEdit_->isEnabledTo(this))
         goldEdit_->setText(QString::number(editor_.gold()));
 
-    showRows(-1, true);
-    host_.showStatus(tr("%1: %2 in the list.")
-                         .arg(inventoryBox_->currentText(), formatNumber(itemList_->topLevelItemCount())));
-    for (const std::string& name : editor_.offer()) {
-        addItemBox_->addItem(displayName(name));
-        host_.pumpEvents();
-        if (!loaded())
-            return;
-    }
+    showRows(-1);
+    host_.showStatus(tr("%1: %2 in the list.").arg(inventoryBox_->currentText(), formatNumber(itemList_->rowCount())));
+    QStringList offer;
+    offer.reserve(static_cast<qsizetype>(editor_.offer().size()));
+    for (const std::string& name : editor_.offer())
+        offer.append(displayName(name));
+    addItemBox_->addItems(offer);
     if (addItemBox_->count() > 0) {
         addItemBox_->setCurrentIndex(0);
         addItemBox_->setEnabled(editor_.canAdd());
@@ -278,38 +275,26 @@ void PartyPage::fill()
     }
     // unlock before selecting, so the list can take the focus
     lock.release();
-    if (itemList_->topLevelItemCount() > 0) {
+    if (itemList_->rowCount() > 0) {
         itemList_->selectRow(0);
         itemList_->focusIfPossible();
     }
 }
 
-// Shows the editor's rows in display order; the editor keeps each row's positions.
-void PartyPage::showRows(int selectRow, bool pump)
+// Shows the editor's rows in display order (one reset); the editor keeps each row's positions.
+void PartyPage::showRows(int selectRow)
 {
-    const QSignalBlocker block(itemList_);
-    itemList_->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(editor_.rows().size()));
-    for (const InventoryRow& row : editor_.rows()) {
-        auto* item = new QTreeWidgetItem({displayName(row.caption), QString::number(row.amount)});
-        item->setTextAlignment(1, Qt::AlignCenter);
-        items.append(item);
-        // only a fill, with the window locked, may let other events run
-        if (pump)
-            host_.pumpEvents();
-    }
-    itemList_->addTopLevelItems(items);
+    model_->show(editor_);
     showCount();
-    if (selectRow >= 0) {
+    if (selectRow >= 0)
         itemList_->selectRow(selectRow);
-    }
+    // also when nothing is selected after the reset
     rowSelected();
 }
 
 void PartyPage::showCount()
 {
-    const int n = itemList_->topLevelItemCount();
+    const int n = itemList_->rowCount();
     countLabel_->setText(n > 0 ? QString::number(n) : QString());
 }
 
@@ -326,10 +311,7 @@ void PartyPage::addItemChosen()
 
 void PartyPage::inventoryChosen()
 {
-    {
-        const QSignalBlocker block(itemList_);
-        itemList_->clear();
-    }
+    model_->clear();
     setItemLabel_->clear();
     countLabel_->clear();
     showListEnd({});
@@ -460,7 +442,7 @@ void PartyPage::setItemClicked(QObject* sender)
     if (row < 0)
         return;
     const int n = std::clamp(setAmountStepper_->position(), 0, 99);
-    const QString name = itemList_->topLevelItem(row)->text(0);
+    const QString name = itemList_->textAt(row, InventoryModel::ItemColumn);
     const auto moved = editor_.setItem(host_.document(), static_cast<size_t>(row), n);
     if (moved && loaded())
         host_.showStatus(tr("%1 set to %2.").arg(name, formatNumber(n)));
@@ -495,7 +477,7 @@ void PartyPage::itemListKeyUp(QKeyEvent* event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const int row = itemList_->selectedRow();
-    if (!shift || itemList_->topLevelItemCount() == 0 || row < 0)
+    if (!shift || itemList_->rowCount() == 0 || row < 0)
         return;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     if (event->key() == Qt::Key_Delete) {
@@ -507,6 +489,24 @@ void PartyPage::itemListKeyUp(QKeyEvent* event)
         setAmountStepper_->setPosition(0);
         setItemClicked(setItemButton_);
     }
+}
+
+bool PartyPage::showItem(InventoryKind kind, int64_t id)
+{
+    if (!loaded() || !inventoryBox_->isEnabled())
+        return false;
+    // choosing another inventory fills the page with it
+    if (inventoryBox_->currentIndex() != static_cast<int>(kind))
+        inventoryBox_->setCurrentIndex(static_cast<int>(kind));
+    if (!loaded() || editor_.kind() != static_cast<int>(kind))
+        return false;
+    const auto& rows = editor_.rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [id](const InventoryRow& r) { return r.id == id; });
+    if (found == rows.end())
+        return false;
+    itemList_->selectRow(static_cast<int>(found - rows.begin()));
+    itemList_->focusIfPossible();
+    return true;
 }
 
 void PartyPage::traceItemPositions(int row)

@@ -9,14 +9,14 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTreeWidgetItem;
 
 namespace quarlo {
 
+class InventoryModel;
 class KeyEdit;
 class PageHost;
 class PictureBox;
-class ReportList;
+class ReportView;
 class UpDown;
 
 // The Party page: gold and the three inventories.
@@ -36,6 +36,9 @@ public:
     void addItemClicked(QObject* sender);
     void setItemClicked(QObject* sender);
     void traceItemPositions(int row);
+    // Shows the inventory of this kind and selects the row of the item with this id when the
+    // list holds it; false when it does not.
+    bool showItem(InventoryKind kind, int64_t id);
 
     InventoryEditor& editor() { return editor_; }
     SaveListener* shiftListener() { return &editor_; }
@@ -51,7 +54,8 @@ private:
     QLabel* listEndLabel_;  // why the list stops short of the hash, when it does
     QFrame* countFrame_;
     QComboBox* inventoryBox_;
-    ReportList* itemList_;
+    ReportView* itemList_;
+    InventoryModel* model_;
     QGroupBox* addGroup_;
     QComboBox* addItemBox_;
     KeyEdit* addAmountEdit_;
@@ -74,7 +78,7 @@ private:
     void itemListKeyDown(QKeyEvent* event, bool* swallow);
     void itemListKeyUp(QKeyEvent* event);
     void showCount();
-    void showRows(int selectRow, bool pump = false);
+    void showRows(int selectRow);
     void enableAddControls(bool enabled);
     bool loaded() const;
 

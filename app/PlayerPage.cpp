@@ -6,6 +6,8 @@
 #include "SaveDocument.h"
 #include "SaveIndex.h"
 #include "Settings.h"
+#include "SkillModel.h"
+#include "StatisticsModel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,8 +50,10 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
         equipmentBoxes_[i]->setMinimumContentsLength(12);
         equipmentLabels_[i]->setBuddy(equipmentBoxes_[i]);
     }
-    skillList_ = makeControl<ReportList>(this, "SkillList", tr("Skills"));
-    skillList_->setColumns({tr("Skill")}, {236}, true);
+    skillList_ = makeControl<ReportView>(this, "SkillList", tr("Skills"));
+    skillModel_ = new SkillModel(this);
+    skillList_->setModel(skillModel_);
+    skillList_->setColumnWidths({236});
     skillList_->setFocusPolicy(Qt::ClickFocus);
     skillsEndLabel_ = makeControl<QLabel>(this, "SkillsEnd", {});
     skillsEndLabel_->setTextFormat(Qt::PlainText);
@@ -67,21 +71,17 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     actorBox_->setMinimumContentsLength(12);
     actorLabel_->setBuddy(actorBox_);
     actorBox_->setToolTip(tr("Every actor the save stores, by id"));
-    statisticsList_ = makeControl<ReportList>(this, "ActorList", tr("Statistics"));
-    statisticsList_->setColumns({QString(), QString()}, {120, 94}, false);
+    statisticsList_ = makeControl<ReportView>(this, "ActorList", tr("Statistics"));
+    statisticsModel_ = new StatisticsModel(editor_, this);
+    statisticsList_->setModel(statisticsModel_);
+    statisticsList_->setHeaderHidden(true);
+    statisticsList_->setColumnWidths({120, 94});
     // the values stay beside their captions however wide the list grows
     statisticsList_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     statisticsList_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     QPalette palette = statisticsList_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     statisticsList_->setPalette(palette);
-    for (int r = 0; r < StatCount; ++r) {
-        auto* item = new QTreeWidgetItem({QString::fromLatin1(StatFields[static_cast<size_t>(r)].xpCaption.data(),
-                                                              static_cast<qsizetype>(StatFields[static_cast<size_t>(r)].xpCaption.size())),
-                                          QStringLiteral("0")});
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        statisticsList_->addTopLevelItem(item);
-    }
     fitStatistics();
     refitOnFontChange(statisticsList_, [this] { fitStatistics(); });
 
@@ -149,7 +149,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(statisticsList_, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelected(); });
+    connect(statisticsList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { rowSelected(); });
     connect(adjustBar_, &QSlider::valueChanged, this, [this](int value) {
         const QSignalBlocker block(adjustEdit_);
         adjustEdit_->setValue(value);
@@ -203,8 +203,7 @@ void PlayerPage::showEquipmentBoxes(bool fromEditor)
 
 void PlayerPage::setStatCaptions(const std::array<std::string, 10>& captions)
 {
-    for (int r = 0; r < StatCount; ++r)
-        statisticsList_->topLevelItem(r)->setText(0, captionText(captions[static_cast<size_t>(r)]));
+    statisticsModel_->setCaptions(captions);
     fitStatistics();
 }
 
@@ -214,21 +213,24 @@ void PlayerPage::fitStatistics()
 {
     const QFontMetrics metrics = statisticsList_->fontMetrics();
     int caption = 0;
-    for (int r = 0; r < statisticsList_->topLevelItemCount(); ++r)
-        caption = std::max(caption, metrics.horizontalAdvance(statisticsList_->topLevelItem(r)->text(0)));
+    for (int r = 0; r < StatCount; ++r)
+        caption = std::max(caption, metrics.horizontalAdvance(statisticsModel_->caption(r)));
     const int padding = 2 * statisticsList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, statisticsList_) + 8;
     const int value = metrics.horizontalAdvance(QStringLiteral("0000000000")) + padding;
     const int scrollBar = statisticsList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, statisticsList_);
     statisticsList_->setMinimumWidth(caption + padding + value + 2 * statisticsList_->frameWidth() + scrollBar);
     // every statistic shows without scrolling
-    const int rows = statisticsList_->topLevelItemCount();
+    const int rows = StatCount;
     const int rowHeight = std::max(metrics.height() + 4, statisticsList_->sizeHintForRow(0));
     statisticsList_->setMinimumHeight(rows * rowHeight + 2 * statisticsList_->frameWidth());
 }
 
 void PlayerPage::reset(bool loaded)
 {
+    // the views let go of the rows before the editor drops them
+    skillModel_->clear();
     editor_.reset();
+    statisticsModel_->valuesChanged();
     {
         const QSignalBlocker block(actorBox_);
         actorBox_->clear();
@@ -238,18 +240,12 @@ void PlayerPage::reset(bool loaded)
     showEquipmentBoxes(false);
     for (QComboBox* box : equipmentBoxes_)
         box->setEnabled(loaded);
-    {
-        const QSignalBlocker block(statisticsList_);
-        statisticsList_->clearSelection();
-        statisticsList_->setCurrentItem(nullptr);
-    }
+    statisticsList_->clearSelection();
+    statisticsList_->setCurrentIndex({});
     changeButton_->setEnabled(false);
     discardButton_->setEnabled(false);
     enableBar(false);
     statisticsList_->setEnabled(loaded);
-    for (int r = 0; r < statisticsList_->topLevelItemCount(); ++r)
-        statisticsList_->topLevelItem(r)->setText(1, QStringLiteral("0"));
-    skillList_->clear();
     showSkillsEnd({});
     skillBox_->clear();
     skillBox_->setEnabled(false);
@@ -268,7 +264,7 @@ void PlayerPage::fill()
     // a save without the pages' fields leaves the page empty, without a word
     if (!loaded() || !host_.document().hasPageFields())
         return;
-    skillList_->clear();
+    skillModel_->clear();
     {
         const QSignalBlocker block(skillBox_);
         skillBox_->clear();
@@ -300,10 +296,7 @@ void PlayerPage::fill()
     showSkillsEnd(messageText(editor_.skillsEndMessage()));
     if (!filled || !editor_.skillsListed())
         return;
-    for (const std::string& row : editor_.skillRows()) {
-        skillList_->addTopLevelItem(new QTreeWidgetItem({displayName(row)}));
-        host_.pumpEvents();
-    }
+    skillModel_->show(editor_);
     const QSignalBlocker block(skillBox_);
     for (const BoxEntry& entry : editor_.skillOffer())
         skillBox_->addItem(displayName(entry.name), QVariant::fromValue<qlonglong>(entry.id));
@@ -318,8 +311,7 @@ void PlayerPage::fill()
 
 void PlayerPage::showValues()
 {
-    for (int r = 0; r < StatCount; ++r)
-        statisticsList_->topLevelItem(r)->setText(1, QString::number(editor_.pending(r)));
+    statisticsModel_->valuesChanged();
 }
 
 void PlayerPage::rowSelected()
@@ -479,10 +471,9 @@ void PlayerPage::addSkill()
     const auto row = editor_.addSkill(host_.document(), host_.settings(), static_cast<size_t>(chosen), &next);
     if (!row || !loaded())
         return;
-    auto* item = new QTreeWidgetItem({displayName(editor_.skillRows()[*row])});
-    host_.showStatus(tr("Skill %1 added.").arg(item->text(0)));
-    skillList_->addTopLevelItem(item);
-    skillList_->selectRow(skillList_->indexOfTopLevelItem(item));
+    skillModel_->rowAppended();
+    host_.showStatus(tr("Skill %1 added.").arg(displayName(editor_.skillRows()[*row])));
+    skillList_->selectRow(static_cast<int>(*row));
     {
         const QSignalBlocker block(skillBox_);
         skillBox_->removeItem(chosen);

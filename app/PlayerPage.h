@@ -20,7 +20,9 @@ class QTimer;
 namespace quarlo {
 
 class PageHost;
-class ReportList;
+class ReportView;
+class SkillModel;
+class StatisticsModel;
 
 // The Player page: the chosen actor's name line, equipment, statistics and skills; the first
 // actor the save stores is chosen when it opens.
@@ -65,12 +67,14 @@ private:
     QLabel* skillsEndLabel_; // why the skills stop short of the array, when they do
     std::array<QLabel*, 5> equipmentLabels_;       // LabelA .. LabelE
     std::array<QComboBox*, 5> equipmentBoxes_;      // BoxWeapon, BoxArmor1 .. BoxArmor4
-    ReportList* skillList_;
+    ReportView* skillList_;
+    SkillModel* skillModel_;
     QComboBox* skillBox_;
     QPushButton* skillAddButton_;
     QLabel* actorLabel_;
     QComboBox* actorBox_;
-    ReportList* statisticsList_;
+    ReportView* statisticsList_;
+    StatisticsModel* statisticsModel_;
     QSlider* adjustBar_;
     QSpinBox* adjustEdit_; // the bar's value, typed
     QPushButton* discardButton_;

@@ -1,6 +1,7 @@
 #include "SnapshotWindow.h"
 
 #include "Controls.h"
+#include "SwitchChangeModel.h"
 #include "Utility.h"
 
 #include <QApplication>
@@ -19,8 +20,11 @@ SnapshotWindow::SnapshotWindow(QWidget* owner)
 {
     setObjectName(QStringLiteral("SnapWindow"));
     setWindowTitle(tr("Changed switches"));
-    changeList_ = makeControl<ReportList>(this, "ChangeList", tr("Changed switches"));
-    changeList_->setColumns({QString()}, {156}, false);
+    changeList_ = makeControl<ReportView>(this, "ChangeList", tr("Changed switches"));
+    model_ = new SwitchChangeModel(this);
+    changeList_->setModel(model_);
+    changeList_->setHeaderHidden(true);
+    changeList_->setColumnWidths({156});
     changeList_->setIconSize(QSize(16, 16));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -28,6 +32,21 @@ SnapshotWindow::SnapshotWindow(QWidget* owner)
     fitSize();
     refitOnFontChange(this, [this] { fitSize(); });
     hide();
+}
+
+void SnapshotWindow::showChanges(std::vector<SwitchChange> changes, const std::array<QIcon, 3>& pictures)
+{
+    model_->show(std::move(changes), pictures);
+}
+
+void SnapshotWindow::clearChanges()
+{
+    model_->clear();
+}
+
+int SnapshotWindow::changeCount() const
+{
+    return model_->rowCount();
 }
 
 // A window of one size: a window manager offers no maximise button for it. It is wide enough

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "SwitchEditor.h"
+
+#include <QIcon>
 #include <QWidget>
+
+#include <array>
+#include <vector>
 
 namespace quarlo {
 
-class ReportList;
+class ReportView;
+class SwitchChangeModel;
 
 // The small always-on-top window that lists the switches a snapshot comparison found changed.
 // Closing it only hides it; each time it is shown it is centred over the main window. Its
@@ -14,7 +21,10 @@ class SnapshotWindow : public QWidget {
 public:
     explicit SnapshotWindow(QWidget* owner);
     // One line per changed switch; each line's RowRole is the switch list's row.
-    ReportList* changeList() const { return changeList_; }
+    ReportView* changeList() const { return changeList_; }
+    void showChanges(std::vector<SwitchChange> changes, const std::array<QIcon, 3>& pictures);
+    void clearChanges();
+    int changeCount() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -22,7 +32,8 @@ protected:
 
 private:
     void fitSize();
-    ReportList* changeList_;
+    ReportView* changeList_;
+    SwitchChangeModel* model_;
 };
 
 } // namespace quarlo

@@ -132,7 +132,7 @@ void SwitchPage::attach(const SwitchPageMenus& menus)
 void SwitchPage::setSnapshotWindow(SnapshotWindow* window)
 {
     snapshotWindow_ = window;
-    connect(snapshotWindow_->changeList(), &QTreeWidget::itemSelectionChanged, this, [this] { changeSelected(); });
+    connect(snapshotWindow_->changeList()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { changeSelected(); });
 }
 
 bool SwitchPage::loaded() const
@@ -337,7 +337,7 @@ void SwitchPage::clearSnapshot()
     snapshot_.clear();
     host_.hideSnapshotWindow();
     if (snapshotWindow_)
-        snapshotWindow_->changeList()->clear();
+        snapshotWindow_->clearChanges();
     menus_.remove->setEnabled(false);
     menus_.search->setEnabled(false);
 }
@@ -364,19 +364,10 @@ void SwitchPage::runSnapshotItem(QAction* item)
         }
         if (!snapshotWindow_)
             return;
-        ReportList* list = snapshotWindow_->changeList();
-        {
-            const QSignalBlocker block(list);
-            list->clear();
-            for (const SwitchChange& change : compareWithSnapshot(snapshot_, editor_.values())) {
-                auto* line = new QTreeWidgetItem({QString::fromStdString(switchChangeText(change))});
-                line->setData(0, RowRole, static_cast<int>(change.row));
-                line->setIcon(0, menus_.pictures[static_cast<size_t>(change.old)]);
-                list->addTopLevelItem(line);
-            }
-        }
-        host_.showStatus(tr("%1 switches changed since the snapshot.").arg(formatNumber(list->topLevelItemCount())));
-        if (list->topLevelItemCount() == 0)
+        snapshotWindow_->showChanges(compareWithSnapshot(snapshot_, editor_.values()), menus_.pictures);
+        const int changed = snapshotWindow_->changeCount();
+        host_.showStatus(tr("%1 switches changed since the snapshot.").arg(formatNumber(changed)));
+        if (changed == 0)
             host_.ui().showMessage(host_.window(), tr("Nothing has changed... "));
         else
             snapshotWindow_->show();
@@ -390,7 +381,7 @@ void SwitchPage::changeSelected()
     const int line = snapshotWindow_->changeList()->selectedRow();
     if (line < 0 || rowCount() == 0)
         return;
-    const int row = snapshotWindow_->changeList()->topLevelItem(line)->data(0, RowRole).toInt();
+    const int row = snapshotWindow_->changeList()->model()->index(line, 0).data(RowRole).toInt();
     if (row < 0 || row >= rowCount())
         return;
     switchList_->selectRow(row);

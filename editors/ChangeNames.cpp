@@ -113,15 +113,26 @@ ChangePlace placeOfChange(const std::string& path)
     const std::vector<PathStep>& steps = parsed->steps;
     const bool element = steps.size() == 2 && isIvar(steps[0], "@data") && isIndex(steps[1]);
     if (element && root == "Game_Switches")
-        return {ChangePlace::Page::Switch, steps[1].index};
+        return {ChangePlace::Page::Switch, steps[1].index, std::nullopt};
     if (element && root == "Game_Variables")
-        return {ChangePlace::Page::Variable, steps[1].index};
-    if (root == "Game_Party" &&
-        (isIvar(steps[0], "@gold") || isIvar(steps[0], "@items") || isIvar(steps[0], "@weapons") || isIvar(steps[0], "@armors")))
-        return {ChangePlace::Page::Party, 0};
+        return {ChangePlace::Page::Variable, steps[1].index, std::nullopt};
+    if (root == "Game_Party" && isIvar(steps[0], "@gold"))
+        return {ChangePlace::Page::Party, 0, std::nullopt};
+    if (root == "Game_Party") {
+        const std::pair<std::string_view, InventoryKind> inventories[] = {
+            {"@items", InventoryKind::Items}, {"@weapons", InventoryKind::Weapons}, {"@armors", InventoryKind::Armors}};
+        for (const auto& [name, kind] : inventories) {
+            if (!isIvar(steps[0], name))
+                continue;
+            // a pair of the hash names its item; the hash as a whole names none
+            const bool pair = steps.size() == 2 && steps[1].kind == PathStep::Kind::Key &&
+                              steps[1].key.kind == PathLiteral::Kind::Integer;
+            return {ChangePlace::Page::Party, pair ? steps[1].key.integer : 0, kind};
+        }
+    }
     // an actor's field, not the actor as a whole (which may be added or removed)
     if (root == "Game_Actors" && steps.size() >= 3 && isIvar(steps[0], "@data") && isIndex(steps[1]))
-        return {ChangePlace::Page::Player, steps[1].index};
+        return {ChangePlace::Page::Player, steps[1].index, std::nullopt};
     return {};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "InventoryEditor.h"
 #include "SaveComparison.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quarlo {
@@ -23,7 +25,9 @@ std::string changeName(const ValueChange& change, const Settings& settings);
 struct ChangePlace {
     enum class Page { Switch, Variable, Party, Player, Objects };
     Page page = Page::Objects;
-    int64_t number = 0; // Switch, Variable: the element; Player: the actor's id
+    int64_t number = 0; // Switch, Variable: the element; Player: the actor's id; Party: the item's id
+    // Party: the inventory of an item, weapon or armor; nothing for the gold
+    std::optional<InventoryKind> inventory;
 };
 ChangePlace placeOfChange(const std::string& path);
 

@@ -227,6 +227,8 @@ void CompareWindowTest::choosingARowShowsItsValue_data()
     QTest::newRow("variable by Enter") << "Game_Variables.@data[2]" << true << "VariableSheet" << "VariableList" << 2 << "";
     QTest::newRow("gold") << "Game_Party.@gold" << false << "PartySheet" << "" << 0 << "";
     QTest::newRow("item removed") << "Game_Party.@items{1}" << true << "PartySheet" << "" << 0 << "";
+    // the page opens on the armors: the items are chosen and the item's own line selected
+    QTest::newRow("item changed") << "Game_Party.@items{2}" << false << "PartySheet" << "ItemList" << 1 << "";
     QTest::newRow("second actor's field") << "Game_Actors.@data[2].@hp" << false << "ActorSheet" << "ActorBox" << 1 << "";
     QTest::newRow("self switch") << "Game_SelfSwitches.@data{[3,2,\"B\"]}" << false << "ObjectSheet" << "" << 0
                                  << "Game_SelfSwitches.@data{[3,2,\"B\"]}";
@@ -268,6 +270,8 @@ void CompareWindowTest::choosingARowShowsItsValue()
         QCOMPARE(child<QComboBox>(f.w, "ActorBox")->currentIndex(), row);
     else if (!list.isEmpty())
         QCOMPARE(child<ReportView>(f.w, list.toLatin1().constData())->selectedRow(), row);
+    if (list == QStringLiteral("ItemList"))
+        QCOMPARE(child<ReportView>(f.w, "ItemList")->textAt(row), index.siblingAtColumn(ChangeModel::NameColumn).data().toString());
     if (page == QStringLiteral("ObjectSheet"))
         QCOMPARE(child<KeyEdit>(f.w, "ObjPathEdit")->text(), shownPath);
     if (page == QStringLiteral("ObjectSheet") && shownPath != path)

@@ -251,11 +251,12 @@ void LayoutTest::pagesShowEverythingWhole()
     QVERIFY(grown.width() > before.width() && grown.height() > before.height());
     // each statistic's value stays beside its caption in the grown list
     win.showPage(1);
-    auto* statistics = child<ReportList>(&w, "ActorList");
+    auto* statistics = child<ReportView>(&w, "ActorList");
     int caption = 0;
-    for (int r = 0; r < statistics->topLevelItemCount(); ++r)
-        caption = std::max(caption, statistics->fontMetrics().horizontalAdvance(statistics->topLevelItem(r)->text(0)));
-    const QRect value = statistics->visualItemRect(statistics->topLevelItem(0)).intersected(
+    for (int r = 0; r < statistics->rowCount(); ++r)
+        caption = std::max(caption, statistics->fontMetrics().horizontalAdvance(statistics->textAt(r, 0)));
+    const QRect firstRow = statistics->visualRect(statistics->model()->index(0, 0)).united(statistics->visualRect(statistics->model()->index(0, 1)));
+    const QRect value = firstRow.intersected(
         QRect(statistics->header()->sectionViewportPosition(1), 0, statistics->header()->sectionSize(1), statistics->height()));
     QVERIFY2(value.right() - caption <= statistics->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) +
                                             4 * statistics->fontMetrics().height(),
@@ -304,7 +305,7 @@ void LayoutTest::snapshotWindowShowsItsWholeTitle()
     child<QAction>(&w, "MnSnapChange")->trigger();
     auto* snapshot = child<SnapshotWindow>(&w, "SnapWindow");
     QVERIFY(snapshot->isVisible());
-    QCOMPARE(snapshot->changeList()->topLevelItemCount(), 1);
+    QCOMPARE(snapshot->changeList()->rowCount(), 1);
     shot(snapshot, row + QStringLiteral("-snapshot"));
     QVERIFY2(faultsOf(snapshot).isEmpty(), qPrintable(faultsOf(snapshot).join(QStringLiteral("; "))));
     // its whole title fits beside the title bar's icon and close button, and it has one size,

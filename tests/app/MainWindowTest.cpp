@@ -258,14 +258,14 @@ void MainWindowTest::noFileState()
     QVERIFY(child<QAction>(&w, "MnHideUnnamed")->isEnabled());
     QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 0);
     PartyPage* p = child<PartyPage>(&w, "PartySheet");
-    const QList<QWidget*> controls{child<QComboBox>(p, "SelectBox"), child<KeyEdit>(p, "GoldEdit"), child<QPushButton>(p, "GoldSet"), child<ReportList>(p, "ItemList"), child<QComboBox>(p, "ItemBox"),
-                                                       child<QPushButton>(p, "AddItem"), child<QPushButton>(p, "SetItem"), child<ReportList>(&w, "ActorList"),
+    const QList<QWidget*> controls{child<QComboBox>(p, "SelectBox"), child<KeyEdit>(p, "GoldEdit"), child<QPushButton>(p, "GoldSet"), child<ReportView>(p, "ItemList"), child<QComboBox>(p, "ItemBox"),
+                                                       child<QPushButton>(p, "AddItem"), child<QPushButton>(p, "SetItem"), child<ReportView>(&w, "ActorList"),
                                                        child<QComboBox>(&w, "BoxWeapon"), child<QPushButton>(&w, "SwGoto"),
                                                        child<KeyEdit>(&w, "GotoEdit")};
     for (QWidget* c : controls)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItemCount(), 10);
-    QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(9)->text(0), QStringLiteral("Intelligence Plus"));
+    QCOMPARE(child<ReportView>(&w, "ActorList")->rowCount(), 10);
+    QCOMPARE(child<ReportView>(&w, "ActorList")->textAt(9, 0), QStringLiteral("Intelligence Plus"));
     QCOMPARE(child<QComboBox>(&w, "BoxArmor1")->count(), 10);
     // the designed size, with the status bar below it, is the default; the smallest is what
     // the layouts need, here no more than that
@@ -288,8 +288,8 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QVERIFY(child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
     PartyPage* p = child<PartyPage>(&w, "PartySheet");
     QCOMPARE(child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
-    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), 3);
-    QVERIFY(child<ReportList>(p, "ItemList")->isEnabled());
+    QCOMPARE(child<ReportView>(p, "ItemList")->rowCount(), 3);
+    QVERIFY(child<ReportView>(p, "ItemList")->isEnabled());
     QCOMPARE(w.openSaveDialog().initialDir, QFileInfo(path).absolutePath());
 
     // an edit, then F5 and Discard: the file is read again and the edit is gone
@@ -298,7 +298,7 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 4321);
     child<KeyEdit>(&w, "FindEdit")->setText(QStringLiteral("door"));
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_F5);
+    QTest::keyClick(child<ReportView>(p, "ItemList"), Qt::Key_F5);
     QCOMPARE(win.host.saveQuestions.size(), 1);
     QCOMPARE(w.document().readFixnum(w.document().position(PosGold)), 100);
     QCOMPARE(child<KeyEdit>(p, "GoldEdit")->text(), QStringLiteral("100"));
@@ -310,7 +310,7 @@ void MainWindowTest::openShowsTheSaveAndReloadDropsEdits()
     QCOMPARE(w.windowTitle(), w.titleBase());
     QVERIFY(w.openSaveDialog().fileName.isEmpty());
     QVERIFY(!child<QMenu>(&w, "MnSystem")->menuAction()->isVisible());
-    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), 0);
+    QCOMPARE(child<ReportView>(p, "ItemList")->rowCount(), 0);
     QTest::keyClick(p, Qt::Key_F5); // no save open: nothing
     QVERIFY(!w.document().loaded());
 }
@@ -331,7 +331,7 @@ void MainWindowTest::pendingStatisticsAreNotLostUnasked()
     MainWindow& w = win.w;
     win.open(path);
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
-    child<ReportList>(&w, "ActorList")->selectRow(2);
+    child<ReportView>(&w, "ActorList")->selectRow(2);
     child<QSlider>(&w, "AdjustBar")->setValue(700);
     QVERIFY(child<QPushButton>(&w, "Change")->isEnabled());
 
@@ -416,14 +416,14 @@ void MainWindowTest::listsThatStopAndWarningsAreShown()
     QVERIFY(itemsEnd->isVisible());
     QCOMPARE(itemsEnd->text(), QStringLiteral("The list stops at pair 2 of 2: its amount is nil, not a whole number."));
     // the note takes room from the list, not from what lies below it
-    QTRY_VERIFY(child<ReportList>(&w, "ItemList")->geometry().bottom() < itemsEnd->geometry().top());
+    QTRY_VERIFY(child<ReportView>(&w, "ItemList")->geometry().bottom() < itemsEnd->geometry().top());
     child<QComboBox>(&w, "SelectBox")->setCurrentIndex(1);
     QVERIFY(!itemsEnd->isVisible());
     pages->setCurrentIndex(1);
     auto* skillsEnd = child<QLabel>(&w, "SkillsEnd");
     QVERIFY(skillsEnd->isVisible());
     QCOMPARE(skillsEnd->text(), QStringLiteral("The list stops at skill 2 of 2: it is nil, not a whole number."));
-    QTRY_VERIFY(child<ReportList>(&w, "SkillList")->geometry().bottom() < skillsEnd->geometry().top());
+    QTRY_VERIFY(child<ReportView>(&w, "SkillList")->geometry().bottom() < skillsEnd->geometry().top());
     QVERIFY(skillsEnd->geometry().bottom() < child<QComboBox>(&w, "SkillBox")->geometry().top());
 }
 
@@ -457,7 +457,7 @@ void MainWindowTest::anotherLayoutOpensWithThePagesDisabled()
         QVERIFY2(!pages->widget(page)->isEnabled(), qPrintable(pages->widget(page)->objectName()));
     }
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
-    QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItemCount(), 0);
+    QCOMPARE(child<ReportView>(&w, "ItemList")->rowCount(), 0);
     QVERIFY(!child<KeyEdit>(&w, "GoldEdit")->isEnabled());
     QVERIFY(!w.document().modified());
 
@@ -484,7 +484,7 @@ void MainWindowTest::rejectedOpenLeavesNoFileOpen()
     QVERIFY(!win.w.document().loaded());
     QCOMPARE(win.w.windowTitle(), win.w.titleBase());
     QVERIFY(!child<QAction>(&win.w, "MnSave")->isEnabled());
-    QCOMPARE(child<ReportList>(&win.w, "ItemList")->topLevelItemCount(), 0);
+    QCOMPARE(child<ReportView>(&win.w, "ItemList")->rowCount(), 0);
 
     // cancelling the dialog leaves an open save as it was
     win.open(good);
@@ -558,7 +558,7 @@ void MainWindowTest::saveAsMovesTheWindowToTheCopy()
     child<KeyEdit>(&win.w, "GoldEdit")->setText(QStringLiteral("66"));
     child<QPushButton>(&win.w, "GoldSet")->click();
     child<QAction>(&win.w, "MnSave")->trigger();
-    QTest::keyClick(child<ReportList>(&win.w, "ItemList"), Qt::Key_F5);
+    QTest::keyClick(child<ReportView>(&win.w, "ItemList"), Qt::Key_F5);
     QCOMPARE(child<KeyEdit>(&win.w, "GoldEdit")->text(), QStringLiteral("66"));
     QCOMPARE(readFile(path.toStdString()), readFile(fixturePath("xp_basic.rxdata")));
     QVERIFY(QFileInfo::exists(QString::fromStdString(dir.file("copy.rxbak").string())));
@@ -605,7 +605,7 @@ void MainWindowTest::unsavedEditsAreAskedAbout()
         win.host.answers << other;
         child<QAction>(&w, "MnOpen")->trigger();
     } else if (way == QStringLiteral("reload")) {
-        QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_F5);
+        QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_F5);
     } else if (way == QStringLiteral("drop")) {
         w.openFromOutside(other);
     } else {
@@ -804,7 +804,7 @@ void MainWindowTest::undoAndRedoAcrossPages()
     child<QAction>(&w, "MnSysReset")->trigger();                             // 4: the save counter
     QVERIFY(w.isWindowModified());
 
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
     child<QAction>(&w, "MnUndo")->trigger(); // the counter and the switch are back
     QVERIFY(child<QAction>(&w, "MnRedo")->isEnabled());
     QVERIFY(child<QAction>(&w, "MnSysReset")->isVisible()); // the menu shows the counter again
@@ -817,9 +817,9 @@ void MainWindowTest::undoAndRedoAcrossPages()
     QCOMPARE(diff.added, (std::vector<std::string>{"dump[2].@menu_disabled = true", "dump[8].@gold = 70000"}));
 
     // redo and undo around the saved state: the mark follows
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(w.isWindowModified());
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!w.isWindowModified());
     child<QAction>(&w, "MnUndo")->trigger();
     child<QAction>(&w, "MnUndo")->trigger();
@@ -844,15 +844,15 @@ void MainWindowTest::statusBarAnswersEveryCommand()
                            .arg(number(QFileInfo(path).size())));
     QCOMPARE(child<QLabel>(&w, "StatusFile")->text(), QStringLiteral("RPGXP, %1 bytes").arg(number(QFileInfo(path).size())));
     child<QComboBox>(&w, "SelectBox")->setCurrentIndex(2);
-    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(child<ReportList>(&w, "ItemList")->topLevelItemCount()));
+    QCOMPARE(status(), QStringLiteral("Items: %1 in the list.").arg(child<ReportView>(&w, "ItemList")->rowCount()));
     child<KeyEdit>(&w, "GoldEdit")->setText(QStringLiteral("50000"));
     child<QPushButton>(&w, "GoldSet")->click();
     QCOMPARE(status(), QStringLiteral("Gold set to %1.").arg(number(50000)));
     const QString offered = child<QComboBox>(&w, "ItemBox")->currentText();
     child<QPushButton>(&w, "AddItem")->click();
     QCOMPARE(status(), QStringLiteral("Added 1 \u00d7 %1.").arg(offered));
-    child<ReportList>(&w, "ItemList")->selectRow(0);
-    const QString item = child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0);
+    child<ReportView>(&w, "ItemList")->selectRow(0);
+    const QString item = child<ReportView>(&w, "ItemList")->textAt(0, 0);
     child<KeyEdit>(&w, "SetNum")->setText(QStringLiteral("9"));
     child<QPushButton>(&w, "SetItem")->click();
     QCOMPARE(status(), QStringLiteral("%1 set to 9.").arg(item));
@@ -1040,7 +1040,7 @@ void MainWindowTest::shortcutGuards()
     QVERIFY(w.isVisible());
 
     // elsewhere the menu keys act, the Linux ones too
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(win.host.asked.size(), 2);
     QVERIFY(win.host.asked.last().save);
     QTest::keyClick(gold, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -1049,7 +1049,7 @@ void MainWindowTest::shortcutGuards()
     QTest::keyClick(gold, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(!w.document().loaded());
     win.open(path);
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!w.document().loaded());
     // the menus show the Linux keys
     QCOMPARE(child<QAction>(&w, "MnClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -1071,7 +1071,7 @@ void MainWindowTest::shortcutGuards()
     w.setUiEnabled(true);
     QVERIFY(win.host.errors.isEmpty());
     win.host.saveAnswers << SaveChoice::Discard;
-    QTest::keyClick(child<ReportList>(&w, "ItemList"), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(child<ReportView>(&w, "ItemList"), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w.isVisible());
 }
 
@@ -1147,7 +1147,7 @@ void MainWindowTest::namesFromGameFolder()
     for (const nlohmann::json& entry : truth["items"]) {
         if (entry[0].get<int64_t>() != firstId || !entry[1].is_string())
             continue;
-        QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0),
+        QCOMPARE(child<ReportView>(&w, "ItemList")->textAt(0, 0),
                  QString::fromStdString(entry[1].get<std::string>()).trimmed());
         compared = true;
     }
@@ -1171,7 +1171,7 @@ void MainWindowTest::settingsLoadAndReload()
     win.host.answers << QString::fromStdString(ini.string());
     QTest::keyClick(child<PartyPage>(&w, "PartySheet"), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quarlo - Test Game / xp_basic.rxdata[*]"));
-    QCOMPARE(child<ReportList>(&w, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("Herb"));
+    QCOMPARE(child<ReportView>(&w, "ItemList")->textAt(0, 0), QStringLiteral("Herb"));
     QCOMPARE(child<QComboBox>(&w, "BoxWeapon")->count(), 1);
 
     // Ctrl+F5 reads the file again
@@ -2059,14 +2059,14 @@ void MainWindowTest::typedStatisticIsAnUnsavedEdit()
     MainWindow& w = win.w;
     win.open(path);
     child<QTabWidget>(&w, "SelectPage")->setCurrentIndex(1);
-    child<ReportList>(&w, "ActorList")->selectRow(2);
+    child<ReportView>(&w, "ActorList")->selectRow(2);
     auto* edit = child<QSpinBox>(&w, "AdjustEdit");
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("650"));
     if (then == QStringLiteral("enter")) {
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(2)->text(1), QStringLiteral("650"));
+        QCOMPARE(child<ReportView>(&w, "ActorList")->textAt(2, 1), QStringLiteral("650"));
         QVERIFY(w.isWindowModified());
         return;
     }
@@ -2086,7 +2086,7 @@ void MainWindowTest::typedStatisticIsAnUnsavedEdit()
     if (stay) {
         // the page stays, with the value shown and counted as an edit
         QCOMPARE(child<QTabWidget>(&w, "SelectPage")->currentIndex(), 1);
-        QCOMPARE(child<ReportList>(&w, "ActorList")->topLevelItem(2)->text(1), QStringLiteral("650"));
+        QCOMPARE(child<ReportView>(&w, "ActorList")->textAt(2, 1), QStringLiteral("650"));
         QVERIFY(w.isWindowModified());
         QVERIFY(!w.document().modified());
         return;

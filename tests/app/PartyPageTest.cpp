@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,15 +41,15 @@ struct PartyWindow : WindowFixture {
     QStringList captions() const
     {
         QStringList out;
-        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
-            out << child<ReportList>(p, "ItemList")->topLevelItem(i)->text(0);
+        for (int i = 0; i < child<ReportView>(p, "ItemList")->rowCount(); ++i)
+            out << child<ReportView>(p, "ItemList")->textAt(i, 0);
         return out;
     }
     QStringList amounts() const
     {
         QStringList out;
-        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i)
-            out << child<ReportList>(p, "ItemList")->topLevelItem(i)->text(1);
+        for (int i = 0; i < child<ReportView>(p, "ItemList")->rowCount(); ++i)
+            out << child<ReportView>(p, "ItemList")->textAt(i, 1);
         return out;
     }
     QStringList offer() const
@@ -63,12 +64,11 @@ struct PartyWindow : WindowFixture {
     {
         SaveDocument& doc = w->document();
         const auto& rows = p->editor().rows();
-        QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), static_cast<int>(rows.size()));
-        for (int i = 0; i < child<ReportList>(p, "ItemList")->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = child<ReportList>(p, "ItemList")->topLevelItem(i);
+        QCOMPARE(child<ReportView>(p, "ItemList")->rowCount(), static_cast<int>(rows.size()));
+        for (int i = 0; i < child<ReportView>(p, "ItemList")->rowCount(); ++i) {
             const InventoryRow& row = rows[static_cast<size_t>(i)];
             QCOMPARE(doc.readFixnum(row.keyPos), row.id);
-            QCOMPARE(doc.readFixnum(row.valuePos), item->text(1).toLongLong());
+            QCOMPARE(doc.readFixnum(row.valuePos), child<ReportView>(p, "ItemList")->textAt(i, 1).toLongLong());
         }
     }
     void chooseKind(int kind) { child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind); }
@@ -100,6 +100,7 @@ private slots:
     void typedAmountThenEnterSetsTheItem();
     void tabFollowsThePage();
     void pageKeysDuringAFillFillThePage();
+    void fillsLetNoEventsRun();
 };
 
 void PartyPageTest::fillShowsRowsAndTheOffer()
@@ -113,7 +114,7 @@ void PartyPageTest::fillShowsRowsAndTheOffer()
     QCOMPARE(child<KeyEdit>(win.p, "GoldEdit")->text(), QStringLiteral("100"));
     QCOMPARE(win.captions(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
     QCOMPARE(child<QLabel>(win.p, "CountLabel")->text(), QStringLiteral("2"));
-    QVERIFY(child<ReportList>(win.p, "ItemList")->currentItem() == child<ReportList>(win.p, "ItemList")->topLevelItem(0));
+    QVERIFY(child<ReportView>(win.p, "ItemList")->currentIndex().row() == 0);
     QCOMPARE(child<QLabel>(win.p, "ItemText")->text(), QStringLiteral("Cloth Cap"));
     QVERIFY(!child<QPushButton>(win.p, "SetItem")->isEnabled());
     QVERIFY(child<QPushButton>(win.p, "SetMM")->isEnabled());
@@ -156,7 +157,7 @@ void PartyPageTest::addToAnEmptyHash()
     save.armors = {};
     PartyWindow win(save);
     SaveDocument& doc = win.w->document();
-    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 0);
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->rowCount(), 0);
     QVERIFY(child<QLabel>(win.p, "CountLabel")->text().isEmpty());
     QCOMPARE(win.offer(), (QStringList{QStringLiteral("Cloth Cap"), QStringLiteral("Leather Helmet")}));
     const int32_t weapons = doc.position(PosWeapons);
@@ -185,9 +186,9 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     save.size = 12000;
     PartyWindow win(save);
     win.chooseKind(2);
-    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 122);
-    child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1);
-    child<ReportList>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->rowCount(), 122);
+    child<ReportView>(win.p, "ItemList")->header()->sectionClicked(1);
+    child<ReportView>(win.p, "ItemList")->header()->sectionClicked(1); // amounts descending
     QStringList before = win.amounts();
     win.addByName(QStringLiteral("Ether"), 99);
     QCOMPARE(win.w->document().readFixnum(win.w->document().position(PosItems)), 123);
@@ -201,7 +202,7 @@ void PartyPageTest::addKeepsTheSortAndPositions()
     // another kind forgets the sort: rows come back in file order
     win.chooseKind(0);
     win.chooseKind(2);
-    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItem(0)->text(0), QStringLiteral("??? - #201"));
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->textAt(0, 0), QStringLiteral("??? - #201"));
 }
 
 void PartyPageTest::setItemAndItsKeys()
@@ -225,21 +226,21 @@ void PartyPageTest::setItemAndItsKeys()
     QCOMPARE(doc.readFixnum(doc.position(PosItems)), 3);
 
     // above 99 counts as 99: Shift + keypad plus writes nothing
-    child<ReportList>(p, "ItemList")->selectRow(1);
+    child<ReportView>(p, "ItemList")->selectRow(1);
     const auto bytes = std::vector<uint8_t>(doc.image().bytes().begin(), doc.image().bytes().end());
-    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportView>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(std::vector<uint8_t>(doc.image().bytes().begin(), doc.image().bytes().end()), bytes);
     QCOMPARE(win.amounts().at(1), QStringLiteral("300"));
-    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportView>(p, "ItemList"), Qt::Key_Minus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(1), QStringLiteral("0"));
 
     // on a freshly selected row, with Set Item still disabled, Shift + keypad plus sets 99
-    child<ReportList>(p, "ItemList")->selectRow(2);
+    child<ReportView>(p, "ItemList")->selectRow(2);
     QVERIFY(!child<QPushButton>(p, "SetItem")->isEnabled());
-    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportView>(p, "ItemList"), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     // Ctrl + keypad plus does nothing
-    QTest::keyClick(child<ReportList>(p, "ItemList"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(child<ReportView>(p, "ItemList"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(win.amounts().at(2), QStringLiteral("99"));
     win.checkPositions();
 
@@ -255,7 +256,7 @@ void PartyPageTest::shiftDeleteTracesPositions()
 {
     PartyWindow win;
     win.chooseKind(2);
-    child<ReportList>(win.p, "ItemList")->selectRow(1);
+    child<ReportView>(win.p, "ItemList")->selectRow(1);
     const InventoryRow row = win.p->editor().rows()[1];
 
     // the trace goes to standard error: catch it in a file for the length of the key
@@ -265,7 +266,7 @@ void PartyPageTest::shiftDeleteTracesPositions()
     const int saved = ::dup(2);
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 2);
-    QTest::keyClick(child<ReportList>(win.p, "ItemList"), Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(child<ReportView>(win.p, "ItemList"), Qt::Key_Delete, Qt::ShiftModifier);
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(fd);
@@ -276,7 +277,7 @@ void PartyPageTest::shiftDeleteTracesPositions()
                                   .split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{QString::fromStdString(formatTraceSigned(row.keyPos)),
                                  QString::fromStdString(formatTraceUnsigned(row.valuePos))}));
-    QCOMPARE(child<ReportList>(win.p, "ItemList")->topLevelItemCount(), 3);
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->rowCount(), 3);
 }
 
 void PartyPageTest::digitFilter_data()
@@ -354,7 +355,7 @@ void PartyPageTest::editsSurviveRuby()
     child<QPushButton>(p, "GoldSet")->click();
     for (int kind = 0; kind < 3; ++kind) {
         child<QComboBox>(p, "SelectBox")->setCurrentIndex(kind);
-        child<ReportList>(p, "ItemList")->selectRow(0);
+        child<ReportView>(p, "ItemList")->selectRow(0);
         child<UpDown>(p, "SetUD")->setPosition(42);
         child<QPushButton>(p, "SetItem")->click();
         child<QComboBox>(p, "ItemBox")->setCurrentIndex(0);
@@ -404,14 +405,14 @@ void PartyPageTest::typedAmountThenEnterSetsTheItem()
     win.checkPositions();
 
     // Enter in the add amount box adds the chosen entry with that amount
-    const int rows = child<ReportList>(p, "ItemList")->topLevelItemCount();
+    const int rows = child<ReportView>(p, "ItemList")->rowCount();
     const QString offered = child<QComboBox>(p, "ItemBox")->currentText();
     QVERIFY(child<QPushButton>(p, "AddItem")->isEnabled());
     child<KeyEdit>(p, "AddNum")->setFocus();
     child<KeyEdit>(p, "AddNum")->selectAll();
     QTest::keyClicks(child<KeyEdit>(p, "AddNum"), QStringLiteral("7"));
     QTest::keyClick(child<KeyEdit>(p, "AddNum"), Qt::Key_Return);
-    QCOMPARE(child<ReportList>(p, "ItemList")->topLevelItemCount(), rows + 1);
+    QCOMPARE(child<ReportView>(p, "ItemList")->rowCount(), rows + 1);
     QVERIFY(win.captions().contains(offered));
     QCOMPARE(win.amounts().at(win.captions().indexOf(offered)), QStringLiteral("7"));
     win.checkPositions();
@@ -443,12 +444,39 @@ void PartyPageTest::pageKeysDuringAFillFillThePage()
     save.size = 40000;
     PartyWindow win(save);
     QVERIFY(child<QLabel>(win.w, "NameLabel")->text().isEmpty());
-    QTest::qWait(30); // the fill lets events run at once
+    QTest::qWait(30); // a fill that let events run would do so at once
     QCoreApplication::postEvent(win.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
     win.chooseKind(2);
     QTRY_COMPARE(child<QTabWidget>(win.w, "SelectPage")->currentIndex(), 1);
     QCOMPARE(child<QLabel>(win.w, "NameLabel")->text(), QStringLiteral("Alex \"001-Fighter01\""));
     QVERIFY(!win.w->uiLocked());
+}
+
+// A fill is one reset of each list: nothing else of the window runs in the middle of it.
+void PartyPageTest::fillsLetNoEventsRun()
+{
+    MiniSaveOptions save;
+    save.items.clear();
+    for (int64_t id = 1; id <= 300; ++id)
+        save.items.push_back({id, 1});
+    save.skills.clear();
+    for (int64_t id = 1; id <= 300; ++id)
+        save.skills.push_back(id);
+    save.size = 20000;
+    PartyWindow win(save);
+    win.chooseKind(2);
+    auto* player = child<PlayerPage>(win.w, "ActorSheet");
+    const std::function<void()> fills[] = {[&] { win.p->fill(); }, [&] { player->fill(); }};
+    for (const auto& fill : fills) {
+        QTest::qWait(30); // long enough since the last fill for one that lets events run
+        bool ran = false;
+        QTimer::singleShot(0, win.w.get(), [&ran] { ran = true; });
+        fill();
+        QVERIFY(!ran);
+        QTRY_VERIFY(ran);
+    }
+    QCOMPARE(child<ReportView>(win.p, "ItemList")->rowCount(), 300);
+    QCOMPARE(child<ReportView>(win.w, "SkillList")->rowCount(), 300);
 }
 
 QTEST_MAIN(PartyPageTest)

@@ -43,7 +43,7 @@ struct PlayerWindow : WindowFixture {
         openSave(bytes);
         p = child<PlayerPage>(w, "ActorSheet");
     }
-    QString value(int row) const { return child<ReportList>(p, "ActorList")->topLevelItem(row)->text(1); }
+    QString value(int row) const { return child<ReportView>(p, "ActorList")->textAt(row, 1); }
     int64_t stored(int row) { return w->document().storedFixnum(w->document().position(statIndexField(row))).value_or(-999); }
     std::vector<uint8_t> bytes() { return {w->document().image().bytes().begin(), w->document().image().bytes().end()}; }
     // An arrow key event with the time the window system gave it.
@@ -97,19 +97,19 @@ void PlayerPageTest::fillShowsTheActor()
     QCOMPARE(child<QComboBox>(p, "BoxWeapon")->currentText(), QStringLiteral("Wooden Staff"));
     QCOMPARE(child<QComboBox>(p, "BoxArmor1")->currentText(), QString());
     QCOMPARE(child<QComboBox>(p, "BoxArmor2")->currentText(), QStringLiteral("Leather Helmet"));
-    QCOMPARE(child<ReportList>(p, "ActorList")->topLevelItem(6)->text(0), QStringLiteral("Strength Plus"));
+    QCOMPARE(child<ReportView>(p, "ActorList")->textAt(6, 0), QStringLiteral("Strength Plus"));
     QCOMPARE(win.value(2), QStringLiteral("500"));
-    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
+    QCOMPARE(child<ReportView>(p, "SkillList")->rowCount(), 1);
     QCOMPARE(child<QComboBox>(p, "SkillBox")->count(), 2);
     QVERIFY(child<QPushButton>(p, "SkillAdd")->isEnabled());
     QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
 
     // selecting Level sets its range but leaves the bar disabled
-    child<ReportList>(p, "ActorList")->selectRow(0);
+    child<ReportView>(p, "ActorList")->selectRow(0);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->minimum(), 1);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 4);
     QVERIFY(!child<QSlider>(p, "AdjustBar")->isEnabled());
-    child<ReportList>(p, "ActorList")->selectRow(6);
+    child<ReportView>(p, "ActorList")->selectRow(6);
     QVERIFY(child<QSlider>(p, "AdjustBar")->isEnabled());
     QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 999);
 }
@@ -118,7 +118,7 @@ void PlayerPageTest::experienceMovesTheLevelAndChangeWrites()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    child<ReportList>(p, "ActorList")->selectRow(1);
+    child<ReportView>(p, "ActorList")->selectRow(1);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->minimum(), 0);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 120);
     child<QSlider>(p, "AdjustBar")->setValue(120);
@@ -131,7 +131,7 @@ void PlayerPageTest::experienceMovesTheLevelAndChangeWrites()
     QVERIFY(!child<QPushButton>(p, "Discard")->isEnabled());
 
     child<QSlider>(p, "AdjustBar")->setValue(25);
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     child<QSlider>(p, "AdjustBar")->setValue(700);
     child<QPushButton>(p, "Discard")->click();
     QCOMPARE(win.value(2), QStringLiteral("500"));
@@ -139,7 +139,7 @@ void PlayerPageTest::experienceMovesTheLevelAndChangeWrites()
     QCOMPARE(win.stored(2), 500);
 
     child<QSlider>(p, "AdjustBar")->setValue(701);
-    child<ReportList>(p, "ActorList")->selectRow(1);
+    child<ReportView>(p, "ActorList")->selectRow(1);
     child<QSlider>(p, "AdjustBar")->setValue(25);
     child<QPushButton>(p, "Change")->click();
     QCOMPARE(win.stored(0), 2);
@@ -158,11 +158,11 @@ void PlayerPageTest::storedValuesOutsideTheRange()
     PlayerPage* p = win.p;
     QCOMPARE(win.value(2), QStringLiteral("0"));
     // a stored Health of 0 meets the minimum of 1 when its row is selected
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     QCOMPARE(win.value(2), QStringLiteral("1"));
     QVERIFY(child<QPushButton>(p, "Change")->isEnabled());
     // a stored Mana above 9999 raises the maximum
-    child<ReportList>(p, "ActorList")->selectRow(3);
+    child<ReportView>(p, "ActorList")->selectRow(3);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->maximum(), 12000);
     QCOMPARE(child<QSlider>(p, "AdjustBar")->value(), 12000);
 }
@@ -193,8 +193,8 @@ void PlayerPageTest::addSkill()
     const int32_t gold = doc.position(PosGold);
     child<QComboBox>(p, "SkillBox")->setCurrentIndex(1);
     child<QPushButton>(p, "SkillAdd")->click();
-    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItemCount(), 1);
-    QCOMPARE(child<ReportList>(p, "SkillList")->topLevelItem(0)->text(0), QStringLiteral("Ice"));
+    QCOMPARE(child<ReportView>(p, "SkillList")->rowCount(), 1);
+    QCOMPARE(child<ReportView>(p, "SkillList")->textAt(0, 0), QStringLiteral("Ice"));
     QCOMPARE(doc.readFixnum(doc.position(PosSkills)), 1);
     QCOMPARE(doc.position(PosGold), gold + 4);
     QCOMPARE(child<QComboBox>(p, "SkillBox")->currentText(), QStringLiteral("Rain Dance"));
@@ -214,7 +214,7 @@ void PlayerPageTest::holdingAnArrowSpeedsUp()
     PlayerWindow win;
     PlayerPage* p = win.p;
     MainWindow& w = *win.w;
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     child<QSlider>(p, "AdjustBar")->setFocus();
     win.arrow(QEvent::KeyPress, 1000);
     QVERIFY(child<QTimer>(&w, "RepeatTimer")->isActive());
@@ -247,7 +247,7 @@ void PlayerPageTest::noExperienceTableWritesNothing()
     PlayerPage* p = win.p;
     const auto before = win.bytes();
     for (int row : {1, 0, 1}) {
-        child<ReportList>(p, "ActorList")->selectRow(row);
+        child<ReportView>(p, "ActorList")->selectRow(row);
         QVERIFY(!child<QSlider>(p, "AdjustBar")->isEnabled());
         QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
     }
@@ -339,7 +339,7 @@ void PlayerPageTest::negativeStatisticsShowAsStored()
     QCOMPARE(win.value(3), QStringLiteral("-5"));
     QVERIFY(!child<QPushButton>(p, "Change")->isEnabled());
     // the bar cannot go below 0: selecting the row makes 0 pending, which differs from -5
-    child<ReportList>(p, "ActorList")->selectRow(3);
+    child<ReportView>(p, "ActorList")->selectRow(3);
     QCOMPARE(win.value(3), QStringLiteral("0"));
     QVERIFY(child<QPushButton>(p, "Change")->isEnabled());
     child<QPushButton>(p, "Change")->click();
@@ -351,7 +351,7 @@ void PlayerPageTest::discardAndLeavingThePageResetTheBar()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     child<QSlider>(p, "AdjustBar")->setFocus();
     child<QSlider>(p, "AdjustBar")->setValue(700);
     child<QPushButton>(p, "Discard")->click();
@@ -377,7 +377,7 @@ void PlayerPageTest::valuesCanBeTyped()
     PlayerWindow win;
     PlayerPage* p = win.p;
     QVERIFY(!child<QSpinBox>(p, "AdjustEdit")->isEnabled());
-    child<ReportList>(p, "ActorList")->selectRow(1);
+    child<ReportView>(p, "ActorList")->selectRow(1);
     QVERIFY(child<QSpinBox>(p, "AdjustEdit")->isEnabled());
     QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->minimum(), child<QSlider>(p, "AdjustBar")->minimum());
     QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->maximum(), child<QSlider>(p, "AdjustBar")->maximum());
@@ -393,7 +393,7 @@ void PlayerPageTest::valuesCanBeTyped()
     QCOMPARE(win.stored(1), 100);
 
     // a value beyond the range is kept inside it
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     QCOMPARE(child<QSpinBox>(p, "AdjustEdit")->maximum(), 9999);
     child<QSpinBox>(p, "AdjustEdit")->selectAll();
     QTest::keyClicks(child<QSpinBox>(p, "AdjustEdit"), QStringLiteral("123456"));
@@ -405,7 +405,7 @@ void PlayerPageTest::tabFollowsThePage()
 {
     PlayerWindow win;
     PlayerPage* p = win.p;
-    child<ReportList>(p, "ActorList")->selectRow(2);
+    child<ReportView>(p, "ActorList")->selectRow(2);
     child<QSlider>(p, "AdjustBar")->setValue(501); // enables Change and Discard
     child<QComboBox>(p, "BoxWeapon")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
@@ -451,7 +451,7 @@ void PlayerPageTest::chosenActorIsTheOneEdited()
         emit box->activated(which);
     };
     auto setHealth = [&](int value) {
-        child<ReportList>(p, "ActorList")->selectRow(2);
+        child<ReportView>(p, "ActorList")->selectRow(2);
         child<QSpinBox>(p, "AdjustEdit")->setValue(value);
         child<QPushButton>(p, "Change")->click();
     };
@@ -463,7 +463,7 @@ void PlayerPageTest::chosenActorIsTheOneEdited()
     choose(2);
     setHealth(1);
     choose(1);
-    QTest::keyClick(child<ReportList>(p, "ActorList"), Qt::Key_Z, Qt::ControlModifier); // Mira's edit
+    QTest::keyClick(child<ReportView>(p, "ActorList"), Qt::Key_Z, Qt::ControlModifier); // Mira's edit
     QCOMPARE(box->currentIndex(), 1);
     QCOMPARE(win.value(2), QStringLiteral("250"));
 

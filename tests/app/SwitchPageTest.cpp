@@ -75,7 +75,7 @@ using KeyEvents = QList<std::tuple<QEvent::Type, bool, ulong>>;
 
 QString line(const MainWindow& w, int i)
 {
-    return child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItem(i)->text(0);
+    return child<SnapshotWindow>(&w, "SnapWindow")->changeList()->textAt(i, 0);
 }
 
 std::string switches(size_t n)
@@ -300,10 +300,10 @@ void SwitchPageTest::snapshots()
     child<QAction>(&w, "MnFalse")->trigger();
     QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     QVERIFY(child<SnapshotWindow>(&w, "SnapWindow")->isVisible());
-    ReportList* changes = child<SnapshotWindow>(&w, "SnapWindow")->changeList();
-    QCOMPARE(changes->topLevelItemCount(), 1);
+    ReportView* changes = child<SnapshotWindow>(&w, "SnapWindow")->changeList();
+    QCOMPARE(changes->rowCount(), 1);
     QCOMPARE(line(w, 0), QStringLiteral("#0001 True \u2192 False"));
-    QCOMPARE(changes->topLevelItem(0)->icon(0).cacheKey(), win.image(SwitchValue::True));
+    QCOMPARE(changes->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), win.image(SwitchValue::True));
     child<ReportView>(p, "SwitchList")->selectRow(50);
     changes->selectRow(0);
     QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 1);
@@ -316,7 +316,7 @@ void SwitchPageTest::snapshots()
     QVERIFY(child<QAction>(&w, "MnSnapChange")->isEnabled());
     QTest::keyClick(child<ReportView>(p, "SwitchList"), Qt::Key_F9);
     // the file still holds #0001 as it was when the snapshot was taken
-    QCOMPARE(changes->topLevelItemCount(), 3);
+    QCOMPARE(changes->rowCount(), 3);
     QCOMPARE(line(w, 0), QStringLiteral("#0100 new \u2192 True"));
     QCOMPARE(line(w, 2), QStringLiteral("#0102 new \u2192 None"));
     // the Party page hides the window; coming back does not show it again
@@ -406,7 +406,7 @@ void SwitchPageTest::searchReadsTheFileTheGameSaved()
         QCOMPARE(win.byte(2), 'F'); // the open image as it was
         return;
     }
-    QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->changeList()->topLevelItemCount(), 1);
+    QCOMPARE(child<SnapshotWindow>(&w, "SnapWindow")->changeList()->rowCount(), 1);
     QCOMPARE(line(w, 0), firstLine);
     // the page's inputs survive the reading, as with F5
     QCOMPARE(child<ReportView>(p, "SwitchList")->selectedRow(), 4);

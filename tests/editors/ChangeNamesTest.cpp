@@ -60,17 +60,21 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChangeName, ::testing::ValuesIn(NameCases), [](c
 TEST(PlaceOfChange, ThePageThatShowsAPath)
 {
     using Page = ChangePlace::Page;
+    using Kind = InventoryKind;
     struct Case {
         const char* path;
         Page page;
         int64_t number;
+        std::optional<Kind> inventory = std::nullopt;
     };
     const Case cases[] = {
         {"Game_Switches.@data[12]", Page::Switch, 12},
         {"Game_Variables.@data[0]", Page::Variable, 0},
         {"Game_Party.@gold", Page::Party, 0},
-        {"Game_Party.@items{3}", Page::Party, 0},
-        {"Game_Party.@armors{3}", Page::Party, 0},
+        {"Game_Party.@items{3}", Page::Party, 3, Kind::Items},
+        {"Game_Party.@weapons{40}", Page::Party, 40, Kind::Weapons},
+        {"Game_Party.@armors{3}", Page::Party, 3, Kind::Armors},
+        {"Game_Party.@items", Page::Party, 0, Kind::Items}, // the hash itself: no item of it
         {"Game_Party.@actors[0]", Page::Objects, 0},
         {"Game_Actors.@data[2].@hp", Page::Player, 2},
         {"Game_Actors.@data[2].@skills[1]", Page::Player, 2},
@@ -84,6 +88,7 @@ TEST(PlaceOfChange, ThePageThatShowsAPath)
         const ChangePlace place = placeOfChange(c.path);
         EXPECT_EQ(place.page, c.page) << c.path;
         EXPECT_EQ(place.number, c.number) << c.path;
+        EXPECT_EQ(place.inventory, c.inventory) << c.path;
     }
 }
 
