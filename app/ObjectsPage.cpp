@@ -329,7 +329,7 @@ void ObjectsPage::setValue()
     if (!ref || !value)
         return;
     ObjectTree& tree = model_->tree();
-    const MarshalStructure* walked = tree.tree(ref->dump);
+    const std::optional<PathTarget> walked = tree.writeTarget(*ref);
     if (!walked)
         return;
     const std::string path = pathText(*ref);
@@ -344,7 +344,7 @@ void ObjectsPage::setValue()
     {
         writing_ = true;
         changedWhileWriting_ = false;
-        written = writeValueAt(host_.document(), *walked, ref->node, *value);
+        written = writeValueAt(host_.document(), *walked, *value);
         writing_ = false;
     }
     if (changedWhileWriting_)

@@ -43,19 +43,96 @@ bool containsFolded(std::string_view haystack, std::string_view foldedNeedle)
 
 } // namespace
 
-struct ObjectTree::DumpView {
-    MarshalStructure tree;
-    std::vector<int32_t> parent;     // the node each node lies in, -1 for the root
-    std::vector<int32_t> ordinal;    // its place among that node's children
-    std::vector<int32_t> childCount; // how many children each node has
-    // the row each node is seen in: itself for a row; for a hash key or an instance variable's
-    // name the value's row; for what a wrapper holds or a class name, the row of the value
-    std::vector<int32_t> rowNode;
-    // per container (a wrapper looked through): its rows as (key node, value node); the key is
-    // a name symbol, a hash key, NoKey for an element or DefaultKey for a hash's default
-    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rows;
+namespace {
 
-    const MarshalNode& at(int32_t node) const { return tree.nodes[static_cast<size_t>(node)]; }
+// Every how many children of an opened container the walk notes where one starts: a row is
+// then read by stepping over at most this many of its siblings.
+constexpr int32_t MarkEvery = 32;
+
+bool entersTable(char type)
+{
+    switch (type) {
+    case 'l': case '"': case 'f': case 'c': case 'm': case 'M': case '/':
+    case '[': case '{': case '}': case 'o': case 'S': case 'U': case 'd': case 'u':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The child that holds a row's value, and how many children a row takes, by container type.
+int64_t valueChild(char type, size_t row)
+{
+    const auto r = static_cast<int64_t>(row);
+    switch (type) {
+    case '[': return r;
+    case 'U': return 0;
+    default: return 2 * r + 1;
+    }
+}
+
+// Whether a key of this type byte may read as the literal; a link may read as anything.
+bool keyKindMatches(PathLiteral::Kind kind, char type)
+{
+    switch (kind) {
+    case PathLiteral::Kind::Integer: return type == 'i';
+    case PathLiteral::Kind::String: return type == '"' || type == 'I';
+    case PathLiteral::Kind::Symbol: return type == ':' || type == ';';
+    case PathLiteral::Kind::True: return type == 'T';
+    case PathLiteral::Kind::False: return type == 'F';
+    case PathLiteral::Kind::Nil: return type == '0';
+    case PathLiteral::Kind::Array: return type == '[';
+    case PathLiteral::Kind::Float: return false;
+    }
+    return false;
+}
+
+int64_t firstChild(char type, size_t row)
+{
+    const auto r = static_cast<int64_t>(row);
+    switch (type) {
+    case '[': return r;
+    case 'U': return 0;
+    default: return 2 * r;
+    }
+}
+
+} // namespace
+
+// One value the tree has looked at: a row, or a hash's key.
+struct ObjectTreeEntry {
+    MarshalPlace place;
+    int32_t end = 0;
+    int32_t symbol = -1; // a symbol's own, or an object's class
+    int32_t parent = -1; // the row it is a row of (a key: the hash's row)
+    int32_t row = 0;     // its place among the parent's rows
+    int32_t key = NoKey; // a hash's value: its key's entry, or DefaultKey
+    int32_t name = -1;   // an instance variable's value: the name's symbol
+    int32_t value = -1;  // a key: the value it leads to
+    char type = 0;
+    char parentType = 0; // what the parent's rows are: '[', '{', 'o'...
+    bool complete = false;
+    bool isKey = false;
+};
+
+struct ObjectTree::Listing {
+    MarshalPlace core;
+    char type = 0;
+    bool complete = false;
+    int32_t end = 0;
+    std::vector<MarshalPlace> marks;
+    int64_t children = 0; // children that can be read: the finished ones, and one cut short
+    size_t rows = 0;
+    std::unordered_map<size_t, int32_t> entries; // row -> entry
+    int64_t cursorChild = -1;                    // a child whose place is known, for reading on in order
+    MarshalPlace cursor;
+};
+
+struct ObjectTree::DumpView {
+    MarshalStructure walk; // the root's walk: every symbol of the dump, and whether it has links
+    std::vector<ObjectTreeEntry> entries;
+    std::unordered_map<int32_t, Listing> listings; // by the container's first byte
+    std::optional<MarshalStructure> full;          // a walk keeping every node, when one is needed
 };
 
 ObjectTree::ObjectTree(const SaveDocument& doc) : doc_(doc)
@@ -74,6 +151,19 @@ size_t ObjectTree::dumpCount() const
     return doc_.loaded() ? doc_.dumpCount() : 0;
 }
 
+namespace {
+
+MarshalStructure walkAt(std::span<const uint8_t> bytes, const MarshalStructure& dump, MarshalPlace place, int64_t count,
+                        int keepDepth, int32_t markEvery = 0)
+{
+    MarshalReadOptions options;
+    options.keepDepth = keepDepth;
+    options.markEvery = markEvery;
+    return readMarshalValues(bytes, dump, place, count, options);
+}
+
+} // namespace
+
 ObjectTree::DumpView* ObjectTree::view(size_t dump)
 {
     if (dump >= dumpCount())
@@ -82,109 +172,169 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
         views_.resize(dumpCount());
     std::unique_ptr<DumpView>& slot = views_[dump];
     if (!slot) {
-        std::optional<MarshalStructure> tree = doc_.dumpTree(dump);
-        if (!tree || tree->nodes.empty())
+        const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(dump);
+        if (!extent || extent->second - extent->first < 3)
             return nullptr;
         auto v = std::make_unique<DumpView>();
-        v->tree = std::move(*tree);
-        const auto n = static_cast<int32_t>(v->tree.nodes.size());
-        v->parent.assign(static_cast<size_t>(n), -1);
-        v->ordinal.assign(static_cast<size_t>(n), 0);
-        v->childCount.assign(static_cast<size_t>(n), 0);
-        // pre-order with each subtree's end: the open containers form a stack
-        std::vector<int32_t> open;
-        for (int32_t i = 0; i < n; ++i) {
-            while (!open.empty() && v->at(open.back()).next <= i)
-                open.pop_back();
-            if (!open.empty()) {
-                const int32_t p = open.back();
-                v->parent[static_cast<size_t>(i)] = p;
-                v->ordinal[static_cast<size_t>(i)] = v->childCount[static_cast<size_t>(p)]++;
-            }
-            if (v->at(i).next > i + 1)
-                open.push_back(i);
-        }
-        // parents come before their children, so one pass in order settles every row
-        v->rowNode.assign(static_cast<size_t>(n), 0);
-        std::vector<uint8_t> inName(static_cast<size_t>(n), 0); // a key, a name: no rows inside
-        for (int32_t i = 1; i < n; ++i) {
-            const int32_t p = v->parent[static_cast<size_t>(i)];
-            const int32_t o = v->ordinal[static_cast<size_t>(i)];
-            const int32_t count = v->childCount[static_cast<size_t>(p)];
-            const char t = v->at(p).type;
-            int32_t& row = v->rowNode[static_cast<size_t>(i)];
-            if (inName[static_cast<size_t>(p)]) {
-                inName[static_cast<size_t>(i)] = 1;
-                row = v->rowNode[static_cast<size_t>(p)];
-                continue;
-            }
-            const bool hashKey = (t == '{' || t == '}') && o % 2 == 0 && !(t == '}' && o == count - 1);
-            const bool ivarName = (t == 'o' || t == 'S') && o % 2 == 1;
-            if (hashKey || ivarName) {
-                inName[static_cast<size_t>(i)] = 1;
-                // the value behind it; a damaged dump may end before it
-                row = v->at(i).next < n ? v->at(i).next : v->rowNode[static_cast<size_t>(p)];
-                continue;
-            }
-            const bool rowPlace = t == '[' || t == '{' || t == '}' || ((t == 'o' || t == 'S') && o >= 2) ||
-                                  (t == 'U' && o == 1);
-            if (rowPlace) {
-                row = i;
-            } else {
-                // a class name, what a wrapper holds and its marks: the row of the whole
-                row = v->rowNode[static_cast<size_t>(p)];
-                if (t == 'I' && o >= 1)
-                    inName[static_cast<size_t>(i)] = 1;
-            }
-        }
+        const MarshalPlace rootPlace{extent->first + 2, 0, 0};
+        // one walk of the whole dump: the root, where its children start, every symbol
+        v->walk = walkAt(doc_.image().bytes(), MarshalStructure{}, rootPlace, 1, 0, MarkEvery);
+        if (v->walk.nodes.empty())
+            return nullptr;
+        const MarshalNode& root = v->walk.nodes[0];
+        ObjectTreeEntry e;
+        e.place = rootPlace;
+        e.end = root.end;
+        e.symbol = root.symbol;
+        e.type = root.type;
+        e.complete = root.complete;
+        v->entries.push_back(e);
+        if (!isWrapper(root.type))
+            listingAt(*v, rootPlace, &v->walk);
         slot = std::move(v);
     }
     return slot.get();
 }
 
-const MarshalStructure* ObjectTree::tree(size_t dump)
+MarshalPlace ObjectTree::corePlace(DumpView& v, int32_t entry)
 {
-    DumpView* v = view(dump);
-    return v ? &v->tree : nullptr;
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    MarshalPlace at = v.entries[static_cast<size_t>(entry)].place;
+    for (int hops = 0; hops < MaxMarshalDepth && static_cast<size_t>(at.pos) + 1 < bytes.size(); ++hops) {
+        const char type = static_cast<char>(bytes[static_cast<size_t>(at.pos)]);
+        if (type == 'I') {
+            at.pos += 1; // the wrapped value, before its marks; the wrapper enters nothing
+        } else if (type == 'C' || type == 'e') {
+            // the class or module symbol, then the value
+            const MarshalStructure name = walkAt(bytes, v.walk, MarshalPlace{at.pos + 1, at.symbols, at.objects}, 1, -1);
+            if (name.damage || static_cast<size_t>(name.reached.pos) >= bytes.size())
+                break;
+            at = name.reached;
+        } else {
+            break;
+        }
+    }
+    return at;
 }
 
-const std::vector<std::pair<int32_t, int32_t>>& ObjectTree::rowsOf(DumpView& v, int32_t core)
+ObjectTree::Listing& ObjectTree::listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked)
 {
-    auto found = v.rows.find(core);
-    if (found != v.rows.end())
+    if (auto found = v.listings.find(place.pos); found != v.listings.end())
         return found->second;
-    std::vector<int32_t> children;
-    children.reserve(static_cast<size_t>(v.childCount[static_cast<size_t>(core)]));
-    for (int32_t c = core + 1; c < v.at(core).next; c = v.at(c).next)
-        children.push_back(c);
-    std::vector<std::pair<int32_t, int32_t>> rows;
-    switch (v.at(core).type) {
-    case '[':
-        rows.reserve(children.size());
-        for (const int32_t c : children)
-            rows.emplace_back(NoKey, c);
-        break;
-    case '{':
-    case '}':
-        rows.reserve(children.size() / 2 + 1);
-        for (size_t k = 0; k + 1 < children.size(); k += 2)
-            rows.emplace_back(children[k], children[k + 1]);
-        if (v.at(core).type == '}' && children.size() % 2 == 1)
-            rows.emplace_back(DefaultKey, children.back());
-        break;
-    case 'o':
-    case 'S':
-        for (size_t k = 1; k + 1 < children.size(); k += 2)
-            rows.emplace_back(children[k], children[k + 1]);
-        break;
-    case 'U':
-        if (children.size() == 2)
-            rows.emplace_back(NoKey, children[1]);
-        break;
-    default:
-        break;
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    Listing l;
+    l.core = place;
+    MarshalStructure own;
+    if (!walked) {
+        own = walkAt(bytes, v.walk, place, 1, 0, MarkEvery);
+        walked = &own;
     }
-    return v.rows.emplace(core, std::move(rows)).first->second;
+    if (!walked->nodes.empty()) {
+        l.type = walked->nodes[0].type;
+        l.complete = walked->nodes[0].complete;
+        l.end = walked->nodes[0].end;
+    }
+    l.marks = std::move(walked->marks);
+    walked->marks.clear();
+    l.children = walked->childrenDone;
+    if (l.type == 0 && static_cast<size_t>(place.pos) < bytes.size())
+        l.type = static_cast<char>(bytes[static_cast<size_t>(place.pos)]);
+    // a container cut short: the child it broke in is shown too, when it started
+    if (!l.complete && !l.marks.empty()) {
+        const MarshalPlace next = childPlace(v, l, l.children);
+        const std::optional<MarshalDamage> damage =
+            walkAt(bytes, v.walk, next, 1, -1).damage;
+        if (damage && next.pos < damage->offset && static_cast<size_t>(next.pos) < bytes.size())
+            ++l.children;
+        l.cursorChild = -1;
+    }
+    switch (l.type) {
+    case '[': l.rows = static_cast<size_t>(l.children); break;
+    case '{':
+    case 'o':
+    case 'S': l.rows = static_cast<size_t>(l.children / 2); break;
+    case '}': l.rows = static_cast<size_t>(l.children / 2) + (l.complete ? 1 : 0); break;
+    case 'U': l.rows = l.children >= 1 ? 1 : 0; break;
+    default: l.rows = 0; break;
+    }
+    return v.listings.emplace(place.pos, std::move(l)).first->second;
+}
+
+ObjectTree::Listing& ObjectTree::listing(DumpView& v, int32_t entry)
+{
+    return listingAt(v, corePlace(v, entry));
+}
+
+MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
+{
+    if (l.marks.empty())
+        return l.core;
+    const auto mark = std::min(static_cast<size_t>(child / MarkEvery), l.marks.size() - 1);
+    int64_t from = static_cast<int64_t>(mark) * MarkEvery;
+    MarshalPlace at = l.marks[mark];
+    if (l.cursorChild >= from && l.cursorChild <= child) {
+        from = l.cursorChild;
+        at = l.cursor;
+    }
+    if (child > from)
+        at = walkAt(doc_.image().bytes(), v.walk, at, child - from, -1).reached;
+    l.cursorChild = child;
+    l.cursor = at;
+    return at;
+}
+
+int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey)
+{
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
+    ObjectTreeEntry e;
+    e.place = place;
+    e.parent = parent;
+    e.row = static_cast<int32_t>(row);
+    e.isKey = isKey;
+    if (!w.nodes.empty()) {
+        e.type = w.nodes[0].type;
+        e.end = w.nodes[0].end;
+        e.symbol = w.nodes[0].symbol;
+        e.complete = w.nodes[0].complete;
+    }
+    v.entries.push_back(e);
+    return static_cast<int32_t>(v.entries.size() - 1);
+}
+
+int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row)
+{
+    Listing& l = listing(v, parent);
+    if (row >= l.rows)
+        return -1;
+    if (const auto found = l.entries.find(row); found != l.entries.end())
+        return found->second;
+    const char type = l.type;
+    const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
+    int32_t key = NoKey;
+    int32_t name = -1;
+    int64_t child = isDefault ? l.children - 1 : valueChild(type, row);
+    if (isDefault) {
+        key = DefaultKey;
+    } else if (type == '{' || type == '}') {
+        key = makeEntry(v, childPlace(v, l, child - 1), parent, row, true);
+    } else if (type == 'o' || type == 'S') {
+        const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, childPlace(v, l, child - 1), 1, 0);
+        name = w.nodes.empty() ? -1 : w.nodes[0].symbol;
+    }
+    const int32_t id = makeEntry(v, childPlace(v, l, child), parent, row, false);
+    ObjectTreeEntry& e = v.entries[static_cast<size_t>(id)];
+    e.key = key;
+    e.name = name;
+    e.parentType = type;
+    if (key >= 0) {
+        v.entries[static_cast<size_t>(key)].value = id;
+        v.entries[static_cast<size_t>(key)].parentType = type;
+    }
+    // the next row reads on from behind this one
+    l.cursorChild = child + 1;
+    l.cursor = walkAt(doc_.image().bytes(), v.walk, e.place, 1, -1).reached;
+    listing(v, parent).entries.emplace(row, id);
+    return id;
 }
 
 bool ObjectTree::hasRows(ObjectRef ref)
@@ -203,35 +353,32 @@ bool ObjectTree::hasRows(ObjectRef ref)
 size_t ObjectTree::rowCount(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->tree.nodes.size())
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return 0;
-    const int32_t core = wrappedValue(v->tree, ref.node);
+    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
     // leaves are most rows: they list nothing
-    if (!isContainer(v->at(core).type))
+    if (!isContainer(e.type) && !isWrapper(e.type))
         return 0;
-    return rowsOf(*v, core).size();
+    return listing(*v, ref.node).rows;
 }
 
 std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)
 {
     DumpView* v = view(parent.dump);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->tree.nodes.size())
+    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
         return std::nullopt;
-    const auto& rows = rowsOf(*v, wrappedValue(v->tree, parent.node));
-    if (row >= rows.size())
+    const int32_t id = rowEntry(*v, parent.node, row);
+    if (id < 0)
         return std::nullopt;
-    return ObjectRef{parent.dump, rows[row].second};
+    return ObjectRef{parent.dump, id};
 }
 
 std::optional<ObjectRef> ObjectTree::parentOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || ref.node <= 0)
+    if (!v || ref.node <= 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    if (p < 0)
-        return std::nullopt;
-    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
+    return ObjectRef{ref.dump, v->entries[static_cast<size_t>(ref.node)].parent};
 }
 
 size_t ObjectTree::rowOf(ObjectRef ref)
@@ -239,18 +386,25 @@ size_t ObjectTree::rowOf(ObjectRef ref)
     if (ref.node == 0)
         return ref.dump;
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return 0;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    const auto o = static_cast<size_t>(v->ordinal[static_cast<size_t>(ref.node)]);
-    switch (v->at(p).type) {
-    case '[': return o;
-    case '{':
-    case '}': return o % 2 == 1 ? (o - 1) / 2 : o / 2;
-    case 'o':
-    case 'S': return (o - 2) / 2;
-    default: return 0;
+    return static_cast<size_t>(v->entries[static_cast<size_t>(ref.node)].row);
+}
+
+std::optional<PathLiteral> ObjectTree::keyOfEntry(DumpView& v, int32_t entry)
+{
+    const ObjectTreeEntry& e = v.entries[static_cast<size_t>(entry)];
+    if (e.type == '@') {
+        const std::optional<FixnumBody> n = decodeFixnum(doc_.image().bytes(), static_cast<size_t>(e.place.pos) + 1);
+        const int32_t target = n ? holding(v, -1, n->value, true) : -1;
+        if (target < 0 || target == entry)
+            return std::nullopt;
+        return keyOfEntry(v, target);
     }
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, e.place, 1, MaxMarshalDepth);
+    if (w.nodes.empty())
+        return std::nullopt;
+    return keyLiteral(w, 0, doc_.image().bytes());
 }
 
 std::string ObjectTree::nameOf(ObjectRef ref)
@@ -258,26 +412,24 @@ std::string ObjectTree::nameOf(ObjectRef ref)
     if (ref.node == 0)
         return "#" + std::to_string(ref.dump);
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {};
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
-    switch (v->at(p).type) {
-    case '[': return "[" + std::to_string(v->ordinal[static_cast<size_t>(ref.node)]) + "]";
+    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
+    switch (e.parentType) {
+    case '[': return "[" + std::to_string(e.row) + "]";
     case '{':
     case '}': {
-        const int32_t key = rowsOf(*v, p)[rowOf(ref)].first;
-        if (key == DefaultKey)
+        if (e.key == DefaultKey)
             return "default";
-        if (const std::optional<PathLiteral> literal = keyLiteral(v->tree, key, bytes))
+        if (e.key < 0)
+            return {};
+        const int32_t key = e.key;
+        if (const std::optional<PathLiteral> literal = keyOfEntry(*v, key))
             return "{" + literalText(*literal) + "}";
-        return "{" + describeValue(v->tree, key, bytes).text + "}";
+        return "{" + describe(ObjectRef{ref.dump, key}).text + "}";
     }
     case 'o':
-    case 'S': {
-        const MarshalNode& key = v->at(ref.node - 1); // a name is a symbol: one node
-        return std::string(v->tree.symbolText(key.symbol));
-    }
+    case 'S': return std::string(v->walk.symbolText(e.name));
     case 'U': return "data";
     default: return {};
     }
@@ -296,9 +448,12 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
             return {"Hash", "Hash(" + std::to_string(*root.count) + ")", true};
     }
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {"?", "?", true};
-    if (v->at(ref.node).type == '@') {
+    const ObjectTreeEntry e = v->entries[static_cast<size_t>(ref.node)];
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    switch (e.type) {
+    case '@': {
         std::string where = "?";
         if (const std::optional<ObjectRef> target = linkTarget(ref)) {
             const std::optional<SavePath> path = pathOf(*target);
@@ -306,56 +461,182 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
         }
         return {"link", where, true};
     }
-    return describeValue(v->tree, ref.node, doc_.image().bytes());
+    case '[':
+    case '{':
+    case '}': {
+        // a whole container's size is in its first bytes; a cut one shows what was read
+        std::optional<FixnumBody> count = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        int64_t n = count ? count->value : 0;
+        if (!e.complete) {
+            const Listing& l = listing(*v, ref.node);
+            n = e.type == '[' ? l.children : l.children / 2;
+        }
+        return e.type == '[' ? ValueDescription{"Array", "Array(" + std::to_string(n) + ")", true}
+                             : ValueDescription{"Hash", "Hash(" + std::to_string(n) + ")", true};
+    }
+    case 'o':
+    case 'S':
+    case 'u':
+    case 'U':
+    case 'd':
+    case 'C':
+    case 'e': {
+        // named by the class symbol behind the type byte; what follows is not read
+        const std::string name(v->walk.symbolText(e.symbol));
+        if (e.type == 'o' || !name.empty())
+            return {name, name, true};
+        const std::string type(marshalTypeName(e.type));
+        return {type, type, true};
+    }
+    case 'I': {
+        if (static_cast<size_t>(e.place.pos) + 1 < bytes.size() && bytes[static_cast<size_t>(e.place.pos) + 1] == '"') {
+            const MarshalStructure w = walkAt(bytes, v->walk, e.place, 1, 1);
+            if (!w.nodes.empty())
+                return describeValue(w, 0, bytes);
+        }
+        return {"Object", "Object", true};
+    }
+    default: {
+        const MarshalStructure w = walkAt(bytes, v->walk, e.place, 1, 0);
+        if (w.nodes.empty())
+            return {"?", "?", true};
+        return describeValue(w, 0, bytes);
+    }
+    }
 }
 
 int32_t ObjectTree::offsetOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    return v ? v->at(ref.node).start : 0;
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+        return 0;
+    return v->entries[static_cast<size_t>(ref.node)].place.pos;
 }
 
 std::optional<ObjectRef> ObjectTree::keyOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || ref.node <= 0)
+    if (!v || ref.node <= 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    if (v->at(p).type != '{' && v->at(p).type != '}')
-        return std::nullopt;
-    const int32_t key = rowsOf(*v, p)[rowOf(ref)].first;
+    const int32_t key = v->entries[static_cast<size_t>(ref.node)].key;
     if (key < 0)
         return std::nullopt;
     return ObjectRef{ref.dump, key};
 }
 
+int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact)
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    const bool byObject = pos < 0;
+    auto at = [&](const MarshalPlace& p) { return byObject ? p.objects : static_cast<int64_t>(p.pos); };
+    const int64_t wanted = byObject ? object : pos;
+    int32_t e = 0;
+    for (int hops = 0; hops < MaxMarshalDepth; ++hops) {
+        const ObjectTreeEntry here = v.entries[static_cast<size_t>(e)];
+        if (!byObject && here.place.pos == pos)
+            return e;
+        const MarshalPlace core = corePlace(v, e);
+        if (byObject && core.objects == object && static_cast<size_t>(core.pos) < bytes.size() &&
+            entersTable(static_cast<char>(bytes[static_cast<size_t>(core.pos)])))
+            return e;
+        if (!isContainer(here.type) && !isWrapper(here.type))
+            return byObject ? -1 : e;
+        Listing& l = listing(v, e);
+        if (l.marks.empty() || at(l.marks[0]) > wanted)
+            return byObject ? -1 : e;
+        // the last mark at or before it, then child by child
+        size_t m = 0;
+        for (size_t lo = 0, hi = l.marks.size(); lo < hi;) {
+            const size_t mid = (lo + hi) / 2;
+            if (at(l.marks[mid]) <= wanted) {
+                m = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        int64_t child = static_cast<int64_t>(m) * MarkEvery;
+        MarshalPlace place = l.marks[m];
+        int64_t found = -1;
+        for (; child < l.children; ++child) {
+            const MarshalStructure w = walkAt(bytes, v.walk, place, 1, -1);
+            const bool cut = w.damage.has_value();
+            if (cut || at(w.reached) > wanted) {
+                found = child;
+                break;
+            }
+            place = w.reached;
+        }
+        if (found < 0)
+            return byObject ? -1 : e;
+        size_t row = 0;
+        bool isKeyOrName = false;
+        switch (l.type) {
+        case '[': row = static_cast<size_t>(found); break;
+        case 'U': row = 0; break;
+        case '}':
+            if (l.complete && found == l.children - 1) {
+                row = static_cast<size_t>(found / 2);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            row = static_cast<size_t>(found / 2);
+            isKeyOrName = found % 2 == 0;
+            break;
+        }
+        const int32_t r = rowEntry(v, e, row);
+        if (r < 0)
+            return byObject ? -1 : e;
+        if (isKeyOrName) {
+            const int32_t key = v.entries[static_cast<size_t>(r)].key;
+            if (!exact || key < 0)
+                return byObject && key < 0 ? -1 : r;
+            e = key;
+            if (at(v.entries[static_cast<size_t>(key)].place) == wanted && !byObject)
+                return key;
+            continue;
+        }
+        e = r;
+    }
+    return -1;
+}
+
 std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || v->at(ref.node).type != '@' || v->at(ref.node).link < 0)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size() ||
+        v->entries[static_cast<size_t>(ref.node)].type != '@')
         return std::nullopt;
-    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(v->at(ref.node).link)]};
+    const std::optional<FixnumBody> n =
+        decodeFixnum(doc_.image().bytes(), static_cast<size_t>(v->entries[static_cast<size_t>(ref.node)].place.pos) + 1);
+    if (!n)
+        return std::nullopt;
+    const int32_t target = holding(*v, -1, n->value, false);
+    if (target < 0)
+        return std::nullopt;
+    return ObjectRef{ref.dump, target};
 }
 
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
     SavePath path;
-    for (ObjectRef at = ref; at.node != 0;) {
-        const int32_t p = v->parent[static_cast<size_t>(at.node)];
+    for (int32_t at = ref.node; at != 0;) {
+        const ObjectTreeEntry& e = v->entries[static_cast<size_t>(at)];
+        if (e.isKey)
+            return std::nullopt;
         PathStep step;
-        switch (v->at(p).type) {
+        switch (e.parentType) {
         case '[':
             step.kind = PathStep::Kind::Index;
-            step.index = v->ordinal[static_cast<size_t>(at.node)];
+            step.index = e.row;
             break;
         case '{':
         case '}': {
-            const int32_t key = rowsOf(*v, p)[rowOf(at)].first;
-            std::optional<PathLiteral> literal = key >= 0 ? keyLiteral(v->tree, key, bytes) : std::nullopt;
+            std::optional<PathLiteral> literal = e.key >= 0 ? keyOfEntry(*v, e.key) : std::nullopt;
             if (!literal)
                 return std::nullopt;
             step.kind = PathStep::Kind::Key;
@@ -365,7 +646,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
         case 'o':
         case 'S': {
             step.kind = PathStep::Kind::Ivar;
-            const std::string_view name = v->tree.symbolText(v->at(at.node - 1).symbol);
+            const std::string_view name = v->walk.symbolText(e.name);
             step.name = name.starts_with('@') ? std::string(name) : "@" + std::string(name);
             break;
         }
@@ -373,7 +654,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
             return std::nullopt;
         }
         path.steps.push_back(std::move(step));
-        at = ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
+        at = v->entries[static_cast<size_t>(at)].parent;
     }
     std::reverse(path.steps.begin(), path.steps.end());
     // the first dump whose root is an object of a class is named by that class
@@ -388,6 +669,46 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
     return path;
 }
 
+bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops)
+{
+    const ObjectTreeEntry e = v.entries[static_cast<size_t>(entry)];
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    if (e.type == '@') {
+        const std::optional<FixnumBody> n = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        const int32_t target = n && hops < 64 ? holding(v, -1, n->value, true) : -1;
+        return target >= 0 && target != entry && keyMatches(v, target, key, hops + 1);
+    }
+    // the first bytes tell most keys apart without reading them
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (e.type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        return body && body->value == key.integer;
+    }
+    case PathLiteral::Kind::True: return e.type == 'T';
+    case PathLiteral::Kind::False: return e.type == 'F';
+    case PathLiteral::Kind::Nil: return e.type == '0';
+    case PathLiteral::Kind::Float: return false;
+    case PathLiteral::Kind::Array:
+        if (e.type != '[')
+            return false;
+        break;
+    case PathLiteral::Kind::Symbol:
+        if (e.type != ':' && e.type != ';')
+            return false;
+        return v.walk.symbolText(e.symbol) == key.text;
+    case PathLiteral::Kind::String:
+        if (e.type != '"' && e.type != 'I')
+            return false;
+        break;
+    }
+    const std::optional<PathLiteral> literal = keyOfEntry(v, entry);
+    if (!literal)
+        return false;
+    return literalText(*literal) == literalText(key);
+}
+
 Result<ObjectRef> ObjectTree::find(const SavePath& path)
 {
     const Result<size_t> dump = pathDump(doc_, path);
@@ -396,10 +717,116 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
     DumpView* v = view(*dump);
     if (!v)
         return Error{ErrorKind::Damaged, "Dump #" + std::to_string(*dump) + " of the save cannot be read. "};
-    const Result<int32_t> node = followSteps(v->tree, doc_.image().bytes(), path);
-    if (!node)
-        return node.error();
-    return ObjectRef{*dump, v->rowNode[static_cast<size_t>(*node)]};
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
+    int32_t at = 0;
+    auto followed = [&](int32_t entry) {
+        for (int hops = 0; entry >= 0 && hops < 64 && v->entries[static_cast<size_t>(entry)].type == '@'; ++hops) {
+            const std::optional<FixnumBody> n =
+                decodeFixnum(bytes, static_cast<size_t>(v->entries[static_cast<size_t>(entry)].place.pos) + 1);
+            entry = n ? holding(*v, -1, n->value, true) : -1;
+        }
+        return entry;
+    };
+    auto kindWords = [&](int32_t entry) {
+        const ObjectTreeEntry& e = v->entries[static_cast<size_t>(entry)];
+        if (e.type == 'o')
+            return "a " + std::string(v->walk.symbolText(e.symbol)) + " object";
+        return marshalKindWords(e.type);
+    };
+    for (const PathStep& step : path.steps) {
+        at = followed(at);
+        if (at < 0)
+            return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+        const std::string here = walked;
+        switch (step.kind) {
+        case PathStep::Kind::Ivar: walked += "." + step.name; break;
+        case PathStep::Kind::Index: walked += "[" + std::to_string(step.index) + "]"; break;
+        case PathStep::Kind::Key: walked += "{" + literalText(step.key) + "}"; break;
+        }
+        auto failed = [&](const std::string& why) {
+            return Error{ErrorKind::MissingField, "\"" + walked + "\" leads nowhere: " + why + ". "};
+        };
+        const ObjectTreeEntry e = v->entries[static_cast<size_t>(at)];
+        // an element or key lies inside what a wrapper holds: a subclass of Array or Hash
+        char type = e.type;
+        if (step.kind != PathStep::Kind::Ivar)
+            type = listing(*v, at).type;
+        const std::string kind = step.kind != PathStep::Kind::Ivar && type != e.type ? marshalKindWords(type) : kindWords(at);
+        switch (step.kind) {
+        case PathStep::Kind::Ivar: {
+            if (type != 'o' && type != 'I' && type != 'S')
+                return failed(here + " is " + kind + ", which has no instance variables");
+            const std::string_view wanted = type == 'S' && step.name.starts_with('@') ? std::string_view(step.name).substr(1)
+                                                                                    : std::string_view(step.name);
+            std::optional<int32_t> value;
+            if (type == 'I') {
+                // a wrapper's own marks: shown on its row
+                Listing& l = listingAt(*v, e.place);
+                for (int64_t c = 0; c + 1 < l.children && !value; c += 2) {
+                    const MarshalStructure w = walkAt(bytes, v->walk, childPlace(*v, l, c), 1, 0);
+                    if (!w.nodes.empty() && v->walk.symbolText(w.nodes[0].symbol) == wanted)
+                        value = at;
+                }
+            } else {
+                // a name given twice keeps its last value, as Ruby's loader does
+                const size_t rows = listing(*v, at).rows;
+                for (size_t r = 0; r < rows; ++r) {
+                    const int32_t id = rowEntry(*v, at, r);
+                    if (id >= 0 && v->walk.symbolText(v->entries[static_cast<size_t>(id)].name) == wanted)
+                        value = v->entries[static_cast<size_t>(id)].complete ? std::optional<int32_t>(id) : std::nullopt;
+                }
+            }
+            if (!value)
+                return failed(here + " (" + kind + ") has no " + step.name);
+            at = *value;
+            break;
+        }
+        case PathStep::Kind::Index: {
+            if (type != '[')
+                return failed(here + " is " + kind + ", not an Array");
+            const size_t rows = listing(*v, at).rows;
+            if (step.index < 0 || static_cast<size_t>(step.index) >= rows)
+                return failed(here + " has " + std::to_string(rows) + " elements, from [0]");
+            at = rowEntry(*v, at, static_cast<size_t>(step.index));
+            break;
+        }
+        case PathStep::Kind::Key: {
+            if (type != '{' && type != '}')
+                return failed(here + " is " + kind + ", not a Hash");
+            Listing& l = listing(*v, at);
+            const size_t pairs = static_cast<size_t>(l.children / 2);
+            std::optional<int32_t> value;
+            for (size_t r = 0; r < pairs && !value; ++r) {
+                // the key is read first, its row made only when it matches
+                const MarshalPlace keyPlace = childPlace(*v, l, 2 * static_cast<int64_t>(r));
+                const MarshalStructure w = walkAt(bytes, v->walk, keyPlace, 1, 0);
+                l.cursorChild = 2 * static_cast<int64_t>(r) + 1;
+                l.cursor = w.reached;
+                if (w.nodes.empty())
+                    break;
+                const char kt = w.nodes[0].type;
+                const bool maybe = kt == '@' || (keyKindMatches(step.key.kind, kt));
+                if (!maybe)
+                    continue;
+                const int32_t id = rowEntry(*v, at, r);
+                if (id >= 0 && keyMatches(*v, v->entries[static_cast<size_t>(id)].key, step.key, 0))
+                    value = id;
+            }
+            if (!value)
+                return failed(here + " has no key " + literalText(step.key));
+            at = *value;
+            break;
+        }
+        }
+    }
+    at = followed(at);
+    if (at < 0)
+        return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
+    // a key found through a link is seen on its value's row
+    if (v->entries[static_cast<size_t>(at)].isKey)
+        at = v->entries[static_cast<size_t>(at)].value;
+    return ObjectRef{*dump, at};
 }
 
 std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
@@ -409,13 +836,19 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
     if (needle.empty() || dumps == 0)
         return std::nullopt;
     const ObjectRef start = after.value_or(ObjectRef{0, -1});
+    int32_t startPos = -1; // the chosen row's first byte: the search goes on behind it
+    if (after) {
+        startPos = offsetOf(*after);
+        if (!view(after->dump))
+            startPos = -1;
+    }
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     // The text a node shows, without making a string: every name and value is some node's
     // (an instance variable's name is its symbol, a hash key its own values, an object's class
     // its class symbol), and a hit is shown on the row that node belongs to.
     char digits[24];
-    const auto matches = [&](const DumpView& v, int32_t node) {
-        const MarshalNode& n = v.at(node);
+    const auto matches = [&](const MarshalStructure& t, int32_t node) {
+        const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         switch (n.type) {
         case 'i': {
             const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
@@ -436,35 +869,62 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
             return containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + first, count), needle);
         }
         case ':':
-        case ';': return containsFolded(v.tree.symbolText(n.symbol), needle);
+        case ';': return containsFolded(t.symbolText(n.symbol), needle);
         case 'T': return containsFolded("true", needle);
         case 'F': return containsFolded("false", needle);
         case '0': return containsFolded("nil", needle);
-        case 'l': return containsFolded(describeValue(v.tree, node, bytes).text, needle);
+        case 'l': return containsFolded(describeValue(t, node, bytes).text, needle);
         default: return false;
         }
     };
     // each dump from the start's on, then round to the start's dump again up to the start
+    struct Open {
+        int32_t node;
+        int32_t children;
+    };
+    std::vector<Open> open;
     for (size_t step = 0; step <= dumps; ++step) {
         const size_t d = (start.dump + step) % dumps;
+        if (step == dumps && startPos < 0)
+            break;
         DumpView* v = view(d);
         if (!v)
             continue;
-        const auto n = static_cast<int32_t>(v->tree.nodes.size());
-        const int32_t first = step == 0 ? start.node + 1 : 0;
-        const int32_t last = step == dumps ? std::min(n, start.node + 1) : n; // one past
-        for (int32_t node = first; node < last; ++node) {
-            const int32_t p = v->parent[static_cast<size_t>(node)];
+        // the dump is read whole once for the search, then let go
+        const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
+        if (!walked)
+            continue;
+        const MarshalStructure& t = *walked;
+        const auto n = static_cast<int32_t>(t.nodes.size());
+        open.clear();
+        for (int32_t node = 0; node < n; ++node) {
+            const MarshalNode& here = t.nodes[static_cast<size_t>(node)];
+            while (!open.empty() && t.nodes[static_cast<size_t>(open.back().node)].next <= node)
+                open.pop_back();
+            int32_t ordinal = 0;
+            char parentType = 0;
+            if (!open.empty()) {
+                ordinal = open.back().children++;
+                parentType = t.nodes[static_cast<size_t>(open.back().node)].type;
+            }
+            if (here.next > node + 1)
+                open.push_back(Open{node, 0});
+            if (step == 0 && startPos >= 0 && here.start <= startPos)
+                continue;
+            if (step == dumps && here.start > startPos)
+                break;
             // a String's encoding mark is no text of the game's
-            if (p >= 0 && v->at(p).type == 'I' && v->ordinal[static_cast<size_t>(node)] >= 1)
+            if (parentType == 'I' && ordinal >= 1)
                 continue;
-            if (!matches(*v, node))
+            if (!matches(t, node))
                 continue;
-            const ObjectRef row{d, v->rowNode[static_cast<size_t>(node)]};
+            const int32_t row = holding(*v, here.start, -1, false);
+            if (row < 0)
+                continue;
             // the chosen row's own class or wrapped text: not a next one
-            if (step == 0 && after && row == *after)
+            if (step == 0 && after && ObjectRef{d, row} == *after)
                 continue;
-            return row;
+            return ObjectRef{d, row};
         }
     }
     return std::nullopt;
@@ -473,18 +933,147 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
 std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {};
-    std::unordered_set<int32_t> holders;
-    for (int32_t at = ref.node; at >= 0; at = v->parent[static_cast<size_t>(at)])
-        holders.insert(at);
+    // a dump without links, the most common, is told by the walk it was opened with
+    if (v->walk.lowestLink == INT64_MAX)
+        return {};
+    const std::optional<MarshalStructure> walked = doc_.dumpTree(ref.dump);
+    if (!walked)
+        return {};
+    const MarshalStructure& t = *walked;
+    const int32_t pos = v->entries[static_cast<size_t>(ref.node)].place.pos;
+    const auto found = std::lower_bound(t.nodes.begin(), t.nodes.end(), pos,
+                                        [](const MarshalNode& n, int32_t p) { return n.start < p; });
+    if (found == t.nodes.end() || found->start != pos)
+        return {};
+    const auto node = static_cast<int32_t>(found - t.nodes.begin());
+    // the value itself and every container around it
+    auto holds = [&](int32_t k) { return k == node || (k >= 0 && k < node && t.nodes[static_cast<size_t>(k)].next > node); };
     std::vector<ObjectRef> links;
-    for (int32_t node = 0; node < static_cast<int32_t>(v->tree.nodes.size()); ++node) {
-        const MarshalNode& n = v->at(node);
-        if (n.type == '@' && n.link >= 0 && holders.contains(n.link))
-            links.push_back(ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(node)]});
+    for (int32_t k = 0; k < static_cast<int32_t>(t.nodes.size()); ++k) {
+        const MarshalNode& n = t.nodes[static_cast<size_t>(k)];
+        if (n.type == '@' && n.link >= 0 && holds(n.link)) {
+            const int32_t row = holding(*v, n.start, -1, false);
+            if (row >= 0)
+                links.push_back(ObjectRef{ref.dump, row});
+        }
     }
     return links;
+}
+
+std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
+{
+    DumpView* v = view(ref.dump);
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+        return std::nullopt;
+    const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
+    if (!extent)
+        return std::nullopt;
+    // keep the containers around the value and the value's own parts; step over the rest
+    std::unordered_set<int32_t> around;
+    for (int32_t at = ref.node; at >= 0; at = v->entries[static_cast<size_t>(at)].parent) {
+        around.insert(v->entries[static_cast<size_t>(at)].place.pos);
+        around.insert(corePlace(*v, at).pos);
+        if (at == 0)
+            break;
+    }
+    MarshalReadOptions options;
+    options.keepChildren = [&](const MarshalStructure& t, const MarshalKeepQuery& q) {
+        return around.contains(t.nodes[static_cast<size_t>(q.node)].start);
+    };
+    PathTarget target;
+    target.dump = ref.dump;
+    target.tree = readMarshalDump(doc_.image().bytes(), extent->first, options);
+    const int32_t pos = v->entries[static_cast<size_t>(ref.node)].place.pos;
+    const auto found = std::lower_bound(target.tree.nodes.begin(), target.tree.nodes.end(), pos,
+                                        [](const MarshalNode& n, int32_t p) { return n.start < p; });
+    if (found == target.tree.nodes.end() || found->start != pos)
+        return std::nullopt;
+    target.node = static_cast<int32_t>(found - target.tree.nodes.begin());
+    return target;
+}
+
+std::optional<ObjectTree::Extent> ObjectTree::extentOf(ObjectRef ref)
+{
+    DumpView* v = view(ref.dump);
+    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+        return std::nullopt;
+    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
+    return Extent{e.place, e.end, e.complete};
+}
+
+const MarshalStructure* ObjectTree::symbolsOf(size_t dump)
+{
+    DumpView* v = view(dump);
+    return v ? &v->walk : nullptr;
+}
+
+std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
+{
+    DumpView* v = view(parent.dump);
+    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
+        return std::nullopt;
+    Listing& l = listing(*v, parent.node);
+    if (row >= l.rows)
+        return std::nullopt;
+    return childPlace(*v, l, firstChild(l.type, row));
+}
+
+std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
+{
+    DumpView* v = view(parent.dump);
+    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
+        return std::nullopt;
+    Listing& l = listing(*v, parent.node);
+    if (l.marks.empty())
+        return std::nullopt;
+    size_t m = 0;
+    for (size_t lo = 0, hi = l.marks.size(); lo < hi;) {
+        const size_t mid = (lo + hi) / 2;
+        if (l.marks[mid].pos <= pos) {
+            m = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    int64_t child = static_cast<int64_t>(m) * MarkEvery;
+    MarshalPlace place = l.marks[m];
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    while (child < l.children && place.pos < pos) {
+        const MarshalStructure w = walkAt(bytes, v->walk, place, 1, -1);
+        if (w.damage)
+            return std::nullopt;
+        place = w.reached;
+        ++child;
+    }
+    if (child >= l.children)
+        return std::nullopt;
+    const size_t row = l.type == '[' || l.type == 'U' ? static_cast<size_t>(child) : static_cast<size_t>((child + 1) / 2);
+    if (row >= l.rows)
+        return std::nullopt;
+    return row;
+}
+
+int64_t ObjectTree::valuesOfRows(ObjectRef parent, size_t from, size_t to)
+{
+    DumpView* v = view(parent.dump);
+    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size() || to < from)
+        return 0;
+    const char type = listing(*v, parent.node).type;
+    return firstChild(type, to) - firstChild(type, from);
+}
+
+int64_t ObjectTree::lowestLink(size_t dump, MarshalPlace place, int64_t count)
+{
+    DumpView* v = view(dump);
+    if (!v)
+        return 0;
+    if (v->walk.lowestLink == INT64_MAX)
+        return INT64_MAX;
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v->walk, place, count, -1);
+    return w.damage ? 0 : w.lowestLink;
 }
 
 } // namespace quarlo
