@@ -113,6 +113,7 @@ struct ObjectTreeEntry {
     char parentType = 0; // what the parent's rows are: '[', '{', 'o'...
     bool complete = false;
     bool isKey = false;
+    bool resolved = false; // a row named before it was read holds only parent, row and parentType
 };
 
 struct ObjectTree::Listing {
@@ -188,6 +189,7 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
         e.symbol = root.symbol;
         e.type = root.type;
         e.complete = root.complete;
+        e.resolved = true;
         v->entries.push_back(e);
         if (!isWrapper(root.type))
             listingAt(*v, rootPlace, &v->walk);
@@ -196,8 +198,17 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
     return slot.get();
 }
 
+ObjectTree::DumpView* ObjectTree::viewOf(ObjectRef ref)
+{
+    DumpView* v = view(ref.dump);
+    if (v && ref.node >= 0 && static_cast<size_t>(ref.node) < v->entries.size())
+        resolve(*v, ref.node);
+    return v;
+}
+
 MarshalPlace ObjectTree::corePlace(DumpView& v, int32_t entry)
 {
+    resolve(v, entry);
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     MarshalPlace at = v.entries[static_cast<size_t>(entry)].place;
     for (int hops = 0; hops < MaxMarshalDepth && static_cast<size_t>(at.pos) + 1 < bytes.size(); ++hops) {
@@ -283,45 +294,58 @@ MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
     return at;
 }
 
-int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey)
+int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind)
 {
-    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
     ObjectTreeEntry e;
-    e.place = place;
     e.parent = parent;
     e.row = static_cast<int32_t>(row);
     e.isKey = isKey;
+    v.entries.push_back(e);
+    const auto id = static_cast<int32_t>(v.entries.size() - 1);
+    fillEntry(v, id, place, behind);
+    return id;
+}
+
+void ObjectTree::fillEntry(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind)
+{
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
+    ObjectTreeEntry& e = v.entries[static_cast<size_t>(id)];
+    e.place = place;
+    e.resolved = true;
     if (!w.nodes.empty()) {
         e.type = w.nodes[0].type;
         e.end = w.nodes[0].end;
         e.symbol = w.nodes[0].symbol;
         e.complete = w.nodes[0].complete;
     }
-    v.entries.push_back(e);
-    return static_cast<int32_t>(v.entries.size() - 1);
+    if (behind)
+        *behind = w.reached;
 }
 
-int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row)
+void ObjectTree::resolve(DumpView& v, int32_t id)
 {
+    if (v.entries[static_cast<size_t>(id)].resolved)
+        return;
+    const int32_t parent = v.entries[static_cast<size_t>(id)].parent;
+    const auto row = static_cast<size_t>(v.entries[static_cast<size_t>(id)].row);
     Listing& l = listing(v, parent);
-    if (row >= l.rows)
-        return -1;
-    if (const auto found = l.entries.find(row); found != l.entries.end())
-        return found->second;
     const char type = l.type;
     const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
     int32_t key = NoKey;
     int32_t name = -1;
-    int64_t child = isDefault ? l.children - 1 : valueChild(type, row);
+    const int64_t child = isDefault ? l.children - 1 : valueChild(type, row);
+    MarshalPlace place = childPlace(v, l, firstChild(type, row));
     if (isDefault) {
         key = DefaultKey;
     } else if (type == '{' || type == '}') {
-        key = makeEntry(v, childPlace(v, l, child - 1), parent, row, true);
+        key = makeEntry(v, place, parent, row, true, &place);
     } else if (type == 'o' || type == 'S') {
-        const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, childPlace(v, l, child - 1), 1, 0);
+        const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
         name = w.nodes.empty() ? -1 : w.nodes[0].symbol;
+        place = w.reached;
     }
-    const int32_t id = makeEntry(v, childPlace(v, l, child), parent, row, false);
+    MarshalPlace behind;
+    fillEntry(v, id, place, &behind);
     ObjectTreeEntry& e = v.entries[static_cast<size_t>(id)];
     e.key = key;
     e.name = name;
@@ -331,9 +355,33 @@ int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row)
         v.entries[static_cast<size_t>(key)].parentType = type;
     }
     // the next row reads on from behind this one
-    l.cursorChild = child + 1;
-    l.cursor = walkAt(doc_.image().bytes(), v.walk, e.place, 1, -1).reached;
-    listing(v, parent).entries.emplace(row, id);
+    Listing& again = listing(v, parent);
+    again.cursorChild = child + 1;
+    again.cursor = behind;
+}
+
+int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row, bool now)
+{
+    resolve(v, parent);
+    Listing& l = listing(v, parent);
+    if (row >= l.rows)
+        return -1;
+    int32_t id = -1;
+    if (const auto found = l.entries.find(row); found != l.entries.end()) {
+        id = found->second;
+    } else {
+        // a row is numbered when it is first named, and read when first looked at: a view
+        // names every row of what it opens
+        ObjectTreeEntry stub;
+        stub.parent = parent;
+        stub.row = static_cast<int32_t>(row);
+        stub.parentType = l.type;
+        v.entries.push_back(stub);
+        id = static_cast<int32_t>(v.entries.size() - 1);
+        l.entries.emplace(row, id);
+    }
+    if (now)
+        resolve(v, id);
     return id;
 }
 
@@ -352,7 +400,7 @@ bool ObjectTree::hasRows(ObjectRef ref)
 
 size_t ObjectTree::rowCount(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return 0;
     const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
@@ -364,10 +412,10 @@ size_t ObjectTree::rowCount(ObjectRef ref)
 
 std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)
 {
-    DumpView* v = view(parent.dump);
+    DumpView* v = viewOf(parent);
     if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
         return std::nullopt;
-    const int32_t id = rowEntry(*v, parent.node, row);
+    const int32_t id = rowEntry(*v, parent.node, row, false);
     if (id < 0)
         return std::nullopt;
     return ObjectRef{parent.dump, id};
@@ -411,7 +459,7 @@ std::string ObjectTree::nameOf(ObjectRef ref)
 {
     if (ref.node == 0)
         return "#" + std::to_string(ref.dump);
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {};
     const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
@@ -447,7 +495,7 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
         if (root.count)
             return {"Hash", "Hash(" + std::to_string(*root.count) + ")", true};
     }
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {"?", "?", true};
     const ObjectTreeEntry e = v->entries[static_cast<size_t>(ref.node)];
@@ -507,7 +555,7 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
 
 int32_t ObjectTree::offsetOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return 0;
     return v->entries[static_cast<size_t>(ref.node)].place.pos;
@@ -515,7 +563,7 @@ int32_t ObjectTree::offsetOf(ObjectRef ref)
 
 std::optional<ObjectRef> ObjectTree::keyOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node <= 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
     const int32_t key = v->entries[static_cast<size_t>(ref.node)].key;
@@ -604,7 +652,7 @@ int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact
 
 std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size() ||
         v->entries[static_cast<size_t>(ref.node)].type != '@')
         return std::nullopt;
@@ -620,7 +668,7 @@ std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
     SavePath path;
@@ -932,7 +980,7 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
 
 std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return {};
     // a dump without links, the most common, is told by the walk it was opened with
@@ -964,7 +1012,7 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 
 std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
     const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
@@ -996,7 +1044,7 @@ std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
 
 std::optional<ObjectTree::Extent> ObjectTree::extentOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
+    DumpView* v = viewOf(ref);
     if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
         return std::nullopt;
     const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
@@ -1011,7 +1059,7 @@ const MarshalStructure* ObjectTree::symbolsOf(size_t dump)
 
 std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
 {
-    DumpView* v = view(parent.dump);
+    DumpView* v = viewOf(parent);
     if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
         return std::nullopt;
     Listing& l = listing(*v, parent.node);
@@ -1022,7 +1070,7 @@ std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
 
 std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
 {
-    DumpView* v = view(parent.dump);
+    DumpView* v = viewOf(parent);
     if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
         return std::nullopt;
     Listing& l = listing(*v, parent.node);
@@ -1058,7 +1106,7 @@ std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
 
 int64_t ObjectTree::valuesOfRows(ObjectRef parent, size_t from, size_t to)
 {
-    DumpView* v = view(parent.dump);
+    DumpView* v = viewOf(parent);
     if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size() || to < from)
         return 0;
     const char type = listing(*v, parent.node).type;

@@ -104,8 +104,12 @@ private:
     Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);
     MarshalPlace corePlace(DumpView& v, int32_t entry);
     MarshalPlace childPlace(DumpView& v, Listing& l, int64_t child);
-    int32_t rowEntry(DumpView& v, int32_t parent, size_t row);
-    int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey);
+    int32_t rowEntry(DumpView& v, int32_t parent, size_t row, bool now = true);
+    int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind = nullptr);
+    void fillEntry(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
+    void resolve(DumpView& v, int32_t id);
+    // The dump's view with the row read, or nullptr when there is no such row.
+    DumpView* viewOf(ObjectRef ref);
     // The row a byte or an object of the dump is seen in (exact: a hash key itself).
     int32_t holding(DumpView& v, int32_t pos, int64_t object, bool exact);
     std::optional<PathLiteral> keyOfEntry(DumpView& v, int32_t entry);
