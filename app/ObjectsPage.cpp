@@ -395,7 +395,9 @@ void ObjectsPage::findText(bool next)
     }
     choose(*found);
     findNextButton_->setEnabled(true);
-    if (from && (found->dump < from->dump || (found->dump == from->dump && found->node <= from->node)))
+    // rows are numbered as they are read, so where a row lies is told by its offset
+    ObjectTree& tree = model_->tree();
+    if (from && (found->dump < from->dump || (found->dump == from->dump && tree.offsetOf(*found) <= tree.offsetOf(*from))))
         host_.showStatus(QStringLiteral("Found from the start again."));
     view_->setFocus();
 }

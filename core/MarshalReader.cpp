@@ -892,7 +892,11 @@ bool MarshalWalker::walkValues(const MarshalStructure& before, MarshalPlace plac
     symbolBase_ = 0;
     objectCount_ = place.objects;
     bool ok = true;
+    if (options_.placeValues)
+        out_.places.reserve(static_cast<size_t>(std::min<int64_t>(count, 4096)));
     for (int64_t k = 0; k < count && ok; ++k) {
+        if (options_.placeValues)
+            out_.places.push_back(MarshalPlace{pos_, static_cast<int32_t>(out_.symbols_.size()), objectCount_});
         int32_t root = -1;
         ok = walkValue(root);
         if (k == 0) {

@@ -90,6 +90,8 @@ struct MarshalReadOptions {
     // (children 0, markEvery, ...: for an object or a wrapper, those behind its header), kept in
     // MarshalStructure::marks; the children are stepped over, never kept.
     int32_t markEvery = 0;
+    // readMarshalValues only: the place of each value walked, in MarshalStructure::places.
+    bool placeValues = false;
 };
 
 // What a walk over an image found. Symbol texts point into the walked bytes.
@@ -106,6 +108,7 @@ public:
     // were finished, where the walk stopped (behind the last value, or at the fault), and the
     // lowest object number a link of the walk names (none: INT64_MAX)
     std::vector<MarshalPlace> marks;
+    std::vector<MarshalPlace> places;
     int64_t childrenDone = 0;
     MarshalPlace reached;
     int64_t lowestLink = INT64_MAX;

@@ -49,6 +49,8 @@ namespace {
 // then read by stepping over at most this many of its siblings.
 constexpr int32_t MarkEvery = 32;
 
+constexpr int32_t VirtualBase = 1 << 30;
+
 bool entersTable(char type)
 {
     switch (type) {
@@ -124,7 +126,12 @@ struct ObjectTree::Listing {
     std::vector<MarshalPlace> marks;
     int64_t children = 0; // children that can be read: the finished ones, and one cut short
     size_t rows = 0;
-    std::unordered_map<size_t, int32_t> entries; // row -> entry
+    int32_t base = -1;  // the first of the ids its rows are named by, once they are
+    int32_t owner = -1; // the row it lists
+    // per row, once its group of MarkEvery children was read: its value's first byte and
+    // type (0: not read yet), which is all a view asks of most rows
+    std::vector<int32_t> valuePos;
+    std::vector<char> valueType;
     int64_t cursorChild = -1;                    // a child whose place is known, for reading on in order
     MarshalPlace cursor;
 };
@@ -133,7 +140,11 @@ struct ObjectTree::DumpView {
     MarshalStructure walk; // the root's walk: every symbol of the dump, and whether it has links
     std::vector<ObjectTreeEntry> entries;
     std::unordered_map<int32_t, Listing> listings; // by the container's first byte
-    std::optional<MarshalStructure> full;          // a walk keeping every node, when one is needed
+    // rows are named by ids from VirtualBase on, a block for each container, and read into
+    // entries when first looked at; keys and the root are entries from the start
+    std::vector<std::pair<int32_t, int32_t>> blocks; // first id (less VirtualBase), container
+    int32_t nextBase = 0;
+    std::unordered_map<int32_t, int32_t> resolved; // row id -> entry
 };
 
 ObjectTree::ObjectTree(const SaveDocument& doc) : doc_(doc)
@@ -201,16 +212,15 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
 ObjectTree::DumpView* ObjectTree::viewOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (v && ref.node >= 0 && static_cast<size_t>(ref.node) < v->entries.size())
-        resolve(*v, ref.node);
+    if (v && valid(*v, ref.node))
+        (void)real(*v, ref.node);
     return v;
 }
 
 MarshalPlace ObjectTree::corePlace(DumpView& v, int32_t entry)
 {
-    resolve(v, entry);
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    MarshalPlace at = v.entries[static_cast<size_t>(entry)].place;
+    MarshalPlace at = entryAt(v, entry).place;
     for (int hops = 0; hops < MaxMarshalDepth && static_cast<size_t>(at.pos) + 1 < bytes.size(); ++hops) {
         const char type = static_cast<char>(bytes[static_cast<size_t>(at.pos)]);
         if (type == 'I') {
@@ -302,14 +312,14 @@ int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, s
     e.isKey = isKey;
     v.entries.push_back(e);
     const auto id = static_cast<int32_t>(v.entries.size() - 1);
-    fillEntry(v, id, place, behind);
+    fillEntryAt(v, id, place, behind);
     return id;
 }
 
-void ObjectTree::fillEntry(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind)
+void ObjectTree::fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind)
 {
     const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
-    ObjectTreeEntry& e = v.entries[static_cast<size_t>(id)];
+    ObjectTreeEntry& e = entryAt(v, id);
     e.place = place;
     e.resolved = true;
     if (!w.nodes.empty()) {
@@ -322,13 +332,19 @@ void ObjectTree::fillEntry(DumpView& v, int32_t id, MarshalPlace place, MarshalP
         *behind = w.reached;
 }
 
-void ObjectTree::resolve(DumpView& v, int32_t id)
+int32_t ObjectTree::real(DumpView& v, int32_t id)
 {
-    if (v.entries[static_cast<size_t>(id)].resolved)
-        return;
-    const int32_t parent = v.entries[static_cast<size_t>(id)].parent;
-    const auto row = static_cast<size_t>(v.entries[static_cast<size_t>(id)].row);
-    Listing& l = listing(v, parent);
+    if (id < VirtualBase)
+        return id;
+    if (const auto found = v.resolved.find(id); found != v.resolved.end())
+        return found->second;
+    // the block of ids the row's container gave out, and the row's place in it
+    const int32_t offset = id - VirtualBase;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
+    Listing& l = v.listings.at(std::prev(block)->second);
+    const int32_t parent = l.owner;
+    const auto row = static_cast<size_t>(offset - l.base);
     const char type = l.type;
     const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
     int32_t key = NoKey;
@@ -345,8 +361,8 @@ void ObjectTree::resolve(DumpView& v, int32_t id)
         place = w.reached;
     }
     MarshalPlace behind;
-    fillEntry(v, id, place, &behind);
-    ObjectTreeEntry& e = v.entries[static_cast<size_t>(id)];
+    const int32_t made = makeEntry(v, place, parent, row, false, &behind);
+    ObjectTreeEntry& e = v.entries[static_cast<size_t>(made)];
     e.key = key;
     e.name = name;
     e.parentType = type;
@@ -354,34 +370,51 @@ void ObjectTree::resolve(DumpView& v, int32_t id)
         v.entries[static_cast<size_t>(key)].value = id;
         v.entries[static_cast<size_t>(key)].parentType = type;
     }
+    v.resolved.emplace(id, made);
     // the next row reads on from behind this one
-    Listing& again = listing(v, parent);
-    again.cursorChild = child + 1;
-    again.cursor = behind;
+    l.cursorChild = child + 1;
+    l.cursor = behind;
+    return made;
+}
+
+bool ObjectTree::valid(DumpView& v, int32_t id)
+{
+    if (id < 0)
+        return false;
+    if (id < VirtualBase)
+        return static_cast<size_t>(id) < v.entries.size();
+    const int32_t offset = id - VirtualBase;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
+    if (block == v.blocks.begin())
+        return false;
+    const Listing& l = v.listings.at(std::prev(block)->second);
+    return static_cast<size_t>(offset - l.base) < l.rows;
+}
+
+ObjectTreeEntry& ObjectTree::entryAt(DumpView& v, int32_t id)
+{
+    return v.entries[static_cast<size_t>(real(v, id))];
 }
 
 int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row, bool now)
 {
-    resolve(v, parent);
     Listing& l = listing(v, parent);
     if (row >= l.rows)
         return -1;
-    int32_t id = -1;
-    if (const auto found = l.entries.find(row); found != l.entries.end()) {
-        id = found->second;
-    } else {
+    if (l.base < 0) {
         // a row is numbered when it is first named, and read when first looked at: a view
         // names every row of what it opens
-        ObjectTreeEntry stub;
-        stub.parent = parent;
-        stub.row = static_cast<int32_t>(row);
-        stub.parentType = l.type;
-        v.entries.push_back(stub);
-        id = static_cast<int32_t>(v.entries.size() - 1);
-        l.entries.emplace(row, id);
+        l.base = v.nextBase;
+        l.owner = parent;
+        v.nextBase += static_cast<int32_t>(std::min<size_t>(l.rows, static_cast<size_t>(INT32_MAX - VirtualBase - v.nextBase)));
+        v.blocks.emplace_back(l.base, l.core.pos);
     }
+    if (static_cast<int64_t>(l.base) + static_cast<int64_t>(row) >= INT32_MAX - VirtualBase)
+        return -1;
+    const int32_t id = VirtualBase + l.base + static_cast<int32_t>(row);
     if (now)
-        resolve(v, id);
+        (void)real(v, id);
     return id;
 }
 
@@ -395,15 +428,77 @@ bool ObjectTree::hasRows(ObjectRef ref)
         if (!isContainer(root.type) && !isWrapper(root.type))
             return false;
     }
+    if (DumpView* v = view(ref.dump); v && ref.node >= VirtualBase && !v->resolved.contains(ref.node) && valid(*v, ref.node)) {
+        const std::optional<bool> known = rowHasRows(*v, ref.node);
+        if (known)
+            return *known;
+    }
     return rowCount(ref) > 0;
+}
+
+std::optional<bool> ObjectTree::rowHasRows(DumpView& v, int32_t id)
+{
+    const int32_t offset = id - VirtualBase;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
+    Listing& l = v.listings.at(std::prev(block)->second);
+    const auto row = static_cast<size_t>(offset - l.base);
+    if (l.valueType.empty()) {
+        l.valueType.assign(l.rows, 0);
+        l.valuePos.assign(l.rows, 0);
+    }
+    if (l.valueType[row] == 0) {
+        // the whole group of children the row lies in, in one walk
+        const std::span<const uint8_t> bytes = doc_.image().bytes();
+        const int64_t first = firstChild(l.type, row) / MarkEvery * MarkEvery;
+        const auto mark = static_cast<size_t>(first / MarkEvery);
+        if (mark >= l.marks.size())
+            return std::nullopt;
+        const int64_t count = std::min<int64_t>(MarkEvery, l.children - first);
+        MarshalReadOptions options;
+        options.keepDepth = 0;
+        options.placeValues = true;
+        const MarshalStructure w = readMarshalValues(bytes, v.walk, l.marks[mark], count, options);
+        for (size_t k = 0; k < w.places.size(); ++k) {
+            const int64_t child = first + static_cast<int64_t>(k);
+            // the rows whose value is this child
+            size_t r = 0;
+            if (l.type == '[')
+                r = static_cast<size_t>(child);
+            else if (l.type == 'U')
+                r = 0;
+            else if (l.type == '}' && l.complete && child == l.children - 1)
+                r = static_cast<size_t>(child / 2);
+            else if (child % 2 == 1)
+                r = static_cast<size_t>(child / 2);
+            else
+                continue;
+            if (r < l.rows && static_cast<size_t>(w.places[k].pos) < bytes.size()) {
+                l.valuePos[r] = w.places[k].pos;
+                l.valueType[r] = static_cast<char>(bytes[static_cast<size_t>(w.places[k].pos)]);
+            }
+        }
+        if (l.valueType[row] == 0)
+            return std::nullopt;
+    }
+    const char type = l.valueType[row];
+    if (!isContainer(type) && !isWrapper(type))
+        return false;
+    if (type == '[' || type == '{' || type == '}') {
+        // a size in its first bytes; a container cut short is read the long way
+        const std::optional<FixnumBody> count = decodeFixnum(doc_.image().bytes(), static_cast<size_t>(l.valuePos[row]) + 1);
+        if (count && l.complete)
+            return count->value > 0 || type == '}';
+    }
+    return std::nullopt;
 }
 
 size_t ObjectTree::rowCount(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return 0;
-    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
     // leaves are most rows: they list nothing
     if (!isContainer(e.type) && !isWrapper(e.type))
         return 0;
@@ -413,7 +508,7 @@ size_t ObjectTree::rowCount(ObjectRef ref)
 std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)
 {
     DumpView* v = viewOf(parent);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
+    if (!v || !valid(*v, parent.node))
         return std::nullopt;
     const int32_t id = rowEntry(*v, parent.node, row, false);
     if (id < 0)
@@ -424,9 +519,9 @@ std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)
 std::optional<ObjectRef> ObjectTree::parentOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || ref.node <= 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || ref.node == 0 || !valid(*v, ref.node))
         return std::nullopt;
-    return ObjectRef{ref.dump, v->entries[static_cast<size_t>(ref.node)].parent};
+    return ObjectRef{ref.dump, entryAt(*v, ref.node).parent};
 }
 
 size_t ObjectTree::rowOf(ObjectRef ref)
@@ -434,14 +529,14 @@ size_t ObjectTree::rowOf(ObjectRef ref)
     if (ref.node == 0)
         return ref.dump;
     DumpView* v = view(ref.dump);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return 0;
-    return static_cast<size_t>(v->entries[static_cast<size_t>(ref.node)].row);
+    return static_cast<size_t>(entryAt(*v, ref.node).row);
 }
 
 std::optional<PathLiteral> ObjectTree::keyOfEntry(DumpView& v, int32_t entry)
 {
-    const ObjectTreeEntry& e = v.entries[static_cast<size_t>(entry)];
+    const ObjectTreeEntry& e = entryAt(v, entry);
     if (e.type == '@') {
         const std::optional<FixnumBody> n = decodeFixnum(doc_.image().bytes(), static_cast<size_t>(e.place.pos) + 1);
         const int32_t target = n ? holding(v, -1, n->value, true) : -1;
@@ -460,9 +555,9 @@ std::string ObjectTree::nameOf(ObjectRef ref)
     if (ref.node == 0)
         return "#" + std::to_string(ref.dump);
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return {};
-    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
     switch (e.parentType) {
     case '[': return "[" + std::to_string(e.row) + "]";
     case '{':
@@ -496,9 +591,9 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
             return {"Hash", "Hash(" + std::to_string(*root.count) + ")", true};
     }
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return {"?", "?", true};
-    const ObjectTreeEntry e = v->entries[static_cast<size_t>(ref.node)];
+    const ObjectTreeEntry e = entryAt(*v, ref.node);
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     switch (e.type) {
     case '@': {
@@ -556,17 +651,17 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
 int32_t ObjectTree::offsetOf(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return 0;
-    return v->entries[static_cast<size_t>(ref.node)].place.pos;
+    return entryAt(*v, ref.node).place.pos;
 }
 
 std::optional<ObjectRef> ObjectTree::keyOf(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node <= 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || ref.node == 0 || !valid(*v, ref.node))
         return std::nullopt;
-    const int32_t key = v->entries[static_cast<size_t>(ref.node)].key;
+    const int32_t key = entryAt(*v, ref.node).key;
     if (key < 0)
         return std::nullopt;
     return ObjectRef{ref.dump, key};
@@ -580,7 +675,7 @@ int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact
     const int64_t wanted = byObject ? object : pos;
     int32_t e = 0;
     for (int hops = 0; hops < MaxMarshalDepth; ++hops) {
-        const ObjectTreeEntry here = v.entries[static_cast<size_t>(e)];
+        const ObjectTreeEntry here = entryAt(v, e);
         if (!byObject && here.place.pos == pos)
             return e;
         const MarshalPlace core = corePlace(v, e);
@@ -637,11 +732,11 @@ int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact
         if (r < 0)
             return byObject ? -1 : e;
         if (isKeyOrName) {
-            const int32_t key = v.entries[static_cast<size_t>(r)].key;
+            const int32_t key = entryAt(v, r).key;
             if (!exact || key < 0)
                 return byObject && key < 0 ? -1 : r;
             e = key;
-            if (at(v.entries[static_cast<size_t>(key)].place) == wanted && !byObject)
+            if (at(entryAt(v, key).place) == wanted && !byObject)
                 return key;
             continue;
         }
@@ -653,11 +748,11 @@ int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact
 std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size() ||
-        v->entries[static_cast<size_t>(ref.node)].type != '@')
+    if (!v || !valid(*v, ref.node) ||
+        entryAt(*v, ref.node).type != '@')
         return std::nullopt;
     const std::optional<FixnumBody> n =
-        decodeFixnum(doc_.image().bytes(), static_cast<size_t>(v->entries[static_cast<size_t>(ref.node)].place.pos) + 1);
+        decodeFixnum(doc_.image().bytes(), static_cast<size_t>(entryAt(*v, ref.node).place.pos) + 1);
     if (!n)
         return std::nullopt;
     const int32_t target = holding(*v, -1, n->value, false);
@@ -669,11 +764,11 @@ std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return std::nullopt;
     SavePath path;
     for (int32_t at = ref.node; at != 0;) {
-        const ObjectTreeEntry& e = v->entries[static_cast<size_t>(at)];
+        const ObjectTreeEntry& e = entryAt(*v, at);
         if (e.isKey)
             return std::nullopt;
         PathStep step;
@@ -702,7 +797,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
             return std::nullopt;
         }
         path.steps.push_back(std::move(step));
-        at = v->entries[static_cast<size_t>(at)].parent;
+        at = entryAt(*v, at).parent;
     }
     std::reverse(path.steps.begin(), path.steps.end());
     // the first dump whose root is an object of a class is named by that class
@@ -719,7 +814,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 
 bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops)
 {
-    const ObjectTreeEntry e = v.entries[static_cast<size_t>(entry)];
+    const ObjectTreeEntry e = entryAt(v, entry);
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     if (e.type == '@') {
         const std::optional<FixnumBody> n = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
@@ -769,15 +864,15 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
     std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
     int32_t at = 0;
     auto followed = [&](int32_t entry) {
-        for (int hops = 0; entry >= 0 && hops < 64 && v->entries[static_cast<size_t>(entry)].type == '@'; ++hops) {
+        for (int hops = 0; entry >= 0 && hops < 64 && entryAt(*v, entry).type == '@'; ++hops) {
             const std::optional<FixnumBody> n =
-                decodeFixnum(bytes, static_cast<size_t>(v->entries[static_cast<size_t>(entry)].place.pos) + 1);
+                decodeFixnum(bytes, static_cast<size_t>(entryAt(*v, entry).place.pos) + 1);
             entry = n ? holding(*v, -1, n->value, true) : -1;
         }
         return entry;
     };
     auto kindWords = [&](int32_t entry) {
-        const ObjectTreeEntry& e = v->entries[static_cast<size_t>(entry)];
+        const ObjectTreeEntry& e = entryAt(*v, entry);
         if (e.type == 'o')
             return "a " + std::string(v->walk.symbolText(e.symbol)) + " object";
         return marshalKindWords(e.type);
@@ -795,7 +890,7 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
         auto failed = [&](const std::string& why) {
             return Error{ErrorKind::MissingField, "\"" + walked + "\" leads nowhere: " + why + ". "};
         };
-        const ObjectTreeEntry e = v->entries[static_cast<size_t>(at)];
+        const ObjectTreeEntry e = entryAt(*v, at);
         // an element or key lies inside what a wrapper holds: a subclass of Array or Hash
         char type = e.type;
         if (step.kind != PathStep::Kind::Ivar)
@@ -821,8 +916,8 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
                 const size_t rows = listing(*v, at).rows;
                 for (size_t r = 0; r < rows; ++r) {
                     const int32_t id = rowEntry(*v, at, r);
-                    if (id >= 0 && v->walk.symbolText(v->entries[static_cast<size_t>(id)].name) == wanted)
-                        value = v->entries[static_cast<size_t>(id)].complete ? std::optional<int32_t>(id) : std::nullopt;
+                    if (id >= 0 && v->walk.symbolText(entryAt(*v, id).name) == wanted)
+                        value = entryAt(*v, id).complete ? std::optional<int32_t>(id) : std::nullopt;
                 }
             }
             if (!value)
@@ -858,7 +953,7 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
                 if (!maybe)
                     continue;
                 const int32_t id = rowEntry(*v, at, r);
-                if (id >= 0 && keyMatches(*v, v->entries[static_cast<size_t>(id)].key, step.key, 0))
+                if (id >= 0 && keyMatches(*v, entryAt(*v, id).key, step.key, 0))
                     value = id;
             }
             if (!value)
@@ -872,8 +967,8 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
     if (at < 0)
         return Error{ErrorKind::MissingField, walked + " is a link to nothing that was read. "};
     // a key found through a link is seen on its value's row
-    if (v->entries[static_cast<size_t>(at)].isKey)
-        at = v->entries[static_cast<size_t>(at)].value;
+    if (entryAt(*v, at).isKey)
+        at = entryAt(*v, at).value;
     return ObjectRef{*dump, at};
 }
 
@@ -981,7 +1076,7 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
 std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return {};
     // a dump without links, the most common, is told by the walk it was opened with
     if (v->walk.lowestLink == INT64_MAX)
@@ -990,7 +1085,7 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
     if (!walked)
         return {};
     const MarshalStructure& t = *walked;
-    const int32_t pos = v->entries[static_cast<size_t>(ref.node)].place.pos;
+    const int32_t pos = entryAt(*v, ref.node).place.pos;
     const auto found = std::lower_bound(t.nodes.begin(), t.nodes.end(), pos,
                                         [](const MarshalNode& n, int32_t p) { return n.start < p; });
     if (found == t.nodes.end() || found->start != pos)
@@ -1013,15 +1108,15 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return std::nullopt;
     const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
     if (!extent)
         return std::nullopt;
     // keep the containers around the value and the value's own parts; step over the rest
     std::unordered_set<int32_t> around;
-    for (int32_t at = ref.node; at >= 0; at = v->entries[static_cast<size_t>(at)].parent) {
-        around.insert(v->entries[static_cast<size_t>(at)].place.pos);
+    for (int32_t at = ref.node; at >= 0; at = entryAt(*v, at).parent) {
+        around.insert(entryAt(*v, at).place.pos);
         around.insert(corePlace(*v, at).pos);
         if (at == 0)
             break;
@@ -1033,7 +1128,7 @@ std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
     PathTarget target;
     target.dump = ref.dump;
     target.tree = readMarshalDump(doc_.image().bytes(), extent->first, options);
-    const int32_t pos = v->entries[static_cast<size_t>(ref.node)].place.pos;
+    const int32_t pos = entryAt(*v, ref.node).place.pos;
     const auto found = std::lower_bound(target.tree.nodes.begin(), target.tree.nodes.end(), pos,
                                         [](const MarshalNode& n, int32_t p) { return n.start < p; });
     if (found == target.tree.nodes.end() || found->start != pos)
@@ -1045,9 +1140,9 @@ std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
 std::optional<ObjectTree::Extent> ObjectTree::extentOf(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->entries.size())
+    if (!v || !valid(*v, ref.node))
         return std::nullopt;
-    const ObjectTreeEntry& e = v->entries[static_cast<size_t>(ref.node)];
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
     return Extent{e.place, e.end, e.complete};
 }
 
@@ -1060,7 +1155,7 @@ const MarshalStructure* ObjectTree::symbolsOf(size_t dump)
 std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
 {
     DumpView* v = viewOf(parent);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
+    if (!v || !valid(*v, parent.node))
         return std::nullopt;
     Listing& l = listing(*v, parent.node);
     if (row >= l.rows)
@@ -1071,7 +1166,7 @@ std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
 std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
 {
     DumpView* v = viewOf(parent);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size())
+    if (!v || !valid(*v, parent.node))
         return std::nullopt;
     Listing& l = listing(*v, parent.node);
     if (l.marks.empty())
@@ -1107,7 +1202,7 @@ std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
 int64_t ObjectTree::valuesOfRows(ObjectRef parent, size_t from, size_t to)
 {
     DumpView* v = viewOf(parent);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->entries.size() || to < from)
+    if (!v || !valid(*v, parent.node) || to < from)
         return 0;
     const char type = listing(*v, parent.node).type;
     return firstChild(type, to) - firstChild(type, from);

@@ -13,6 +13,7 @@
 namespace quarlo {
 
 class SaveDocument;
+struct ObjectTreeEntry;
 
 // One row of the tree: a value of one dump, by the number the tree gave it when it was first
 // looked at (0 is the dump's root). A value inside a wrapper (a String with its encoding, a
@@ -106,8 +107,14 @@ private:
     MarshalPlace childPlace(DumpView& v, Listing& l, int64_t child);
     int32_t rowEntry(DumpView& v, int32_t parent, size_t row, bool now = true);
     int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind = nullptr);
-    void fillEntry(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
-    void resolve(DumpView& v, int32_t id);
+    void fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
+    // A row's entry, read when it is first looked at; valid tells an id the tree gave out.
+    int32_t real(DumpView& v, int32_t id);
+    bool valid(DumpView& v, int32_t id);
+    // Whether a row not read yet holds rows, told from its first bytes; nothing when only
+    // reading it can tell.
+    std::optional<bool> rowHasRows(DumpView& v, int32_t id);
+    ObjectTreeEntry& entryAt(DumpView& v, int32_t id);
     // The dump's view with the row read, or nullptr when there is no such row.
     DumpView* viewOf(ObjectRef ref);
     // The row a byte or an object of the dump is seen in (exact: a hash key itself).
