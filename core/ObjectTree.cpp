@@ -156,6 +156,7 @@ ObjectTree::~ObjectTree() = default;
 void ObjectTree::reset()
 {
     views_.clear();
+    lastView_ = nullptr;
 }
 
 size_t ObjectTree::dumpCount() const
@@ -283,7 +284,14 @@ ObjectTree::Listing& ObjectTree::listingAt(DumpView& v, MarshalPlace place, Mars
 
 ObjectTree::Listing& ObjectTree::listing(DumpView& v, int32_t entry)
 {
-    return listingAt(v, corePlace(v, entry));
+    // a view asks of one container's rows many times in a row; a listing stays where it is
+    if (&v == lastView_ && entry == lastEntry_)
+        return *lastListing_;
+    Listing& l = listingAt(v, corePlace(v, entry));
+    lastView_ = &v;
+    lastEntry_ = entry;
+    lastListing_ = &l;
+    return l;
 }
 
 MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
@@ -456,7 +464,7 @@ std::optional<bool> ObjectTree::rowHasRows(DumpView& v, int32_t id)
             return std::nullopt;
         const int64_t count = std::min<int64_t>(MarkEvery, l.children - first);
         MarshalReadOptions options;
-        options.keepDepth = 0;
+        options.keepDepth = -1;
         options.placeValues = true;
         const MarshalStructure w = readMarshalValues(bytes, v.walk, l.marks[mark], count, options);
         for (size_t k = 0; k < w.places.size(); ++k) {

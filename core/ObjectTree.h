@@ -124,6 +124,9 @@ private:
 
     const SaveDocument& doc_;
     std::vector<std::unique_ptr<DumpView>> views_;
+    const DumpView* lastView_ = nullptr;
+    int32_t lastEntry_ = -1;
+    Listing* lastListing_ = nullptr;
 };
 
 } // namespace quarlo
