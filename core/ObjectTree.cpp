@@ -142,7 +142,7 @@ struct ObjectTree::DumpView {
     std::unordered_map<int32_t, Listing> listings; // by the container's first byte
     // rows are named by ids from VirtualBase on, a block for each container, and read into
     // entries when first looked at; keys and the root are entries from the start
-    std::vector<std::pair<int32_t, int32_t>> blocks; // first id (less VirtualBase), container
+    std::vector<std::pair<int32_t, Listing*>> blocks; // first id (less VirtualBase), container
     int32_t nextBase = 0;
     std::unordered_map<int32_t, int32_t> resolved; // row id -> entry
 };
@@ -349,8 +349,8 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
     // the block of ids the row's container gave out, and the row's place in it
     const int32_t offset = id - VirtualBase;
     const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
-    Listing& l = v.listings.at(std::prev(block)->second);
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
+    Listing& l = *std::prev(block)->second;
     const int32_t parent = l.owner;
     const auto row = static_cast<size_t>(offset - l.base);
     const char type = l.type;
@@ -393,10 +393,10 @@ bool ObjectTree::valid(DumpView& v, int32_t id)
         return static_cast<size_t>(id) < v.entries.size();
     const int32_t offset = id - VirtualBase;
     const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
     if (block == v.blocks.begin())
         return false;
-    const Listing& l = v.listings.at(std::prev(block)->second);
+    const Listing& l = *std::prev(block)->second;
     return static_cast<size_t>(offset - l.base) < l.rows;
 }
 
@@ -416,7 +416,7 @@ int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row, bool now)
         l.base = v.nextBase;
         l.owner = parent;
         v.nextBase += static_cast<int32_t>(std::min<size_t>(l.rows, static_cast<size_t>(INT32_MAX - VirtualBase - v.nextBase)));
-        v.blocks.emplace_back(l.base, l.core.pos);
+        v.blocks.emplace_back(l.base, &l); // listings stay where they are
     }
     if (static_cast<int64_t>(l.base) + static_cast<int64_t>(row) >= INT32_MAX - VirtualBase)
         return -1;
@@ -448,8 +448,8 @@ std::optional<bool> ObjectTree::rowHasRows(DumpView& v, int32_t id)
 {
     const int32_t offset = id - VirtualBase;
     const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, int32_t>& b) { return o < b.first; });
-    Listing& l = v.listings.at(std::prev(block)->second);
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
+    Listing& l = *std::prev(block)->second;
     const auto row = static_cast<size_t>(offset - l.base);
     if (l.valueType.empty()) {
         l.valueType.assign(l.rows, 0);
