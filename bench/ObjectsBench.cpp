@@ -56,7 +56,8 @@ void BM_ObjectsOpenFirstLevel(benchmark::State& state)
     }
 }
 
-// The self switches' hash opened: its dump walked, its rows listed, a first screen described.
+// The self switches' hash opened (its bytes walked once, every 32nd child's place noted) and
+// a first screen of its rows read and described.
 void BM_ObjectsExpandSelfSwitches(benchmark::State& state)
 {
     SaveDocument doc;
@@ -90,6 +91,19 @@ void BM_ObjectsFindEverything(benchmark::State& state)
     for (auto _ : state) {
         ObjectTree tree(doc);
         benchmark::DoNotOptimize(tree.findText("no such words anywhere", std::nullopt));
+    }
+}
+
+// The same with digits, which a whole number's text may hold, so every dump is walked and
+// every value looked at.
+void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        benchmark::DoNotOptimize(tree.findText("-987654321987", std::nullopt));
     }
 }
 
@@ -165,6 +179,7 @@ void BM_ObjectsPageExpandSelfSwitches(benchmark::State& state)
 BENCHMARK(BM_ObjectsOpenFirstLevel)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsExpandSelfSwitches)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindEverything)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNumberEverywhere)->Apply(sizes)->Apply(medians);
 #ifdef QUARLO_BENCH_GUI
 BENCHMARK(BM_ObjectsPageOpen)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsPageExpandSelfSwitches)->Apply(sizes)->Apply(medians);

@@ -30,7 +30,10 @@ bool containsFolded(std::string_view haystack, std::string_view foldedNeedle)
     if (foldedNeedle.empty() || haystack.size() < foldedNeedle.size())
         return false;
     const size_t last = haystack.size() - foldedNeedle.size();
+    const auto first = static_cast<uint8_t>(foldedNeedle[0]);
     for (size_t i = 0; i <= last; ++i) {
+        if (foldAscii(static_cast<uint8_t>(haystack[i])) != first)
+            continue;
         size_t k = 0;
         while (k < foldedNeedle.size() &&
                foldAscii(static_cast<uint8_t>(haystack[i + k])) == static_cast<uint8_t>(foldedNeedle[k]))
@@ -1028,6 +1031,11 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
         default: return false;
         }
     };
+    // a whole number's digits, true, false and nil are no bytes of the dump
+    const bool rawOnly = needle.find_first_not_of("0123456789-") != std::string::npos &&
+                         std::string_view("true").find(needle) == std::string_view::npos &&
+                         std::string_view("false").find(needle) == std::string_view::npos &&
+                         std::string_view("nil").find(needle) == std::string_view::npos;
     // each dump from the start's on, then round to the start's dump again up to the start
     struct Open {
         int32_t node;
@@ -1041,6 +1049,15 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
         DumpView* v = view(d);
         if (!v)
             continue;
+        if (rawOnly) {
+            // only a String's, a Float's or a Symbol's text can hold such a needle, and those
+            // lie in the dump as they are: a dump whose bytes never hold it is passed by
+            const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
+            if (extent && !containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + extent->first,
+                                                           static_cast<size_t>(extent->second - extent->first)),
+                                          needle))
+                continue;
+        }
         // the dump is read whole once for the search, then let go
         const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
         if (!walked)

@@ -167,6 +167,11 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     EXPECT_EQ(tree.nameOf(*keyed), "{[9,\"Zed\"]}");
     EXPECT_EQ(tree.findText("foo", tree.dumpRow(last - 2)), object);
     EXPECT_EQ(tree.findText("list", tree.dumpRow(last - 1)), list);
+    // true, false, nil and whole numbers are texts the dump's bytes do not hold as such
+    const std::optional<ObjectRef> flag = tree.findText("RUE", tree.dumpRow(last));
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(tree.describe(*flag).text, "true");
+    EXPECT_EQ(tree.findText("7", tree.dumpRow(last - 1)), element);
 }
 
 // Find goes through names and values in tree order, goes round once, and says when nothing
