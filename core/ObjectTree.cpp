@@ -76,22 +76,6 @@ int64_t valueChild(char type, size_t row)
     }
 }
 
-// Whether a key of this type byte may read as the literal; a link may read as anything.
-bool keyKindMatches(PathLiteral::Kind kind, char type)
-{
-    switch (kind) {
-    case PathLiteral::Kind::Integer: return type == 'i';
-    case PathLiteral::Kind::String: return type == '"' || type == 'I';
-    case PathLiteral::Kind::Symbol: return type == ':' || type == ';';
-    case PathLiteral::Kind::True: return type == 'T';
-    case PathLiteral::Kind::False: return type == 'F';
-    case PathLiteral::Kind::Nil: return type == '0';
-    case PathLiteral::Kind::Array: return type == '[';
-    case PathLiteral::Kind::Float: return false;
-    }
-    return false;
-}
-
 int64_t firstChild(char type, size_t row)
 {
     const auto r = static_cast<int64_t>(row);
@@ -100,6 +84,43 @@ int64_t firstChild(char type, size_t row)
     case 'U': return 0;
     default: return 2 * r;
     }
+}
+
+// Whether the key at node of a walk that kept it whole reads as the literal. A link inside a
+// key names what the walk did not keep: no match.
+bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& key, std::span<const uint8_t> bytes)
+{
+    const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (n.type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        return body && body->value == key.integer;
+    }
+    case PathLiteral::Kind::String: {
+        const std::optional<std::string> text = stringValue(t, node, bytes);
+        return text && *text == key.text;
+    }
+    case PathLiteral::Kind::Symbol: return (n.type == ':' || n.type == ';') && t.symbolText(n.symbol) == key.text;
+    case PathLiteral::Kind::True: return n.type == 'T';
+    case PathLiteral::Kind::False: return n.type == 'F';
+    case PathLiteral::Kind::Nil: return n.type == '0';
+    case PathLiteral::Kind::Float: return false;
+    case PathLiteral::Kind::Array: {
+        if (n.type != '[' || !n.childrenKept)
+            return false;
+        size_t k = 0;
+        for (int32_t c = node + 1; c < n.next; c = t.nodes[static_cast<size_t>(c)].next, ++k) {
+            if (k >= key.elements.size() || !literalMatches(t, c, key.elements[k], bytes))
+                return false;
+            if (t.nodes[static_cast<size_t>(c)].next <= c)
+                return false;
+        }
+        return k == key.elements.size();
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -949,23 +970,29 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
             if (type != '{' && type != '}')
                 return failed(here + " is " + kind + ", not a Hash");
             Listing& l = listing(*v, at);
-            const size_t pairs = static_cast<size_t>(l.children / 2);
+            const int64_t keys = 2 * (l.children / 2); // the children that are pairs, not the default
             std::optional<int32_t> value;
-            for (size_t r = 0; r < pairs && !value; ++r) {
-                // the key is read first, its row made only when it matches
-                const MarshalPlace keyPlace = childPlace(*v, l, 2 * static_cast<int64_t>(r));
-                const MarshalStructure w = walkAt(bytes, v->walk, keyPlace, 1, 0);
-                l.cursorChild = 2 * static_cast<int64_t>(r) + 1;
-                l.cursor = w.reached;
-                if (w.nodes.empty())
+            // the keys are read a group of children at a time, a row made only for the one that matches
+            for (int64_t first = 0; first < keys && !value; first += MarkEvery) {
+                const auto mark = static_cast<size_t>(first / MarkEvery);
+                if (mark >= l.marks.size())
                     break;
-                const char kt = w.nodes[0].type;
-                const bool maybe = kt == '@' || (keyKindMatches(step.key.kind, kt));
-                if (!maybe)
-                    continue;
-                const int32_t id = rowEntry(*v, at, r);
-                if (id >= 0 && keyMatches(*v, entryAt(*v, id).key, step.key, 0))
-                    value = id;
+                const MarshalStructure w =
+                    walkAt(bytes, v->walk, l.marks[mark], std::min<int64_t>(MarkEvery, keys - first), MaxMarshalDepth);
+                int64_t child = first;
+                for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()) && !value;
+                     n = w.nodes[static_cast<size_t>(n)].next, ++child) {
+                    if (child % 2 != 0)
+                        continue;
+                    const bool link = w.nodes[static_cast<size_t>(n)].type == '@';
+                    if (!link && !literalMatches(w, n, step.key, bytes))
+                        continue;
+                    const int32_t id = rowEntry(*v, at, static_cast<size_t>(child / 2));
+                    if (id >= 0 && (!link || keyMatches(*v, entryAt(*v, id).key, step.key, 0)))
+                        value = id;
+                    if (w.nodes[static_cast<size_t>(n)].next <= n)
+                        break;
+                }
             }
             if (!value)
                 return failed(here + " has no key " + literalText(step.key));
