@@ -156,8 +156,10 @@ struct ObjectTree::Listing {
     // type (0: not read yet), which is all a view asks of most rows
     std::vector<int32_t> valuePos;
     std::vector<char> valueType;
-    int64_t cursorChild = -1;                    // a child whose place is known, for reading on in order
-    MarshalPlace cursor;
+    std::vector<int32_t> rowEntries; // per row once one was read: its entry + 1, 0 before
+    // per group of MarkEvery children once one was looked into: where each starts, and where
+    // the group ends
+    std::unordered_map<size_t, std::vector<MarshalPlace>> groups;
 };
 
 struct ObjectTree::DumpView {
@@ -168,7 +170,6 @@ struct ObjectTree::DumpView {
     // entries when first looked at; keys and the root are entries from the start
     std::vector<std::pair<int32_t, Listing*>> blocks; // first id (less VirtualBase), container
     int32_t nextBase = 0;
-    std::unordered_map<int32_t, int32_t> resolved; // row id -> entry
 };
 
 ObjectTree::ObjectTree(const SaveDocument& doc) : doc_(doc)
@@ -292,7 +293,6 @@ ObjectTree::Listing& ObjectTree::listingAt(DumpView& v, MarshalPlace place, Mars
             walkAt(bytes, v.walk, next, 1, -1).damage;
         if (damage && next.pos < damage->offset && static_cast<size_t>(next.pos) < bytes.size())
             ++l.children;
-        l.cursorChild = -1;
     }
     switch (l.type) {
     case '[': l.rows = static_cast<size_t>(l.children); break;
@@ -318,22 +318,32 @@ ObjectTree::Listing& ObjectTree::listing(DumpView& v, int32_t entry)
     return l;
 }
 
+const std::vector<MarshalPlace>& ObjectTree::groupOf(DumpView& v, Listing& l, size_t group)
+{
+    if (const auto found = l.groups.find(group); found != l.groups.end())
+        return found->second;
+    const int64_t first = static_cast<int64_t>(group) * MarkEvery;
+    MarshalReadOptions options;
+    options.keepDepth = -1;
+    options.placeValues = true;
+    MarshalStructure w = readMarshalValues(doc_.image().bytes(), v.walk, l.marks[group],
+                                           std::max<int64_t>(0, std::min<int64_t>(MarkEvery, l.children - first)), options);
+    // and where the group ends: the next one's first child, or the place behind the container's last
+    if (!w.damage)
+        w.places.push_back(w.reached);
+    return l.groups.emplace(group, std::move(w.places)).first->second;
+}
+
 MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
 {
-    if (l.marks.empty())
+    if (l.marks.empty() || child < 0)
         return l.core;
-    const auto mark = std::min(static_cast<size_t>(child / MarkEvery), l.marks.size() - 1);
-    int64_t from = static_cast<int64_t>(mark) * MarkEvery;
-    MarshalPlace at = l.marks[mark];
-    if (l.cursorChild >= from && l.cursorChild <= child) {
-        from = l.cursorChild;
-        at = l.cursor;
-    }
-    if (child > from)
-        at = walkAt(doc_.image().bytes(), v.walk, at, child - from, -1).reached;
-    l.cursorChild = child;
-    l.cursor = at;
-    return at;
+    const auto group = std::min(static_cast<size_t>(child / MarkEvery), l.marks.size() - 1);
+    const std::vector<MarshalPlace>& places = groupOf(v, l, group);
+    const auto at = static_cast<size_t>(child - static_cast<int64_t>(group) * MarkEvery);
+    if (at < places.size())
+        return places[at];
+    return places.empty() ? l.marks[group] : places.back();
 }
 
 int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind)
@@ -368,15 +378,15 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
 {
     if (id < VirtualBase)
         return id;
-    if (const auto found = v.resolved.find(id); found != v.resolved.end())
-        return found->second;
     // the block of ids the row's container gave out, and the row's place in it
     const int32_t offset = id - VirtualBase;
     const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
                                         [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
     Listing& l = *std::prev(block)->second;
-    const int32_t parent = l.owner;
     const auto row = static_cast<size_t>(offset - l.base);
+    if (row < l.rowEntries.size() && l.rowEntries[row] > 0)
+        return l.rowEntries[row] - 1;
+    const int32_t parent = l.owner;
     const char type = l.type;
     const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
     int32_t key = NoKey;
@@ -402,11 +412,21 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
         v.entries[static_cast<size_t>(key)].value = id;
         v.entries[static_cast<size_t>(key)].parentType = type;
     }
-    v.resolved.emplace(id, made);
-    // the next row reads on from behind this one
-    l.cursorChild = child + 1;
-    l.cursor = behind;
+    if (l.rowEntries.empty())
+        l.rowEntries.assign(l.rows, 0);
+    l.rowEntries[row] = made + 1;
+    (void)child;
     return made;
+}
+
+bool ObjectTree::isRead(DumpView& v, int32_t id)
+{
+    const int32_t offset = id - VirtualBase;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
+    const Listing& l = *std::prev(block)->second;
+    const auto row = static_cast<size_t>(offset - l.base);
+    return row < l.rowEntries.size() && l.rowEntries[row] > 0;
 }
 
 bool ObjectTree::valid(DumpView& v, int32_t id)
@@ -460,7 +480,7 @@ bool ObjectTree::hasRows(ObjectRef ref)
         if (!isContainer(root.type) && !isWrapper(root.type))
             return false;
     }
-    if (DumpView* v = view(ref.dump); v && ref.node >= VirtualBase && !v->resolved.contains(ref.node) && valid(*v, ref.node)) {
+    if (DumpView* v = view(ref.dump); v && ref.node >= VirtualBase && valid(*v, ref.node) && !isRead(*v, ref.node)) {
         const std::optional<bool> known = rowHasRows(*v, ref.node);
         if (known)
             return *known;
@@ -730,17 +750,13 @@ int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact
                 hi = mid;
             }
         }
-        int64_t child = static_cast<int64_t>(m) * MarkEvery;
-        MarshalPlace place = l.marks[m];
         int64_t found = -1;
-        for (; child < l.children; ++child) {
-            const MarshalStructure w = walkAt(bytes, v.walk, place, 1, -1);
-            const bool cut = w.damage.has_value();
-            if (cut || at(w.reached) > wanted) {
+        for (int64_t child = static_cast<int64_t>(m) * MarkEvery; child < l.children; ++child) {
+            // the child it lies in ends where the next starts; the last holds what is left
+            if (child + 1 >= l.children || at(childPlace(v, l, child + 1)) > wanted) {
                 found = child;
                 break;
             }
-            place = w.reached;
         }
         if (found < 0)
             return byObject ? -1 : e;
@@ -1234,15 +1250,8 @@ std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
         }
     }
     int64_t child = static_cast<int64_t>(m) * MarkEvery;
-    MarshalPlace place = l.marks[m];
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
-    while (child < l.children && place.pos < pos) {
-        const MarshalStructure w = walkAt(bytes, v->walk, place, 1, -1);
-        if (w.damage)
-            return std::nullopt;
-        place = w.reached;
+    while (child < l.children && childPlace(*v, l, child).pos < pos)
         ++child;
-    }
     if (child >= l.children)
         return std::nullopt;
     const size_t row = l.type == '[' || l.type == 'U' ? static_cast<size_t>(child) : static_cast<size_t>((child + 1) / 2);

@@ -105,12 +105,14 @@ private:
     Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);
     MarshalPlace corePlace(DumpView& v, int32_t entry);
     MarshalPlace childPlace(DumpView& v, Listing& l, int64_t child);
+    const std::vector<MarshalPlace>& groupOf(DumpView& v, Listing& l, size_t group);
     int32_t rowEntry(DumpView& v, int32_t parent, size_t row, bool now = true);
     int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind = nullptr);
     void fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
     // A row's entry, read when it is first looked at; valid tells an id the tree gave out.
     int32_t real(DumpView& v, int32_t id);
     bool valid(DumpView& v, int32_t id);
+    bool isRead(DumpView& v, int32_t id); // a valid row id only
     // Whether a row not read yet holds rows, told from its first bytes; nothing when only
     // reading it can tell.
     std::optional<bool> rowHasRows(DumpView& v, int32_t id);
