@@ -171,8 +171,6 @@ public:
         out_.bytes_ = bytes;
         if (options.keepDepth >= 0 && options.reserveNodes > 0)
             out_.nodes.reserve(options.reserveNodes);
-        stack_.reserve(64);
-        skip_.reserve(64);
         out_.watchedDump.assign(options.watchClasses.size(), -1);
     }
 
@@ -869,6 +867,9 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
 
 bool MarshalWalker::walkDump(int32_t& pos, int32_t& root)
 {
+    // a walk of a few values from inside a dump needs no room up front; a dump's does
+    stack_.reserve(64);
+    skip_.reserve(64);
     pos_ = pos;
     stack_.clear();
     skip_.clear();

@@ -170,6 +170,7 @@ struct ObjectTree::DumpView {
     // entries when first looked at; keys and the root are entries from the start
     std::vector<std::pair<int32_t, Listing*>> blocks; // first id (less VirtualBase), container
     int32_t nextBase = 0;
+    Listing* lastBlock = nullptr;
 };
 
 ObjectTree::ObjectTree(const SaveDocument& doc) : doc_(doc)
@@ -374,15 +375,26 @@ void ObjectTree::fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, Marsha
         *behind = w.reached;
 }
 
+ObjectTree::Listing* ObjectTree::blockOf(DumpView& v, int32_t offset)
+{
+    // the rows asked for come mostly from one container at a time
+    if (v.lastBlock && offset >= v.lastBlock->base && offset - v.lastBlock->base < static_cast<int32_t>(v.lastBlock->rows))
+        return v.lastBlock;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
+    if (block == v.blocks.begin())
+        return nullptr;
+    v.lastBlock = std::prev(block)->second;
+    return v.lastBlock;
+}
+
 int32_t ObjectTree::real(DumpView& v, int32_t id)
 {
     if (id < VirtualBase)
         return id;
     // the block of ids the row's container gave out, and the row's place in it
     const int32_t offset = id - VirtualBase;
-    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
-    Listing& l = *std::prev(block)->second;
+    Listing& l = *blockOf(v, offset);
     const auto row = static_cast<size_t>(offset - l.base);
     if (row < l.rowEntries.size() && l.rowEntries[row] > 0)
         return l.rowEntries[row] - 1;
@@ -421,12 +433,9 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
 
 bool ObjectTree::isRead(DumpView& v, int32_t id)
 {
-    const int32_t offset = id - VirtualBase;
-    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
-    const Listing& l = *std::prev(block)->second;
-    const auto row = static_cast<size_t>(offset - l.base);
-    return row < l.rowEntries.size() && l.rowEntries[row] > 0;
+    const Listing* l = blockOf(v, id - VirtualBase);
+    const auto row = static_cast<size_t>(id - VirtualBase - l->base);
+    return row < l->rowEntries.size() && l->rowEntries[row] > 0;
 }
 
 bool ObjectTree::valid(DumpView& v, int32_t id)
@@ -436,12 +445,8 @@ bool ObjectTree::valid(DumpView& v, int32_t id)
     if (id < VirtualBase)
         return static_cast<size_t>(id) < v.entries.size();
     const int32_t offset = id - VirtualBase;
-    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
-    if (block == v.blocks.begin())
-        return false;
-    const Listing& l = *std::prev(block)->second;
-    return static_cast<size_t>(offset - l.base) < l.rows;
+    const Listing* l = blockOf(v, offset);
+    return l && static_cast<size_t>(offset - l->base) < l->rows;
 }
 
 ObjectTreeEntry& ObjectTree::entryAt(DumpView& v, int32_t id)
@@ -491,9 +496,7 @@ bool ObjectTree::hasRows(ObjectRef ref)
 std::optional<bool> ObjectTree::rowHasRows(DumpView& v, int32_t id)
 {
     const int32_t offset = id - VirtualBase;
-    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
-                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
-    Listing& l = *std::prev(block)->second;
+    Listing& l = *blockOf(v, offset);
     const auto row = static_cast<size_t>(offset - l.base);
     if (l.valueType.empty()) {
         l.valueType.assign(l.rows, 0);

@@ -113,6 +113,7 @@ private:
     int32_t real(DumpView& v, int32_t id);
     bool valid(DumpView& v, int32_t id);
     bool isRead(DumpView& v, int32_t id); // a valid row id only
+    Listing* blockOf(DumpView& v, int32_t offset);
     // Whether a row not read yet holds rows, told from its first bytes; nothing when only
     // reading it can tell.
     std::optional<bool> rowHasRows(DumpView& v, int32_t id);
