@@ -319,32 +319,28 @@ ObjectTree::Listing& ObjectTree::listing(DumpView& v, int32_t entry)
     return l;
 }
 
-const std::vector<MarshalPlace>& ObjectTree::groupOf(DumpView& v, Listing& l, size_t group)
-{
-    if (const auto found = l.groups.find(group); found != l.groups.end())
-        return found->second;
-    const int64_t first = static_cast<int64_t>(group) * MarkEvery;
-    MarshalReadOptions options;
-    options.keepDepth = -1;
-    options.placeValues = true;
-    MarshalStructure w = readMarshalValues(doc_.image().bytes(), v.walk, l.marks[group],
-                                           std::max<int64_t>(0, std::min<int64_t>(MarkEvery, l.children - first)), options);
-    // and where the group ends: the next one's first child, or the place behind the container's last
-    if (!w.damage)
-        w.places.push_back(w.reached);
-    return l.groups.emplace(group, std::move(w.places)).first->second;
-}
-
 MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
 {
     if (l.marks.empty() || child < 0)
         return l.core;
     const auto group = std::min(static_cast<size_t>(child / MarkEvery), l.marks.size() - 1);
-    const std::vector<MarshalPlace>& places = groupOf(v, l, group);
     const auto at = static_cast<size_t>(child - static_cast<int64_t>(group) * MarkEvery);
-    if (at < places.size())
-        return places[at];
-    return places.empty() ? l.marks[group] : places.back();
+    // where the group's children start, as far as they were walked to: read on only as far as asked
+    std::vector<MarshalPlace>& places = l.groups[group];
+    if (places.empty())
+        places.push_back(l.marks[group]);
+    if (at >= places.size()) {
+        MarshalReadOptions options;
+        options.keepDepth = -1;
+        options.placeValues = true;
+        const MarshalStructure w = readMarshalValues(doc_.image().bytes(), v.walk, places.back(),
+                                                     static_cast<int64_t>(at + 1 - places.size()), options);
+        if (w.damage)
+            return places.back();
+        places.insert(places.end(), w.places.begin() + (w.places.empty() ? 0 : 1), w.places.end());
+        places.push_back(w.reached);
+    }
+    return places[std::min(at, places.size() - 1)];
 }
 
 int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind)

@@ -105,7 +105,6 @@ private:
     Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);
     MarshalPlace corePlace(DumpView& v, int32_t entry);
     MarshalPlace childPlace(DumpView& v, Listing& l, int64_t child);
-    const std::vector<MarshalPlace>& groupOf(DumpView& v, Listing& l, size_t group);
     int32_t rowEntry(DumpView& v, int32_t parent, size_t row, bool now = true);
     int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind = nullptr);
     void fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
