@@ -354,7 +354,7 @@ void ObjectsPage::setValue()
     if (!ref || !value)
         return;
     ObjectTree& tree = model_->tree();
-    const MarshalStructure* walked = tree.tree(ref->dump);
+    const std::optional<PathTarget> walked = tree.writeTarget(*ref);
     if (!walked)
         return;
     const std::string path = pathText(*ref);
@@ -370,7 +370,7 @@ void ObjectsPage::setValue()
         writing_ = true;
         changedWhileWriting_ = false;
         const SaveDocument::EditGroup group(host_.document(), "Set Value");
-        written = writeValueAt(host_.document(), *walked, ref->node, *value);
+        written = writeValueAt(host_.document(), *walked, *value);
         writing_ = false;
     }
     if (changedWhileWriting_)
@@ -441,7 +441,9 @@ void ObjectsPage::findText(bool next)
     }
     choose(*found);
     findNextButton_->setEnabled(true);
-    if (from && (found->dump < from->dump || (found->dump == from->dump && found->node <= from->node)))
+    // rows are numbered as they are read, so where a row lies is told by its offset
+    ObjectTree& tree = model_->tree();
+    if (from && (found->dump < from->dump || (found->dump == from->dump && tree.offsetOf(*found) <= tree.offsetOf(*from))))
         host_.showStatus(tr("Found from the start again."));
     view_->setFocus();
 }

@@ -56,7 +56,8 @@ void BM_ObjectsOpenFirstLevel(benchmark::State& state)
     }
 }
 
-// The self switches' hash opened: its dump walked, its rows listed, a first screen described.
+// The self switches' hash opened (its bytes walked once, every 32nd child's place noted) and
+// a first screen of its rows read and described.
 void BM_ObjectsExpandSelfSwitches(benchmark::State& state)
 {
     SaveDocument doc;
@@ -81,6 +82,34 @@ void BM_ObjectsExpandSelfSwitches(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Go to the path of the hash's last self switch, in a fresh tree: the keys are read in groups
+// and matched, a row made only for the one that matches.
+void BM_ObjectsGoToLastSelfSwitch(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    std::optional<SavePath> last;
+    {
+        ObjectTree tree(doc);
+        const Result<ObjectRef> hash = tree.find(*parseSavePath("Game_SelfSwitches.@data"));
+        if (!hash || tree.rowCount(*hash) == 0) {
+            state.SkipWithError("no self switches");
+            return;
+        }
+        last = tree.pathOf(*tree.row(*hash, tree.rowCount(*hash) - 1));
+    }
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        const Result<ObjectRef> found = tree.find(*last);
+        if (!found) {
+            state.SkipWithError("the path led nowhere");
+            return;
+        }
+        benchmark::DoNotOptimize(found->node);
+    }
+}
+
 // A Find that matches nothing: every dump walked, every value's name and text looked at.
 void BM_ObjectsFindEverything(benchmark::State& state)
 {
@@ -90,6 +119,19 @@ void BM_ObjectsFindEverything(benchmark::State& state)
     for (auto _ : state) {
         ObjectTree tree(doc);
         benchmark::DoNotOptimize(tree.findText("no such words anywhere", std::nullopt));
+    }
+}
+
+// The same with digits, which a whole number's text may hold, so every dump is walked and
+// every value looked at.
+void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        benchmark::DoNotOptimize(tree.findText("-987654321987", std::nullopt));
     }
 }
 
@@ -164,7 +206,9 @@ void BM_ObjectsPageExpandSelfSwitches(benchmark::State& state)
 
 BENCHMARK(BM_ObjectsOpenFirstLevel)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsExpandSelfSwitches)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsGoToLastSelfSwitch)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindEverything)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNumberEverywhere)->Apply(sizes)->Apply(medians);
 #ifdef QUARLO_BENCH_GUI
 BENCHMARK(BM_ObjectsPageOpen)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsPageExpandSelfSwitches)->Apply(sizes)->Apply(medians);

@@ -171,13 +171,14 @@ public:
         out_.bytes_ = bytes;
         if (options.keepDepth >= 0 && options.reserveNodes > 0)
             out_.nodes.reserve(options.reserveNodes);
-        stack_.reserve(64);
-        skip_.reserve(64);
         out_.watchedDump.assign(options.watchClasses.size(), -1);
     }
 
     // Walks one dump from pos (its 04 08 header already checked); true when it is complete.
     bool walkDump(int32_t& pos, int32_t& root);
+    // Walks count values from place, inside a dump whose walk so far defined the first
+    // place.symbols symbols of before and place.objects objects.
+    bool walkValues(const MarshalStructure& before, MarshalPlace place, int64_t count);
     Fault fault{0, nullptr};
 
 private:
@@ -255,6 +256,16 @@ private:
             out_.watchedDump[static_cast<size_t>(watched)] = static_cast<int>(out_.dumps.size());
     }
     void decide(Frame& frame, const Frame* parent);
+    bool walkValue(int32_t& root);
+    // Notes the place of the mark level's next child when it is due.
+    void markChild(const SkipFrame& frame, int32_t pos)
+    {
+        const int64_t index = markTotal_ - frame.remaining;
+        if (frame.remaining > 0 && index == markNext_) {
+            out_.marks.push_back(MarshalPlace{pos, static_cast<int32_t>(out_.symbols_.size() - symbolBase_), objectCount_});
+            markNext_ += options_.markEvery;
+        }
+    }
 
     std::span<const uint8_t> bytes_;
     const MarshalReadOptions& options_;
@@ -266,6 +277,11 @@ private:
     int64_t flatStrings_ = 0; // the strings of the last array SkipFlatArray stepped over
     std::vector<std::pair<int64_t, int32_t>> keptObjects_; // entry and node of each kept one
     size_t symbolBase_ = 0;   // this dump's first symbol
+    // marks: the skip_ depth of the marked value's children, their count, the next one due
+    size_t markLevel_ = SIZE_MAX;
+    int64_t markTotal_ = 0;
+    int64_t markNext_ = 0;
+    bool marked_ = false; // only the first value's children are marked
     std::string reasonText_;
 };
 
@@ -489,6 +505,7 @@ bool MarshalWalker::startValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         keep();
         if (!readIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
+        out_.lowestLink = std::min(out_.lowestLink, n);
         // stepped-over links are looked up too: a kept value they name is shared
         if (!keptObjects_.empty()) {
             const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));
@@ -698,6 +715,9 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
         bool want = wantSymbol;
         if (level > 0) {
             SkipFrame& top = skip_.back();
+            const bool marking = skip_.size() == markLevel_ && !top.header;
+            if (marking)
+                markChild(top, pos);
             // Runs of one-byte values, whole numbers, short strings, short arrays of those and,
             // where a name belongs, links to this dump's symbols (switch and variable lists, self
             // switches, the fields of event commands) in a tight loop. When it takes the last
@@ -705,7 +725,9 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
             if (!top.header && here <= MaxMarshalDepth) {
                 const auto symbols = static_cast<int64_t>(out_.symbols_.size() - symbolBase_);
                 int64_t left = top.remaining;
-                while (left > 0 && pos + 1 < size) {
+                // a marked level's loop stops at the next child due a mark
+                const int64_t floor = marking ? std::max<int64_t>(0, markTotal_ - markNext_) : 0;
+                while (left > floor && pos + 1 < size) {
                     const uint8_t c = b[pos];
                     const auto d = static_cast<int8_t>(b[pos + 1]);
                     const bool shortForm = d == 0 || d > 4 || d < -4;
@@ -736,6 +758,8 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                     --left;
                 }
                 top.remaining = left;
+                if (marking)
+                    markChild(top, pos);
             }
             want = top.header ? top.type != 'I' : top.pairs && top.remaining % 2 == 0;
         }
@@ -843,19 +867,58 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
 
 bool MarshalWalker::walkDump(int32_t& pos, int32_t& root)
 {
+    // a walk of a few values from inside a dump needs no room up front; a dump's does
+    stack_.reserve(64);
+    skip_.reserve(64);
     pos_ = pos;
     stack_.clear();
     skip_.clear();
     objectCount_ = 0;
     keptObjects_.clear();
     symbolBase_ = out_.symbols_.size();
+    if (!walkValue(root))
+        return false;
+    pos = pos_;
+    return true;
+}
+
+bool MarshalWalker::walkValues(const MarshalStructure& before, MarshalPlace place, int64_t count)
+{
+    pos_ = place.pos;
+    stack_.clear();
+    skip_.clear();
+    keptObjects_.clear();
+    const size_t symbols = std::min(static_cast<size_t>(std::max(place.symbols, 0)), before.symbols_.size());
+    out_.symbols_.assign(before.symbols_.begin(), before.symbols_.begin() + static_cast<ptrdiff_t>(symbols));
+    symbolBase_ = 0;
+    objectCount_ = place.objects;
+    bool ok = true;
+    if (options_.placeValues)
+        out_.places.reserve(static_cast<size_t>(std::min<int64_t>(count, 4096)));
+    for (int64_t k = 0; k < count && ok; ++k) {
+        if (options_.placeValues)
+            out_.places.push_back(MarshalPlace{pos_, static_cast<int32_t>(out_.symbols_.size()), objectCount_});
+        int32_t root = -1;
+        ok = walkValue(root);
+        if (k == 0) {
+            // what the first value's marked level finished, also when it broke
+            if (markLevel_ != SIZE_MAX && skip_.size() >= markLevel_)
+                out_.childrenDone = markTotal_ - skip_[markLevel_ - 1].remaining;
+            else if (markLevel_ != SIZE_MAX)
+                out_.childrenDone = markTotal_;
+            markLevel_ = SIZE_MAX;
+        }
+    }
+    out_.reached = MarshalPlace{pos_, static_cast<int32_t>(out_.symbols_.size()), objectCount_};
+    return ok;
+}
+
+bool MarshalWalker::walkValue(int32_t& root)
+{
     root = -1;
     if (options_.keepDepth < 0) {
         Finished done;
-        if (!skipValues(0, 0, false, done))
-            return false;
-        pos = pos_;
-        return true;
+        return skipValues(0, 0, false, done);
     }
     root = static_cast<int32_t>(out_.nodes.size());
     uint16_t depth = 0;
@@ -868,6 +931,13 @@ bool MarshalWalker::walkDump(int32_t& pos, int32_t& root)
             if (!top.header) {
                 // every child left, in one go
                 skip_.push_back(SkipFrame{top.remaining, top.symbol, top.type, false, top.type == 'o' || top.type == 'S' || top.type == 'I'});
+                if (options_.markEvery > 0 && stack_.size() == 1 && out_.marks.empty() && markLevel_ == SIZE_MAX &&
+                    out_.childrenDone == 0 && !marked_) {
+                    marked_ = true;
+                    markLevel_ = skip_.size();
+                    markTotal_ = top.remaining;
+                    markNext_ = 0;
+                }
                 if (!skipValues(skip_.size() - 1, top.depth, false, finished))
                     return false;
                 top.remaining = 0;
@@ -908,7 +978,6 @@ bool MarshalWalker::walkDump(int32_t& pos, int32_t& root)
             break;
         depth = static_cast<uint16_t>(stack_.back().depth + 1);
     }
-    pos = pos_;
     return true;
 }
 
@@ -972,6 +1041,25 @@ MarshalStructure readMarshalDump(std::span<const uint8_t> bytes, int32_t start, 
     MarshalWalker walker(bytes, options, out);
     int32_t pos = start;
     walkOneDump(walker, out, bytes, pos);
+    return out;
+}
+
+MarshalStructure readMarshalValues(std::span<const uint8_t> bytes, const MarshalStructure& dumpWalk, MarshalPlace place,
+                                   int64_t count, const MarshalReadOptions& options)
+{
+    MarshalStructure out;
+    if (place.pos < 0 || static_cast<size_t>(place.pos) > bytes.size() || count < 0) {
+        out.damage = MarshalDamage{0, place.pos, "the dump lies outside the image"};
+        return out;
+    }
+    MarshalWalker walker(bytes, options, out);
+    if (!walker.walkValues(dumpWalk, place, count)) {
+        out.damage = MarshalDamage{0, walker.fault.offset, walker.fault.reason, walker.fault.reason == TooDeep};
+        for (MarshalNode& node : out.nodes) {
+            if (!node.complete)
+                node.next = static_cast<int32_t>(out.nodes.size());
+        }
+    }
     return out;
 }
 

@@ -64,6 +64,14 @@ struct MarshalKeepQuery {
     std::string_view parentClass;
 };
 
+// A place inside a dump: the position, and how many symbols and objects the dump defined
+// before it (what a walk starting there needs to read links and symbol links).
+struct MarshalPlace {
+    int32_t pos = 0;
+    int32_t symbols = 0;
+    int64_t objects = 0;
+};
+
 struct MarshalReadOptions {
     // Nodes deeper than this are walked and checked but not kept; -1 keeps none.
     int keepDepth = 1 << 30;
@@ -78,6 +86,12 @@ struct MarshalReadOptions {
     // MarshalStructure::watchedDump tells the first dump that holds one.
     std::vector<std::string> watchClasses;
     int watchDepth = 0;
+    // readMarshalValues only: the place of every markEvery-th child of the first value walked
+    // (children 0, markEvery, ...: for an object or a wrapper, those behind its header), kept in
+    // MarshalStructure::marks; the children are stepped over, never kept.
+    int32_t markEvery = 0;
+    // readMarshalValues only: the place of each value walked, in MarshalStructure::places.
+    bool placeValues = false;
 };
 
 // What a walk over an image found. Symbol texts point into the walked bytes.
@@ -90,6 +104,14 @@ public:
     // per watched class: the number of the first dump holding an object of it within the
     // watched depth (the broken dump counts, as far as it reads), -1 when none does
     std::vector<int> watchedDump;
+    // readMarshalValues: the marked children's places, how many children of the first value
+    // were finished, where the walk stopped (behind the last value, or at the fault), and the
+    // lowest object number a link of the walk names (none: INT64_MAX)
+    std::vector<MarshalPlace> marks;
+    std::vector<MarshalPlace> places;
+    int64_t childrenDone = 0;
+    MarshalPlace reached;
+    int64_t lowestLink = INT64_MAX;
 
     std::string_view symbolText(int32_t symbol) const;
     // The class (or module) name of node k; empty when it has none.
@@ -107,6 +129,9 @@ public:
     // The class and module names of the walk that the game's Ruby cannot resolve (bytes that
     // are no constant's name), once each.
     std::vector<std::string_view> badClassNames() const;
+
+    // How many symbols the walk defined.
+    size_t symbolCount() const { return symbols_.size(); }
 
 private:
     friend class MarshalWalker;
@@ -130,6 +155,13 @@ MarshalStructure readMarshalStream(std::span<const uint8_t> bytes, const Marshal
 // Walks the one dump that starts at start, as far as it reads: dumps holds it when it is whole,
 // damage says where it breaks otherwise (its dump number is 0).
 MarshalStructure readMarshalDump(std::span<const uint8_t> bytes, int32_t start, const MarshalReadOptions& options = {});
+
+// Walks count values one after another from place.pos, inside a dump (no header) whose walk
+// up to there defined the first place.symbols symbols of dumpWalk and place.objects objects:
+// the same reading and checks as a walk from the dump's start. damage says where it breaks
+// (its dump number is 0).
+MarshalStructure readMarshalValues(std::span<const uint8_t> bytes, const MarshalStructure& dumpWalk, MarshalPlace place,
+                                   int64_t count, const MarshalReadOptions& options = {});
 
 // Walks the one dump that should occupy [start, end). Nothing when it parses and ends at end.
 std::optional<MarshalDamage> checkMarshalDump(std::span<const uint8_t> bytes, int32_t start, int32_t end);

@@ -1,5 +1,7 @@
 #include "ObjectTree.h"
 
+#include "KindMessage.h"
+#include "MessageCatalog.h"
 #include "SaveDocument.h"
 #include "TextBytes.h"
 #include "ValueCodec.h"
@@ -30,7 +32,10 @@ bool containsFolded(std::string_view haystack, std::string_view foldedNeedle)
     if (foldedNeedle.empty() || haystack.size() < foldedNeedle.size())
         return false;
     const size_t last = haystack.size() - foldedNeedle.size();
+    const auto first = static_cast<uint8_t>(foldedNeedle[0]);
     for (size_t i = 0; i <= last; ++i) {
+        if (foldAscii(static_cast<uint8_t>(haystack[i])) != first)
+            continue;
         size_t k = 0;
         while (k < foldedNeedle.size() &&
                foldAscii(static_cast<uint8_t>(haystack[i + k])) == static_cast<uint8_t>(foldedNeedle[k]))
@@ -43,19 +48,131 @@ bool containsFolded(std::string_view haystack, std::string_view foldedNeedle)
 
 } // namespace
 
-struct ObjectTree::DumpView {
-    MarshalStructure tree;
-    std::vector<int32_t> parent;     // the node each node lies in, -1 for the root
-    std::vector<int32_t> ordinal;    // its place among that node's children
-    std::vector<int32_t> childCount; // how many children each node has
-    // the row each node is seen in: itself for a row; for a hash key or an instance variable's
-    // name the value's row; for what a wrapper holds or a class name, the row of the value
-    std::vector<int32_t> rowNode;
-    // per container (a wrapper looked through): its rows as (key node, value node); the key is
-    // a name symbol, a hash key, NoKey for an element or DefaultKey for a hash's default
-    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rows;
+namespace {
 
-    const MarshalNode& at(int32_t node) const { return tree.nodes[static_cast<size_t>(node)]; }
+// Every how many children of an opened container the walk notes where one starts: a row is
+// then read by stepping over at most this many of its siblings.
+constexpr int32_t MarkEvery = 32;
+
+constexpr int32_t VirtualBase = 1 << 30;
+
+bool entersTable(char type)
+{
+    switch (type) {
+    case 'l': case '"': case 'f': case 'c': case 'm': case 'M': case '/':
+    case '[': case '{': case '}': case 'o': case 'S': case 'U': case 'd': case 'u':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The child that holds a row's value, and how many children a row takes, by container type.
+int64_t valueChild(char type, size_t row)
+{
+    const auto r = static_cast<int64_t>(row);
+    switch (type) {
+    case '[': return r;
+    case 'U': return 0;
+    default: return 2 * r + 1;
+    }
+}
+
+int64_t firstChild(char type, size_t row)
+{
+    const auto r = static_cast<int64_t>(row);
+    switch (type) {
+    case '[': return r;
+    case 'U': return 0;
+    default: return 2 * r;
+    }
+}
+
+// Whether the key at node of a walk that kept it whole reads as the literal. A link inside a
+// key names what the walk did not keep: no match.
+bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& key, std::span<const uint8_t> bytes)
+{
+    const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (n.type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        return body && body->value == key.integer;
+    }
+    case PathLiteral::Kind::String: {
+        const std::optional<std::string> text = stringValue(t, node, bytes);
+        return text && *text == key.text;
+    }
+    case PathLiteral::Kind::Symbol: return (n.type == ':' || n.type == ';') && t.symbolText(n.symbol) == key.text;
+    case PathLiteral::Kind::True: return n.type == 'T';
+    case PathLiteral::Kind::False: return n.type == 'F';
+    case PathLiteral::Kind::Nil: return n.type == '0';
+    case PathLiteral::Kind::Float: return false;
+    case PathLiteral::Kind::Array: {
+        if (n.type != '[' || !n.childrenKept)
+            return false;
+        size_t k = 0;
+        for (int32_t c = node + 1; c < n.next; c = t.nodes[static_cast<size_t>(c)].next, ++k) {
+            if (k >= key.elements.size() || !literalMatches(t, c, key.elements[k], bytes))
+                return false;
+            if (t.nodes[static_cast<size_t>(c)].next <= c)
+                return false;
+        }
+        return k == key.elements.size();
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+// One value the tree has looked at: a row, or a hash's key.
+struct ObjectTreeEntry {
+    MarshalPlace place;
+    int32_t end = 0;
+    int32_t symbol = -1; // a symbol's own, or an object's class
+    int32_t parent = -1; // the row it is a row of (a key: the hash's row)
+    int32_t row = 0;     // its place among the parent's rows
+    int32_t key = NoKey; // a hash's value: its key's entry, or DefaultKey
+    int32_t name = -1;   // an instance variable's value: the name's symbol
+    int32_t value = -1;  // a key: the value it leads to
+    char type = 0;
+    char parentType = 0; // what the parent's rows are: '[', '{', 'o'...
+    bool complete = false;
+    bool isKey = false;
+    bool resolved = false; // a row named before it was read holds only parent, row and parentType
+};
+
+struct ObjectTree::Listing {
+    MarshalPlace core;
+    char type = 0;
+    bool complete = false;
+    int32_t end = 0;
+    std::vector<MarshalPlace> marks;
+    int64_t children = 0; // children that can be read: the finished ones, and one cut short
+    size_t rows = 0;
+    int32_t base = -1;  // the first of the ids its rows are named by, once they are
+    int32_t owner = -1; // the row it lists
+    // per row, once its group of MarkEvery children was read: its value's first byte and
+    // type (0: not read yet), which is all a view asks of most rows
+    std::vector<int32_t> valuePos;
+    std::vector<char> valueType;
+    std::vector<int32_t> rowEntries; // per row once one was read: its entry + 1, 0 before
+    // per group of MarkEvery children once one was looked into: where each starts, and where
+    // the group ends
+    std::unordered_map<size_t, std::vector<MarshalPlace>> groups;
+};
+
+struct ObjectTree::DumpView {
+    MarshalStructure walk; // the root's walk: every symbol of the dump, and whether it has links
+    std::vector<ObjectTreeEntry> entries;
+    std::unordered_map<int32_t, Listing> listings; // by the container's first byte
+    // rows are named by ids from VirtualBase on, a block for each container, and read into
+    // entries when first looked at; keys and the root are entries from the start
+    std::vector<std::pair<int32_t, Listing*>> blocks; // first id (less VirtualBase), container
+    int32_t nextBase = 0;
+    Listing* lastBlock = nullptr;
 };
 
 ObjectTree::ObjectTree(const SaveDocument& doc) : doc_(doc)
@@ -67,12 +184,26 @@ ObjectTree::~ObjectTree() = default;
 void ObjectTree::reset()
 {
     views_.clear();
+    lastView_ = nullptr;
 }
 
 size_t ObjectTree::dumpCount() const
 {
     return doc_.loaded() ? doc_.dumpCount() : 0;
 }
+
+namespace {
+
+MarshalStructure walkAt(std::span<const uint8_t> bytes, const MarshalStructure& dump, MarshalPlace place, int64_t count,
+                        int keepDepth, int32_t markEvery = 0)
+{
+    MarshalReadOptions options;
+    options.keepDepth = keepDepth;
+    options.markEvery = markEvery;
+    return readMarshalValues(bytes, dump, place, count, options);
+}
+
+} // namespace
 
 ObjectTree::DumpView* ObjectTree::view(size_t dump)
 {
@@ -82,109 +213,264 @@ ObjectTree::DumpView* ObjectTree::view(size_t dump)
         views_.resize(dumpCount());
     std::unique_ptr<DumpView>& slot = views_[dump];
     if (!slot) {
-        std::optional<MarshalStructure> tree = doc_.dumpTree(dump);
-        if (!tree || tree->nodes.empty())
+        const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(dump);
+        if (!extent || extent->second - extent->first < 3)
             return nullptr;
         auto v = std::make_unique<DumpView>();
-        v->tree = std::move(*tree);
-        const auto n = static_cast<int32_t>(v->tree.nodes.size());
-        v->parent.assign(static_cast<size_t>(n), -1);
-        v->ordinal.assign(static_cast<size_t>(n), 0);
-        v->childCount.assign(static_cast<size_t>(n), 0);
-        // pre-order with each subtree's end: the open containers form a stack
-        std::vector<int32_t> open;
-        for (int32_t i = 0; i < n; ++i) {
-            while (!open.empty() && v->at(open.back()).next <= i)
-                open.pop_back();
-            if (!open.empty()) {
-                const int32_t p = open.back();
-                v->parent[static_cast<size_t>(i)] = p;
-                v->ordinal[static_cast<size_t>(i)] = v->childCount[static_cast<size_t>(p)]++;
-            }
-            if (v->at(i).next > i + 1)
-                open.push_back(i);
-        }
-        // parents come before their children, so one pass in order settles every row
-        v->rowNode.assign(static_cast<size_t>(n), 0);
-        std::vector<uint8_t> inName(static_cast<size_t>(n), 0); // a key, a name: no rows inside
-        for (int32_t i = 1; i < n; ++i) {
-            const int32_t p = v->parent[static_cast<size_t>(i)];
-            const int32_t o = v->ordinal[static_cast<size_t>(i)];
-            const int32_t count = v->childCount[static_cast<size_t>(p)];
-            const char t = v->at(p).type;
-            int32_t& row = v->rowNode[static_cast<size_t>(i)];
-            if (inName[static_cast<size_t>(p)]) {
-                inName[static_cast<size_t>(i)] = 1;
-                row = v->rowNode[static_cast<size_t>(p)];
-                continue;
-            }
-            const bool hashKey = (t == '{' || t == '}') && o % 2 == 0 && !(t == '}' && o == count - 1);
-            const bool ivarName = (t == 'o' || t == 'S') && o % 2 == 1;
-            if (hashKey || ivarName) {
-                inName[static_cast<size_t>(i)] = 1;
-                // the value behind it; a damaged dump may end before it
-                row = v->at(i).next < n ? v->at(i).next : v->rowNode[static_cast<size_t>(p)];
-                continue;
-            }
-            const bool rowPlace = t == '[' || t == '{' || t == '}' || ((t == 'o' || t == 'S') && o >= 2) ||
-                                  (t == 'U' && o == 1);
-            if (rowPlace) {
-                row = i;
-            } else {
-                // a class name, what a wrapper holds and its marks: the row of the whole
-                row = v->rowNode[static_cast<size_t>(p)];
-                if (t == 'I' && o >= 1)
-                    inName[static_cast<size_t>(i)] = 1;
-            }
-        }
+        const MarshalPlace rootPlace{extent->first + 2, 0, 0};
+        // one walk of the whole dump: the root, where its children start, every symbol
+        v->walk = walkAt(doc_.image().bytes(), MarshalStructure{}, rootPlace, 1, 0, MarkEvery);
+        if (v->walk.nodes.empty())
+            return nullptr;
+        const MarshalNode& root = v->walk.nodes[0];
+        ObjectTreeEntry e;
+        e.place = rootPlace;
+        e.end = root.end;
+        e.symbol = root.symbol;
+        e.type = root.type;
+        e.complete = root.complete;
+        e.resolved = true;
+        v->entries.push_back(e);
+        if (!isWrapper(root.type))
+            listingAt(*v, rootPlace, &v->walk);
         slot = std::move(v);
     }
     return slot.get();
 }
 
-const MarshalStructure* ObjectTree::tree(size_t dump)
+ObjectTree::DumpView* ObjectTree::viewOf(ObjectRef ref)
 {
-    DumpView* v = view(dump);
-    return v ? &v->tree : nullptr;
+    DumpView* v = view(ref.dump);
+    if (v && valid(*v, ref.node))
+        (void)real(*v, ref.node);
+    return v;
 }
 
-const std::vector<std::pair<int32_t, int32_t>>& ObjectTree::rowsOf(DumpView& v, int32_t core)
+MarshalPlace ObjectTree::corePlace(DumpView& v, int32_t entry)
 {
-    auto found = v.rows.find(core);
-    if (found != v.rows.end())
-        return found->second;
-    std::vector<int32_t> children;
-    children.reserve(static_cast<size_t>(v.childCount[static_cast<size_t>(core)]));
-    for (int32_t c = core + 1; c < v.at(core).next; c = v.at(c).next)
-        children.push_back(c);
-    std::vector<std::pair<int32_t, int32_t>> rows;
-    switch (v.at(core).type) {
-    case '[':
-        rows.reserve(children.size());
-        for (const int32_t c : children)
-            rows.emplace_back(NoKey, c);
-        break;
-    case '{':
-    case '}':
-        rows.reserve(children.size() / 2 + 1);
-        for (size_t k = 0; k + 1 < children.size(); k += 2)
-            rows.emplace_back(children[k], children[k + 1]);
-        if (v.at(core).type == '}' && children.size() % 2 == 1)
-            rows.emplace_back(DefaultKey, children.back());
-        break;
-    case 'o':
-    case 'S':
-        for (size_t k = 1; k + 1 < children.size(); k += 2)
-            rows.emplace_back(children[k], children[k + 1]);
-        break;
-    case 'U':
-        if (children.size() == 2)
-            rows.emplace_back(NoKey, children[1]);
-        break;
-    default:
-        break;
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    MarshalPlace at = entryAt(v, entry).place;
+    for (int hops = 0; hops < MaxMarshalDepth && static_cast<size_t>(at.pos) + 1 < bytes.size(); ++hops) {
+        const char type = static_cast<char>(bytes[static_cast<size_t>(at.pos)]);
+        if (type == 'I') {
+            at.pos += 1; // the wrapped value, before its marks; the wrapper enters nothing
+        } else if (type == 'C' || type == 'e') {
+            // the class or module symbol, then the value
+            const MarshalStructure name = walkAt(bytes, v.walk, MarshalPlace{at.pos + 1, at.symbols, at.objects}, 1, -1);
+            if (name.damage || static_cast<size_t>(name.reached.pos) >= bytes.size())
+                break;
+            at = name.reached;
+        } else {
+            break;
+        }
     }
-    return v.rows.emplace(core, std::move(rows)).first->second;
+    return at;
+}
+
+ObjectTree::Listing& ObjectTree::listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked)
+{
+    if (auto found = v.listings.find(place.pos); found != v.listings.end())
+        return found->second;
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    Listing l;
+    l.core = place;
+    MarshalStructure own;
+    if (!walked) {
+        own = walkAt(bytes, v.walk, place, 1, 0, MarkEvery);
+        walked = &own;
+    }
+    if (!walked->nodes.empty()) {
+        l.type = walked->nodes[0].type;
+        l.complete = walked->nodes[0].complete;
+        l.end = walked->nodes[0].end;
+    }
+    l.marks = std::move(walked->marks);
+    walked->marks.clear();
+    l.children = walked->childrenDone;
+    if (l.type == 0 && static_cast<size_t>(place.pos) < bytes.size())
+        l.type = static_cast<char>(bytes[static_cast<size_t>(place.pos)]);
+    // a container cut short: the child it broke in is shown too, when it started
+    if (!l.complete && !l.marks.empty()) {
+        const MarshalPlace next = childPlace(v, l, l.children);
+        const std::optional<MarshalDamage> damage =
+            walkAt(bytes, v.walk, next, 1, -1).damage;
+        if (damage && next.pos < damage->offset && static_cast<size_t>(next.pos) < bytes.size())
+            ++l.children;
+    }
+    switch (l.type) {
+    case '[': l.rows = static_cast<size_t>(l.children); break;
+    case '{':
+    case 'o':
+    case 'S': l.rows = static_cast<size_t>(l.children / 2); break;
+    case '}': l.rows = static_cast<size_t>(l.children / 2) + (l.complete ? 1 : 0); break;
+    case 'U': l.rows = l.children >= 1 ? 1 : 0; break;
+    default: l.rows = 0; break;
+    }
+    return v.listings.emplace(place.pos, std::move(l)).first->second;
+}
+
+ObjectTree::Listing& ObjectTree::listing(DumpView& v, int32_t entry)
+{
+    // a view asks of one container's rows many times in a row; a listing stays where it is
+    if (&v == lastView_ && entry == lastEntry_)
+        return *lastListing_;
+    Listing& l = listingAt(v, corePlace(v, entry));
+    lastView_ = &v;
+    lastEntry_ = entry;
+    lastListing_ = &l;
+    return l;
+}
+
+MarshalPlace ObjectTree::childPlace(DumpView& v, Listing& l, int64_t child)
+{
+    if (l.marks.empty() || child < 0)
+        return l.core;
+    const auto group = std::min(static_cast<size_t>(child / MarkEvery), l.marks.size() - 1);
+    const auto at = static_cast<size_t>(child - static_cast<int64_t>(group) * MarkEvery);
+    // where the group's children start, as far as they were walked to: read on only as far as asked
+    std::vector<MarshalPlace>& places = l.groups[group];
+    if (places.empty())
+        places.push_back(l.marks[group]);
+    if (at >= places.size()) {
+        MarshalReadOptions options;
+        options.keepDepth = -1;
+        options.placeValues = true;
+        const MarshalStructure w = readMarshalValues(doc_.image().bytes(), v.walk, places.back(),
+                                                     static_cast<int64_t>(at + 1 - places.size()), options);
+        if (w.damage)
+            return places.back();
+        places.insert(places.end(), w.places.begin() + (w.places.empty() ? 0 : 1), w.places.end());
+        places.push_back(w.reached);
+    }
+    return places[std::min(at, places.size() - 1)];
+}
+
+int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind)
+{
+    ObjectTreeEntry e;
+    e.parent = parent;
+    e.row = static_cast<int32_t>(row);
+    e.isKey = isKey;
+    v.entries.push_back(e);
+    const auto id = static_cast<int32_t>(v.entries.size() - 1);
+    fillEntryAt(v, id, place, behind);
+    return id;
+}
+
+void ObjectTree::fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind)
+{
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
+    ObjectTreeEntry& e = entryAt(v, id);
+    e.place = place;
+    e.resolved = true;
+    if (!w.nodes.empty()) {
+        e.type = w.nodes[0].type;
+        e.end = w.nodes[0].end;
+        e.symbol = w.nodes[0].symbol;
+        e.complete = w.nodes[0].complete;
+    }
+    if (behind)
+        *behind = w.reached;
+}
+
+ObjectTree::Listing* ObjectTree::blockOf(DumpView& v, int32_t offset)
+{
+    // the rows asked for come mostly from one container at a time
+    if (v.lastBlock && offset >= v.lastBlock->base && offset - v.lastBlock->base < static_cast<int32_t>(v.lastBlock->rows))
+        return v.lastBlock;
+    const auto block = std::upper_bound(v.blocks.begin(), v.blocks.end(), offset,
+                                        [](int32_t o, const std::pair<int32_t, Listing*>& b) { return o < b.first; });
+    if (block == v.blocks.begin())
+        return nullptr;
+    v.lastBlock = std::prev(block)->second;
+    return v.lastBlock;
+}
+
+int32_t ObjectTree::real(DumpView& v, int32_t id)
+{
+    if (id < VirtualBase)
+        return id;
+    // the block of ids the row's container gave out, and the row's place in it
+    const int32_t offset = id - VirtualBase;
+    Listing& l = *blockOf(v, offset);
+    const auto row = static_cast<size_t>(offset - l.base);
+    if (row < l.rowEntries.size() && l.rowEntries[row] > 0)
+        return l.rowEntries[row] - 1;
+    const int32_t parent = l.owner;
+    const char type = l.type;
+    const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
+    int32_t key = NoKey;
+    int32_t name = -1;
+    const int64_t child = isDefault ? l.children - 1 : valueChild(type, row);
+    MarshalPlace place = childPlace(v, l, firstChild(type, row));
+    if (isDefault) {
+        key = DefaultKey;
+    } else if (type == '{' || type == '}') {
+        key = makeEntry(v, place, parent, row, true, &place);
+    } else if (type == 'o' || type == 'S') {
+        const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
+        name = w.nodes.empty() ? -1 : w.nodes[0].symbol;
+        place = w.reached;
+    }
+    MarshalPlace behind;
+    const int32_t made = makeEntry(v, place, parent, row, false, &behind);
+    ObjectTreeEntry& e = v.entries[static_cast<size_t>(made)];
+    e.key = key;
+    e.name = name;
+    e.parentType = type;
+    if (key >= 0) {
+        v.entries[static_cast<size_t>(key)].value = id;
+        v.entries[static_cast<size_t>(key)].parentType = type;
+    }
+    if (l.rowEntries.empty())
+        l.rowEntries.assign(l.rows, 0);
+    l.rowEntries[row] = made + 1;
+    (void)child;
+    return made;
+}
+
+bool ObjectTree::isRead(DumpView& v, int32_t id)
+{
+    const Listing* l = blockOf(v, id - VirtualBase);
+    const auto row = static_cast<size_t>(id - VirtualBase - l->base);
+    return row < l->rowEntries.size() && l->rowEntries[row] > 0;
+}
+
+bool ObjectTree::valid(DumpView& v, int32_t id)
+{
+    if (id < 0)
+        return false;
+    if (id < VirtualBase)
+        return static_cast<size_t>(id) < v.entries.size();
+    const int32_t offset = id - VirtualBase;
+    const Listing* l = blockOf(v, offset);
+    return l && static_cast<size_t>(offset - l->base) < l->rows;
+}
+
+ObjectTreeEntry& ObjectTree::entryAt(DumpView& v, int32_t id)
+{
+    return v.entries[static_cast<size_t>(real(v, id))];
+}
+
+int32_t ObjectTree::rowEntry(DumpView& v, int32_t parent, size_t row, bool now)
+{
+    Listing& l = listing(v, parent);
+    if (row >= l.rows)
+        return -1;
+    if (l.base < 0) {
+        // a row is numbered when it is first named, and read when first looked at: a view
+        // names every row of what it opens
+        l.base = v.nextBase;
+        l.owner = parent;
+        v.nextBase += static_cast<int32_t>(std::min<size_t>(l.rows, static_cast<size_t>(INT32_MAX - VirtualBase - v.nextBase)));
+        v.blocks.emplace_back(l.base, &l); // listings stay where they are
+    }
+    if (static_cast<int64_t>(l.base) + static_cast<int64_t>(row) >= INT32_MAX - VirtualBase)
+        return -1;
+    const int32_t id = VirtualBase + l.base + static_cast<int32_t>(row);
+    if (now)
+        (void)real(v, id);
+    return id;
 }
 
 bool ObjectTree::hasRows(ObjectRef ref)
@@ -197,41 +483,98 @@ bool ObjectTree::hasRows(ObjectRef ref)
         if (!isContainer(root.type) && !isWrapper(root.type))
             return false;
     }
+    if (DumpView* v = view(ref.dump); v && ref.node >= VirtualBase && valid(*v, ref.node) && !isRead(*v, ref.node)) {
+        const std::optional<bool> known = rowHasRows(*v, ref.node);
+        if (known)
+            return *known;
+    }
     return rowCount(ref) > 0;
+}
+
+std::optional<bool> ObjectTree::rowHasRows(DumpView& v, int32_t id)
+{
+    const int32_t offset = id - VirtualBase;
+    Listing& l = *blockOf(v, offset);
+    const auto row = static_cast<size_t>(offset - l.base);
+    if (l.valueType.empty()) {
+        l.valueType.assign(l.rows, 0);
+        l.valuePos.assign(l.rows, 0);
+    }
+    if (l.valueType[row] == 0) {
+        // the whole group of children the row lies in, in one walk
+        const std::span<const uint8_t> bytes = doc_.image().bytes();
+        const int64_t first = firstChild(l.type, row) / MarkEvery * MarkEvery;
+        const auto mark = static_cast<size_t>(first / MarkEvery);
+        if (mark >= l.marks.size())
+            return std::nullopt;
+        const int64_t count = std::min<int64_t>(MarkEvery, l.children - first);
+        MarshalReadOptions options;
+        options.keepDepth = -1;
+        options.placeValues = true;
+        const MarshalStructure w = readMarshalValues(bytes, v.walk, l.marks[mark], count, options);
+        for (size_t k = 0; k < w.places.size(); ++k) {
+            const int64_t child = first + static_cast<int64_t>(k);
+            // the rows whose value is this child
+            size_t r = 0;
+            if (l.type == '[')
+                r = static_cast<size_t>(child);
+            else if (l.type == 'U')
+                r = 0;
+            else if (l.type == '}' && l.complete && child == l.children - 1)
+                r = static_cast<size_t>(child / 2);
+            else if (child % 2 == 1)
+                r = static_cast<size_t>(child / 2);
+            else
+                continue;
+            if (r < l.rows && static_cast<size_t>(w.places[k].pos) < bytes.size()) {
+                l.valuePos[r] = w.places[k].pos;
+                l.valueType[r] = static_cast<char>(bytes[static_cast<size_t>(w.places[k].pos)]);
+            }
+        }
+        if (l.valueType[row] == 0)
+            return std::nullopt;
+    }
+    const char type = l.valueType[row];
+    if (!isContainer(type) && !isWrapper(type))
+        return false;
+    if (type == '[' || type == '{' || type == '}') {
+        // a size in its first bytes; a container cut short is read the long way
+        const std::optional<FixnumBody> count = decodeFixnum(doc_.image().bytes(), static_cast<size_t>(l.valuePos[row]) + 1);
+        if (count && l.complete)
+            return count->value > 0 || type == '}';
+    }
+    return std::nullopt;
 }
 
 size_t ObjectTree::rowCount(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    if (!v || ref.node < 0 || static_cast<size_t>(ref.node) >= v->tree.nodes.size())
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
         return 0;
-    const int32_t core = wrappedValue(v->tree, ref.node);
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
     // leaves are most rows: they list nothing
-    if (!isContainer(v->at(core).type))
+    if (!isContainer(e.type) && !isWrapper(e.type))
         return 0;
-    return rowsOf(*v, core).size();
+    return listing(*v, ref.node).rows;
 }
 
 std::optional<ObjectRef> ObjectTree::row(ObjectRef parent, size_t row)
 {
-    DumpView* v = view(parent.dump);
-    if (!v || parent.node < 0 || static_cast<size_t>(parent.node) >= v->tree.nodes.size())
+    DumpView* v = viewOf(parent);
+    if (!v || !valid(*v, parent.node))
         return std::nullopt;
-    const auto& rows = rowsOf(*v, wrappedValue(v->tree, parent.node));
-    if (row >= rows.size())
+    const int32_t id = rowEntry(*v, parent.node, row, false);
+    if (id < 0)
         return std::nullopt;
-    return ObjectRef{parent.dump, rows[row].second};
+    return ObjectRef{parent.dump, id};
 }
 
 std::optional<ObjectRef> ObjectTree::parentOf(ObjectRef ref)
 {
     DumpView* v = view(ref.dump);
-    if (!v || ref.node <= 0)
+    if (!v || ref.node == 0 || !valid(*v, ref.node))
         return std::nullopt;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    if (p < 0)
-        return std::nullopt;
-    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
+    return ObjectRef{ref.dump, entryAt(*v, ref.node).parent};
 }
 
 size_t ObjectTree::rowOf(ObjectRef ref)
@@ -239,45 +582,50 @@ size_t ObjectTree::rowOf(ObjectRef ref)
     if (ref.node == 0)
         return ref.dump;
     DumpView* v = view(ref.dump);
-    if (!v)
+    if (!v || !valid(*v, ref.node))
         return 0;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    const auto o = static_cast<size_t>(v->ordinal[static_cast<size_t>(ref.node)]);
-    switch (v->at(p).type) {
-    case '[': return o;
-    case '{':
-    case '}': return o % 2 == 1 ? (o - 1) / 2 : o / 2;
-    case 'o':
-    case 'S': return (o - 2) / 2;
-    default: return 0;
+    return static_cast<size_t>(entryAt(*v, ref.node).row);
+}
+
+std::optional<PathLiteral> ObjectTree::keyOfEntry(DumpView& v, int32_t entry)
+{
+    const ObjectTreeEntry& e = entryAt(v, entry);
+    if (e.type == '@') {
+        const std::optional<FixnumBody> n = decodeFixnum(doc_.image().bytes(), static_cast<size_t>(e.place.pos) + 1);
+        const int32_t target = n ? holding(v, -1, n->value, true) : -1;
+        if (target < 0 || target == entry)
+            return std::nullopt;
+        return keyOfEntry(v, target);
     }
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, e.place, 1, MaxMarshalDepth);
+    if (w.nodes.empty())
+        return std::nullopt;
+    return keyLiteral(w, 0, doc_.image().bytes());
 }
 
 std::string ObjectTree::nameOf(ObjectRef ref)
 {
     if (ref.node == 0)
         return "#" + std::to_string(ref.dump);
-    DumpView* v = view(ref.dump);
-    if (!v)
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
         return {};
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
-    switch (v->at(p).type) {
-    case '[': return "[" + std::to_string(v->ordinal[static_cast<size_t>(ref.node)]) + "]";
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
+    switch (e.parentType) {
+    case '[': return "[" + std::to_string(e.row) + "]";
     case '{':
     case '}': {
-        const int32_t key = rowsOf(*v, p)[rowOf(ref)].first;
-        if (key == DefaultKey)
+        if (e.key == DefaultKey)
             return "default";
-        if (const std::optional<PathLiteral> literal = keyLiteral(v->tree, key, bytes))
+        if (e.key < 0)
+            return {};
+        const int32_t key = e.key;
+        if (const std::optional<PathLiteral> literal = keyOfEntry(*v, key))
             return "{" + literalText(*literal) + "}";
-        return "{" + describeValue(v->tree, key, bytes).text + "}";
+        return "{" + describe(ObjectRef{ref.dump, key}).text + "}";
     }
     case 'o':
-    case 'S': {
-        const MarshalNode& key = v->at(ref.node - 1); // a name is a symbol: one node
-        return std::string(v->tree.symbolText(key.symbol));
-    }
+    case 'S': return std::string(v->walk.symbolText(e.name));
     case 'U': return "data";
     default: return {};
     }
@@ -295,10 +643,13 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
         if (root.count)
             return {"Hash", "Hash(" + std::to_string(*root.count) + ")", true};
     }
-    DumpView* v = view(ref.dump);
-    if (!v)
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
         return {"?", "?", true};
-    if (v->at(ref.node).type == '@') {
+    const ObjectTreeEntry e = entryAt(*v, ref.node);
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    switch (e.type) {
+    case '@': {
         std::string where = "?";
         if (const std::optional<ObjectRef> target = linkTarget(ref)) {
             const std::optional<SavePath> path = pathOf(*target);
@@ -306,56 +657,178 @@ ValueDescription ObjectTree::describe(ObjectRef ref)
         }
         return {"link", where, true};
     }
-    return describeValue(v->tree, ref.node, doc_.image().bytes());
+    case '[':
+    case '{':
+    case '}': {
+        // a whole container's size is in its first bytes; a cut one shows what was read
+        std::optional<FixnumBody> count = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        int64_t n = count ? count->value : 0;
+        if (!e.complete) {
+            const Listing& l = listing(*v, ref.node);
+            n = e.type == '[' ? l.children : l.children / 2;
+        }
+        return e.type == '[' ? ValueDescription{"Array", "Array(" + std::to_string(n) + ")", true}
+                             : ValueDescription{"Hash", "Hash(" + std::to_string(n) + ")", true};
+    }
+    case 'o':
+    case 'S':
+    case 'u':
+    case 'U':
+    case 'd':
+    case 'C':
+    case 'e': {
+        // named by the class symbol behind the type byte; what follows is not read
+        const std::string name(v->walk.symbolText(e.symbol));
+        if (e.type == 'o' || !name.empty())
+            return {name, name, true};
+        const std::string type(marshalTypeName(e.type));
+        return {type, type, true};
+    }
+    case 'I': {
+        if (static_cast<size_t>(e.place.pos) + 1 < bytes.size() && bytes[static_cast<size_t>(e.place.pos) + 1] == '"') {
+            const MarshalStructure w = walkAt(bytes, v->walk, e.place, 1, 1);
+            if (!w.nodes.empty())
+                return describeValue(w, 0, bytes);
+        }
+        return {"Object", "Object", true};
+    }
+    default: {
+        const MarshalStructure w = walkAt(bytes, v->walk, e.place, 1, 0);
+        if (w.nodes.empty())
+            return {"?", "?", true};
+        return describeValue(w, 0, bytes);
+    }
+    }
 }
 
 int32_t ObjectTree::offsetOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    return v ? v->at(ref.node).start : 0;
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
+        return 0;
+    return entryAt(*v, ref.node).place.pos;
 }
 
 std::optional<ObjectRef> ObjectTree::keyOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    if (!v || ref.node <= 0)
+    DumpView* v = viewOf(ref);
+    if (!v || ref.node == 0 || !valid(*v, ref.node))
         return std::nullopt;
-    const int32_t p = v->parent[static_cast<size_t>(ref.node)];
-    if (v->at(p).type != '{' && v->at(p).type != '}')
-        return std::nullopt;
-    const int32_t key = rowsOf(*v, p)[rowOf(ref)].first;
+    const int32_t key = entryAt(*v, ref.node).key;
     if (key < 0)
         return std::nullopt;
     return ObjectRef{ref.dump, key};
 }
 
+int32_t ObjectTree::holding(DumpView& v, int32_t pos, int64_t object, bool exact)
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    const bool byObject = pos < 0;
+    auto at = [&](const MarshalPlace& p) { return byObject ? p.objects : static_cast<int64_t>(p.pos); };
+    const int64_t wanted = byObject ? object : pos;
+    int32_t e = 0;
+    for (int hops = 0; hops < MaxMarshalDepth; ++hops) {
+        const ObjectTreeEntry here = entryAt(v, e);
+        if (!byObject && here.place.pos == pos)
+            return e;
+        const MarshalPlace core = corePlace(v, e);
+        if (byObject && core.objects == object && static_cast<size_t>(core.pos) < bytes.size() &&
+            entersTable(static_cast<char>(bytes[static_cast<size_t>(core.pos)])))
+            return e;
+        if (!isContainer(here.type) && !isWrapper(here.type))
+            return byObject ? -1 : e;
+        Listing& l = listing(v, e);
+        if (l.marks.empty() || at(l.marks[0]) > wanted)
+            return byObject ? -1 : e;
+        // the last mark at or before it, then child by child
+        size_t m = 0;
+        for (size_t lo = 0, hi = l.marks.size(); lo < hi;) {
+            const size_t mid = (lo + hi) / 2;
+            if (at(l.marks[mid]) <= wanted) {
+                m = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        int64_t found = -1;
+        for (int64_t child = static_cast<int64_t>(m) * MarkEvery; child < l.children; ++child) {
+            // the child it lies in ends where the next starts; the last holds what is left
+            if (child + 1 >= l.children || at(childPlace(v, l, child + 1)) > wanted) {
+                found = child;
+                break;
+            }
+        }
+        if (found < 0)
+            return byObject ? -1 : e;
+        size_t row = 0;
+        bool isKeyOrName = false;
+        switch (l.type) {
+        case '[': row = static_cast<size_t>(found); break;
+        case 'U': row = 0; break;
+        case '}':
+            if (l.complete && found == l.children - 1) {
+                row = static_cast<size_t>(found / 2);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            row = static_cast<size_t>(found / 2);
+            isKeyOrName = found % 2 == 0;
+            break;
+        }
+        const int32_t r = rowEntry(v, e, row);
+        if (r < 0)
+            return byObject ? -1 : e;
+        if (isKeyOrName) {
+            const int32_t key = entryAt(v, r).key;
+            if (!exact || key < 0)
+                return byObject && key < 0 ? -1 : r;
+            e = key;
+            if (at(entryAt(v, key).place) == wanted && !byObject)
+                return key;
+            continue;
+        }
+        e = r;
+    }
+    return -1;
+}
+
 std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    if (!v || v->at(ref.node).type != '@' || v->at(ref.node).link < 0)
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node) ||
+        entryAt(*v, ref.node).type != '@')
         return std::nullopt;
-    return ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(v->at(ref.node).link)]};
+    const std::optional<FixnumBody> n =
+        decodeFixnum(doc_.image().bytes(), static_cast<size_t>(entryAt(*v, ref.node).place.pos) + 1);
+    if (!n)
+        return std::nullopt;
+    const int32_t target = holding(*v, -1, n->value, false);
+    if (target < 0)
+        return std::nullopt;
+    return ObjectRef{ref.dump, target};
 }
 
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    if (!v)
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
         return std::nullopt;
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
     SavePath path;
-    for (ObjectRef at = ref; at.node != 0;) {
-        const int32_t p = v->parent[static_cast<size_t>(at.node)];
+    for (int32_t at = ref.node; at != 0;) {
+        const ObjectTreeEntry& e = entryAt(*v, at);
+        if (e.isKey)
+            return std::nullopt;
         PathStep step;
-        switch (v->at(p).type) {
+        switch (e.parentType) {
         case '[':
             step.kind = PathStep::Kind::Index;
-            step.index = v->ordinal[static_cast<size_t>(at.node)];
+            step.index = e.row;
             break;
         case '{':
         case '}': {
-            const int32_t key = rowsOf(*v, p)[rowOf(at)].first;
-            std::optional<PathLiteral> literal = key >= 0 ? keyLiteral(v->tree, key, bytes) : std::nullopt;
+            std::optional<PathLiteral> literal = e.key >= 0 ? keyOfEntry(*v, e.key) : std::nullopt;
             if (!literal)
                 return std::nullopt;
             step.kind = PathStep::Kind::Key;
@@ -365,7 +838,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
         case 'o':
         case 'S': {
             step.kind = PathStep::Kind::Ivar;
-            const std::string_view name = v->tree.symbolText(v->at(at.node - 1).symbol);
+            const std::string_view name = v->walk.symbolText(e.name);
             step.name = name.starts_with('@') ? std::string(name) : "@" + std::string(name);
             break;
         }
@@ -373,7 +846,7 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
             return std::nullopt;
         }
         path.steps.push_back(std::move(step));
-        at = ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(p)]};
+        at = entryAt(*v, at).parent;
     }
     std::reverse(path.steps.begin(), path.steps.end());
     // the first dump whose root is an object of a class is named by that class
@@ -388,6 +861,46 @@ std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)
     return path;
 }
 
+bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops)
+{
+    const ObjectTreeEntry e = entryAt(v, entry);
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    if (e.type == '@') {
+        const std::optional<FixnumBody> n = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        const int32_t target = n && hops < 64 ? holding(v, -1, n->value, true) : -1;
+        return target >= 0 && target != entry && keyMatches(v, target, key, hops + 1);
+    }
+    // the first bytes tell most keys apart without reading them
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (e.type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(e.place.pos) + 1);
+        return body && body->value == key.integer;
+    }
+    case PathLiteral::Kind::True: return e.type == 'T';
+    case PathLiteral::Kind::False: return e.type == 'F';
+    case PathLiteral::Kind::Nil: return e.type == '0';
+    case PathLiteral::Kind::Float: return false;
+    case PathLiteral::Kind::Array:
+        if (e.type != '[')
+            return false;
+        break;
+    case PathLiteral::Kind::Symbol:
+        if (e.type != ':' && e.type != ';')
+            return false;
+        return v.walk.symbolText(e.symbol) == key.text;
+    case PathLiteral::Kind::String:
+        if (e.type != '"' && e.type != 'I')
+            return false;
+        break;
+    }
+    const std::optional<PathLiteral> literal = keyOfEntry(v, entry);
+    if (!literal)
+        return false;
+    return literalText(*literal) == literalText(key);
+}
+
 Result<ObjectRef> ObjectTree::find(const SavePath& path)
 {
     const Result<size_t> dump = pathDump(doc_, path);
@@ -396,10 +909,122 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
     DumpView* v = view(*dump);
     if (!v)
         return Error{ErrorKind::Damaged, Message(msg::DumpUnreadable, {std::to_string(*dump)})};
-    const Result<int32_t> node = followSteps(v->tree, doc_.image().bytes(), path);
-    if (!node)
-        return node.error();
-    return ObjectRef{*dump, v->rowNode[static_cast<size_t>(*node)]};
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    std::string walked = path.dump ? "#" + std::to_string(*path.dump) : path.rootClass;
+    int32_t at = 0;
+    auto followed = [&](int32_t entry) {
+        for (int hops = 0; entry >= 0 && hops < 64 && entryAt(*v, entry).type == '@'; ++hops) {
+            const std::optional<FixnumBody> n =
+                decodeFixnum(bytes, static_cast<size_t>(entryAt(*v, entry).place.pos) + 1);
+            entry = n ? holding(*v, -1, n->value, true) : -1;
+        }
+        return entry;
+    };
+    auto kindWords = [&](int32_t entry) {
+        const ObjectTreeEntry& e = entryAt(*v, entry);
+        if (e.type == 'o')
+            return Message(msg::KindObject, {std::string(v->walk.symbolText(e.symbol))});
+        return kindMessage(e.type);
+    };
+    for (const PathStep& step : path.steps) {
+        at = followed(at);
+        if (at < 0)
+            return Error{ErrorKind::MissingField, Message(msg::LinkToNothing, {walked})};
+        const std::string here = walked;
+        switch (step.kind) {
+        case PathStep::Kind::Ivar: walked += "." + step.name; break;
+        case PathStep::Kind::Index: walked += "[" + std::to_string(step.index) + "]"; break;
+        case PathStep::Kind::Key: walked += "{" + literalText(step.key) + "}"; break;
+        }
+        auto failed = [&](const Message& why) {
+            return Error{ErrorKind::MissingField, Message(msg::LeadsNowhere, {walked, why})};
+        };
+        const ObjectTreeEntry e = entryAt(*v, at);
+        // an element or key lies inside what a wrapper holds: a subclass of Array or Hash
+        char type = e.type;
+        if (step.kind != PathStep::Kind::Ivar)
+            type = listing(*v, at).type;
+        const Message kind = step.kind != PathStep::Kind::Ivar && type != e.type ? kindMessage(type) : kindWords(at);
+        switch (step.kind) {
+        case PathStep::Kind::Ivar: {
+            if (type != 'o' && type != 'I' && type != 'S')
+                return failed(Message(msg::HasNoIvars, {here, kind}));
+            const std::string_view wanted = type == 'S' && step.name.starts_with('@') ? std::string_view(step.name).substr(1)
+                                                                                    : std::string_view(step.name);
+            std::optional<int32_t> value;
+            if (type == 'I') {
+                // a wrapper's own marks: shown on its row
+                Listing& l = listingAt(*v, e.place);
+                for (int64_t c = 0; c + 1 < l.children && !value; c += 2) {
+                    const MarshalStructure w = walkAt(bytes, v->walk, childPlace(*v, l, c), 1, 0);
+                    if (!w.nodes.empty() && v->walk.symbolText(w.nodes[0].symbol) == wanted)
+                        value = at;
+                }
+            } else {
+                // a name given twice keeps its last value, as Ruby's loader does
+                const size_t rows = listing(*v, at).rows;
+                for (size_t r = 0; r < rows; ++r) {
+                    const int32_t id = rowEntry(*v, at, r);
+                    if (id >= 0 && v->walk.symbolText(entryAt(*v, id).name) == wanted)
+                        value = entryAt(*v, id).complete ? std::optional<int32_t>(id) : std::nullopt;
+                }
+            }
+            if (!value)
+                return failed(Message(msg::HasNoIvar, {here, kind, step.name}));
+            at = *value;
+            break;
+        }
+        case PathStep::Kind::Index: {
+            if (type != '[')
+                return failed(Message(msg::NotAnArray, {here, kind}));
+            const size_t rows = listing(*v, at).rows;
+            if (step.index < 0 || static_cast<size_t>(step.index) >= rows)
+                return failed(Message(msg::HasElements, {here, std::to_string(rows)}));
+            at = rowEntry(*v, at, static_cast<size_t>(step.index));
+            break;
+        }
+        case PathStep::Kind::Key: {
+            if (type != '{' && type != '}')
+                return failed(Message(msg::NotAHash, {here, kind}));
+            Listing& l = listing(*v, at);
+            const int64_t keys = 2 * (l.children / 2); // the children that are pairs, not the default
+            std::optional<int32_t> value;
+            // the keys are read a group of children at a time, a row made only for the one that matches
+            for (int64_t first = 0; first < keys && !value; first += MarkEvery) {
+                const auto mark = static_cast<size_t>(first / MarkEvery);
+                if (mark >= l.marks.size())
+                    break;
+                const MarshalStructure w =
+                    walkAt(bytes, v->walk, l.marks[mark], std::min<int64_t>(MarkEvery, keys - first), MaxMarshalDepth);
+                int64_t child = first;
+                for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()) && !value;
+                     n = w.nodes[static_cast<size_t>(n)].next, ++child) {
+                    if (child % 2 != 0)
+                        continue;
+                    const bool link = w.nodes[static_cast<size_t>(n)].type == '@';
+                    if (!link && !literalMatches(w, n, step.key, bytes))
+                        continue;
+                    const int32_t id = rowEntry(*v, at, static_cast<size_t>(child / 2));
+                    if (id >= 0 && (!link || keyMatches(*v, entryAt(*v, id).key, step.key, 0)))
+                        value = id;
+                    if (w.nodes[static_cast<size_t>(n)].next <= n)
+                        break;
+                }
+            }
+            if (!value)
+                return failed(Message(msg::HasNoKey, {here, literalText(step.key)}));
+            at = *value;
+            break;
+        }
+        }
+    }
+    at = followed(at);
+    if (at < 0)
+        return Error{ErrorKind::MissingField, Message(msg::LinkToNothing, {walked})};
+    // a key found through a link is seen on its value's row
+    if (entryAt(*v, at).isKey)
+        at = entryAt(*v, at).value;
+    return ObjectRef{*dump, at};
 }
 
 std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
@@ -409,13 +1034,19 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
     if (needle.empty() || dumps == 0)
         return std::nullopt;
     const ObjectRef start = after.value_or(ObjectRef{0, -1});
+    int32_t startPos = -1; // the chosen row's first byte: the search goes on behind it
+    if (after) {
+        startPos = offsetOf(*after);
+        if (!view(after->dump))
+            startPos = -1;
+    }
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     // The text a node shows, without making a string: every name and value is some node's
     // (an instance variable's name is its symbol, a hash key its own values, an object's class
     // its class symbol), and a hit is shown on the row that node belongs to.
     char digits[24];
-    const auto matches = [&](const DumpView& v, int32_t node) {
-        const MarshalNode& n = v.at(node);
+    const auto matches = [&](const MarshalStructure& t, int32_t node) {
+        const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         switch (n.type) {
         case 'i': {
             const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
@@ -436,35 +1067,76 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
             return containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + first, count), needle);
         }
         case ':':
-        case ';': return containsFolded(v.tree.symbolText(n.symbol), needle);
+        case ';': return containsFolded(t.symbolText(n.symbol), needle);
         case 'T': return containsFolded("true", needle);
         case 'F': return containsFolded("false", needle);
         case '0': return containsFolded("nil", needle);
-        case 'l': return containsFolded(describeValue(v.tree, node, bytes).text, needle);
+        case 'l': return containsFolded(describeValue(t, node, bytes).text, needle);
         default: return false;
         }
     };
+    // a whole number's digits, true, false and nil are no bytes of the dump
+    const bool rawOnly = needle.find_first_not_of("0123456789-") != std::string::npos &&
+                         std::string_view("true").find(needle) == std::string_view::npos &&
+                         std::string_view("false").find(needle) == std::string_view::npos &&
+                         std::string_view("nil").find(needle) == std::string_view::npos;
     // each dump from the start's on, then round to the start's dump again up to the start
+    struct Open {
+        int32_t node;
+        int32_t children;
+    };
+    std::vector<Open> open;
     for (size_t step = 0; step <= dumps; ++step) {
         const size_t d = (start.dump + step) % dumps;
+        if (step == dumps && startPos < 0)
+            break;
         DumpView* v = view(d);
         if (!v)
             continue;
-        const auto n = static_cast<int32_t>(v->tree.nodes.size());
-        const int32_t first = step == 0 ? start.node + 1 : 0;
-        const int32_t last = step == dumps ? std::min(n, start.node + 1) : n; // one past
-        for (int32_t node = first; node < last; ++node) {
-            const int32_t p = v->parent[static_cast<size_t>(node)];
+        if (rawOnly) {
+            // only a String's, a Float's or a Symbol's text can hold such a needle, and those
+            // lie in the dump as they are: a dump whose bytes never hold it is passed by
+            const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
+            if (extent && !containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + extent->first,
+                                                           static_cast<size_t>(extent->second - extent->first)),
+                                          needle))
+                continue;
+        }
+        // the dump is read whole once for the search, then let go
+        const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
+        if (!walked)
+            continue;
+        const MarshalStructure& t = *walked;
+        const auto n = static_cast<int32_t>(t.nodes.size());
+        open.clear();
+        for (int32_t node = 0; node < n; ++node) {
+            const MarshalNode& here = t.nodes[static_cast<size_t>(node)];
+            while (!open.empty() && t.nodes[static_cast<size_t>(open.back().node)].next <= node)
+                open.pop_back();
+            int32_t ordinal = 0;
+            char parentType = 0;
+            if (!open.empty()) {
+                ordinal = open.back().children++;
+                parentType = t.nodes[static_cast<size_t>(open.back().node)].type;
+            }
+            if (here.next > node + 1)
+                open.push_back(Open{node, 0});
+            if (step == 0 && startPos >= 0 && here.start <= startPos)
+                continue;
+            if (step == dumps && here.start > startPos)
+                break;
             // a String's encoding mark is no text of the game's
-            if (p >= 0 && v->at(p).type == 'I' && v->ordinal[static_cast<size_t>(node)] >= 1)
+            if (parentType == 'I' && ordinal >= 1)
                 continue;
-            if (!matches(*v, node))
+            if (!matches(t, node))
                 continue;
-            const ObjectRef row{d, v->rowNode[static_cast<size_t>(node)]};
+            const int32_t row = holding(*v, here.start, -1, false);
+            if (row < 0)
+                continue;
             // the chosen row's own class or wrapped text: not a next one
-            if (step == 0 && after && row == *after)
+            if (step == 0 && after && ObjectRef{d, row} == *after)
                 continue;
-            return row;
+            return ObjectRef{d, row};
         }
     }
     return std::nullopt;
@@ -472,19 +1144,141 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
 
 std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
 {
-    DumpView* v = view(ref.dump);
-    if (!v)
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
         return {};
-    std::unordered_set<int32_t> holders;
-    for (int32_t at = ref.node; at >= 0; at = v->parent[static_cast<size_t>(at)])
-        holders.insert(at);
+    // a dump without links, the most common, is told by the walk it was opened with
+    if (v->walk.lowestLink == INT64_MAX)
+        return {};
+    const std::optional<MarshalStructure> walked = doc_.dumpTree(ref.dump);
+    if (!walked)
+        return {};
+    const MarshalStructure& t = *walked;
+    const int32_t pos = entryAt(*v, ref.node).place.pos;
+    const auto found = std::lower_bound(t.nodes.begin(), t.nodes.end(), pos,
+                                        [](const MarshalNode& n, int32_t p) { return n.start < p; });
+    if (found == t.nodes.end() || found->start != pos)
+        return {};
+    const auto node = static_cast<int32_t>(found - t.nodes.begin());
+    // the value itself and every container around it
+    auto holds = [&](int32_t k) { return k == node || (k >= 0 && k < node && t.nodes[static_cast<size_t>(k)].next > node); };
     std::vector<ObjectRef> links;
-    for (int32_t node = 0; node < static_cast<int32_t>(v->tree.nodes.size()); ++node) {
-        const MarshalNode& n = v->at(node);
-        if (n.type == '@' && n.link >= 0 && holders.contains(n.link))
-            links.push_back(ObjectRef{ref.dump, v->rowNode[static_cast<size_t>(node)]});
+    for (int32_t k = 0; k < static_cast<int32_t>(t.nodes.size()); ++k) {
+        const MarshalNode& n = t.nodes[static_cast<size_t>(k)];
+        if (n.type == '@' && n.link >= 0 && holds(n.link)) {
+            const int32_t row = holding(*v, n.start, -1, false);
+            if (row >= 0)
+                links.push_back(ObjectRef{ref.dump, row});
+        }
     }
     return links;
+}
+
+std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
+{
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
+        return std::nullopt;
+    const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
+    if (!extent)
+        return std::nullopt;
+    // keep the containers around the value and the value's own parts; step over the rest
+    std::unordered_set<int32_t> around;
+    for (int32_t at = ref.node; at >= 0; at = entryAt(*v, at).parent) {
+        around.insert(entryAt(*v, at).place.pos);
+        around.insert(corePlace(*v, at).pos);
+        if (at == 0)
+            break;
+    }
+    MarshalReadOptions options;
+    options.keepChildren = [&](const MarshalStructure& t, const MarshalKeepQuery& q) {
+        return around.contains(t.nodes[static_cast<size_t>(q.node)].start);
+    };
+    PathTarget target;
+    target.dump = ref.dump;
+    target.tree = readMarshalDump(doc_.image().bytes(), extent->first, options);
+    const int32_t pos = entryAt(*v, ref.node).place.pos;
+    const auto found = std::lower_bound(target.tree.nodes.begin(), target.tree.nodes.end(), pos,
+                                        [](const MarshalNode& n, int32_t p) { return n.start < p; });
+    if (found == target.tree.nodes.end() || found->start != pos)
+        return std::nullopt;
+    target.node = static_cast<int32_t>(found - target.tree.nodes.begin());
+    return target;
+}
+
+std::optional<ObjectTree::Extent> ObjectTree::extentOf(ObjectRef ref)
+{
+    DumpView* v = viewOf(ref);
+    if (!v || !valid(*v, ref.node))
+        return std::nullopt;
+    const ObjectTreeEntry& e = entryAt(*v, ref.node);
+    return Extent{e.place, e.end, e.complete};
+}
+
+const MarshalStructure* ObjectTree::symbolsOf(size_t dump)
+{
+    DumpView* v = view(dump);
+    return v ? &v->walk : nullptr;
+}
+
+std::optional<MarshalPlace> ObjectTree::rowPlace(ObjectRef parent, size_t row)
+{
+    DumpView* v = viewOf(parent);
+    if (!v || !valid(*v, parent.node))
+        return std::nullopt;
+    Listing& l = listing(*v, parent.node);
+    if (row >= l.rows)
+        return std::nullopt;
+    return childPlace(*v, l, firstChild(l.type, row));
+}
+
+std::optional<size_t> ObjectTree::rowAtOrAfter(ObjectRef parent, int32_t pos)
+{
+    DumpView* v = viewOf(parent);
+    if (!v || !valid(*v, parent.node))
+        return std::nullopt;
+    Listing& l = listing(*v, parent.node);
+    if (l.marks.empty())
+        return std::nullopt;
+    size_t m = 0;
+    for (size_t lo = 0, hi = l.marks.size(); lo < hi;) {
+        const size_t mid = (lo + hi) / 2;
+        if (l.marks[mid].pos <= pos) {
+            m = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    int64_t child = static_cast<int64_t>(m) * MarkEvery;
+    while (child < l.children && childPlace(*v, l, child).pos < pos)
+        ++child;
+    if (child >= l.children)
+        return std::nullopt;
+    const size_t row = l.type == '[' || l.type == 'U' ? static_cast<size_t>(child) : static_cast<size_t>((child + 1) / 2);
+    if (row >= l.rows)
+        return std::nullopt;
+    return row;
+}
+
+int64_t ObjectTree::valuesOfRows(ObjectRef parent, size_t from, size_t to)
+{
+    DumpView* v = viewOf(parent);
+    if (!v || !valid(*v, parent.node) || to < from)
+        return 0;
+    const char type = listing(*v, parent.node).type;
+    return firstChild(type, to) - firstChild(type, from);
+}
+
+int64_t ObjectTree::lowestLink(size_t dump, MarshalPlace place, int64_t count)
+{
+    DumpView* v = view(dump);
+    if (!v)
+        return 0;
+    if (v->walk.lowestLink == INT64_MAX)
+        return INT64_MAX;
+    const MarshalStructure w = walkAt(doc_.image().bytes(), v->walk, place, count, -1);
+    return w.damage ? 0 : w.lowestLink;
 }
 
 } // namespace quarlo

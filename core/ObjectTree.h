@@ -13,9 +13,11 @@
 namespace quarlo {
 
 class SaveDocument;
+struct ObjectTreeEntry;
 
-// One row of the tree: a value of one dump, by its node in that dump's full walk. A value
-// inside a wrapper (a String with its encoding, a subclass of Array) is the wrapper's row.
+// One row of the tree: a value of one dump, by the number the tree gave it when it was first
+// looked at (0 is the dump's root). A value inside a wrapper (a String with its encoding, a
+// subclass of Array) is the wrapper's row.
 struct ObjectRef {
     size_t dump = 0;
     int32_t node = 0;
@@ -23,10 +25,10 @@ struct ObjectRef {
 };
 
 // Every value of an open save as a tree of rows: the dumps, then what each value holds
-// (an object's instance variables, an array's elements, a hash's values by key). A dump's
-// nodes are walked when it is first looked into, a container's rows listed when first
-// asked for, so a save of millions of values costs only what is looked at. Holds until the
-// image changes: call reset() then.
+// (an object's instance variables, an array's elements, a hash's values by key). Opening a
+// container walks only its own bytes, noting where every few of its children start; a row is
+// read when it is asked for, so a save of millions of values costs only what is looked at.
+// Holds until the image changes: call reset() then.
 class ObjectTree {
 public:
     explicit ObjectTree(const SaveDocument& doc);
@@ -71,16 +73,62 @@ public:
     // object seen from those places.
     std::vector<ObjectRef> linksTo(ObjectRef ref);
 
-    // The dump's full walk; nullptr when the dump cannot be read at all.
-    const MarshalStructure* tree(size_t dump);
+    // The value as a write needs it: a walk of its dump that keeps the containers around it,
+    // with their links noted; nothing when the dump cannot be read.
+    std::optional<PathTarget> writeTarget(ObjectRef ref);
+
+    // Where the row's bytes end (one past), with what its dump defined before it starts and
+    // behind it; for the comparison of two saves.
+    struct Extent {
+        MarshalPlace start;
+        int32_t end = 0;
+        bool complete = false;
+    };
+    std::optional<Extent> extentOf(ObjectRef ref);
+    // The symbols of the row's dump, in the order the dump defines them.
+    const MarshalStructure* symbolsOf(size_t dump);
+    // The place of the row-th row's first byte (its key's for a hash, its name's for an
+    // object), and where the parent's rows end; for skipping equal rows without reading them.
+    std::optional<MarshalPlace> rowPlace(ObjectRef parent, size_t row);
+    // The first row of parent that starts at or after pos is; nothing when none does.
+    std::optional<size_t> rowAtOrAfter(ObjectRef parent, int32_t pos);
+    // How many values rows [from, to) of parent take: two a pair (key or name, value), one an element.
+    int64_t valuesOfRows(ObjectRef parent, size_t from, size_t to);
+    // The lowest object number a link in [place, place + count values) names (INT64_MAX: none).
+    int64_t lowestLink(size_t dump, MarshalPlace place, int64_t count);
 
 private:
     struct DumpView;
+    struct Listing;
     DumpView* view(size_t dump);
-    const std::vector<std::pair<int32_t, int32_t>>& rowsOf(DumpView& v, int32_t core);
+    Listing& listing(DumpView& v, int32_t entry);
+    Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);
+    MarshalPlace corePlace(DumpView& v, int32_t entry);
+    MarshalPlace childPlace(DumpView& v, Listing& l, int64_t child);
+    int32_t rowEntry(DumpView& v, int32_t parent, size_t row, bool now = true);
+    int32_t makeEntry(DumpView& v, MarshalPlace place, int32_t parent, size_t row, bool isKey, MarshalPlace* behind = nullptr);
+    void fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind);
+    // A row's entry, read when it is first looked at; valid tells an id the tree gave out.
+    int32_t real(DumpView& v, int32_t id);
+    bool valid(DumpView& v, int32_t id);
+    bool isRead(DumpView& v, int32_t id); // a valid row id only
+    Listing* blockOf(DumpView& v, int32_t offset);
+    // Whether a row not read yet holds rows, told from its first bytes; nothing when only
+    // reading it can tell.
+    std::optional<bool> rowHasRows(DumpView& v, int32_t id);
+    ObjectTreeEntry& entryAt(DumpView& v, int32_t id);
+    // The dump's view with the row read, or nullptr when there is no such row.
+    DumpView* viewOf(ObjectRef ref);
+    // The row a byte or an object of the dump is seen in (exact: a hash key itself).
+    int32_t holding(DumpView& v, int32_t pos, int64_t object, bool exact);
+    std::optional<PathLiteral> keyOfEntry(DumpView& v, int32_t entry);
+    bool keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops);
 
     const SaveDocument& doc_;
     std::vector<std::unique_ptr<DumpView>> views_;
+    const DumpView* lastView_ = nullptr;
+    int32_t lastEntry_ = -1;
+    Listing* lastListing_ = nullptr;
 };
 
 } // namespace quarlo

@@ -63,40 +63,47 @@ private:
                     : "#" + std::to_string(ref.dump) + " at byte " + std::to_string(tree.offsetOf(ref));
     }
 
-    static const MarshalNode* nodeOf(ObjectTree& tree, ObjectRef ref)
+    // How many symbols the two dumps define alike from their start: a symbol link below that
+    // number reads the same text on both sides.
+    int32_t commonSymbols(size_t dump)
     {
-        const MarshalStructure* walked = tree.tree(ref.dump);
-        if (!walked || ref.node < 0 || static_cast<size_t>(ref.node) >= walked->nodes.size())
-            return nullptr;
-        const MarshalNode& n = walked->nodes[static_cast<size_t>(ref.node)];
-        return n.complete ? &n : nullptr;
+        if (commonDump_ == dump)
+            return common_;
+        const MarshalStructure* a = treeA_.symbolsOf(dump);
+        const MarshalStructure* b = treeB_.symbolsOf(dump);
+        int32_t n = 0;
+        if (a && b) {
+            const size_t most = std::min(a->symbolCount(), b->symbolCount());
+            while (static_cast<size_t>(n) < most && a->symbolText(n) == b->symbolText(n))
+                ++n;
+        }
+        commonDump_ = dump;
+        common_ = n;
+        return n;
     }
 
-    // Equal bytes inside a dump hold the same value only when the symbols and links they
-    // refer to by number are the same ones: a symbol or an object stored earlier in one file
-    // but not in the other shifts those numbers.
-    bool sameValue(ObjectRef a, ObjectRef b)
+    // Equal bytes inside a dump hold the same value only when the symbols and objects they
+    // refer to by number are the same ones: both start with the same symbols and objects
+    // defined before them, those symbols read alike, and no link reaches out of the value (it
+    // is compared where it leads, by the row that holds it).
+    bool sameBytes(size_t dump, MarshalPlace a, MarshalPlace b, int32_t length, int64_t values)
     {
-        const MarshalNode* na = nodeOf(treeA_, a);
-        const MarshalNode* nb = nodeOf(treeB_, b);
-        if (!na || !nb || na->next - a.node != nb->next - b.node)
+        if (a.symbols != b.symbols || a.objects != b.objects || a.symbols > commonSymbols(dump))
             return false;
-        const auto x = docA_.image().bytes().subspan(static_cast<size_t>(na->start), static_cast<size_t>(na->end - na->start));
-        const auto y = docB_.image().bytes().subspan(static_cast<size_t>(nb->start), static_cast<size_t>(nb->end - nb->start));
+        const auto x = docA_.image().bytes().subspan(static_cast<size_t>(a.pos), static_cast<size_t>(length));
+        const auto y = docB_.image().bytes().subspan(static_cast<size_t>(b.pos), static_cast<size_t>(length));
         if (!std::equal(x.begin(), x.end(), y.begin(), y.end()))
             return false;
-        const MarshalStructure& ta = *treeA_.tree(a.dump);
-        const MarshalStructure& tb = *treeB_.tree(b.dump);
-        for (int32_t k = 0; k < na->next - a.node; ++k) {
-            const MarshalNode& u = ta.nodes[static_cast<size_t>(a.node + k)];
-            const MarshalNode& v = tb.nodes[static_cast<size_t>(b.node + k)];
-            if ((u.symbol >= 0) != (v.symbol >= 0) || (u.symbol >= 0 && ta.symbolText(u.symbol) != tb.symbolText(v.symbol)))
-                return false;
-            // a link out of the value is compared where it leads, by the row that holds it
-            if (u.type == '@' && (u.link < a.node || v.link < b.node || u.link - a.node != v.link - b.node))
-                return false;
-        }
-        return true;
+        return treeA_.lowestLink(dump, a, values) >= a.objects && treeB_.lowestLink(dump, b, values) >= b.objects;
+    }
+
+    bool sameValue(ObjectRef a, ObjectRef b)
+    {
+        const std::optional<ObjectTree::Extent> x = treeA_.extentOf(a);
+        const std::optional<ObjectTree::Extent> y = treeB_.extentOf(b);
+        if (!x || !y || !x->complete || !y->complete || x->end - x->start.pos != y->end - y->start.pos)
+            return false;
+        return sameBytes(a.dump, x->start, y->start, x->end - x->start.pos, 1);
     }
 
     // Rows in the same place with the same value (and key) need no look inside. This keeps a
@@ -127,6 +134,42 @@ private:
             compareRows(a, b, da.type == "Array");
     }
 
+    // The first row from r on that may differ: the bytes from row r on are compared at once,
+    // and the rows that lie wholly in what is equal are stepped over unread. A hash of 300,000
+    // pairs with one changed is then one comparison of its bytes and one row read.
+    size_t equalRun(ObjectRef a, ObjectRef b, size_t r, size_t rows)
+    {
+        const std::optional<MarshalPlace> pa = treeA_.rowPlace(a, r);
+        const std::optional<MarshalPlace> pb = treeB_.rowPlace(b, r);
+        const std::optional<ObjectTree::Extent> ea = treeA_.extentOf(a);
+        const std::optional<ObjectTree::Extent> eb = treeB_.extentOf(b);
+        if (!pa || !pb || !ea || !eb || !ea->complete || !eb->complete || pa->symbols != pb->symbols ||
+            pa->objects != pb->objects || pa->symbols > commonSymbols(a.dump))
+            return r;
+        const auto x = docA_.image().bytes().subspan(static_cast<size_t>(pa->pos), static_cast<size_t>(ea->end - pa->pos));
+        const auto y = docB_.image().bytes().subspan(static_cast<size_t>(pb->pos), static_cast<size_t>(eb->end - pb->pos));
+        const size_t most = std::min(x.size(), y.size());
+        const size_t equal = static_cast<size_t>(std::mismatch(x.begin(), x.begin() + static_cast<ptrdiff_t>(most), y.begin()).first - x.begin());
+        // the row holding the first byte that differs; all before it are equal
+        const std::optional<size_t> after = treeA_.rowAtOrAfter(a, pa->pos + static_cast<int32_t>(equal) + 1);
+        size_t last = after ? *after : countOf(treeA_, a);
+        if (last == 0)
+            return r;
+        last -= 1; // may differ
+        if (last <= r)
+            return r;
+        // links out of the equal rows are compared one by one instead
+        const std::optional<MarshalPlace> end = treeA_.rowPlace(a, last);
+        if (!end)
+            return r;
+        const int64_t values = treeA_.valuesOfRows(a, r, last);
+        if (treeA_.lowestLink(a.dump, *pa, values) < pa->objects || treeB_.lowestLink(b.dump, *pb, values) < pb->objects)
+            return r;
+        return std::min(last, rows);
+    }
+
+    static size_t countOf(ObjectTree& tree, ObjectRef ref) { return tree.rowCount(ref); }
+
     void compareRows(ObjectRef a, ObjectRef b, bool isArray)
     {
         const size_t countA = treeA_.rowCount(a);
@@ -134,6 +177,9 @@ private:
         // in place first: rows that kept their value, or their name
         size_t r = 0;
         for (; r < std::min(countA, countB); ++r) {
+            r = equalRun(a, b, r, std::min(countA, countB));
+            if (r >= std::min(countA, countB))
+                break;
             const ObjectRef rowA = *treeA_.row(a, r);
             const ObjectRef rowB = *treeB_.row(b, r);
             if (sameRow(rowA, rowB, isArray))
@@ -174,6 +220,8 @@ private:
     ObjectTree treeA_{docA_};
     ObjectTree treeB_{docB_};
     std::vector<ValueChange> changes_;
+    size_t commonDump_ = SIZE_MAX;
+    int32_t common_ = 0;
 };
 
 } // namespace

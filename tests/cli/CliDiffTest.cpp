@@ -77,6 +77,7 @@ TEST_P(Diff, TellsEachDifferenceOnceAndNothingElse)
     EXPECT_EQ(reverse.out, joined(back));
 }
 
+const std::string ManyTexts = "h = iv(find(d, 'Game_SelfSwitches'), 'data'); 2000.times { |i| h[[i, 7, 'A'.b]] = 'x'.b }";
 const std::string ManySelfSwitches = "h = iv(find(d, 'Game_SelfSwitches'), 'data'); 100000.times { |i| h[[i, 7, 'A'.b]] = true }";
 
 const DiffCase DiffCases[] = {
@@ -109,6 +110,13 @@ const DiffCase DiffCases[] = {
     {"OnePairOfAHugeHash", ManySelfSwitches,
      ManySelfSwitches + "; h[[50000, 7, 'A'.b]] = false",
      {"Game_SelfSwitches.@data{[50000,7,\"A\"]}: true -> false"}},
+    // the first and last pair: the equal bytes between them are passed by at once
+    {"FirstAndLastPairsOfAHugeHash", ManySelfSwitches,
+     ManySelfSwitches + "; h[[0, 7, 'A'.b]] = false; h[[99999, 7, 'A'.b]] = false",
+     {"Game_SelfSwitches.@data{[0,7,\"A\"]}: true -> false", "Game_SelfSwitches.@data{[99999,7,\"A\"]}: true -> false"}},
+    // a value that grew shifts every pair behind it; the next change is still found alone
+    {"AHugeHashWithAValueThatGrew", ManyTexts, ManyTexts + "; h[[500, 7, 'A'.b]] = 'xyz'.b; h[[1999, 7, 'A'.b]] = 'q'.b",
+     {"Game_SelfSwitches.@data{[500,7,\"A\"]}: \"x\" -> \"xyz\"", "Game_SelfSwitches.@data{[1999,7,\"A\"]}: \"x\" -> \"q\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Saves, Diff, ::testing::ValuesIn(DiffCases), [](const auto& test) { return test.param.name; });

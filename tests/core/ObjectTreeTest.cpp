@@ -167,6 +167,11 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     EXPECT_EQ(tree.nameOf(*keyed), "{[9,\"Zed\"]}");
     EXPECT_EQ(tree.findText("foo", tree.dumpRow(last - 2)), object);
     EXPECT_EQ(tree.findText("list", tree.dumpRow(last - 1)), list);
+    // true, false, nil and whole numbers are texts the dump's bytes do not hold as such
+    const std::optional<ObjectRef> flag = tree.findText("RUE", tree.dumpRow(last));
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(tree.describe(*flag).text, "true");
+    EXPECT_EQ(tree.findText("7", tree.dumpRow(last - 1)), element);
 }
 
 // Find goes through names and values in tree order, goes round once, and says when nothing
@@ -240,6 +245,159 @@ TEST(ObjectTree, DamagedSaveShowsWhatCouldBeRead)
                 (void)tree.nameOf(*hit);
                 (void)tree.pathOf(*hit);
             }
+        }
+    }
+}
+
+} // namespace quarlo
+
+namespace quarlo {
+
+using namespace test;
+
+namespace {
+
+// [:alpha, "s1", @1, ;0, "s4", @1, ;0, ...]: symbols and objects defined early and named by
+// number far behind, across the places where an opened container notes its children.
+void appendMixedArray(ByteBuilder& save, int count)
+{
+    save.raw({0x04, 0x08, '['}).fixnum(count);
+    for (int k = 0; k < count; ++k) {
+        if (k == 0) {
+            save.raw({':'}).fixnum(5).text("alpha");
+        } else if (k % 3 == 1) {
+            const std::string s = "s" + std::to_string(k);
+            save.raw({'"'}).fixnum(static_cast<int64_t>(s.size())).text(s);
+        } else if (k % 3 == 2) {
+            save.raw({'@'}).fixnum(1); // the first string ("s1"); object 0 is the array
+        } else {
+            save.raw({';'}).fixnum(0);
+        }
+    }
+}
+
+// {[k, "A"] => k, ...}, keyed as self switches are.
+void appendKeyedHash(ByteBuilder& save, int count)
+{
+    save.raw({0x04, 0x08, '{'}).fixnum(count);
+    for (int k = 0; k < count; ++k)
+        save.raw({'[', 0x07, 'i'}).fixnum(k).raw({'"', 0x06, 'A', 'i'}).fixnum(k);
+}
+
+} // namespace
+
+// Rows asked for in any order read alike: each one's name, value, path and link are the same
+// whether the rows before it were read or not, also far from where the container was opened.
+TEST(ObjectTree, RowsReadAlikeInAnyOrder)
+{
+    constexpr int Count = 100;
+    ByteBuilder save = makeMiniSave();
+    appendMixedArray(save, Count);
+    appendKeyedHash(save, Count);
+    OpenBytes open(save.data);
+    ASSERT_FALSE(open.doc.damage());
+
+    struct Row {
+        std::string name, type, text, path;
+        int32_t offset;
+    };
+    auto readRows = [&](ObjectTree& tree, ObjectRef parent, const std::vector<size_t>& order) {
+        std::map<size_t, Row> rows;
+        for (const size_t r : order) {
+            const std::optional<ObjectRef> row = tree.row(parent, r);
+            EXPECT_TRUE(row) << r;
+            if (!row)
+                continue;
+            EXPECT_EQ(tree.parentOf(*row), parent);
+            EXPECT_EQ(tree.rowOf(*row), r);
+            const std::optional<SavePath> path = tree.pathOf(*row);
+            const ValueDescription d = tree.describe(*row);
+            rows[r] = Row{tree.nameOf(*row), d.type, d.text, path ? savePathText(*path) : "", tree.offsetOf(*row)};
+        }
+        return rows;
+    };
+    std::vector<size_t> forward(Count), backward(Count), scattered(Count);
+    for (size_t k = 0; k < Count; ++k) {
+        forward[k] = k;
+        backward[k] = Count - 1 - k;
+        scattered[k] = (k * 37) % Count;
+    }
+    for (const size_t dumpFromEnd : {size_t{2}, size_t{1}}) {
+        SCOPED_TRACE(dumpFromEnd);
+        ObjectTree inOrder(open.doc);
+        const size_t dump = inOrder.dumpCount() - dumpFromEnd;
+        ASSERT_EQ(inOrder.rowCount(inOrder.dumpRow(dump)), size_t{Count});
+        const std::map<size_t, Row> expected = readRows(inOrder, inOrder.dumpRow(dump), forward);
+        for (const auto* order : {&backward, &scattered}) {
+            ObjectTree tree(open.doc);
+            const std::map<size_t, Row> rows = readRows(tree, tree.dumpRow(dump), *order);
+            for (size_t k = 0; k < Count; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(rows.at(k).name, expected.at(k).name);
+                EXPECT_EQ(rows.at(k).type, expected.at(k).type);
+                EXPECT_EQ(rows.at(k).text, expected.at(k).text);
+                EXPECT_EQ(rows.at(k).path, expected.at(k).path);
+                EXPECT_EQ(rows.at(k).offset, expected.at(k).offset);
+            }
+            // a path straight to a row far in, before any row was read (97: no link, which
+            // a path follows)
+            ObjectTree fresh(open.doc);
+            const Result<ObjectRef> found = fresh.find(*parseSavePath(expected.at(Count - 3).path));
+            ASSERT_TRUE(found.ok()) << found.message();
+            EXPECT_EQ(fresh.offsetOf(*found), expected.at(Count - 3).offset);
+        }
+        // what the rows hold, by their kind
+        for (size_t k = 0; k < Count; ++k) {
+            SCOPED_TRACE(k);
+            const Row& row = expected.at(k);
+            if (dumpFromEnd == 1) {
+                EXPECT_EQ(row.name, "{[" + std::to_string(k) + ",\"A\"]}");
+                EXPECT_EQ(row.text, std::to_string(k));
+            } else if (k == 0 || k % 3 == 0) {
+                EXPECT_EQ(row.text, ":alpha");
+            } else if (k % 3 == 1) {
+                EXPECT_EQ(row.text, "s" + std::to_string(k));
+            } else {
+                EXPECT_EQ(row.type, "link");
+                EXPECT_EQ(row.text, "#" + std::to_string(dump) + "[1]");
+            }
+        }
+    }
+    // the string every link names is seen from each of them
+    ObjectTree tree(open.doc);
+    const ObjectRef array = tree.dumpRow(tree.dumpCount() - 2);
+    EXPECT_EQ(tree.linksTo(*tree.row(array, 1)).size(), size_t{Count / 3});
+    EXPECT_EQ(tree.findText("S97", std::nullopt), tree.row(array, 97));
+}
+
+// A dump cut inside a container of many rows shows the rows read before the cut, the one it
+// broke in included, and nothing past it.
+TEST(ObjectTree, CutInsideAnOpenedContainer)
+{
+    constexpr int Count = 100;
+    ByteBuilder save = makeMiniSave();
+    appendKeyedHash(save, Count);
+    const size_t whole = save.data.size();
+    const size_t pairBytes = 9; // [ 07 i k " 06 A i k, for k under 118
+    for (const size_t cutPairs : {size_t{40}, size_t{70}}) {
+        for (const size_t into : {size_t{0}, size_t{5}, size_t{8}}) {
+            SCOPED_TRACE(std::to_string(cutPairs) + " pairs and " + std::to_string(into) + " bytes");
+            std::vector<uint8_t> cut(save.data.begin(), save.data.begin() +
+                                                        static_cast<std::ptrdiff_t>(whole - (Count - cutPairs) * pairBytes + into));
+            OpenBytes open(cut);
+            ASSERT_TRUE(open.doc.damage());
+            ObjectTree tree(open.doc);
+            const ObjectRef hash = tree.dumpRow(tree.dumpCount() - 1);
+            // the pair it broke in counts once its value has started
+            const size_t rows = tree.rowCount(hash);
+            EXPECT_EQ(rows, cutPairs + (into == 8 ? 1 : 0));
+            walkRows(tree, [&](ObjectRef at) { (void)tree.describe(at); });
+            for (size_t r = rows; r-- > 0;)
+                EXPECT_EQ(tree.nameOf(*tree.row(hash, r)), "{[" + std::to_string(r) + ",\"A\"]}");
+            EXPECT_FALSE(tree.row(hash, rows));
+            const Result<ObjectRef> past = tree.find(*parseSavePath("#" + std::to_string(tree.dumpCount() - 1) + "{[" +
+                                                                    std::to_string(cutPairs + 1) + ",\"A\"]}"));
+            EXPECT_FALSE(past.ok());
         }
     }
 }
