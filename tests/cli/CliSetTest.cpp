@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using namespace quarlo::test;
 namespace fs = std::filesystem;
 
@@ -429,3 +432,106 @@ TEST(Set, ABackupIsNotSavedInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// A value of the same kind as the one a leaf holds (a whole number for nil), as set takes it
+// and as Ruby's oracle prints it; strings change length, so everything behind them moves.
+std::pair<std::string, std::string> otherValue(const std::string& old, std::mt19937& random)
+{
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    if (old == "true")
+        return {"false", "false"};
+    if (old == "false")
+        return {"true", "true"};
+    if (old.starts_with('"')) {
+        std::string text;
+        for (int k = pick(0, 40); k > 0; --k)
+            text += static_cast<char>('a' + pick(0, 25));
+        return {"\"" + text + "\"", "\"" + text + "\""};
+    }
+    if (old.find('.') != std::string::npos) {
+        // a quarter is exact in binary, so Ruby prints it as written
+        const std::string text = std::to_string(pick(-5000, 5000)) + ".25";
+        return {text, text};
+    }
+    // nil or a whole number: any value the game's Fixnum holds, short and long forms alike
+    const int64_t value = pick(0, 1) ? pick(-300, 300) : static_cast<int64_t>(pick(-(1 << 30), (1 << 30) - 1));
+    return {std::to_string(value), std::to_string(value)};
+}
+
+} // namespace
+
+// Leaves of every editable kind chosen at random (a fixed seed per save, so a failure repeats),
+// written in one set: Ruby reads exactly those values changed and nothing else. A value that a
+// link shares is refused by the dry run and not chosen.
+TEST(Set, RandomValuesByPathAreExactlyWhatRubyReads)
+{
+    const char* const fixtures[] = {"xp_mixed.rxdata", "vx_mixed.rvdata", "xp_edge.rxdata", "vx_edge.rvdata"};
+    std::map<std::string, int> edited; // over all the saves: the edge ones share their floats
+    for (size_t f = 0; f < std::size(fixtures); ++f) {
+        SCOPED_TRACE(fixtures[f]);
+        TempDir dir;
+        const fs::path save = copyFixture(dir, fixtures[f]);
+        const OracleResult before = runOracle(save);
+        ASSERT_TRUE(before.ok) << before.lines.front();
+
+        struct Leaf {
+            std::string path, value, line;
+        };
+        std::vector<Leaf> leaves;
+        for (const OracleValue& v : oracleValues(before)) {
+            const bool editable = v.value == "nil" || v.value == "true" || v.value == "false" ||
+                                  (v.value.starts_with('"') && v.value.find('\\') == std::string::npos) ||
+                                  v.value.find_first_not_of("-0123456789") == std::string::npos;
+            if (v.leaf && editable && v.path.find("@_dump") == std::string::npos)
+                leaves.push_back({v.path, v.value, v.line});
+        }
+        // floats, which the oracle's values leave out: "dump[N]PATH = 1.5" with no hash key
+        for (const std::string& line : before.lines) {
+            const size_t eq = line.rfind(" = ");
+            if (!line.starts_with("dump[") || eq == std::string::npos || line.find('{') != std::string::npos ||
+                line.find("@_dump") != std::string::npos)
+                continue;
+            const std::string value = line.substr(eq + 3);
+            if (value.find('.') == std::string::npos || value.find_first_not_of("-0123456789.") != std::string::npos)
+                continue;
+            const size_t close = line.find(']');
+            leaves.push_back({"#" + line.substr(5, close - 5) + line.substr(close + 1, eq - close - 1), value, line});
+        }
+        ASSERT_GE(leaves.size(), 40u);
+
+        std::mt19937 random(20261217u + static_cast<unsigned>(f));
+        std::shuffle(leaves.begin(), leaves.end(), random);
+        std::vector<std::string> args{"set", save.string(), "--quiet"};
+        std::vector<std::string> removed, added;
+        std::map<std::string, int> kinds; // four of each kind at most
+        for (const Leaf& leaf : leaves) {
+            const std::string kind = leaf.value.starts_with('"')                ? "string"
+                                     : leaf.value.find('.') != std::string::npos ? "float"
+                                     : leaf.value.find_first_of("0123456789") != std::string::npos ? "whole number"
+                                                                                                    : "true, false or nil";
+            if (kinds[kind] == 4)
+                continue;
+            const auto [written, printed] = otherValue(leaf.value, random);
+            const std::string edit = leaf.path + "=" + written;
+            if (runCli({"set", save.string(), edit, "--dry-run"}).code != 0)
+                continue; // shared through a link, or a key no path can name
+            args.push_back(edit);
+            removed.push_back(leaf.line);
+            added.push_back(leaf.line.substr(0, leaf.line.rfind(" = ") + 3) + printed);
+            ++kinds[kind];
+        }
+        for (const auto& [kind, count] : kinds)
+            edited[kind] += count;
+        const CliRun run = runCli(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const OracleResult after = runOracle(save);
+        ASSERT_TRUE(after.ok) << after.lines.front();
+        const LineDiff diff = diffLines(before.lines, after.lines);
+        EXPECT_EQ(diff.removed, sorted(removed));
+        EXPECT_EQ(diff.added, sorted(added));
+    }
+    for (const char* kind : {"string", "float", "whole number", "true, false or nil"})
+        EXPECT_GE(edited[kind], 2) << kind;
+}
