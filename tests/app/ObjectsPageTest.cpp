@@ -125,6 +125,9 @@ void ObjectsPageTest::editsUndoAndSave()
     // text that changes its length, in a dump followed by others
     win.set(QStringLiteral("Game_Actors.@data[1].@name"), QStringLiteral("Corvin the Elder"));
     QCOMPARE(win.cell(ObjectModel::ValueColumn), QStringLiteral("Corvin the Elder"));
+    win.set(QStringLiteral("Game_Variables.@data[15]"), QStringLiteral("2.75"));
+    QCOMPARE(win.cell(ObjectModel::TypeColumn), QStringLiteral("Float"));
+    QCOMPARE(win.cell(ObjectModel::ValueColumn), QStringLiteral("2.75"));
     win.set(QStringLiteral("Game_Actors.@data[1].@hp"), QStringLiteral("1"));
     QTest::keyClick(win.view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(win.currentPath(), QStringLiteral("Game_Actors.@data[1].@hp"));
@@ -145,9 +148,10 @@ void ObjectsPageTest::editsUndoAndSave()
     QVERIFY(after.ok);
     const LineDiff diff = diffLines(before.lines, after.lines);
     QCOMPARE(qtLines(diff.added), QStringList({QStringLiteral("dump[3].@data[3] = nil"),
+                                               QStringLiteral("dump[4].@data[15] = 2.75"),
                                                QStringLiteral("dump[7].@data[1].@name = \"Corvin the Elder\""),
                                                QStringLiteral("dump[8].@gold = 123456")}));
-    QCOMPARE(diff.removed.size(), 3u);
+    QCOMPARE(diff.removed.size(), 4u);
 }
 
 // Find goes through names and values, Next goes on and round; a path that leads nowhere says
