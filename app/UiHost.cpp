@@ -10,6 +10,19 @@
 
 namespace quarlo {
 
+namespace {
+
+// The descriptions of the core's file filters, for lupdate; qtFilterOf translates them.
+[[maybe_unused]] const char* const FilterDescriptions[] = {
+    QT_TRANSLATE_NOOP("quarlo::UiHost", "RPGXP/RPGVX Data"),
+    QT_TRANSLATE_NOOP("quarlo::UiHost", "RPGXP/RPGVX Data Backup"),
+    QT_TRANSLATE_NOOP("quarlo::UiHost", "RPGXP Data"),
+    QT_TRANSLATE_NOOP("quarlo::UiHost", "RPGVX Data"),
+    QT_TRANSLATE_NOOP("quarlo::UiHost", "All files"),
+};
+
+} // namespace
+
 QString qtFilterOf(const QString& filter)
 {
     const QStringList parts = filter.split('|');
@@ -17,6 +30,7 @@ QString qtFilterOf(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i];
         description.remove(QRegularExpression(R"(\s*\([^)]*\)\s*$)"));
+        description = QCoreApplication::translate("quarlo::UiHost", description.toUtf8().constData());
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
             patterns << p;

@@ -1798,6 +1798,26 @@ Do you want to create it?</source>
         <source>Save them before it is closed?</source>
         <translation>閉じる前に保存しますか?</translation>
     </message>
+    <message>
+        <source>RPGXP/RPGVX Data</source>
+        <translation>RPGXP/RPGVX データ</translation>
+    </message>
+    <message>
+        <source>RPGXP/RPGVX Data Backup</source>
+        <translation>RPGXP/RPGVX データのバックアップ</translation>
+    </message>
+    <message>
+        <source>RPGXP Data</source>
+        <translation>RPGXP データ</translation>
+    </message>
+    <message>
+        <source>RPGVX Data</source>
+        <translation>RPGVX データ</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>すべてのファイル</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::VariableModel</name>

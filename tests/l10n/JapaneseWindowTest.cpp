@@ -1,7 +1,9 @@
 #include "Language.h"
 #include "MessageText.h"
 #include "MiniSave.h"
+#include "SaveFileOps.h"
 #include "TestUiHost.h"
+#include "UiHost.h"
 #include "WindowFixture.h"
 
 #include <QDialogButtonBox>
@@ -83,6 +85,14 @@ private slots:
         child<QAction>(f.w, "MnOpen")->trigger();
         QCOMPARE(f.host.errors.size(), 1);
         QCOMPARE(f.host.errors.front(), expected.contains(QStringLiteral("%1")) ? expected.arg(QString::fromStdString(path.string())) : expected);
+    }
+
+    // The file dialogs' filters, which the core names, in the window's language.
+    void fileFiltersAreJapanese()
+    {
+        QCOMPARE(qtFilterOf(QString::fromLatin1(AnySaveFilter) + QStringLiteral("|") + QString::fromLatin1(AllFilesFilter)),
+                 QStringLiteral("RPGXP/RPGVX データ (*.rxdata *.RXDATA *.rvdata *.RVDATA *.rvdata2 *.RVDATA2);;"
+                                "すべてのファイル (*)"));
     }
 
     // Qt's own texts follow: the standard buttons of every question box.
