@@ -1,5 +1,6 @@
 #include "SaveIndexBuilder.h"
 
+#include "KindMessage.h"
 #include "QuarloError.h"
 #include "ValueCodec.h"
 
@@ -100,10 +101,12 @@ private:
 };
 
 
-// What an instance variable holds, as a message tells it: "a Bignum", "nothing".
-std::string holdsText(const MarshalStructure& s, std::optional<int32_t> value)
+// What an instance variable holds, as a message tells it ("a Bignum"); none: nothing at all.
+std::optional<Message> holdsWhat(const MarshalStructure& s, std::optional<int32_t> value)
 {
-    return value ? s.kindWords(*value) : std::string("nothing");
+    if (!value)
+        return std::nullopt;
+    return kindMessage(s, *value);
 }
 
 // Where an instance variable's value lies, read through what a valid save may put around it.
@@ -111,7 +114,7 @@ struct FieldRead {
     std::optional<int32_t> pos; // the type byte, or for a wanted type the byte behind it
     bool shared = false;        // the value is a link, or a link names it
     bool unresolved = false;    // a link to a value this walk did not keep
-    std::string holds;          // what it holds instead, when pos is nothing
+    std::optional<Message> holds; // what it holds instead, when pos is nothing; none: nothing
 };
 
 // The position of an instance variable's value: its type byte (type 0), or for the type given
@@ -123,10 +126,8 @@ FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, i
 {
     FieldRead r;
     const std::optional<int32_t> value = s.ivar(object, name);
-    if (!value) {
-        r.holds = "nothing";
+    if (!value)
         return r;
-    }
     int32_t at = *value;
     if (type == 0) {
         r.pos = s.nodes[static_cast<size_t>(at)].start;
@@ -135,7 +136,7 @@ FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, i
     if (s.nodes[static_cast<size_t>(at)].type == '@' && type != 'i') {
         if (s.nodes[static_cast<size_t>(at)].link < 0) {
             r.unresolved = true;
-            r.holds = holdsText(s, value);
+            r.holds = holdsWhat(s, value);
             return r;
         }
         r.shared = true;
@@ -151,15 +152,15 @@ FieldRead readField(const MarshalStructure& s, std::span<const uint8_t> bytes, i
         // the wrapped value is the one links name
         r.shared = r.shared || (node.childrenKept && node.next > at + 1 && s.nodes[static_cast<size_t>(at) + 1].linkedTo);
     } else {
-        r.holds = holdsText(s, at);
+        r.holds = holdsWhat(s, at);
     }
     return r;
 }
 
-[[noreturn]] void missingField(std::string_view className, std::string_view name, const std::string& holds)
+[[noreturn]] void missingField(std::string_view className, std::string_view name, const std::optional<Message>& holds)
 {
-    throw IndexMissing(holds == "nothing" ? Message(msg::FieldMissing, {std::string(className), std::string(name)})
-                                          : Message(msg::FieldHolds, {std::string(className), std::string(name), holds}));
+    throw IndexMissing(!holds ? Message(msg::FieldMissing, {std::string(className), std::string(name)})
+                              : Message(msg::FieldHolds, {std::string(className), std::string(name), *holds}));
 }
 
 int32_t requireField(const Anchor& anchor, std::span<const uint8_t> bytes, std::string_view className,
@@ -217,8 +218,8 @@ std::optional<ActorFields> findActorFields(const MarshalStructure& s, std::span<
                     fields.shared[k] = r.shared;
             }
         } else if (problem && problem->empty()) {
-            *problem = r.holds == "nothing" ? Message(msg::ActorFieldMissing, {std::string(name)})
-                                            : Message(msg::ActorFieldHolds, {std::string(name), r.holds});
+            *problem = !r.holds ? Message(msg::ActorFieldMissing, {std::string(name)})
+                                : Message(msg::ActorFieldHolds, {std::string(name), *r.holds});
         }
         return r.pos.has_value();
     };
@@ -269,7 +270,7 @@ bool readActors(const MarshalStructure& s, int32_t actors, std::span<const uint8
     out.actorFields.clear();
     const std::optional<int32_t> data = s.ivar(actors, "@data");
     if (!data || s.nodes[static_cast<size_t>(*data)].type != '[')
-        missingField("Game_Actors", "@data", holdsText(s, data));
+        missingField("Game_Actors", "@data", holdsWhat(s, data));
     int64_t element = 0;
     std::string firstProblem;
     for (const int32_t child : s.children(*data)) {
@@ -333,7 +334,7 @@ void indexVariables(AnchorFinder& anchors, std::span<const uint8_t> bytes, Built
     }
     const FieldRead r = readField(*variables->s, bytes, variables->node, "@data", '[');
     if (!r.pos) {
-        out.variablesProblem = r.holds == "nothing" ? Message(msg::NoVariablesData) : Message(msg::VariablesDataHolds, {r.holds});
+        out.variablesProblem = !r.holds ? Message(msg::NoVariablesData) : Message(msg::VariablesDataHolds, {*r.holds});
         return;
     }
     out.shared[indexSlot(PosVariables)] = r.shared;

@@ -1,6 +1,7 @@
 #include "Language.h"
 #include "MessageText.h"
 #include "MiniSave.h"
+#include "Oracle.h"
 #include "SaveFileOps.h"
 #include "TestUiHost.h"
 #include "UiHost.h"
@@ -85,6 +86,21 @@ private slots:
         child<QAction>(f.w, "MnOpen")->trigger();
         QCOMPARE(f.host.errors.size(), 1);
         QCOMPARE(f.host.errors.front(), expected.contains(QStringLiteral("%1")) ? expected.arg(QString::fromStdString(path.string())) : expected);
+    }
+
+    // What a field holds instead of its value is named in Japanese too, not in English words.
+    void whatAFieldHoldsIsJapanese()
+    {
+        TempDir dir;
+        const std::filesystem::path bignum = dir.file("bignum.rxdata");
+        std::string said;
+        QVERIFY2(rubyRewrite(fixturePath("xp_basic.rxdata"), bignum, "set(find(d, 'Game_Party'), 'gold', 2**40)", &said),
+                 said.c_str());
+        SaveDocument doc;
+        QVERIFY(doc.open(bignum));
+        QVERIFY(!doc.hasPageFields());
+        QCOMPARE(messageText(doc.pagesProblemMessage()),
+                 QStringLiteral("Game_Party の @gold に Bignum が入っているため、このセーブデータはオブジェクトページでしか表示できません。"));
     }
 
     // The file dialogs' filters, which the core names, in the window's language.
