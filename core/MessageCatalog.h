@@ -92,6 +92,16 @@ inline constexpr const char* DataNotAString = QT_TRANSLATE_NOOP("Message", "%1 i
 inline constexpr const char* DataNotAnArrayOf = QT_TRANSLATE_NOOP("Message", "the data is %1, not an array of %2 objects");
 inline constexpr const char* DataElementNotA = QT_TRANSLATE_NOOP("Message", "element %1 is %2, not an %3");
 inline constexpr const char* DataNotNames = QT_TRANSLATE_NOOP("Message", "%1 is %2, not an array of names");
+// what a value of the game's data is, inside the messages above
+inline constexpr const char* DataKindNumber = QT_TRANSLATE_NOOP("Message", "a number");
+inline constexpr const char* DataKindFloat = QT_TRANSLATE_NOOP("Message", "a float");
+inline constexpr const char* DataKindString = QT_TRANSLATE_NOOP("Message", "a string");
+inline constexpr const char* DataKindSymbol = QT_TRANSLATE_NOOP("Message", "a symbol");
+inline constexpr const char* DataKindArray = QT_TRANSLATE_NOOP("Message", "an array");
+inline constexpr const char* DataKindHash = QT_TRANSLATE_NOOP("Message", "a hash");
+inline constexpr const char* DataKindDamaged = QT_TRANSLATE_NOOP("Message", "a damaged value");
+inline constexpr const char* DataKindObject = QT_TRANSLATE_NOOP("Message", "an object of class %1");
+inline constexpr const char* DataKindOfType = QT_TRANSLATE_NOOP("Message", "a value of type '%1'");
 inline constexpr const char* DataNotASystem = QT_TRANSLATE_NOOP("Message", "the data is %1, not an RPG::System");
 inline constexpr const char* DataPacked = QT_TRANSLATE_NOOP(
     "Message", "The game's data is packed into \"%1\", which Quarlo does not read; unpack it into the game folder first. ");

@@ -168,30 +168,30 @@ public:
     }
 
     // What a value is, in words, for messages.
-    std::string describe(int32_t k) const
+    Message describe(int32_t k) const
     {
         k = resolve(k);
         const MarshalNode& n = node(k);
         switch (n.type) {
-        case '0': return "nil";
-        case 'T': return "true";
-        case 'F': return "false";
+        case '0': return Message::plain("nil");
+        case 'T': return Message::plain("true");
+        case 'F': return Message::plain("false");
         case 'i':
-        case 'l': return "a number";
-        case 'f': return "a float";
-        case '"': return "a string";
+        case 'l': return Message(msg::DataKindNumber);
+        case 'f': return Message(msg::DataKindFloat);
+        case '"': return Message(msg::DataKindString);
         case ':':
-        case ';': return "a symbol";
-        case '[': return "an array";
+        case ';': return Message(msg::DataKindSymbol);
+        case '[': return Message(msg::DataKindArray);
         case '{':
-        case '}': return "a hash";
-        case 'I': return n.next > k + 1 ? describe(k + 1) : "a damaged value";
+        case '}': return Message(msg::DataKindHash);
+        case 'I': return n.next > k + 1 ? describe(k + 1) : Message(msg::DataKindDamaged);
         default: break;
         }
         const std::string_view name = classOf(k);
         if (!name.empty())
-            return "an object of class " + std::string(name);
-        return std::string("a value of type '") + n.type + "'";
+            return Message(msg::DataKindObject, {std::string(name)});
+        return Message(msg::DataKindOfType, {std::string(1, n.type)});
     }
 
 private:

@@ -590,6 +590,42 @@ RPGXP・RPGVX ゲームの
         <source>a %1 object</source>
         <translation>%1 オブジェクト</translation>
     </message>
+    <message>
+        <source>a number</source>
+        <translation>数値</translation>
+    </message>
+    <message>
+        <source>a float</source>
+        <translation>浮動小数点数</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>文字列</translation>
+    </message>
+    <message>
+        <source>a symbol</source>
+        <translation>シンボル</translation>
+    </message>
+    <message>
+        <source>an array</source>
+        <translation>配列</translation>
+    </message>
+    <message>
+        <source>a hash</source>
+        <translation>ハッシュ</translation>
+    </message>
+    <message>
+        <source>a damaged value</source>
+        <translation>壊れた値</translation>
+    </message>
+    <message>
+        <source>an object of class %1</source>
+        <translation>クラス %1 のオブジェクト</translation>
+    </message>
+    <message>
+        <source>a value of type &apos;%1&apos;</source>
+        <translation>型「%1」の値</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>
