@@ -200,6 +200,31 @@ inline constexpr const char* KindObject = QT_TRANSLATE_NOOP("Message", "a %1 obj
 
 // paths into a save
 inline constexpr const char* NoPath = QT_TRANSLATE_NOOP("Message", "\"%1\" is no path: at character %2 it needs %3. ");
+// what a path needs where it stops, and what a value to write is
+inline constexpr const char* NeedsDumpNumber = QT_TRANSLATE_NOOP("Message", "a dump number after #");
+inline constexpr const char* NeedsDumpStart = QT_TRANSLATE_NOOP("Message", "#N or the class of a dump's root object");
+inline constexpr const char* NeedsAtAfterDot = QT_TRANSLATE_NOOP("Message", "@ and an instance variable's name after the dot");
+inline constexpr const char* NeedsIvarName = QT_TRANSLATE_NOOP("Message", "an instance variable's name after .@");
+inline constexpr const char* NeedsElementNumber = QT_TRANSLATE_NOOP("Message", "an element number and ] after [");
+inline constexpr const char* NeedsKeyClose = QT_TRANSLATE_NOOP("Message", "} after the key");
+inline constexpr const char* NeedsStep = QT_TRANSLATE_NOOP("Message", ".@name, [N] or {KEY}");
+inline constexpr const char* NeedsValue = QT_TRANSLATE_NOOP("Message", "= and the value to write");
+inline constexpr const char* NeedsFloat = QT_TRANSLATE_NOOP("Message", "a float such as 1.5");
+inline constexpr const char* NeedsNothingMore = QT_TRANSLATE_NOOP("Message", "nothing more after the value");
+inline constexpr const char* NeedsShallowerKey = QT_TRANSLATE_NOOP("Message", "a key nested less deeply");
+inline constexpr const char* NeedsWholeNumber = QT_TRANSLATE_NOOP("Message", "a whole number");
+inline constexpr const char* NeedsClosingQuote = QT_TRANSLATE_NOOP("Message", "the closing \" of the text");
+inline constexpr const char* NeedsEscapedCharacter = QT_TRANSLATE_NOOP("Message", "a character after \\");
+inline constexpr const char* NeedsHexDigits = QT_TRANSLATE_NOOP("Message", "two hex digits after \\x");
+inline constexpr const char* NeedsEscape = QT_TRANSLATE_NOOP("Message", "\\\", \\\\ or \\xHH");
+inline constexpr const char* NeedsSymbolName = QT_TRANSLATE_NOOP("Message", "a symbol's name after :");
+inline constexpr const char* NeedsArrayNext = QT_TRANSLATE_NOOP("Message", ", or ] in the array");
+inline constexpr const char* NeedsKey = QT_TRANSLATE_NOOP("Message", "a key: a whole number, \"text\", :symbol, true, false, nil or [...]");
+inline constexpr const char* WritesWholeNumber = QT_TRANSLATE_NOOP("Message", "a whole number");
+inline constexpr const char* WritesFloat = QT_TRANSLATE_NOOP("Message", "a float");
+inline constexpr const char* WritesText = QT_TRANSLATE_NOOP("Message", "text");
+inline constexpr const char* WritesSymbol = QT_TRANSLATE_NOOP("Message", "a symbol");
+inline constexpr const char* WritesArray = QT_TRANSLATE_NOOP("Message", "an array");
 inline constexpr const char* NoSuchDump = QT_TRANSLATE_NOOP("Message", "The save has no dump #%1: it has %2, from #0. ");
 inline constexpr const char* NoDumpRoot = QT_TRANSLATE_NOOP("Message", "No dump of the save has a %1 object at its root. ");
 inline constexpr const char* ThatDumpUnreadable = QT_TRANSLATE_NOOP("Message", "That dump of the save cannot be read. ");

@@ -83,7 +83,7 @@ public:
         if (eat('#')) {
             const std::optional<int64_t> n = number(false);
             if (!n)
-                return fail("a dump number after #");
+                return fail(msg::NeedsDumpNumber);
             path.dump = static_cast<size_t>(*n);
         } else {
             // a class name, namespaces included (RPG::Map)
@@ -97,25 +97,25 @@ public:
                     break;
             }
             if (at_ == start)
-                return fail("#N or the class of a dump's root object");
+                return fail(msg::NeedsDumpStart);
             path.rootClass = std::string(text_.substr(start, at_ - start));
         }
         while (at_ < text_.size() && !(stopAtEquals_ && text_[at_] == '=')) {
             PathStep step;
             if (eat('.')) {
                 if (!eat('@'))
-                    return fail("@ and an instance variable's name after the dot");
+                    return fail(msg::NeedsAtAfterDot);
                 const size_t start = at_;
                 while (at_ < text_.size() && isNameChar(text_[at_]))
                     ++at_;
                 if (at_ == start)
-                    return fail("an instance variable's name after .@");
+                    return fail(msg::NeedsIvarName);
                 step.kind = PathStep::Kind::Ivar;
                 step.name = "@" + std::string(text_.substr(start, at_ - start));
             } else if (eat('[')) {
                 const std::optional<int64_t> n = number(false);
                 if (!n || !eat(']'))
-                    return fail("an element number and ] after [");
+                    return fail(msg::NeedsElementNumber);
                 step.kind = PathStep::Kind::Index;
                 step.index = *n;
             } else if (eat('{')) {
@@ -125,9 +125,9 @@ public:
                     return key.error();
                 step.key = std::move(*key);
                 if (!eat('}'))
-                    return fail("} after the key");
+                    return fail(msg::NeedsKeyClose);
             } else {
-                return fail(".@name, [N] or {KEY}");
+                return fail(msg::NeedsStep);
             }
             path.steps.push_back(std::move(step));
         }
@@ -138,7 +138,7 @@ public:
     Result<PathLiteral> valueAfterEquals()
     {
         if (!eat('='))
-            return fail("= and the value to write");
+            return fail(msg::NeedsValue);
         return valueToWrite();
     }
 
@@ -155,7 +155,7 @@ public:
             char* end = nullptr;
             const double real = std::strtod(number.c_str(), &end);
             if (end != number.c_str() + number.size() || !std::isfinite(real))
-                return fail("a float such as 1.5");
+                return fail(msg::NeedsFloat);
             PathLiteral l;
             l.kind = PathLiteral::Kind::Float;
             l.real = real;
@@ -168,7 +168,7 @@ public:
         }
         spaces();
         if (at_ != text_.size())
-            return fail("nothing more after the value");
+            return fail(msg::NeedsNothingMore);
         return value;
     }
 
@@ -217,18 +217,18 @@ private:
         spaces();
         PathLiteral l;
         if (depth > 16)
-            return fail("a key nested less deeply");
+            return fail(msg::NeedsShallowerKey);
         if (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-')) {
             const std::optional<int64_t> n = number(true);
             if (!n)
-                return fail("a whole number");
+                return fail(msg::NeedsWholeNumber);
             l.kind = PathLiteral::Kind::Integer;
             l.integer = *n;
         } else if (eat('"')) {
             l.kind = PathLiteral::Kind::String;
             for (;;) {
                 if (at_ >= text_.size())
-                    return fail("the closing \" of the text");
+                    return fail(msg::NeedsClosingQuote);
                 const char c = text_[at_++];
                 if (c == '"')
                     break;
@@ -237,19 +237,19 @@ private:
                     continue;
                 }
                 if (at_ >= text_.size())
-                    return fail("a character after \\");
+                    return fail(msg::NeedsEscapedCharacter);
                 const char e = text_[at_++];
                 if (e == 'x') {
                     const std::string_view hex = text_.substr(at_, 2);
                     if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
                         !std::isxdigit(static_cast<unsigned char>(hex[1])))
-                        return fail("two hex digits after \\x");
+                        return fail(msg::NeedsHexDigits);
                     l.text += static_cast<char>(std::stoi(std::string(hex), nullptr, 16));
                     at_ += 2;
                 } else if (e == '"' || e == '\\') {
                     l.text += e;
                 } else {
-                    return fail("\\\", \\\\ or \\xHH");
+                    return fail(msg::NeedsEscape);
                 }
             }
         } else if (eat(':')) {
@@ -258,7 +258,7 @@ private:
                                           text_[at_] == '!' || text_[at_] == '='))
                 ++at_;
             if (at_ == start)
-                return fail("a symbol's name after :");
+                return fail(msg::NeedsSymbolName);
             l.kind = PathLiteral::Kind::Symbol;
             l.text = std::string(text_.substr(start, at_ - start));
         } else if (word("true")) {
@@ -280,19 +280,19 @@ private:
                     if (eat(']'))
                         break;
                     if (!eat(','))
-                        return fail(", or ] in the array");
+                        return fail(msg::NeedsArrayNext);
                 }
             }
         } else {
-            return fail("a key: a whole number, \"text\", :symbol, true, false, nil or [...]");
+            return fail(msg::NeedsKey);
         }
         spaces();
         return l;
     }
 
-    Error fail(const std::string& expected) const
+    Error fail(const char* expected) const
     {
-        return {ErrorKind::Usage, Message(msg::NoPath, {std::string(text_), std::to_string(at_ + 1), expected})};
+        return {ErrorKind::Usage, Message(msg::NoPath, {std::string(text_), std::to_string(at_ + 1), Message(expected)})};
     }
 
     std::string_view text_;
@@ -743,7 +743,7 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
             return Error{ErrorKind::Refused, k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {kindMessage(t, k)})};
     }
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
-    auto refuse = [&](const std::string& what) {
+    auto refuse = [&](const Message& what) {
         return Error{ErrorKind::Refused, Message(msg::CannotWriteOver, {what, kindMessage(t, node)})};
     };
     // the pages read these as they are: a whole number stays one, a flag stays a flag
@@ -760,7 +760,7 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     switch (value.kind) {
     case PathLiteral::Kind::Integer: {
         if (!oneValue)
-            return refuse("a whole number");
+            return refuse(Message(msg::WritesWholeNumber));
         if (value.integer > GameFixnumMax)
             return Error{ErrorKind::Refused, tooLarge(value.integer)};
         if (value.integer < GameFixnumMin)
@@ -782,14 +782,14 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     case PathLiteral::Kind::False:
     case PathLiteral::Kind::Nil:
         if (!oneValue)
-            return refuse(literalText(value));
+            return refuse(Message::plain(literalText(value)));
         if (n.type == 'i' && doc.isIndexed(n.start + 1))
             return kindKept();
         bytes.push_back(value.kind == PathLiteral::Kind::True ? 'T' : value.kind == PathLiteral::Kind::False ? 'F' : '0');
         break;
     case PathLiteral::Kind::Float: {
         if (n.type != 'f')
-            return refuse("a float");
+            return refuse(Message(msg::WritesFloat));
         const std::string text = floatText(value.real);
         // the type byte stays: what points at the length stays put
         pos = n.start + 1;
@@ -801,7 +801,7 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     case PathLiteral::Kind::String: {
         const std::optional<int32_t> s = stringNode(t, node);
         if (!s)
-            return refuse("text");
+            return refuse(Message(msg::WritesText));
         // only the string itself: an 'I' wrapper's marks behind it stay as they are
         const MarshalNode& string = t.nodes[static_cast<size_t>(*s)];
         pos = string.start + 1;
@@ -812,7 +812,7 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     }
     case PathLiteral::Kind::Symbol:
     case PathLiteral::Kind::Array:
-        return refuse(value.kind == PathLiteral::Kind::Symbol ? "a symbol" : "an array");
+        return refuse(Message(value.kind == PathLiteral::Kind::Symbol ? msg::WritesSymbol : msg::WritesArray));
     }
     const RangeEdit range{pos, removed, bytes};
     if (std::equal(bytes.begin(), bytes.end(), doc.image().bytes().begin() + pos,

@@ -626,6 +626,86 @@ RPGXP・RPGVX ゲームの
         <source>a value of type &apos;%1&apos;</source>
         <translation>型「%1」の値</translation>
     </message>
+    <message>
+        <source>a dump number after #</source>
+        <translation># の後にダンプの番号</translation>
+    </message>
+    <message>
+        <source>#N or the class of a dump&apos;s root object</source>
+        <translation>#N、またはダンプのルートオブジェクトのクラス名</translation>
+    </message>
+    <message>
+        <source>@ and an instance variable&apos;s name after the dot</source>
+        <translation>ドットの後に @ とインスタンス変数の名前</translation>
+    </message>
+    <message>
+        <source>an instance variable&apos;s name after .@</source>
+        <translation>.@ の後にインスタンス変数の名前</translation>
+    </message>
+    <message>
+        <source>an element number and ] after [</source>
+        <translation>[ の後に要素の番号と ]</translation>
+    </message>
+    <message>
+        <source>} after the key</source>
+        <translation>キーの後に }</translation>
+    </message>
+    <message>
+        <source>.@name, [N] or {KEY}</source>
+        <translation>.@名前、[N]、または {キー}</translation>
+    </message>
+    <message>
+        <source>= and the value to write</source>
+        <translation>= と書き込む値</translation>
+    </message>
+    <message>
+        <source>a float such as 1.5</source>
+        <translation>1.5 のような小数</translation>
+    </message>
+    <message>
+        <source>nothing more after the value</source>
+        <translation>値の後には何も置かないこと</translation>
+    </message>
+    <message>
+        <source>a key nested less deeply</source>
+        <translation>もっと浅い入れ子のキー</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>the closing &quot; of the text</source>
+        <translation>文字列を閉じる &quot;</translation>
+    </message>
+    <message>
+        <source>a character after \</source>
+        <translation>\ の後に 1 文字</translation>
+    </message>
+    <message>
+        <source>two hex digits after \x</source>
+        <translation>\x の後に 16 進数 2 桁</translation>
+    </message>
+    <message>
+        <source>\&quot;, \\ or \xHH</source>
+        <translation>\&quot;、\\、または \xHH</translation>
+    </message>
+    <message>
+        <source>a symbol&apos;s name after :</source>
+        <translation>: の後にシンボルの名前</translation>
+    </message>
+    <message>
+        <source>, or ] in the array</source>
+        <translation>配列の中では , か ]</translation>
+    </message>
+    <message>
+        <source>a key: a whole number, &quot;text&quot;, :symbol, true, false, nil or [...]</source>
+        <translation>キー（整数、&quot;文字列&quot;、:シンボル、true、false、nil、または [...]）</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字列</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>

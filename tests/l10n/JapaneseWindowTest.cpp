@@ -3,6 +3,7 @@
 #include "MiniSave.h"
 #include "Oracle.h"
 #include "SaveFileOps.h"
+#include "SavePath.h"
 #include "TestUiHost.h"
 #include "UiHost.h"
 #include "WindowFixture.h"
@@ -101,6 +102,16 @@ private slots:
         QVERIFY(!doc.hasPageFields());
         QCOMPARE(messageText(doc.pagesProblemMessage()),
                  QStringLiteral("Game_Party の @gold に Bignum が入っているため、このセーブデータはオブジェクトページでしか表示できません。"));
+    }
+
+    // Where a path typed in Go to stops, and what it needs there, in Japanese.
+    void pathErrorsAreJapanese()
+    {
+        const Result<SavePath> parsed = parseSavePath("Game_Party.gold");
+        QVERIFY(!parsed);
+        QCOMPARE(messageText(parsed.error()),
+                 QStringLiteral("「Game_Party.gold」はパスではありません: 12 文字目には"
+                                " ドットの後に @ とインスタンス変数の名前 が必要です。"));
     }
 
     // The file dialogs' filters, which the core names, in the window's language.
