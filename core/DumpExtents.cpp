@@ -1,5 +1,7 @@
 #include "DumpExtents.h"
 
+#include "KindMessage.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -43,7 +45,8 @@ Status DumpExtents::check(std::span<const uint8_t> image, const std::string& fil
             fault = checkMarshalDump(image, dump.start, dump.end);
         if (fault) {
             return Error{ErrorKind::Refused, Message(msg::EditsBreakDump, {fileName, std::to_string(d + 1),
-                                                                           std::to_string(fault->offset), fault->reason})};
+                                                                           std::to_string(fault->offset),
+                                                                           damageReasonMessage(fault->reason)})};
         }
         expected = dump.end;
     }

@@ -32,4 +32,19 @@ inline Message kindMessage(const MarshalStructure& s, int32_t node)
     return words == "a " + name + " object" ? Message(msg::KindObject, {name}) : Message::plain(words);
 }
 
+// Why the walk found a dump broken, by message id where the reason is one the walk gives.
+inline Message damageReasonMessage(const std::string& reason)
+{
+    for (const char* id : {msg::DamageEndsEarly, msg::DamageNegativeLength, msg::DamageNegativeCount,
+                           msg::DamageSymbolExpected, msg::DamageSymbolLink, msg::DamageObjectLink, msg::DamageNoDump,
+                           msg::DamageEndsBeforeOldEnd, msg::DamageOutsideImage, msg::DamageDumpsApart}) {
+        if (reason == id)
+            return Message(id);
+    }
+    const std::string_view unknown = "an unknown type byte 0x";
+    if (reason.starts_with(unknown))
+        return Message(msg::DamageUnknownType, {reason.substr(unknown.size())});
+    return Message::plain(reason);
+}
+
 } // namespace quarlo

@@ -158,6 +158,18 @@ inline constexpr const char* SharedByLink =
 inline constexpr const char* NestedTooDeep =
     QT_TRANSLATE_NOOP("Message", "\"%1\" holds values in dump %2 nested deeper than %3 levels (at byte %4), more than "
                                  "Quarlo reads; the rest of the file is not read. ");
+// why a dump breaks off, as the Marshal walk says it
+inline constexpr const char* DamageEndsEarly = QT_TRANSLATE_NOOP("Message", "the data ends early");
+inline constexpr const char* DamageNegativeLength = QT_TRANSLATE_NOOP("Message", "a negative length");
+inline constexpr const char* DamageNegativeCount = QT_TRANSLATE_NOOP("Message", "a negative count");
+inline constexpr const char* DamageSymbolExpected = QT_TRANSLATE_NOOP("Message", "a symbol was expected");
+inline constexpr const char* DamageSymbolLink = QT_TRANSLATE_NOOP("Message", "a symbol link to no symbol");
+inline constexpr const char* DamageObjectLink = QT_TRANSLATE_NOOP("Message", "an object link to no object");
+inline constexpr const char* DamageNoDump = QT_TRANSLATE_NOOP("Message", "no Marshal 4.8 dump starts here");
+inline constexpr const char* DamageEndsBeforeOldEnd = QT_TRANSLATE_NOOP("Message", "the dump ends before its old end");
+inline constexpr const char* DamageOutsideImage = QT_TRANSLATE_NOOP("Message", "the dump lies outside the image");
+inline constexpr const char* DamageDumpsApart = QT_TRANSLATE_NOOP("Message", "the dumps no longer follow each other");
+inline constexpr const char* DamageUnknownType = QT_TRANSLATE_NOOP("Message", "an unknown type byte 0x%1");
 inline constexpr const char* DumpBreaksOff =
     QT_TRANSLATE_NOOP("Message", "\"%1\" is damaged: dump %2 of the file breaks off at byte %3 (%4). ");
 inline constexpr const char* SaveRefusedUnread =

@@ -1,5 +1,6 @@
 #include "SaveDocument.h"
 
+#include "KindMessage.h"
 #include "QuarloError.h"
 #include "ValueCodec.h"
 
@@ -204,7 +205,7 @@ Message SaveDocument::damageMessage() const
         return Message(msg::NestedTooDeep, {fileName_, std::to_string(damage_->dump + 1), std::to_string(MaxMarshalDepth),
                                             std::to_string(damage_->offset)});
     return Message(msg::DumpBreaksOff, {fileName_, std::to_string(damage_->dump + 1), std::to_string(damage_->offset),
-                                        damage_->reason});
+                                        damageReasonMessage(damage_->reason)});
 }
 
 Status SaveDocument::checkBeforeWrite() const

@@ -706,6 +706,50 @@ RPGXP・RPGVX ゲームの
         <source>text</source>
         <translation>文字列</translation>
     </message>
+    <message>
+        <source>the data ends early</source>
+        <translation>データが途中で終わっています</translation>
+    </message>
+    <message>
+        <source>a negative length</source>
+        <translation>長さが負の値です</translation>
+    </message>
+    <message>
+        <source>a negative count</source>
+        <translation>個数が負の値です</translation>
+    </message>
+    <message>
+        <source>a symbol was expected</source>
+        <translation>シンボルがあるべき所に別の値があります</translation>
+    </message>
+    <message>
+        <source>a symbol link to no symbol</source>
+        <translation>存在しないシンボルへのリンクです</translation>
+    </message>
+    <message>
+        <source>an object link to no object</source>
+        <translation>存在しないオブジェクトへのリンクです</translation>
+    </message>
+    <message>
+        <source>no Marshal 4.8 dump starts here</source>
+        <translation>ここから Marshal 4.8 のダンプが始まっていません</translation>
+    </message>
+    <message>
+        <source>the dump ends before its old end</source>
+        <translation>ダンプが元の終わりより前で終わっています</translation>
+    </message>
+    <message>
+        <source>the dump lies outside the image</source>
+        <translation>ダンプがデータの範囲の外にあります</translation>
+    </message>
+    <message>
+        <source>the dumps no longer follow each other</source>
+        <translation>ダンプがつながっていません</translation>
+    </message>
+    <message>
+        <source>an unknown type byte 0x%1</source>
+        <translation>不明な型のバイト 0x%1</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::AboutDialog</name>

@@ -104,6 +104,22 @@ private slots:
                  QStringLiteral("Game_Party の @gold に Bignum が入っているため、このセーブデータはオブジェクトページでしか表示できません。"));
     }
 
+    // Why a damaged save breaks off is told in Japanese as well.
+    void damageReasonsAreJapanese()
+    {
+        TempDir dir;
+        const std::vector<uint8_t> whole = readFile(fixturePath("xp_basic.rxdata"));
+        QVERIFY(whole.size() > 9000);
+        const std::filesystem::path cut = dir.file("cut.rxdata");
+        writeFile(cut, std::vector<uint8_t>(whole.begin(), whole.end() - 100));
+        SaveDocument doc;
+        QVERIFY(doc.open(cut));
+        QVERIFY(doc.damage());
+        const QString text = messageText(doc.damageMessage());
+        QVERIFY2(text.contains(QStringLiteral("（データが途中で終わっています）")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("ends early")), qPrintable(text));
+    }
+
     // Where a path typed in Go to stops, and what it needs there, in Japanese.
     void pathErrorsAreJapanese()
     {
