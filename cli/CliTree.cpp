@@ -157,6 +157,9 @@ private:
             // past the depth only whether a container holds rows is asked, and the keys
             if (depth_)
                 options.keepDepth = *depth_ + 4;
+            // as the document reserves for a dump's walk: room not touched costs no memory
+            else if (extent->complete && extent->end > extent->start.pos)
+                options.reserveNodes = static_cast<size_t>(extent->end - extent->start.pos) / 2 + 16;
             walk_ = readMarshalValues(bytes_, *symbols, extent->start, 1, options);
         }
         Row root;
