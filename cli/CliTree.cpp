@@ -45,9 +45,19 @@ std::string placeText(size_t dump, int32_t offset, std::string_view at = " at by
 // hash key holding a link, a value cut short by damage or nested past what the walk kept.
 class TreePrinter {
 public:
-    TreePrinter(ObjectTree& tree, std::optional<int> depth)
-        : tree_(tree), bytes_(tree.document().image().bytes()), depth_(depth)
+    // sink: where the text goes a piece at a time (nothing: it is all kept in the string)
+    TreePrinter(ObjectTree& tree, std::optional<int> depth, std::ostream* sink = nullptr)
+        : tree_(tree), bytes_(tree.document().image().bytes()), depth_(depth), sink_(sink)
     {
+    }
+
+    // Passes on what was made so far.
+    void drain(std::string& text)
+    {
+        if (!sink_)
+            return;
+        sink_->write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
     }
 
     void text(ObjectRef start, const std::string& name, std::string& out)
@@ -446,6 +456,8 @@ private:
     void textRow(Row& r, const std::string& name, int level)
     {
         std::string& out = *out_;
+        if (out.size() >= DrainAt)
+            drain(out);
         const ValueDescription d = describeRow(r);
         out.append(static_cast<size_t>(level) * 2, ' ');
         out += name;
@@ -484,6 +496,8 @@ private:
     void jsonRow(Row& r, int level, std::optional<int> depth)
     {
         JsonWriter& json = *json_;
+        if (json.text().size() >= DrainAt)
+            drain(json.text());
         const ValueDescription d = describeRow(r);
         const std::string& type = d.type;
         if (type == "link") {
@@ -608,30 +622,32 @@ private:
     int noPath_ = 0;
     int askTree_ = 0;
     std::unordered_map<int64_t, std::string> links_; // by object number: where a link leads
+    static constexpr size_t DrainAt = 1 << 20;
+    std::ostream* sink_ = nullptr;
     std::string* out_ = nullptr;
     JsonWriter* json_ = nullptr;
 };
 
 } // namespace
 
-std::string treeText(ObjectTree& tree, const TreeRequest& request)
+void writeTreeText(ObjectTree& tree, const TreeRequest& request, std::ostream& out)
 {
-    std::string out;
-    TreePrinter printer(tree, request.depth);
+    std::string text;
+    TreePrinter printer(tree, request.depth, &out);
     if (request.start) {
         const std::optional<SavePath> path = tree.pathOf(*request.start);
-        printer.text(*request.start, path ? savePathText(*path) : tree.nameOf(*request.start), out);
-        return out;
+        printer.text(*request.start, path ? savePathText(*path) : tree.nameOf(*request.start), text);
+    } else {
+        for (size_t d = 0; d < tree.dumpCount(); ++d)
+            printer.text(tree.dumpRow(d), tree.nameOf(tree.dumpRow(d)), text);
     }
-    for (size_t d = 0; d < tree.dumpCount(); ++d)
-        printer.text(tree.dumpRow(d), tree.nameOf(tree.dumpRow(d)), out);
-    return out;
+    printer.drain(text);
 }
 
-std::string treeJson(ObjectTree& tree, const TreeRequest& request)
+void writeTreeJson(ObjectTree& tree, const TreeRequest& request, std::ostream& out)
 {
     JsonWriter json;
-    TreePrinter printer(tree, request.depth);
+    TreePrinter printer(tree, request.depth, &out);
     if (request.start) {
         printer.json(*request.start, json);
     } else {
@@ -640,7 +656,8 @@ std::string treeJson(ObjectTree& tree, const TreeRequest& request)
             printer.json(tree.dumpRow(d), json);
         json.endArray();
     }
-    return json.take();
+    json.text() += '\n';
+    printer.drain(json.text());
 }
 
 } // namespace quarlo::cli

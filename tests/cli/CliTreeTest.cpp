@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace quarlo;
 using namespace quarlo::cli;
 using namespace quarlo::test;
@@ -160,11 +162,15 @@ void expectSameAsRows(const SaveDocument& doc, const std::optional<std::string>&
         }
         json.endArray();
     }
-    EXPECT_EQ(treeText(walked, request), text);
+    std::ostringstream printed;
+    writeTreeText(walked, request, printed);
+    EXPECT_EQ(printed.str(), text);
     ObjectTree walkedAgain(doc);
     if (path)
         request.start = *walkedAgain.find(*path);
-    EXPECT_EQ(treeJson(walkedAgain, request), json.take());
+    std::ostringstream printedJson;
+    writeTreeJson(walkedAgain, request, printedJson);
+    EXPECT_EQ(printedJson.str(), json.take() + "\n");
 }
 
 struct TreeSave {
