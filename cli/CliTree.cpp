@@ -45,8 +45,8 @@ std::string placeText(size_t dump, int32_t offset, std::string_view at = " at by
 // hash key holding a link, a value cut short by damage or nested past what the walk kept.
 class TreePrinter {
 public:
-    // sink: where the text goes a piece at a time (nothing: it is all kept in the string)
-    TreePrinter(ObjectTree& tree, std::optional<int> depth, std::ostream* sink = nullptr)
+    // sink: where the text goes, a piece at a time
+    TreePrinter(ObjectTree& tree, std::optional<int> depth, std::ostream& sink)
         : tree_(tree), bytes_(tree.document().image().bytes()), depth_(depth), sink_(sink)
     {
     }
@@ -54,9 +54,7 @@ public:
     // Passes on what was made so far.
     void drain(std::string& text)
     {
-        if (!sink_)
-            return;
-        sink_->write(text.data(), static_cast<std::streamsize>(text.size()));
+        sink_.write(text.data(), static_cast<std::streamsize>(text.size()));
         text.clear();
     }
 
@@ -623,7 +621,7 @@ private:
     int askTree_ = 0;
     std::unordered_map<int64_t, std::string> links_; // by object number: where a link leads
     static constexpr size_t DrainAt = 1 << 20;
-    std::ostream* sink_ = nullptr;
+    std::ostream& sink_;
     std::string* out_ = nullptr;
     JsonWriter* json_ = nullptr;
 };
@@ -633,7 +631,7 @@ private:
 void writeTreeText(ObjectTree& tree, const TreeRequest& request, std::ostream& out)
 {
     std::string text;
-    TreePrinter printer(tree, request.depth, &out);
+    TreePrinter printer(tree, request.depth, out);
     if (request.start) {
         const std::optional<SavePath> path = tree.pathOf(*request.start);
         printer.text(*request.start, path ? savePathText(*path) : tree.nameOf(*request.start), text);
@@ -647,7 +645,7 @@ void writeTreeText(ObjectTree& tree, const TreeRequest& request, std::ostream& o
 void writeTreeJson(ObjectTree& tree, const TreeRequest& request, std::ostream& out)
 {
     JsonWriter json;
-    TreePrinter printer(tree, request.depth, &out);
+    TreePrinter printer(tree, request.depth, out);
     if (request.start) {
         printer.json(*request.start, json);
     } else {
