@@ -144,7 +144,10 @@ int tree(const Options& o, std::ostream& out, const Console& console)
             throw QuarloError(start.kind(), start.message());
         request.start = *start;
     }
-    out << (o.json ? treeJson(tree, request) + "\n" : treeText(tree, request));
+    if (o.json)
+        writeTreeJson(tree, request, out);
+    else
+        writeTreeText(tree, request, out);
     return ExitOk;
 }
 

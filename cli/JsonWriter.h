@@ -34,6 +34,8 @@ public:
     }
 
     std::string take() { return std::move(out_); }
+    // What is written so far, to be passed on and cleared while the writer goes on.
+    std::string& text() { return out_; }
 
 private:
     void open(char bracket);

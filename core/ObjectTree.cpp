@@ -804,10 +804,18 @@ std::optional<ObjectRef> ObjectTree::linkTarget(ObjectRef ref)
         decodeFixnum(doc_.image().bytes(), static_cast<size_t>(entryAt(*v, ref.node).place.pos) + 1);
     if (!n)
         return std::nullopt;
-    const int32_t target = holding(*v, -1, n->value, false);
+    return objectRow(ref.dump, n->value);
+}
+
+std::optional<ObjectRef> ObjectTree::objectRow(size_t dump, int64_t object)
+{
+    DumpView* v = view(dump);
+    if (!v)
+        return std::nullopt;
+    const int32_t target = holding(*v, -1, object, false);
     if (target < 0)
         return std::nullopt;
-    return ObjectRef{ref.dump, target};
+    return ObjectRef{dump, target};
 }
 
 std::optional<SavePath> ObjectTree::pathOf(ObjectRef ref)

@@ -37,6 +37,7 @@ public:
     ObjectTree& operator=(const ObjectTree&) = delete;
 
     void reset();
+    const SaveDocument& document() const { return doc_; }
 
     size_t dumpCount() const;
     ObjectRef dumpRow(size_t dump) const { return {dump, 0}; }
@@ -61,6 +62,8 @@ public:
     std::optional<ObjectRef> keyOf(ObjectRef ref);
     // For a link: the row it names.
     std::optional<ObjectRef> linkTarget(ObjectRef ref);
+    // The row the dump's object-th object is seen in, as a link naming it leads there.
+    std::optional<ObjectRef> objectRow(size_t dump, int64_t object);
     // The path that leads here; nothing when a step on the way has no literal (a hash keyed
     // by an object, a hash's default).
     std::optional<SavePath> pathOf(ObjectRef ref);
