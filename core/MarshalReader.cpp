@@ -697,28 +697,56 @@ inline int32_t MarshalWalker::stepSymbolLink(int32_t pos, int64_t symbols, int64
     named[static_cast<size_t>(symbol)] = 1;
 }
 
+namespace {
+
+// Nil, true, false, a whole number or a String with a one-byte length at pos, inside the
+// image: behind it, its table entries added to objects; -1 when it is anything else.
+[[gnu::always_inline]] inline int32_t stepLeaf(const uint8_t* b, int32_t size, int32_t pos, int64_t& objects)
+{
+    if (pos + 1 >= size)
+        return pos < size && (b[pos] == '0' || b[pos] == 'T' || b[pos] == 'F') ? pos + 1 : -1;
+    const uint8_t c = b[pos];
+    const auto d = static_cast<int8_t>(b[pos + 1]);
+    if (c == 'i') {
+        if (d == 0 || d > 4 || d < -4)
+            return pos + 2;
+        // a body of one to four bytes behind its length
+        const int body = d > 0 ? d : -d;
+        return body <= size - pos - 2 ? pos + 2 + body : -1;
+    }
+    if (c == '0' || c == 'T' || c == 'F')
+        return pos + 1;
+    if (c == '"' && (d == 0 || d > 4)) {
+        const int32_t length = d == 0 ? 0 : d - 5;
+        if (length <= size - pos - 2) {
+            ++objects;
+            return pos + 2 + length;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 template <int Levels>
 [[gnu::always_inline]] inline int32_t MarshalWalker::stepSmall(int32_t pos, int depth, int64_t symbols, int64_t& objects)
 {
     const uint8_t* const b = bytes_.data();
     const auto size = static_cast<int32_t>(bytes_.size());
-    if (pos + 1 < size) {
-        const uint8_t c = b[pos];
+    const int32_t leaf = stepLeaf(b, size, pos, objects);
+    if (leaf >= 0)
+        return leaf;
+    // a short array of leaves (a self switch's key, most commands' parameters) in this loop
+    if (Levels > 0 && pos + 1 < size && b[pos] == '[') {
         const auto d = static_cast<int8_t>(b[pos + 1]);
-        if (c == 'i') {
-            if (d == 0 || d > 4 || d < -4)
-                return pos + 2;
-            // a body of one to four bytes behind its length
-            const int body = d > 0 ? d : -d;
-            if (body <= size - pos - 2)
-                return pos + 2 + body;
-        } else if (c == '0' || c == 'T' || c == 'F') {
-            return pos + 1;
-        } else if (c == '"' && (d == 0 || d > 4)) {
-            const int32_t length = d == 0 ? 0 : d - 5;
-            if (length <= size - pos - 2) {
-                ++objects;
-                return pos + 2 + length;
+        if (d == 0 || d > 4) {
+            int64_t entries = 1;
+            int32_t at = pos + 2;
+            for (int k = d == 0 ? 0 : d - 5; k > 0 && at >= 0; --k)
+                at = stepLeaf(b, size, at, entries);
+            if (at >= 0) {
+                objects += entries;
+                return at;
             }
         }
     }
