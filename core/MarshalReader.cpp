@@ -222,10 +222,22 @@ private:
     template <bool Keeping>
     bool startValue(uint16_t depth, bool wantSymbol, Finished& leaf, bool& pushed);
     bool skipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done);
-    // Steps over the count elements of an array from pos when every one is nil, true, false,
-    // a Fixnum or a string with a one-byte length: where they end, with the strings
-    // counted in flatStrings_; -1 when one is anything else or runs past the end.
-    int32_t skipFlatArray(int32_t pos, int64_t count);
+    // Steps over one value at pos, at depth, when it is nil, true, false, a whole number or a
+    // String and, Levels deep at most, arrays and hashes of up to SmallCount such values and
+    // objects of a class this dump named, whose names link its symbols: where it ends, its
+    // table entries added to objects. -1 when it holds anything else or might be a fault: the
+    // long way reads it then and reports the fault exactly. All or nothing, so that nothing it
+    // saw is counted twice.
+    template <int Levels>
+    int32_t stepSmall(int32_t pos, int depth, int64_t symbols, int64_t& objects);
+    // StepSmall's containers and rarer forms, out of line, so that its common leaves inline.
+    template <int Levels>
+    int32_t stepSmallRest(int32_t pos, int depth, int64_t symbols, int64_t& objects);
+    // A symbol link at pos to one of the symbols the dump has defined so far (symbols of
+    // them): behind it, with its index in index; -1 when it is no such link.
+    int32_t stepSymbolLink(int32_t pos, int64_t symbols, int64_t& index) const;
+    // A symbol that names a class or module.
+    void markClass(int32_t symbol);
     bool accept(Frame& frame, const Finished& child);
     // Accept, then the keep rule's answer once an object's class is known.
     bool acceptChild(const Finished& child);
@@ -274,7 +286,6 @@ private:
     std::vector<Frame> stack_;
     std::vector<SkipFrame> skip_;
     int64_t objectCount_ = 0; // this dump's object table: how many entries so far
-    int64_t flatStrings_ = 0; // the strings of the last array SkipFlatArray stepped over
     std::vector<std::pair<int64_t, int32_t>> keptObjects_; // entry and node of each kept one
     size_t symbolBase_ = 0;   // this dump's first symbol
     // marks: the skip_ depth of the marked value's children, their count, the next one due
@@ -554,13 +565,8 @@ inline bool MarshalWalker::acceptHeader(F& frame, const Finished& child, uint16_
 {
     frame.header = false;
     frame.symbol = child.symbol; // an 'I' around a symbol still names it
-    if (frame.type != 'I' && child.symbol >= 0) {
-        // the names the game's Ruby must resolve to classes and modules, checked after the walk
-        auto& named = out_.classSymbol_;
-        if (named.size() <= static_cast<size_t>(child.symbol))
-            named.resize(out_.symbols_.size(), 0);
-        named[static_cast<size_t>(child.symbol)] = 1;
-    }
+    if (frame.type != 'I' && child.symbol >= 0)
+        markClass(child.symbol);
     int64_t n = 0;
     switch (frame.type) {
     case 'o':
@@ -640,48 +646,184 @@ Finished MarshalWalker::finish(const Frame& frame)
     return done;
 }
 
+namespace {
+
+// How many elements or pairs a container stepped over all or nothing may hold: the counts of a
+// one-byte Fixnum, so that a value the long way must read again is never long.
+constexpr int64_t SmallCount = 122;
+// How deep such a value nests: an event (its pages, a page, its command list, a command, its
+// parameters, a sound among them, the sound's fields) in one step.
+constexpr int SmallLevels = 7;
+
+// The Fixnum body at pos when it lies inside the image: behind it, or -1.
+inline int32_t fixnumAt(const uint8_t* b, int32_t size, int32_t pos, int64_t& value)
+{
+    if (pos >= size)
+        return -1;
+    const auto c = static_cast<int8_t>(b[pos]);
+    if (c == 0 || c > 4 || c < -4) {
+        value = c == 0 ? 0 : (c > 0 ? c - 5 : c + 5);
+        return pos + 1;
+    }
+    const int n = c > 0 ? c : -c;
+    if (size - pos - 1 < n)
+        return -1;
+    uint64_t x = 0;
+    for (int k = 0; k < n; ++k)
+        x |= static_cast<uint64_t>(b[pos + 1 + k]) << (8 * k);
+    if (c < 0)
+        x |= ~uint64_t{0} << (8 * n);
+    value = static_cast<int64_t>(x);
+    return pos + 1 + n;
+}
+
+} // namespace
+
+inline int32_t MarshalWalker::stepSymbolLink(int32_t pos, int64_t symbols, int64_t& index) const
+{
+    const auto size = static_cast<int32_t>(bytes_.size());
+    if (pos >= size || bytes_[static_cast<size_t>(pos)] != ';')
+        return -1;
+    const int32_t end = fixnumAt(bytes_.data(), size, pos + 1, index);
+    return index >= 0 && index < symbols ? end : -1;
+}
+
+[[gnu::always_inline]] inline void MarshalWalker::markClass(int32_t symbol)
+{
+    // the names the game's Ruby must resolve to classes and modules, checked after the walk
+    auto& named = out_.classSymbol_;
+    if (named.size() <= static_cast<size_t>(symbol))
+        named.resize(out_.symbols_.size(), 0);
+    named[static_cast<size_t>(symbol)] = 1;
+}
+
+namespace {
+
+// Nil, true, false, a whole number or a String with a one-byte length at pos, inside the
+// image: behind it, its table entries added to objects; -1 when it is anything else.
+[[gnu::always_inline]] inline int32_t stepLeaf(const uint8_t* b, int32_t size, int32_t pos, int64_t& objects)
+{
+    if (pos + 1 >= size)
+        return pos < size && (b[pos] == '0' || b[pos] == 'T' || b[pos] == 'F') ? pos + 1 : -1;
+    const uint8_t c = b[pos];
+    const auto d = static_cast<int8_t>(b[pos + 1]);
+    if (c == 'i') {
+        if (d == 0 || d > 4 || d < -4)
+            return pos + 2;
+        // a body of one to four bytes behind its length
+        const int body = d > 0 ? d : -d;
+        return body <= size - pos - 2 ? pos + 2 + body : -1;
+    }
+    if (c == '0' || c == 'T' || c == 'F')
+        return pos + 1;
+    if (c == '"' && (d == 0 || d > 4)) {
+        const int32_t length = d == 0 ? 0 : d - 5;
+        if (length <= size - pos - 2) {
+            ++objects;
+            return pos + 2 + length;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+template <int Levels>
+[[gnu::always_inline]] inline int32_t MarshalWalker::stepSmall(int32_t pos, int depth, int64_t symbols, int64_t& objects)
+{
+    const uint8_t* const b = bytes_.data();
+    const auto size = static_cast<int32_t>(bytes_.size());
+    const int32_t leaf = stepLeaf(b, size, pos, objects);
+    if (leaf >= 0)
+        return leaf;
+    // a short array of leaves (a self switch's key, most commands' parameters) in this loop
+    if (Levels > 0 && pos + 1 < size && b[pos] == '[') {
+        const auto d = static_cast<int8_t>(b[pos + 1]);
+        if (d == 0 || d > 4) {
+            int64_t entries = 1;
+            int32_t at = pos + 2;
+            for (int k = d == 0 ? 0 : d - 5; k > 0 && at >= 0; --k)
+                at = stepLeaf(b, size, at, entries);
+            if (at >= 0) {
+                objects += entries;
+                return at;
+            }
+        }
+    }
+    return stepSmallRest<Levels>(pos, depth, symbols, objects);
+}
+
+template <int Levels>
+[[gnu::noinline]] int32_t MarshalWalker::stepSmallRest(int32_t pos, int depth, int64_t symbols, int64_t& objects)
+{
+    const uint8_t* const b = bytes_.data();
+    const auto size = static_cast<int32_t>(bytes_.size());
+    if (pos >= size)
+        return -1;
+    const uint8_t c = b[pos];
+    if (c == '0' || c == 'T' || c == 'F')
+        return pos + 1;
+    if (c == 'o') {
+        if constexpr (Levels > 0) {
+            int64_t klass = 0;
+            int64_t count = 0;
+            const int32_t named = stepSymbolLink(pos + 1, symbols, klass);
+            if (named < 0)
+                return -1;
+            pos = fixnumAt(b, size, named, count);
+            if (pos < 0 || count < 0 || count > SmallCount)
+                return -1;
+            const auto symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(klass));
+            markClass(symbol);
+            watch(symbol, static_cast<uint16_t>(depth));
+            ++objects;
+            for (int64_t k = 0; k < count; ++k) {
+                int64_t name = 0;
+                pos = stepSymbolLink(pos, symbols, name);
+                if (pos < 0)
+                    return -1;
+                pos = stepSmall<Levels - 1>(pos, depth + 1, symbols, objects);
+                if (pos < 0)
+                    return -1;
+            }
+            return pos;
+        }
+        return -1;
+    }
+    int64_t n = 0;
+    const int32_t at = fixnumAt(b, size, pos + 1, n);
+    if (at < 0)
+        return -1;
+    switch (c) {
+    case 'i':
+        return at;
+    case '"':
+        if (n < 0 || n > size - at)
+            return -1;
+        ++objects;
+        return at + static_cast<int32_t>(n);
+    case '[':
+    case '{':
+        if (n < 0 || n > SmallCount || (Levels == 0 && n > 0))
+            return -1;
+        ++objects;
+        if constexpr (Levels > 0) {
+            pos = at;
+            for (int64_t k = c == '[' ? n : 2 * n; k > 0 && pos >= 0; --k)
+                pos = stepSmall<Levels - 1>(pos, depth + 1, symbols, objects);
+            return pos;
+        }
+        return at;
+    default:
+        return -1;
+    }
+}
+
 // Steps over whole values without keeping anything: one value at depth when skip_ holds base
 // frames, or the rest of the container skip_[base] at depth (then done is that container). The
 // common values of a save (whole numbers, nil, true, false, strings, symbols, arrays, hashes,
 // objects) are read here with the position in a register; anything else, and anything that
 // might be a fault, goes through StartValue, which reads it the checked way.
-int32_t MarshalWalker::skipFlatArray(int32_t pos, int64_t count)
-{
-    const uint8_t* const b = bytes_.data();
-    const auto size = static_cast<int32_t>(bytes_.size());
-    int64_t strings = 0;
-    for (int64_t k = 0; k < count; ++k) {
-        if (pos >= size)
-            return -1;
-        const uint8_t c = b[pos];
-        if (c == '0' || c == 'T' || c == 'F') {
-            ++pos;
-            continue;
-        }
-        if (pos + 1 >= size)
-            return -1;
-        const auto d = static_cast<int8_t>(b[pos + 1]);
-        const bool shortForm = d == 0 || d > 4 || d < -4;
-        if (c == 'i') {
-            // a short form, or a body of up to four bytes behind its length
-            const int32_t body = shortForm ? 0 : (d > 0 ? d : -d);
-            if (body > size - pos - 2)
-                return -1;
-            pos += 2 + body;
-            continue;
-        }
-        if (!shortForm)
-            return -1;
-        const int64_t length = d == 0 ? 0 : d - 5;
-        if (c != '"' || length < 0 || length > size - pos - 2)
-            return -1;
-        pos += 2 + static_cast<int32_t>(length);
-        ++strings;
-    }
-    flatStrings_ = strings;
-    return pos;
-}
-
 bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Finished& done)
 {
     const uint8_t* const b = bytes_.data();
@@ -718,43 +860,32 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
             const bool marking = skip_.size() == markLevel_ && !top.header;
             if (marking)
                 markChild(top, pos);
-            // Runs of one-byte values, whole numbers, short strings, short arrays of those and,
-            // where a name belongs, links to this dump's symbols (switch and variable lists, self
-            // switches, the fields of event commands) in a tight loop. When it takes the last
-            // child too, the container is finished below as if the loop had read it.
+            // Runs of small values (switch and variable lists, self switches, event commands and
+            // whole events) and, where a name belongs, links to this dump's symbols, in a tight
+            // loop. When it takes the last child too, the container is finished below as if the
+            // loop had read it.
             if (!top.header && here <= MaxMarshalDepth) {
                 const auto symbols = static_cast<int64_t>(out_.symbols_.size() - symbolBase_);
                 int64_t left = top.remaining;
                 // a marked level's loop stops at the next child due a mark
                 const int64_t floor = marking ? std::max<int64_t>(0, markTotal_ - markNext_) : 0;
-                while (left > floor && pos + 1 < size) {
-                    const uint8_t c = b[pos];
-                    const auto d = static_cast<int8_t>(b[pos + 1]);
-                    const bool shortForm = d == 0 || d > 4 || d < -4;
-                    const int64_t small = d == 0 ? 0 : (d > 0 ? d - 5 : d + 5);
-                    if (top.pairs && left % 2 == 0) {
-                        if (c != ';' || !shortForm || small < 0 || small >= symbols)
-                            break;
-                        pos += 2;
-                    } else if (c == '0' || c == 'T' || c == 'F') {
-                        ++pos;
-                    } else if (c == 'i' && (shortForm || (d > 0 ? d : -d) <= size - pos - 2)) {
-                        pos += 2 + (shortForm ? 0 : (d > 0 ? d : -d));
-                    } else if (c == '"' && shortForm && small >= 0 && small <= size - pos - 2) {
-                        pos += 2 + static_cast<int32_t>(small);
-                        ++objectCount_;
-                    } else if (c == '[' && shortForm && small >= 0 && here < MaxMarshalDepth) {
-                        // A short array of such values (a self switch's key, an event command's
-                        // parameters) in one step; anything else in it goes the long way from
-                        // its start, which reports any fault exactly.
-                        const int32_t end = skipFlatArray(pos + 2, small);
-                        if (end < 0)
-                            break;
-                        objectCount_ += 1 + flatStrings_;
-                        pos = end;
+                // names and values by turns: a name where an even count is left
+                bool name = top.pairs && left % 2 == 0;
+                const bool deep = here + SmallLevels <= MaxMarshalDepth;
+                while (left > floor) {
+                    int32_t end = -1;
+                    int64_t entries = 0;
+                    if (name) {
+                        int64_t index = 0;
+                        end = stepSymbolLink(pos, symbols, index);
                     } else {
-                        break;
+                        end = deep ? stepSmall<SmallLevels>(pos, here, symbols, entries) : stepSmall<0>(pos, here, symbols, entries);
                     }
+                    if (end < 0)
+                        break;
+                    pos = end;
+                    objectCount_ += entries;
+                    name = top.pairs && !name;
                     --left;
                 }
                 top.remaining = left;
@@ -816,14 +947,28 @@ bool MarshalWalker::skipValues(size_t base, uint16_t depth, bool wantSymbol, Fin
                     }
                 }
                 break;
-            case 'o':
+            case 'o': {
                 fast = !want;
-                if (fast) {
-                    ++objectCount_;
+                if (!fast)
+                    break;
+                ++objectCount_;
+                // a class this dump named and a count the bytes left can hold: past the header
+                // at once, as the long way would take it
+                int64_t klass = 0;
+                const int32_t named = here < MaxMarshalDepth ? stepSymbolLink(pos, static_cast<int64_t>(out_.symbols_.size() - symbolBase_), klass) : -1;
+                const int32_t counted = named < 0 ? -1 : fixnumAt(b, size, named, n);
+                if (counted >= 0 && n >= 0 && n <= size - counted) {
+                    const auto symbol = static_cast<int32_t>(symbolBase_ + static_cast<size_t>(klass));
+                    markClass(symbol);
+                    watch(symbol, here);
+                    pos = counted;
+                    skip_.push_back(SkipFrame{2 * n, symbol, type, false, true});
+                } else {
                     skip_.push_back(SkipFrame{0, -1, type, true, true});
-                    pushed = true;
                 }
+                pushed = true;
                 break;
+            }
             default:
                 fast = false;
                 break;

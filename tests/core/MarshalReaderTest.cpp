@@ -172,6 +172,7 @@ TEST(MarshalReader, ObjectsAndTheirFields)
 // same damage, at the same offset for the same reason, as the walk that keeps every node.
 TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
 {
+    using namespace std::string_literals; // the bytes below hold zeros
     std::vector<std::pair<std::string, Bytes>> inputs;
     inputs.emplace_back("marshal_values.bin", readFile(fixturePath("marshal_values.bin")));
     // kept in a local: a range-for over a member of the returned temporary reads freed memory
@@ -197,6 +198,37 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
         inputs.back().second.insert(inputs.back().second.end(), tail.begin(), tail.end());
     }
     inputs.emplace_back("1000 nested objects", repeat("o:\x06" "A\x06:\x06" "a", 1000, "0"));
+    // Event commands: objects of a class named before, whose fields are small values and a
+    // sound object among the parameters, stepped over whole. The first command names every
+    // symbol (0-7) and makes objects 0-4; each case is the second command and a third element.
+    const std::string firstCommand = "o:\x16RPG::EventCommand\x08:\x0A@codei\x01\xFA:\x0C@indenti\x00:\x10@parameters[\x06"
+                                     "o:\x13RPG::AudioFile\x08:\x0A@name\"\x0A" "Door1:\x0C@volumei\x55:\x0B@pitchi\x69"s;
+    const std::string sound = "o;\x09\x08;\x0A\"\x0A" "Door1;\x0Bi\x55;\x0Ci\x69"s;
+    const std::string command = "o;\x00\x08;\x06i\x01\xFA;\x07i\x00;\x08[\x06"s + sound; // objects 5-8
+    for (const auto& [what, tail] : std::vector<std::pair<std::string, std::string>>{
+             {"whole", command + "@\x0D"},                      // the second sound's name
+             {"a link one past the objects", command + "@\x0E"}, // object 9 does not exist
+             {"one field", "o;\x00\x06;\x06i\x06" "0"s},
+             {"a count in two bytes", "o;\x00\x01\x01;\x06i\x02\x01\x02@\x0A"s},
+             {"a class link past the symbols", "o;\x0D\x06;\x06i\x06" "0"s},
+             {"a name that is no symbol", "o;\x00\x06i\x06i\x06" "0"s},
+             {"a name link past the symbols", "o;\x00\x06;\x0Di\x06" "0"s},
+             {"a negative count", "o;\x00\xFA" "0"s},
+             {"a field cut short", "o;\x00\x08;\x06i\x06"s},
+             {"a count past the end", "o;\x00\x7F;\x06i\x06" "0"s},
+             {"a bad byte in the sound", "o;\x00\x06;\x08[\x06o;\x09\x06;\x0A\xFF" "0"s},
+             {"a sound cut short", "o;\x00\x06;\x08[\x06o;\x09\x08;\x0A\"\x0A" "Do"s},
+             {"a link among the parameters", "o;\x00\x06;\x08[\x07i\x06@\x07@\x0B"s},
+             {"a symbol named among the fields", "o;\x00\x06:\x0D@message\"\x06" "A;\x0D"s},
+             {"a long string", "o;\x00\x06;\x08[\x06\"\x01\x80"s + std::string(128, 'x') + "@\x0B"},
+             {"a negative string length", "o;\x00\x06;\x08[\x06\"\xFA" "0"s}}) {
+        const std::string list = "\x04\x08[\x08" + firstCommand + tail;
+        inputs.emplace_back("event commands, " + what, Bytes(list.begin(), list.end()));
+    }
+    // as deep as the walk reads, and one level deeper: the second sound's fields at 5000, 5001
+    for (const int arrays : {4996, 4997})
+        inputs.emplace_back(std::to_string(arrays) + " nested arrays around event commands",
+                            repeat("[\x06", arrays, "[\x07" + firstCommand + command));
     for (const char* name : {"xp_decoy.rxdata", "vx_edge.rvdata"}) {
         const Bytes save = readFile(fixturePath(name));
         for (size_t cut = 0; cut < save.size(); cut += 97)
@@ -217,6 +249,12 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
     };
     EXPECT_FALSE(damageOf("self switches, whole"));
     EXPECT_TRUE(damageOf("self switches, a link one past the objects"));
+    for (const char* whole : {"event commands, whole", "event commands, a count in two bytes", "event commands, a link among the parameters",
+                              "event commands, a symbol named among the fields", "event commands, a long string", "event commands, one field",
+                              "4996 nested arrays around event commands"})
+        EXPECT_FALSE(damageOf(whole)) << whole;
+    EXPECT_TRUE(damageOf("event commands, a link one past the objects"));
+    EXPECT_TRUE(damageOf("4997 nested arrays around event commands"));
 
     MarshalReadOptions nothing;
     nothing.keepDepth = -1;
@@ -240,6 +278,10 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
                 EXPECT_EQ(s.damage->offset, full.damage->offset);
                 EXPECT_EQ(s.damage->reason, full.damage->reason);
             }
+            // the symbols, the class names and the links it saw on the way are the same too
+            EXPECT_EQ(s.symbolCount(), full.symbolCount());
+            EXPECT_EQ(s.badClassNames(), full.badClassNames());
+            EXPECT_EQ(s.lowestLink, full.lowestLink);
         }
     }
 }
