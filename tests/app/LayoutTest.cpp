@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 using namespace quarlo;
@@ -29,7 +30,7 @@ const char* const PageNames[] = {"party", "player", "switch", "variables", "obje
 
 // The application's font and palette for one test, as the user's desktop would set them.
 struct Look {
-    std::optional<int> pointSize;
+    int pointSize = 0; // 0: the desktop's own
     bool dark = false;
 };
 
@@ -64,9 +65,9 @@ class LookScope {
 public:
     explicit LookScope(const Look& look) : font_(QApplication::font()), palette_(QApplication::palette())
     {
-        if (look.pointSize) {
+        if (look.pointSize > 0) {
             QFont f = font_;
-            f.setPointSize(*look.pointSize);
+            f.setPointSize(look.pointSize);
             QApplication::setFont(f);
         }
         if (look.dark)
@@ -109,6 +110,28 @@ struct ExampleWindow : WindowFixture {
         pages->setCurrentIndex(index);
         QTest::qWait(20); // pending layouts settle
         return pages->currentWidget();
+    }
+};
+
+// The example window in the look of the test's row (point size, dark, whileRunning): the look
+// set before the window is made, or (whileRunning) once it is up, as a desktop changes it.
+struct LookedWindow {
+    std::optional<LookScope> look;
+    std::unique_ptr<ExampleWindow> win;
+    QString row;
+
+    LookedWindow()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(bool, dark);
+        QFETCH(bool, whileRunning);
+        const Look wanted{pointSize, dark};
+        row = QString::fromLatin1(QTest::currentDataTag());
+        if (!whileRunning)
+            look.emplace(wanted);
+        win = std::make_unique<ExampleWindow>();
+        if (whileRunning)
+            look.emplace(wanted);
     }
 };
 
@@ -218,35 +241,26 @@ void LayoutTest::pagesShowEverythingWhole_data()
 // The screenshots are kept for a person to look at.
 void LayoutTest::pagesShowEverythingWhole()
 {
-    QFETCH(int, pointSize);
-    QFETCH(bool, dark);
-    QFETCH(bool, whileRunning);
-    const Look wanted{pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark};
-    const QString row = QString::fromLatin1(QTest::currentDataTag());
-    std::optional<LookScope> look;
-    if (!whileRunning)
-        look.emplace(wanted);
-    ExampleWindow win;
-    if (whileRunning)
-        look.emplace(wanted);
+    LookedWindow looked;
+    ExampleWindow& win = *looked.win;
+    const QString& row = looked.row;
     QVERIFY2(win.host.errors.isEmpty(), qPrintable(win.host.errors.join('|')));
     MainWindow& w = *win.w;
     QVERIFY(w.width() >= 579 && w.minimumWidth() <= w.width() && w.minimumHeight() <= w.height());
-    for (int i = 0; i < 5; ++i) {
-        QWidget* page = win.showPage(i);
-        shot(&w, row + '-' + QLatin1String(PageNames[i]));
-        const QStringList faults = faultsOf(page);
-        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
-    }
+    auto everyPage = [&](const QString& shotPrefix, const QString& said) {
+        for (int i = 0; i < 5; ++i) {
+            QWidget* page = win.showPage(i);
+            shot(&w, row + shotPrefix + QLatin1String(PageNames[i]));
+            const QStringList faults = faultsOf(page);
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(QLatin1String(PageNames[i]) + said + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+        }
+    };
+    everyPage(QStringLiteral("-"), QString());
     // grown, the lists take the room and the captions stay whole
     const QSize before = child<ReportView>(&w, "SwitchList")->size();
     w.resize(w.width() + 300, w.height() + 200);
-    for (int i = 0; i < 5; ++i) {
-        QWidget* page = win.showPage(i);
-        shot(&w, row + QStringLiteral("-grown-") + QLatin1String(PageNames[i]));
-        const QStringList faults = faultsOf(page);
-        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1String(PageNames[i]) + QStringLiteral(" grown: ") + faults.join(QStringLiteral("; "))));
-    }
+    everyPage(QStringLiteral("-grown-"), QStringLiteral(" grown"));
     const QSize grown = child<ReportView>(&w, "SwitchList")->size();
     QVERIFY(grown.width() > before.width() && grown.height() > before.height());
     // each statistic's value stays beside its caption in the grown list
@@ -283,17 +297,9 @@ void LayoutTest::snapshotWindowShowsItsWholeTitle_data()
 // The window of changed switches, found after one switch was set.
 void LayoutTest::snapshotWindowShowsItsWholeTitle()
 {
-    QFETCH(int, pointSize);
-    QFETCH(bool, dark);
-    QFETCH(bool, whileRunning);
-    const Look wanted{pointSize > 0 ? std::optional<int>(pointSize) : std::nullopt, dark};
-    const QString row = QString::fromLatin1(QTest::currentDataTag());
-    std::optional<LookScope> look;
-    if (!whileRunning)
-        look.emplace(wanted);
-    ExampleWindow win;
-    if (whileRunning)
-        look.emplace(wanted);
+    LookedWindow looked;
+    ExampleWindow& win = *looked.win;
+    const QString& row = looked.row;
     MainWindow& w = *win.w;
     win.showPage(2);
     auto* switches = child<ReportView>(&w, "SwitchList");
