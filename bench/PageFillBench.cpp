@@ -66,15 +66,23 @@ std::filesystem::path longListsIniFile()
     return path;
 }
 
+// Opens the save of long lists, or skips the benchmark with the reason.
+bool openLongLists(SaveDocument& doc, benchmark::State& state)
+{
+    if (const std::string error = doc.open(longListsSave()).message(); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The floors: what each page's fill asks of its editor.
 void BM_FillItems300Editor(benchmark::State& state)
 {
     const Settings settings = parseSettings(longListsIni());
     SaveDocument doc;
-    if (const std::string error = doc.open(longListsSave()).message(); !error.empty()) {
-        state.SkipWithError(error.c_str());
+    if (!openLongLists(doc, state))
         return;
-    }
     InventoryEditor editor;
     editor.setKind(static_cast<int>(InventoryKind::Items));
     for (auto _ : state) {
@@ -90,10 +98,8 @@ void BM_FillSkills300Editor(benchmark::State& state)
 {
     const Settings settings = parseSettings(longListsIni());
     SaveDocument doc;
-    if (const std::string error = doc.open(longListsSave()).message(); !error.empty()) {
-        state.SkipWithError(error.c_str());
+    if (!openLongLists(doc, state))
         return;
-    }
     ActorEditor editor;
     for (auto _ : state) {
         if (!editor.fill(doc, settings) || editor.skillRows().size() != static_cast<size_t>(ListLength)) {
