@@ -108,7 +108,13 @@ struct ExampleWindow : WindowFixture {
     {
         auto* pages = child<QTabWidget>(w, "SelectPage");
         pages->setCurrentIndex(index);
-        QTest::qWait(20); // pending layouts settle
+        // pending font changes and layouts settle, however slow the machine: posted events
+        // are handled until none is left, not for a fixed time
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(20);
         return pages->currentWidget();
     }
 };
