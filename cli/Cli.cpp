@@ -66,6 +66,14 @@ void writeToOutput(const SaveDocument& doc, std::ostream& out)
     }
 }
 
+std::vector<ValueChange> changesOfEdits(const SaveDocument& doc)
+{
+    Result<std::vector<ValueChange>> changes = compareWithOpened(doc);
+    if (!changes)
+        throw QuarloError(changes.kind(), changes.message());
+    return std::move(*changes);
+}
+
 int set(const Options& o, std::ostream& out, std::ostream& err, const Console& console)
 {
     const bool toOutput = o.output && *o.output == StandardStream;
@@ -78,9 +86,10 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         for (const std::string& warning : session.doc().warnings())
             printError(err, "warning: " + warning);
     }
-    // what the edits change is told by comparing with the save as read
+    // what the edits change is told from the dumps they touch, as read
     const bool tellChanges = o.dryRun || !o.quiet;
-    const std::unique_ptr<SaveDocument> before = tellChanges ? session.copyOfSave() : nullptr;
+    if (tellChanges)
+        session.doc().keepOpenedDumps();
     if (o.actor)
         selectActor(session, *o.actor);
     applyEdits(session, o.edits);
@@ -89,7 +98,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         // the checks a write makes before it touches any file
         if (const Status checked = session.doc().checkBeforeWrite(); !checked)
             throw QuarloError(checked.kind(), checked.message());
-        const std::vector<ValueChange> changes = compareSaves(*before, session.doc());
+        const std::vector<ValueChange> changes = changesOfEdits(session.doc());
         out << (o.json ? changesJson(changes) + "\n" : changesText(changes));
         return ExitOk;
     }
@@ -110,9 +119,9 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         if (!saved)
             throw QuarloError(saved.kind(), saved.message());
     }
-    if (before)
+    if (tellChanges)
         printError(err, "wrote " + (toOutput ? std::string("standard output") : target) + ": " +
-                            changesSummary(compareSaves(*before, session.doc())) + ".");
+                            changesSummary(changesOfEdits(session.doc())) + ".");
     return ExitOk;
 }
 

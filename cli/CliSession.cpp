@@ -53,16 +53,6 @@ Session::Session(const std::string& savePath, const std::string& settingsPath, s
     doc_->setErrorHandler([this](const Error& error, bool) { reported_.push_back(error); });
 }
 
-std::unique_ptr<SaveDocument> Session::copyOfSave() const
-{
-    auto copy = std::make_unique<SaveDocument>();
-    const std::span<const uint8_t> bytes = doc_->image().bytes();
-    const std::string name = savePath_ == StandardStream ? StandardInput : fs::path(savePath_).filename().string();
-    if (const Status opened = copy->openBytes(ImageBytes(bytes.begin(), bytes.end()), name); !opened)
-        throw QuarloError(opened.kind(), aboutFile(savePath_, opened.message()));
-    return copy;
-}
-
 void Session::throwIfFailed(const std::string& what)
 {
     if (reported_.empty() && doc_->loaded())

@@ -23,9 +23,6 @@ public:
     SaveDocument& doc() { return *doc_; }
     const Settings& settings() const { return settings_; }
     const std::string& savePath() const { return savePath_; }
-    // A document of its own holding the save as it is now; taken before the edits, the save
-    // as it was read.
-    std::unique_ptr<SaveDocument> copyOfSave() const;
 
     // Throws QuarloError naming `what` when the codec reported an error since the last check
     // or the save was closed by one.

@@ -24,6 +24,16 @@ void DumpExtents::markTouched(int32_t pos, bool insertion)
     }
 }
 
+std::pair<size_t, size_t> DumpExtents::reached(int32_t pos, int32_t removed) const
+{
+    // the dumps whose bytes or either edge meet [pos, pos + removed]
+    const auto first = std::lower_bound(extents_.begin(), extents_.end(), pos,
+                                        [](const Extent& d, int32_t p) { return d.end < p; });
+    const auto last = std::upper_bound(first, extents_.end(), pos + removed,
+                                       [](int32_t p, const Extent& d) { return p < d.start; });
+    return {static_cast<size_t>(first - extents_.begin()), static_cast<size_t>(last - extents_.begin())};
+}
+
 std::optional<int32_t> DumpExtents::startAt(int32_t pos) const
 {
     const auto after = std::upper_bound(extents_.begin(), extents_.end(), pos,

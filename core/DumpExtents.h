@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarlo {
@@ -40,6 +41,9 @@ public:
             apply(e.end);
         }
     }
+    // The whole dumps [first, last) that a replacement of [pos, pos + removed) reaches or
+    // inserts into, by the rule of markTouched; at most one more at either side.
+    std::pair<size_t, size_t> reached(int32_t pos, int32_t removed) const;
     // The start of the whole dump that holds pos.
     std::optional<int32_t> startAt(int32_t pos) const;
 

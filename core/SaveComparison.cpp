@@ -4,6 +4,8 @@
 #include "SaveDocument.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 #include <unordered_map>
 
 namespace quarlo {
@@ -19,13 +21,19 @@ size_t wholeDumps(const SaveDocument& doc)
 // Walks the trees of two saves side by side.
 class TreeComparison {
 public:
-    TreeComparison(const SaveDocument& a, const SaveDocument& b) : docA_(a), docB_(b) {}
+    // only: the dumps to compare, all when null; the rest are known to be equal
+    TreeComparison(const SaveDocument& a, const SaveDocument& b, const std::vector<bool>* only = nullptr)
+        : docA_(a), docB_(b), only_(only)
+    {
+    }
 
     std::vector<ValueChange> run()
     {
         const size_t countA = wholeDumps(docA_);
         const size_t countB = wholeDumps(docB_);
         for (size_t d = 0; d < std::min(countA, countB); ++d) {
+            if (only_ && (d >= only_->size() || !(*only_)[d]))
+                continue;
             if (!sameDump(d))
                 compare(treeA_.dumpRow(d), treeB_.dumpRow(d));
         }
@@ -217,6 +225,7 @@ private:
 
     const SaveDocument& docA_;
     const SaveDocument& docB_;
+    const std::vector<bool>* only_;
     ObjectTree treeA_{docA_};
     ObjectTree treeB_{docB_};
     std::vector<ValueChange> changes_;
@@ -224,11 +233,55 @@ private:
     int32_t common_ = 0;
 };
 
+// A dump that stands for one no edit touched: as the first level of paths names dumps, by the
+// class of their root object only, it is an object of that class without a field, or nil.
+void appendStandIn(ImageBytes& image, std::string_view rootClass)
+{
+    image.insert(image.end(), {0x04, 0x08});
+    if (rootClass.empty()) {
+        image.push_back(uint8_t{'0'});
+        return;
+    }
+    image.insert(image.end(), {uint8_t{'o'}, uint8_t{':'}});
+    const std::vector<uint8_t> length = encodeFixnumBody(static_cast<int64_t>(rootClass.size()));
+    image.insert(image.end(), length.begin(), length.end());
+    for (const char c : rootClass)
+        image.push_back(static_cast<uint8_t>(c));
+    image.push_back(0x00);
+}
+
 } // namespace
 
 std::vector<ValueChange> compareSaves(const SaveDocument& a, const SaveDocument& b)
 {
     return TreeComparison(a, b).run();
+}
+
+Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
+{
+    if (!edited.loaded())
+        return Error{ErrorKind::Internal, msg::InternalError};
+    const std::map<size_t, std::vector<uint8_t>>& kept = edited.openedDumps();
+    const size_t whole = wholeDumps(edited);
+    std::vector<bool> touched(whole, false);
+    ImageBytes image;
+    for (size_t d = 0; d < whole; ++d) {
+        const auto found = kept.find(d);
+        if (found == kept.end()) {
+            appendStandIn(image, rootInfo(edited, d).className);
+            continue;
+        }
+        touched[d] = true;
+        image.insert(image.end(), found->second.begin(), found->second.end());
+    }
+    if (kept.empty())
+        return std::vector<ValueChange>{};
+    SaveDocument opened;
+    if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)
+        return Error{read.kind(), read.message()};
+    if (opened.damage() || wholeDumps(opened) != whole)
+        return Error{ErrorKind::Internal, msg::InternalError};
+    return TreeComparison(opened, edited, &touched).run();
 }
 
 } // namespace quarlo

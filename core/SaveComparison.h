@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuarloError.h"
 #include "SavePath.h"
 
 #include <optional>
@@ -26,5 +27,9 @@ struct ValueChange {
 // grows with the size of the saves, not with the number of values described. A damaged save is
 // compared by its whole dumps: past the last of them nothing is told for that side.
 std::vector<ValueChange> compareSaves(const SaveDocument& a, const SaveDocument& b);
+
+// What the edits of a document changed since SaveDocument::keepOpenedDumps: the changes
+// compareSaves tells of a copy taken then, told from only the dumps the edits touched.
+Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited);
 
 } // namespace quarlo

@@ -61,6 +61,8 @@ void SaveDocument::clearForOpen()
     image_.clear();
     dumps_.clear();
     damage_.reset();
+    keepOpened_ = false;
+    openedDumps_.clear();
     journal_.clear();
     revision_ = nextRevision();
     actors_.clear();
@@ -112,6 +114,28 @@ Status SaveDocument::openBytes(ImageBytes bytes, const std::string& name)
 {
     clearForOpen();
     return openRead(std::move(bytes), name);
+}
+
+Status SaveDocument::openDumps(ImageBytes bytes, const std::string& name)
+{
+    clearForOpen();
+    if (!looksLikeSave(bytes))
+        return notASaveError(name, bytes);
+    image_.assign(std::move(bytes));
+    loaded_ = true;
+    fileName_ = name;
+    try {
+        const MarshalStructure structure = readMarshalStream(image_.bytes(), indexReadOptions());
+        damage_ = structure.damage;
+        dumps_.assign(structure.dumps);
+    } catch (const std::exception& e) {
+        close();
+        return errorOf(e);
+    }
+    // no page reads or edits these
+    pagesProblemText_ = Message(msg::InternalError);
+    pagesProblem_ = pagesProblemText_.text();
+    return {};
 }
 
 Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
@@ -437,8 +461,24 @@ bool SaveDocument::replaceRanges(std::span<const RangeEdit> ranges)
     return loaded_;
 }
 
+void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
+{
+    const std::span<const uint8_t> bytes = image_.bytes();
+    for (const RangeEdit& r : ranges) {
+        const auto [first, last] = dumps_.reached(r.pos, r.removed);
+        for (size_t d = first; d < last; ++d) {
+            if (openedDumps_.contains(d))
+                continue;
+            const auto start = bytes.begin() + dumps_[d].start;
+            openedDumps_.emplace(d, std::vector<uint8_t>(start, bytes.begin() + dumps_[d].end));
+        }
+    }
+}
+
 void SaveDocument::applyRanges(std::span<const RangeEdit> ranges)
 {
+    if (keepOpened_)
+        keepDumpsOf(ranges);
     const std::span<const uint8_t> bytes = image_.bytes();
     std::vector<PositionShift> shifts;
     shifts.reserve(ranges.size());
@@ -638,6 +678,10 @@ bool SaveDocument::writeOneByteValue(int32_t pos, uint8_t value)
     step.ranges.push_back(EditStep::Range{pos, 1, 1});
     step.before.push_back(image_.bytes()[static_cast<size_t>(pos)]);
     step.after.push_back(value);
+    if (keepOpened_) {
+        const RangeEdit range{pos, 1, step.after};
+        keepDumpsOf(std::span<const RangeEdit>(&range, 1));
+    }
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
     revision_ = nextRevision();

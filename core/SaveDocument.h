@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -117,6 +118,9 @@ public:
     Status open(std::istream& in, const std::string& name);
     // The same for bytes already in memory.
     Status openBytes(ImageBytes bytes, const std::string& name);
+    // Opens dumps that stand for a save in a comparison (compareWithOpened): walked and
+    // checked, but of any size, and without the index, so nothing edits them.
+    Status openDumps(ImageBytes bytes, const std::string& name);
     // Engine part of closing: the image is emptied and Loaded cleared; the index is kept.
     void close();
 
@@ -205,6 +209,11 @@ public:
     // Whether the image differs from the file as opened or last saved: undoing back to that
     // state clears it.
     bool modified() const { return loaded_ && journal_.modified(); }
+    // From now on the first edit of each whole dump keeps the dump's bytes as they were, so
+    // that what the edits changed can be told without a copy of the whole save.
+    void keepOpenedDumps() { keepOpened_ = true; }
+    // The kept dumps by number; every other whole dump still reads as opened.
+    const std::map<size_t, std::vector<uint8_t>>& openedDumps() const { return openedDumps_; }
     // The image is now what the file holds.
     void markSaved() { journal_.markSaved(); }
 
@@ -311,6 +320,8 @@ private:
     Status openRead(ImageBytes bytes, const std::string& fileName);
     // Replaces [pos, pos + removed) by data and moves every position behind it.
     void splice(int32_t pos, int32_t removed, std::span<const uint8_t> data);
+    // Keeps the dumps the ranges reach that were not kept yet (keepOpenedDumps).
+    void keepDumpsOf(std::span<const RangeEdit> ranges);
     // ReplaceRanges without the checks: the ranges are known to be sorted and inside the image.
     void applyRanges(std::span<const RangeEdit> ranges);
     // Moves every kept position: the index, every actor's slots, the dump extents, the listeners'.
@@ -345,6 +356,8 @@ private:
     std::optional<FileIdentity> openedIdentity_;
     DumpExtents dumps_;
     std::optional<MarshalDamage> damage_;
+    bool keepOpened_ = false;
+    std::map<size_t, std::vector<uint8_t>> openedDumps_;
     EditJournal journal_;
     ErrorHandler errorHandler_;
     std::vector<SaveListener*> listeners_;

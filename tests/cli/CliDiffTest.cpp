@@ -208,4 +208,53 @@ TEST(DiffErrors, ADamagedSaveStillTellsWhatDiffersInItsWholeDumps)
     EXPECT_NE(run.err.find("Only its whole dumps were compared."), std::string::npos) << run.err;
 }
 
+// set tells what its edits changed from only the dumps they touched; diff, from every dump of
+// the files before and after, must tell the same, wherever the edits lie and however the dumps
+// they reach are named.
+TEST(SetAndDiff, TheChangesSetTellsAreWhatDiffFinds)
+{
+    // a second Game_Party behind the save: its paths are named by number, not by class
+    const std::vector<uint8_t> secondParty = {0x04, 0x08, 'o', ':', 0x0F, 'G', 'a', 'm', 'e', '_', 'P', 'a', 'r', 't',
+                                              'y', 0x06, ':', 0x0A, '@', 'g', 'o', 'l', 'd', 'i', 0x0A};
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> edits;
+    } const cases[] = {
+        // the last dump, growing at the end of the image
+        {"xp_basic.rxdata", {"#12.@gold=300"}},
+        // the first dump growing, a root value, the first Game_Party and the second, a switch
+        {"xp_basic.rxdata", {"#0[0][0]=\"a much longer name\"", "#1=7", "gold=70000", "#12.@gold=1", "switch:5=on"}},
+        {"vx_basic.rvdata", {"variable:3=99", "flag:menu=off", "switch:7=on", "#14.@gold=0", "stat:exp=322", "item:2=50"}},
+        // edits that end where they began
+        {"vx_basic.rvdata", {"gold=5", "gold=1234"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits.front());
+        TempDir dir;
+        std::vector<uint8_t> bytes = readFile(fixturePath(c.fixture));
+        bytes.insert(bytes.end(), secondParty.begin(), secondParty.end());
+        const fs::path before = dir.file(std::string("before-") + c.fixture);
+        const fs::path after = dir.file(c.fixture);
+        writeFile(before, bytes);
+        writeFile(after, bytes);
+
+        std::vector<std::string> dry = {"set", after.string(), "--dry-run"};
+        dry.insert(dry.end(), c.edits.begin(), c.edits.end());
+        const CliRun told = runCli(dry);
+        ASSERT_EQ(told.code, 0) << told.err;
+        std::vector<std::string> set = {"set", after.string(), "--no-backup", "--quiet"};
+        set.insert(set.end(), c.edits.begin(), c.edits.end());
+        ASSERT_EQ(runCli(set).code, 0);
+
+        const CliRun found = runCli({"diff", before.string(), after.string()});
+        EXPECT_EQ(found.code, found.out.empty() ? 0 : 1) << found.err;
+        // diff adds the names an item or a switch has; set does not
+        std::string unnamed;
+        std::istringstream lines(found.out);
+        for (std::string line; std::getline(lines, line);)
+            unnamed += line.substr(0, line.find("  \"")) + "\n";
+        EXPECT_EQ(told.out, unnamed);
+    }
+}
+
 } // namespace
