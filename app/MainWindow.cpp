@@ -87,6 +87,8 @@ MainWindow::MainWindow(UiHost& ui, const Options& options)
 
         doc_.setErrorHandler([this](const Error& error, bool closed) { onCodecError(error, closed); });
         doc_.addListener(&changeRelay_);
+        // the save as opened or last saved stays known for "Show changes"
+        doc_.keepOpenedDumps();
 
         QString start = options.startDir.isEmpty() ? QDir::currentPath() : options.startDir;
         if (start.isEmpty())

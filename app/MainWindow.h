@@ -315,7 +315,6 @@ private:
     QAction* saveAsAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     CompareWindow* compareWindow_ = nullptr;
-    ImageBytes diskImage_; // the open file's bytes as opened or last saved
     QAction* closeAction_ = nullptr;
     QAction* exitAction_ = nullptr;
     QMenu* editMenu_ = nullptr;

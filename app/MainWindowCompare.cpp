@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QTabWidget>
 
+#include <algorithm>
+
 // Comparing the open save with another file, and going from a difference to its page.
 
 namespace quarlo {
@@ -37,22 +39,25 @@ void MainWindow::compareWith(const QString& path)
     }
     // the image as it is now, unsaved edits included; the thread reads its own copy
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    startComparison(ImageBytes(bytes.begin(), bytes.end()), false, path);
+    ImageBytes copy;
+    copy.resize(bytes.size()); // unset, not constructed byte by byte, before the copy
+    std::copy(bytes.begin(), bytes.end(), copy.begin());
+    startComparison(std::move(copy), false, path);
 }
 
 void MainWindow::compareDiskChanges()
 {
-    if (!doc_.loaded() || diskImage_.empty()) {
+    if (!doc_.loaded()) {
         showStatus(tr("No save is open to compare."));
         return;
     }
-    startComparison(diskImage_, true, openSaveDialog_.fileName);
+    startComparison(doc_.openedImage(), true, openSaveDialog_.fileName);
 }
 
 void MainWindow::rememberDiskImage()
 {
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
-    diskImage_.assign(bytes.begin(), bytes.end());
+    // the document keeps the dumps edits touch from now on, not a copy of the whole image
+    doc_.forgetOpenedDumps();
 }
 
 void MainWindow::startComparison(ImageBytes old, bool asOnDisk, const QString& path)

@@ -125,7 +125,6 @@ void MainWindow::openSave()
 void MainWindow::closeSave()
 {
     doc_.close();
-    diskImage_ = ImageBytes();
     openSaveDialog_.fileName.clear();
     saveAsDialog_.fileName.clear();
     hideSnapshotWindow();

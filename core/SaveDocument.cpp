@@ -61,7 +61,6 @@ void SaveDocument::clearForOpen()
     image_.clear();
     dumps_.clear();
     damage_.reset();
-    keepOpened_ = false;
     openedDumps_.clear();
     journal_.clear();
     revision_ = nextRevision();
@@ -192,6 +191,7 @@ Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
 void SaveDocument::close()
 {
     image_.clear();
+    openedDumps_.clear();
     loaded_ = false;
 }
 
@@ -472,7 +472,39 @@ void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
             const auto start = bytes.begin() + dumps_[d].start;
             openedDumps_.emplace(d, std::vector<uint8_t>(start, bytes.begin() + dumps_[d].end));
         }
+        // the broken rest of a damaged file
+        const size_t rest = dumps_.size();
+        if (damage_ && r.pos + r.removed >= dumps_.wholeEnd() && !openedDumps_.contains(rest))
+            openedDumps_.emplace(rest, std::vector<uint8_t>(bytes.begin() + dumps_.wholeEnd(), bytes.end()));
     }
+}
+
+ImageBytes SaveDocument::openedImage() const
+{
+    if (!loaded_)
+        return {};
+    const std::span<const uint8_t> bytes = image_.bytes();
+    std::vector<std::span<const uint8_t>> parts;
+    size_t size = 0;
+    for (size_t d = 0; d <= dumps_.size(); ++d) {
+        const auto kept = openedDumps_.find(d);
+        if (kept != openedDumps_.end())
+            parts.emplace_back(kept->second);
+        else if (d < dumps_.size())
+            parts.push_back(bytes.subspan(static_cast<size_t>(dumps_[d].start), static_cast<size_t>(dumps_[d].end - dumps_[d].start)));
+        else
+            parts.push_back(bytes.subspan(static_cast<size_t>(dumps_.wholeEnd())));
+        size += parts.back().size();
+    }
+    // resize leaves the bytes unset rather than constructing them one by one
+    ImageBytes image;
+    image.resize(size);
+    size_t at = 0;
+    for (const std::span<const uint8_t> part : parts) {
+        std::copy(part.begin(), part.end(), image.begin() + static_cast<ptrdiff_t>(at));
+        at += part.size();
+    }
+    return image;
 }
 
 void SaveDocument::applyRanges(std::span<const RangeEdit> ranges)

@@ -209,11 +209,17 @@ public:
     // Whether the image differs from the file as opened or last saved: undoing back to that
     // state clears it.
     bool modified() const { return loaded_ && journal_.modified(); }
-    // From now on the first edit of each whole dump keeps the dump's bytes as they were, so
-    // that what the edits changed can be told without a copy of the whole save.
+    // From now on (this save and every one opened later) the first edit of each dump keeps the
+    // dump's bytes as they were opened, so that the save as opened can be told without a copy.
     void keepOpenedDumps() { keepOpened_ = true; }
-    // The kept dumps by number; every other whole dump still reads as opened.
+    // The kept dumps by number (a damaged file's broken rest as number dumps_.size()); every
+    // other dump still reads as opened.
     const std::map<size_t, std::vector<uint8_t>>& openedDumps() const { return openedDumps_; }
+    // The image is what the file holds now (it was saved): the kept dumps are let go.
+    void forgetOpenedDumps() { openedDumps_.clear(); }
+    // The image as opened (or as last saved, after forgetOpenedDumps), from the kept dumps
+    // and the ones no edit touched.
+    ImageBytes openedImage() const;
     // The image is now what the file holds.
     void markSaved() { journal_.markSaved(); }
 

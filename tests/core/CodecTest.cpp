@@ -706,3 +706,51 @@ TEST(Codec, ReplaceRangesRefusesRangesOutOfOrderOrOutsideTheImage)
     EXPECT_TRUE(doc.loaded());
     EXPECT_TRUE(save.messages.empty());
 }
+
+// The save as opened is known from the dumps edits touched, kept at their first edit: through
+// every kind of edit, undo, a save (after which the save as saved is what is known) and the
+// broken rest of a damaged file.
+TEST(Codec, TheSaveAsOpenedIsKnownFromTheDumpsEditsTouched)
+{
+    TempDir dir;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        Bytes original = readFile(fixturePath("xp_mixed.rxdata"));
+        if (damaged)
+            original.resize(original.size() - 3); // Game_Player, the last dump, cut short
+        writeFile(dir.file("save.rxdata"), original);
+        SaveDocument doc;
+        doc.keepOpenedDumps();
+        ASSERT_EQ(doc.open(dir.file("save.rxdata")).message(), "");
+        ASSERT_EQ(doc.damage().has_value(), damaged);
+        const auto image = [&] { return Bytes(doc.image().bytes().begin(), doc.image().bytes().end()); };
+        const auto opened = [&] {
+            const ImageBytes bytes = doc.openedImage();
+            return Bytes(bytes.begin(), bytes.end());
+        };
+
+        EXPECT_NE(doc.writeFixnum(70000, doc.position(PosGold), false), 0); // grows by two bytes
+        ASSERT_TRUE(doc.writeFlag(doc.position(PosSaveDisabled), true));
+        const uint8_t first = doc.image().bytes()[3];
+        const Bytes mark = {0x7B};
+        // the first dump's first value, and the image's last byte (of the broken rest when damaged)
+        const RangeEdit ends[] = {{3, 1, mark}, {doc.image().size() - 1, 1, mark}};
+        ASSERT_TRUE(doc.replaceRanges(ends));
+        ASSERT_NE(image(), original);
+        EXPECT_EQ(opened(), original);
+        // the first dump, Game_System, Game_Party and the last one (or the broken rest)
+        EXPECT_EQ(doc.openedDumps().size(), 4u);
+
+        // what was saved is known from then on; undo goes back past it
+        doc.forgetOpenedDumps();
+        const Bytes saved = image();
+        EXPECT_EQ(opened(), saved);
+        const RangeEdit back{3, 1, std::span<const uint8_t>(&first, 1)};
+        ASSERT_TRUE(doc.replaceRanges(std::span<const RangeEdit>(&back, 1)));
+        EXPECT_EQ(opened(), saved);
+        while (doc.canUndo())
+            ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(image(), original);
+        EXPECT_EQ(opened(), saved);
+    }
+}
