@@ -264,18 +264,23 @@ Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
     const std::map<size_t, std::vector<uint8_t>>& kept = edited.openedDumps();
     const size_t whole = wholeDumps(edited);
     std::vector<bool> touched(whole, false);
+    for (const auto& [dump, bytes] : kept) {
+        if (dump < whole)
+            touched[dump] = true;
+    }
+    if (std::find(touched.begin(), touched.end(), true) == touched.end())
+        return std::vector<ValueChange>{};
     ImageBytes image;
     for (size_t d = 0; d < whole; ++d) {
-        const auto found = kept.find(d);
-        if (found == kept.end()) {
+        if (!touched[d]) {
             appendStandIn(image, rootInfo(edited, d).className);
             continue;
         }
-        touched[d] = true;
-        image.insert(image.end(), found->second.begin(), found->second.end());
+        const std::vector<uint8_t>& bytes = kept.at(d);
+        const size_t at = image.size();
+        image.resize(at + bytes.size()); // unset, not constructed byte by byte, before the copy
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<ptrdiff_t>(at));
     }
-    if (kept.empty())
-        return std::vector<ValueChange>{};
     SaveDocument opened;
     if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)
         return Error{read.kind(), read.message()};
