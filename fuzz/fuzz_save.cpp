@@ -11,6 +11,7 @@
 
 #include "ActorEditor.h"
 #include "InventoryEditor.h"
+#include "SaveComparison.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "SwitchEditor.h"
@@ -71,6 +72,30 @@ const Settings& defaultSettings()
         return s;
     }();
     return settings;
+}
+
+// The save as opened, rebuilt from the dumps the edits touched, is the file; what the edits
+// changed, told from those dumps, is what a comparison with the whole file tells.
+void checkOpenedImage(const SaveDocument& doc, std::span<const uint8_t> file)
+{
+    const ImageBytes opened = doc.openedImage();
+    if (!std::equal(opened.begin(), opened.end(), file.begin(), file.end()))
+        fail("the save as opened is not the file");
+    if (doc.damage())
+        return;
+    const Result<std::vector<ValueChange>> told = compareWithOpened(doc);
+    if (!told)
+        fail("the edits' changes cannot be told:", told.message());
+    SaveDocument whole;
+    if (!whole.openBytes(ImageBytes(file.begin(), file.end()), "file").ok())
+        fail("the file does not open again");
+    const std::vector<ValueChange> found = compareSaves(whole, doc);
+    const auto same = [](const ValueChange& a, const ValueChange& b) {
+        const auto text = [](const std::optional<ValueDescription>& d) { return d ? d->type + ":" + d->text : std::string("-"); };
+        return a.path == b.path && text(a.before) == text(b.before) && text(a.after) == text(b.after);
+    };
+    if (!std::equal(told->begin(), told->end(), found.begin(), found.end(), same))
+        fail("the edits' changes differ from the comparison with the file");
 }
 
 enum class Page { None, Inventory, Actor, Switches, Variables, System };
@@ -229,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* script = data + size - scriptSize;
 
     SaveDocument doc;
+    doc.keepOpenedDumps();
     int closes = 0;
     doc.setErrorHandler([&](const Error& error, bool closed) {
         if (error.message.empty())
@@ -256,5 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.check();
     if (!doc.loaded() && closes == 0)
         fail("the save closed without telling why");
+    if (doc.loaded())
+        checkOpenedImage(doc, std::span<const uint8_t>(data, size - scriptSize));
     return 0;
 }
