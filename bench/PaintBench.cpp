@@ -2,6 +2,8 @@
 //
 //   quarlo_paint_bench [FILE]     the real window, started as app/main.cpp starts it
 //   quarlo_paint_bench --empty    a bare QMainWindow: what any Qt Widgets program pays
+//   quarlo_paint_bench --skeleton a QMainWindow with menus, five tabs, a table and a dozen
+//                                 controls: what any window with text and a page pays
 //   quarlo_paint_bench --open FILE  SaveDocument::open of FILE alone, in a fresh process
 //
 // Prints one line of name=milliseconds pairs and exits. The start is QUARLO_PAINT_T0_US
@@ -18,7 +20,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -154,6 +165,33 @@ int main(int argc, char** argv)
         QCoreApplication::exit(2);
     });
 
+    if (argc > 1 && std::strcmp(argv[1], "--skeleton") == 0) {
+        QMainWindow window;
+        for (int m = 0; m < 5; ++m) {
+            QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(m));
+            for (int a = 0; a < 8; ++a)
+                menu->addAction(QStringLiteral("Action %1").arg(a));
+        }
+        auto* tabs = new QTabWidget;
+        auto* page = new QWidget;
+        auto* grid = new QGridLayout(page);
+        auto* table = new QTableView;
+        table->setModel(new QStandardItemModel(20, 3, page));
+        grid->addWidget(table, 0, 0, 1, 4);
+        for (int k = 0; k < 4; ++k) {
+            grid->addWidget(new QPushButton(QStringLiteral("Button %1").arg(k)), 1, k);
+            grid->addWidget(new QComboBox, 2, k);
+            grid->addWidget(new QLineEdit, 3, k);
+        }
+        tabs->addTab(page, QStringLiteral("Page"));
+        for (int t = 1; t < 5; ++t)
+            tabs->addTab(new QWidget, QStringLiteral("Page %1").arg(t));
+        window.setCentralWidget(tabs);
+        window.statusBar()->showMessage(QStringLiteral("Ready"));
+        window.show();
+        probe.started(-1);
+        return app.exec();
+    }
     if (argc > 1 && std::strcmp(argv[1], "--empty") == 0) {
         QMainWindow window;
         window.show();

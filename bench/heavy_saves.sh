@@ -206,9 +206,10 @@ else
 fi
 rm -f "$zeros"
 
-# The window's first paint: with the save as its argument, without a file, and a bare
-# QMainWindow; offscreen, with runtime and config folders of its own so that a running Quarlo
-# neither answers nor is asked, and no saved window place is read or written.
+# The window's first paint: with the save as its argument, without a file, a bare QMainWindow
+# and a skeleton of a window (menus, tabs, a table and a dozen controls); offscreen, with
+# runtime and config folders of its own so that a running Quarlo neither answers nor is
+# asked, and no saved window place is read or written.
 if [[ -x "$paint" ]]; then
   save=$(gen "$paint_mib")
   mkdir -p "$work/paint" "$work/config" "$work/runtime"
@@ -225,7 +226,8 @@ if [[ -x "$paint" ]]; then
   # The four starts in turn, so that a busy spell of the shared machine falls on all of them;
   # the first round only warms the page cache.
   for ((i = 0; i <= runs; i++)); do
-    if ! { a=$(paint_run "$save") && b=$(paint_run) && c=$(paint_run --empty) && d=$(paint_run --open "$save"); }; then
+    if ! { a=$(paint_run "$save") && b=$(paint_run) && c=$(paint_run --empty) && d=$(paint_run --open "$save") &&
+           e=$(paint_run --skeleton); }; then
       paint_failed=1
       break
     fi
@@ -235,6 +237,7 @@ if [[ -x "$paint" ]]; then
     took[nofile]+="$(value "$b" first_paint_ms) "
     took[empty]+="$(value "$c" first_paint_ms) "
     took[open]+="$(value "$d" open_ms) "
+    took[skeleton]+="$(value "$e" first_paint_ms) "
   done
   paint_median() { [[ -z $paint_failed ]] && tr ' ' '\n' <<<"${took[$1]}" | grep . | median || echo failed; }
   echo
@@ -244,13 +247,16 @@ if [[ -x "$paint" ]]; then
   no_file=$(paint_median nofile)
   empty=$(paint_median empty)
   open_alone=$(paint_median open)
+  skeleton=$(paint_median skeleton)
   echo "window with the save: first paint $with_save ms, save open and shown $shown ms;" \
        "window without a file: $no_file ms; bare QMainWindow: $empty ms;" \
-       "with the save / bare: $(ratio "$with_save" "$empty"); Open alone: $open_alone ms"
+       "with the save / bare: $(ratio "$with_save" "$empty"); Open alone: $open_alone ms;" \
+       "a skeleton window (menus, tabs, a table, a dozen controls): $skeleton ms"
   row "first paint, window + $paint_mib MiB" "$(ms "$with_save")" "bare QMainWindow $(ms "$empty")" "$(ratio "$with_save" "$empty")"
   row "save shown, window + $paint_mib MiB" "$(ms "$shown")" "bare QMainWindow $(ms "$empty")" "$(ratio "$shown" "$empty")"
   row "first paint, window, no file" "$(ms "$no_file")" "bare QMainWindow $(ms "$empty")" "$(ratio "$no_file" "$empty")"
   row "SaveDocument::Open alone, $paint_mib MiB" "$(ms "$open_alone")" "-" "-"
+  row "first paint, skeleton window" "$(ms "$skeleton")" "bare QMainWindow $(ms "$empty")" "$(ratio "$skeleton" "$empty")"
 else
   echo
   echo "no quarlo_paint_bench at $paint (build it with the window, or set PAINT_BENCH): no paint measures"
