@@ -707,12 +707,19 @@ bool SaveDocument::writeOneByteValue(int32_t pos, uint8_t value)
     if (image_.bytes()[static_cast<size_t>(pos)] == value)
         return true;
     EditStep step;
-    step.ranges.push_back(EditStep::Range{pos, 1, 1});
-    step.before.push_back(image_.bytes()[static_cast<size_t>(pos)]);
-    step.after.push_back(value);
-    if (keepOpened_) {
-        const RangeEdit range{pos, 1, step.after};
-        keepDumpsOf(std::span<const RangeEdit>(&range, 1));
+    try {
+        // what may run out of memory comes before the byte is written: a refusal changes nothing
+        step.ranges.push_back(EditStep::Range{pos, 1, 1});
+        step.before.push_back(image_.bytes()[static_cast<size_t>(pos)]);
+        step.after.push_back(value);
+        if (keepOpened_) {
+            const RangeEdit range{pos, 1, step.after};
+            keepDumpsOf(std::span<const RangeEdit>(&range, 1));
+        }
+    } catch (const std::exception& e) {
+        if (errorHandler_)
+            errorHandler_(errorOf(e), false);
+        return false;
     }
     image_.setCursor(pos);
     image_.write(std::span<const uint8_t>(&value, 1));
