@@ -1723,6 +1723,14 @@ Enter	数値欄の横のボタンを押す</translation>
         <source>Amount to set</source>
         <translation>設定する個数</translation>
     </message>
+    <message>
+        <source>Inventory:</source>
+        <translation>所持品:</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>追加:</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::PlayerPage</name>
@@ -1849,6 +1857,10 @@ Enter	数値欄の横のボタンを押す</translation>
     <message>
         <source>New value of the chosen statistic, typed</source>
         <translation>選んだ能力値の新しい値（入力）</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>追加:</translation>
     </message>
 </context>
 <context>
