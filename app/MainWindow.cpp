@@ -15,12 +15,14 @@
 #include "VariablePage.h"
 #include "ObjectsPage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -38,6 +40,48 @@ namespace {
 // The designed client area: the window's default size, less menu and status bar.
 constexpr int ClientWidth = 579;
 constexpr int ClientHeight = 389;
+
+// A picture drawn in its light or its dark form as the window's palette says; copies of the
+// icon held by the lists and menus follow the switch too.
+class PaletteIconEngine : public QIconEngine {
+public:
+    PaletteIconEngine(QIcon light, QIcon dark, std::shared_ptr<const bool> darkShown)
+        : light_(std::move(light)), dark_(std::move(dark)), darkShown_(std::move(darkShown))
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        shown().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return shown().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new PaletteIconEngine(*this); }
+
+private:
+    const QIcon& shown() const { return *darkShown_ ? dark_ : light_; }
+    QIcon light_;
+    QIcon dark_;
+    std::shared_ptr<const bool> darkShown_;
+};
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Base).lightness() < 128;
+}
 
 // An item of a menu; its keys come from the command table (applyKeyBindings).
 QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption)
@@ -264,6 +308,7 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
     if (partyPicture_.isNull() || aboutPicture_.isNull())
         throw QuarloError(ErrorKind::Internal, msg::InitializationError);
 
+    *darkPictures_ = isDark(palette());
     const int icons[] = {ResSwitchNone, ResSwitchFalse, ResSwitchTrue, ResAboutIcon};
     switchImageCount_ = 0;
     for (int i = 0; i < 4; ++i) {
@@ -275,10 +320,11 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         if (i < 3) {
             // white boxes on a dark list would glare and hide the empty one: a dark palette
             // gets them dark, their marks light
-            QImage box = image.convertToFormat(QImage::Format_ARGB32);
-            if (palette().color(QPalette::Base).lightness() < 128)
-                box.invertPixels(QImage::InvertRgb);
-            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(box));
+            const QImage light = image.convertToFormat(QImage::Format_ARGB32);
+            QImage dark = light;
+            dark.invertPixels(QImage::InvertRgb);
+            switchStateImages_[static_cast<size_t>(i)] = QIcon(
+                new PaletteIconEngine(QIcon(QPixmap::fromImage(light)), QIcon(QPixmap::fromImage(dark)), darkPictures_));
             ++switchImageCount_;
         } else {
             aboutIcon_ = QPixmap::fromImage(image);
@@ -286,6 +332,24 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
     }
     if (switchImageCount_ != 3 || aboutIcon_.isNull())
         throw QuarloError(ErrorKind::Internal, msg::InitializationError);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        followPalette();
+}
+
+void MainWindow::followPalette()
+{
+    const bool dark = isDark(palette());
+    if (dark == *darkPictures_)
+        return;
+    *darkPictures_ = dark;
+    // the snapshot window's list too, which has a palette of its own
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
 }
 
 void MainWindow::buildMenus()

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -129,6 +130,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // MainWindow.cpp: the window, its menus and pages
@@ -140,6 +142,8 @@ private:
     void onTriggered(QAction* action, std::function<void()> handler);
     void attachSwitchPage();
     void loadPictures(const ResourceLoader& resources);
+    // The switch pictures in the form for the palette shown now: light boxes on a light list.
+    void followPalette();
     void setFileState(bool loaded);
     void showCurrentPage();
     void undoOrRedo(bool undo);
@@ -273,6 +277,8 @@ private:
     QPixmap aboutIcon_;
     QPixmap partyPicture_;
     std::array<QIcon, 3> switchStateImages_;
+    // which form the switch pictures show, shared by every copy of them
+    std::shared_ptr<bool> darkPictures_ = std::make_shared<bool>(false);
     int switchImageCount_ = 0;
     // the open file as it was on disk when opened or last saved
     std::optional<FileIdentity> fileIdentity_;

@@ -202,7 +202,7 @@ private slots:
     void typedStatisticIsAnUnsavedEdit();
     void twoStartsAtOnceLeaveOneRunning();
     void lockOfADeadCopyIsTakenOver();
-    void switchIconsFollowADarkPalette();
+    void switchIconsFollowThePalette();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -2168,37 +2168,51 @@ void MainWindowTest::lockOfADeadCopyIsTakenOver()
     QVERIFY(!QFileInfo::exists(lockPath));
 }
 
-void MainWindowTest::switchIconsFollowADarkPalette()
+void MainWindowTest::switchIconsFollowThePalette()
 {
     const QPalette light = QApplication::palette();
-    // the middle of each box: light on a light list, dark on a dark one
-    const auto middle = [](const MainWindow& w, int state) {
-        return w.switchStateImages()[static_cast<size_t>(state)].pixmap(16, 16).toImage().pixelColor(9, 11).lightness();
-    };
-    {
-        Window win;
-        QVERIFY(middle(win.w, 0) > 200);
-    }
     QPalette dark = light;
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
         dark.setColor(role, QColor(40, 40, 44));
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(role, QColor(230, 230, 230));
+    // the middle of each box: light on a light list, dark on a dark one
+    const auto middle = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(9, 11).lightness(); };
+    TempDir dir;
+    Window win;
+    win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
+    child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
+    auto* list = child<ReportView>(&win.w, "SwitchList");
+    list->selectRow(1);
+    child<QAction>(&win.w, "MnTrue")->trigger();
+    // the pictures as the window, the list's model and the menu hold them
+    const auto pictures = [&] {
+        const auto& own = win.w.switchStateImages();
+        return std::vector<QIcon>{own[0], own[1], own[2], qvariant_cast<QIcon>(list->model()->index(1, 0).data(Qt::DecorationRole)),
+                                  child<QAction>(&win.w, "MnNull")->icon()};
+    };
+    for (const QIcon& icon : pictures())
+        QVERIFY(middle(icon) > 200);
+
+    // the palette changes while the window is up, and back
+    // a window hears of the application's new palette through a posted event
     QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<QIcon> shown = pictures();
+    for (size_t i = 0; i < shown.size(); ++i)
+        QVERIFY2(middle(shown[i]) < 60, qPrintable(QString::number(i)));
+    // the True box's T stays readable: light on the dark box
+    QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
+    shot(&win.w, QStringLiteral("dark-switch"));
     {
-        TempDir dir;
-        Window win;
-        for (int state = 0; state < 3; ++state)
-            QVERIFY2(middle(win.w, state) < 60, qPrintable(QString::number(state)));
-        // the True box's T stays readable: light on the dark box
-        QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
-        win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
-        child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
-        child<ReportView>(&win.w, "SwitchList")->selectRow(1);
-        child<QAction>(&win.w, "MnTrue")->trigger();
-        shot(&win.w, QStringLiteral("dark-switch"));
+        // a window started in the dark is dark from the start
+        Window second;
+        QVERIFY(middle(second.w.switchStateImages()[0]) < 60);
     }
     QApplication::setPalette(light);
+    QCoreApplication::sendPostedEvents();
+    for (const QIcon& icon : pictures())
+        QVERIFY(middle(icon) > 200);
 }
 
 QTEST_MAIN(MainWindowTest)
