@@ -203,6 +203,8 @@ private slots:
     void twoStartsAtOnceLeaveOneRunning();
     void lockOfADeadCopyIsTakenOver();
     void switchIconsFollowThePalette();
+    void commandLineSpeaksTheChosenLanguage_data();
+    void commandLineSpeaksTheChosenLanguage();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -2213,6 +2215,63 @@ void MainWindowTest::switchIconsFollowThePalette()
     QCoreApplication::sendPostedEvents();
     for (const QIcon& icon : pictures())
         QVERIFY(middle(icon) > 200);
+}
+
+// --help and the command line's errors, printed before any window exists, speak the language
+// the window would: --lang, else the setting, else the system's.
+void MainWindowTest::commandLineSpeaksTheChosenLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    const QStringList english{"Usage: quarlo [options] [FILE]\n", "Show this help and exit.", "Options:"};
+    const QStringList japanese{"使い方: quarlo [オプション] [FILE]\n", "このヘルプを表示して終了する。", "オプション:",
+                               "ウィンドウをシステムの言語ではなく LANGUAGE (en, ja) で表示する。"};
+    QTest::newRow("english") << QStringList{"--help"} << QString() << "C" << 0 << english;
+    QTest::newRow("--lang") << QStringList{"--lang", "ja", "--help"} << QString() << "C" << 0 << japanese;
+    QTest::newRow("--lang= after --help") << QStringList{"-h", "--lang=ja_JP"} << QString() << "C" << 0 << japanese;
+    QTest::newRow("setting") << QStringList{"--help"} << "ja" << "C" << 0 << japanese;
+    QTest::newRow("--lang over the setting") << QStringList{"--help", "-lang", "en"} << "ja" << "C" << 0 << english;
+    QTest::newRow("system") << QStringList{"--help"} << QString() << "ja_JP.UTF-8" << 0 << japanese;
+    QTest::newRow("wrong option") << QStringList{"--lang", "ja", "--bogus"} << QString() << "C" << 2
+                                  << QStringList{"quarlo: 'bogus' は未知のオプションです。\n「quarlo --help」を参照してください。\n"};
+    QTest::newRow("unknown language") << QStringList{"--lang", "xx"} << "ja" << "C" << 2
+                                      << QStringList{"言語「xx」の翻訳はありません。あるのは en, ja です。"};
+}
+
+void MainWindowTest::commandLineSpeaksTheChosenLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(QString, system);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, printed);
+    // the program's own settings file in a folder of the test's
+    const TempDir config;
+    if (!setting.isEmpty()) {
+        const std::string text = "[General]\nlanguage=" + setting.toStdString() + "\n";
+        std::filesystem::create_directories(config.file("Quarlo"));
+        writeFile(config.file("Quarlo/Quarlo.conf"), std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.path().string()));
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), system);
+    // no display is needed
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    QProcess quarlo;
+    quarlo.setProcessEnvironment(env);
+    quarlo.start(QStringLiteral(QUARLO_APP_BINARY), arguments);
+    QVERIFY(quarlo.waitForFinished(20000));
+    QCOMPARE(quarlo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quarlo.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(exitCode == 0 ? quarlo.readAllStandardOutput() : quarlo.readAllStandardError());
+    for (const QString& text : printed)
+        QVERIFY2(out.contains(text), qPrintable(out));
 }
 
 QTEST_MAIN(MainWindowTest)
