@@ -1629,17 +1629,6 @@ void MainWindowTest::socketLivesInAPrivateFolder()
 
 namespace {
 
-// The keys of every item of a menu, its submenus included.
-void collectShortcuts(const QMenu* menu, QStringList& keys)
-{
-    for (const QAction* action : menu->actions()) {
-        if (action->menu())
-            collectShortcuts(action->menu(), keys);
-        for (const QKeySequence& key : action->shortcuts())
-            keys << key.toString(QKeySequence::NativeText);
-    }
-}
-
 // The letter after a single '&' of a caption, lower case; nothing when it has none.
 std::optional<QChar> mnemonicOf(const QString& text)
 {
@@ -1687,14 +1676,26 @@ void MainWindowTest::keysTableListsEveryKey()
     QVERIFY2(rows.contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y = Redo")), qPrintable(rows.join('\n')));
     QVERIFY(rows.contains(QStringLiteral("Ctrl+5 = Objects page")));
     QVERIFY(rows.contains(QStringLiteral("Esc = Hide the changed switches")));
-    // every key a menu shows is in the table, and the keys the window routes do what it says
-    QStringList menuKeys;
-    for (const char* name : {"MnFile", "MnEdit", "MnSettings", "SwitchMenu", "SnapMenu"})
-        collectShortcuts(child<QMenu>(&win.w, name), menuKeys);
-    QVERIFY(menuKeys.size() >= 15);
-    const QString table = rows.join('\n');
-    for (const QString& key : menuKeys)
-        QVERIFY2(table.contains(key), qPrintable(key));
+    // every item with keys, in a menu or not, has a row of exactly its keys
+    QStringList keyColumn;
+    for (const QString& row : rows)
+        keyColumn << row.section(QStringLiteral(" = "), 0, 0);
+    int items = 0;
+    for (const QAction* item : win.w.findChildren<QAction*>()) {
+        QStringList keys;
+        for (const QKeySequence& key : item->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        if (keys.isEmpty())
+            continue;
+        ++items;
+        QVERIFY2(keyColumn.contains(keys.join(QStringLiteral(", "))), qPrintable(item->objectName()));
+    }
+    QVERIFY(items > 10);
+    // and no key is listed, and routed, twice
+    QStringList everyKey;
+    for (const QString& keys : keyColumn)
+        everyKey << keys.split(QStringLiteral(", "));
+    QCOMPARE(QSet<QString>(everyKey.begin(), everyKey.end()).size(), everyKey.size());
     QCOMPARE(child<QAction>(&win.w, "MnExit")->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_X));
 }
 
