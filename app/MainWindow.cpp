@@ -15,12 +15,14 @@
 #include "VariablePage.h"
 #include "ObjectsPage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -39,12 +41,46 @@ namespace {
 constexpr int ClientWidth = 579;
 constexpr int ClientHeight = 389;
 
-// An item of a menu; its keys come from the command table (applyKeyBindings).
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption)
+// A picture drawn in its light or its dark form as the window's palette says; copies of the
+// icon held by the lists and menus follow the switch too.
+class PaletteIconEngine : public QIconEngine {
+public:
+    PaletteIconEngine(QIcon light, QIcon dark, std::shared_ptr<const bool> darkShown)
+        : light_(std::move(light)), dark_(std::move(dark)), darkShown_(std::move(darkShown))
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        shown().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return shown().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return shown().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new PaletteIconEngine(*this); }
+
+private:
+    const QIcon& shown() const { return *darkShown_ ? dark_ : light_; }
+    QIcon light_;
+    QIcon dark_;
+    std::shared_ptr<const bool> darkShown_;
+};
+
+bool isDark(const QPalette& palette)
 {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+    return palette.color(QPalette::Base).lightness() < 128;
 }
 
 // The labels the editors give their edits, for lupdate; shown through tr() at run time.
@@ -264,6 +300,7 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
     if (partyPicture_.isNull() || aboutPicture_.isNull())
         throw QuarloError(ErrorKind::Internal, msg::InitializationError);
 
+    *darkPictures_ = isDark(palette());
     const int icons[] = {ResSwitchNone, ResSwitchFalse, ResSwitchTrue, ResAboutIcon};
     switchImageCount_ = 0;
     for (int i = 0; i < 4; ++i) {
@@ -275,10 +312,11 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         if (i < 3) {
             // white boxes on a dark list would glare and hide the empty one: a dark palette
             // gets them dark, their marks light
-            QImage box = image.convertToFormat(QImage::Format_ARGB32);
-            if (palette().color(QPalette::Base).lightness() < 128)
-                box.invertPixels(QImage::InvertRgb);
-            switchStateImages_[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(box));
+            const QImage light = image.convertToFormat(QImage::Format_ARGB32);
+            QImage dark = light;
+            dark.invertPixels(QImage::InvertRgb);
+            switchStateImages_[static_cast<size_t>(i)] = QIcon(
+                new PaletteIconEngine(QIcon(QPixmap::fromImage(light)), QIcon(QPixmap::fromImage(dark)), darkPictures_));
             ++switchImageCount_;
         } else {
             aboutIcon_ = QPixmap::fromImage(image);
@@ -288,118 +326,82 @@ void MainWindow::loadPictures(const ResourceLoader& resources)
         throw QuarloError(ErrorKind::Internal, msg::InitializationError);
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        followPalette();
+}
+
+void MainWindow::followPalette()
+{
+    const bool dark = isDark(palette());
+    if (dark == *darkPictures_)
+        return;
+    *darkPictures_ = dark;
+    // the snapshot window's list too, which has a palette of its own
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+}
+
 void MainWindow::buildMenus()
 {
-    fileMenu_ = menuBar()->addMenu(tr("&File"));
-    fileMenu_->setObjectName(QStringLiteral("MnFile"));
-    openAction_ = addMenuItem(fileMenu_, "MnOpen", tr("&Open"));
-    recentMenu_ = fileMenu_->addMenu(tr("Open &Recent"));
-    recentMenu_->setObjectName(QStringLiteral("MnRecent"));
+    for (const CommandRow& row : commands()) {
+        switch (row.kind) {
+        case RowKind::Menu: {
+            QMenu* menu = row.text ? menuBar()->addMenu(tr(row.text)) : new QMenu(this);
+            menu->setObjectName(QString::fromLatin1(row.name));
+            this->*row.menu = menu;
+            break;
+        }
+        case RowKind::Submenu: {
+            QMenu* menu = (this->*row.menu)->addMenu(tr(row.text));
+            menu->setObjectName(QString::fromLatin1(row.name));
+            this->*row.submenu = menu;
+            break;
+        }
+        case RowKind::Separator: {
+            QAction* line = (this->*row.menu)->addSeparator();
+            line->setObjectName(QString::fromLatin1(row.name));
+            if (row.action)
+                this->*row.action = line;
+            break;
+        }
+        case RowKind::Item:
+            addCommandItem(row);
+            break;
+        case RowKind::Key:
+            break;
+        }
+    }
+
+    // Open Recent lists the files when it opens
     recentMenu_->menuAction()->setObjectName(QStringLiteral("MnRecentItem"));
     clearRecentAction_ = new QAction(tr("&Clear"), this);
     clearRecentAction_->setObjectName(QStringLiteral("MnRecentClear"));
-    fileMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
-    saveAction_ = addMenuItem(fileMenu_, "MnSave", tr("&Save"));
-    saveAsAction_ = addMenuItem(fileMenu_, "MnSaveAs", tr("Save &as..."));
-    compareAction_ = addMenuItem(fileMenu_, "MnCompare", tr("Compare &With..."));
-    closeAction_ = addMenuItem(fileMenu_, "MnClose", tr("&Close"));
-    fileMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    exitAction_ = addMenuItem(fileMenu_, "MnExit", tr("E&xit"));
-
-    editMenu_ = menuBar()->addMenu(tr("&Edit"));
-    editMenu_->setObjectName(QStringLiteral("MnEdit"));
-    undoAction_ = addMenuItem(editMenu_, "MnUndo", tr("&Undo"));
-    redoAction_ = addMenuItem(editMenu_, "MnRedo", tr("&Redo"));
-
-    // not Alt+S or Alt+G: pages have their own &Set, and the two menus need letters apart
-    settingsMenu_ = menuBar()->addMenu(tr("Settin&gs"));
-    settingsMenu_->setObjectName(QStringLiteral("MnSettings"));
-    loadSettingsAction_ = addMenuItem(settingsMenu_, "MnLoad", tr("&Load"));
-    namesFromGameAction_ = addMenuItem(settingsMenu_, "MnNamesFromGame", tr("&Names from Game Folder..."));
-    settingsMenu_->addSeparator()->setObjectName(QStringLiteral("N5"));
-    allowEventItemsAction_ = addMenuItem(settingsMenu_, "MnAllItems", tr("&Allow event items"));
-    hideUnnamedAction_ = addMenuItem(settingsMenu_, "MnHideUnnamed", tr("&Hide unnamed items"));
-    allowEventItemsAction_->setCheckable(true);
-    hideUnnamedAction_->setCheckable(true);
-
-    systemMenu_ = menuBar()->addMenu(tr("Game S&ystem"));
-    systemMenu_->setObjectName(QStringLiteral("MnSystem"));
-    saveDisabledAction_ = addMenuItem(systemMenu_, "MnSysSave", tr("&Save disabled"));
-    menuDisabledAction_ = addMenuItem(systemMenu_, "MnSysMenu", tr("&Menu disabled"));
-    encounterDisabledAction_ = addMenuItem(systemMenu_, "MnSysBattle", tr("&Encounter disabled"));
-    for (QAction* a : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
-        a->setCheckable(true);
-    resetSeparator_ = systemMenu_->addSeparator();
-    resetSeparator_->setObjectName(QStringLiteral("N4"));
-    resetSavesAction_ = addMenuItem(systemMenu_, "MnSysReset", tr("&Reset Saves"));
-
-    helpMenu_ = menuBar()->addMenu(tr("&Help"));
-    helpMenu_->setObjectName(QStringLiteral("MnHelp"));
-    keysAction_ = addMenuItem(helpMenu_, "MnKeys", tr("&Keyboard Shortcuts"));
-    aboutAction_ = addMenuItem(helpMenu_, "MnAbout", tr("&About"));
-
-    reloadAction_ = new QAction(this);
-    reloadAction_->setObjectName(QStringLiteral("MnReload"));
-
-    onTriggered(openAction_, [this] { openSequence(true); });
-    onTriggered(reloadAction_, [this] { openSequence(false); });
-    onTriggered(saveAction_, [this] {
-        if (doc_.loaded() && !openSaveDialog_.fileName.isEmpty())
-            save();
-    });
-    onTriggered(saveAsAction_, [this] {
-        if (doc_.loaded())
-            saveAs();
-    });
-    onTriggered(compareAction_, [this] { compareWithChosenFile(); });
-    onTriggered(closeAction_, [this] {
-        if (maybeSave())
-            closeSave();
-    });
-    onTriggered(exitAction_, [this] { close(); });
-    onTriggered(undoAction_, [this] { undoOrRedo(true); });
-    onTriggered(redoAction_, [this] { undoOrRedo(false); });
-    onTriggered(loadSettingsAction_, [this] { loadSettingsCommand(); });
-    onTriggered(namesFromGameAction_, [this] { namesFromGameFolder(); });
-    onTriggered(allowEventItemsAction_, [this] {
-        allowEventItems_ = !allowEventItems_;
-        allowEventItemsAction_->setChecked(allowEventItems_);
-        if (pages_->currentIndex() == 0)
-            showCurrentPage();
-    });
-    onTriggered(hideUnnamedAction_, [this] {
-        hideUnnamed_ = !hideUnnamed_;
-        hideUnnamedAction_->setChecked(hideUnnamed_);
-        if (pages_->currentIndex() == 0 || pages_->currentIndex() == 1)
-            showCurrentPage();
-    });
-    for (QAction* flag : {saveDisabledAction_, menuDisabledAction_, encounterDisabledAction_})
-        onTriggered(flag, [this, flag] { toggleSystemFlag(flag); });
-    onTriggered(resetSavesAction_, [this] {
-        if (doc_.loaded())
-            resetSaveCount();
-    });
-    onTriggered(keysAction_, [this] { showKeysDialog(); });
     onTriggered(clearRecentAction_, [this] { clearRecentFiles(); });
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { showRecentFiles(); });
-    onTriggered(aboutAction_, [this] { showAboutDialog(); });
 
-    switchMenu_ = new QMenu(this);
-    switchMenu_->setObjectName(QStringLiteral("SwitchMenu"));
-    switchNoneAction_ = addMenuItem(switchMenu_, "MnNull", tr("&None"));
-    switchFalseAction_ = addMenuItem(switchMenu_, "MnFalse", tr("&False"));
-    switchTrueAction_ = addMenuItem(switchMenu_, "MnTrue", tr("&True"));
-
-    snapshotMenu_ = new QMenu(this);
-    snapshotMenu_->setObjectName(QStringLiteral("SnapMenu"));
-    createSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapCreate", tr("&Create snapshot"));
-    deleteSnapshotAction_ = addMenuItem(snapshotMenu_, "MnSnapDelete", tr("&Delete snapshot"));
-    snapshotMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
-    searchChangesAction_ = addMenuItem(snapshotMenu_, "MnSnapChange", tr("&Search for changes"));
     deleteSnapshotAction_->setEnabled(false);
     searchChangesAction_->setEnabled(false);
-    applyKeyBindings();
     showRecentFiles();
+}
+
+void MainWindow::addCommandItem(const CommandRow& row)
+{
+    QAction* item = row.menu ? (this->*row.menu)->addAction(row.text ? tr(row.text) : QString()) : new QAction(this);
+    item->setObjectName(QString::fromLatin1(row.name));
+    item->setCheckable(row.checkable);
+    if (row.action)
+        this->*row.action = item;
+    if (row.run)
+        onTriggered(item, [this, item, run = row.run] { run(*this, item); });
+    if (!row.keys.empty() && row.route != KeyRoute::HelpOnly) {
+        item->setShortcuts(QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+        // shown in the menu; the window routes the key itself so that its guards hold, and an
+        // item of its own is live only in the list it was added to
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 void MainWindow::attachSwitchPage()

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,7 @@ enum class Command {
 
 // The main window: owns the open save, the settings, the dialogs and the pages.
 // MainWindow.cpp builds it and its pages, MainWindowFiles.cpp holds the file commands and
-// MainWindowKeys.cpp the key routing.
+// MainWindowKeys.cpp the command table and the key routing.
 class MainWindow : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
@@ -129,6 +130,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // MainWindow.cpp: the window, its menus and pages
@@ -138,8 +140,11 @@ private:
     void buildMenus();
     // Each item runs its own handler; a disabled item does nothing and errors become messages.
     void onTriggered(QAction* action, std::function<void()> handler);
+
     void attachSwitchPage();
     void loadPictures(const ResourceLoader& resources);
+    // The switch pictures in the form for the palette shown now: light boxes on a light list.
+    void followPalette();
     void setFileState(bool loaded);
     void showCurrentPage();
     void undoOrRedo(bool undo);
@@ -160,8 +165,6 @@ private:
     bool leavePlayerPage();
     // Help > Keyboard Shortcuts: every key of the window, as a table.
     void showKeysDialog();
-    // The menus show the keys of the command table, and the undo items what they undo.
-    void applyKeyBindings();
     void restoreGeometryFromSettings();
 
     // MainWindowFiles.cpp: opening, saving, closing, settings files, drops
@@ -228,25 +231,43 @@ private:
     // Shows the value of a difference on the page that edits it, or on the Objects page.
     void showChange(const QString& path);
 
-    // MainWindowKeys.cpp: menu keys, page and snapshot keys, drops over any control
     // MainWindowKeys.cpp: the command table, menu keys, page and snapshot keys, drops
     // How a key of the table reaches its command.
     enum class KeyRoute {
+        None,     // the row has no key
         Menu,     // a menu item, triggered by the window unless a text box keeps the key
         Command,  // a window command (runCommand)
         Own,      // the item's own shortcut, live where its list has the focus
         HelpOnly, // a key a control handles itself; only Help lists it
     };
-    struct KeyBinding {
-        KeyRoute route;
-        QAction* MainWindow::*action; // the item that shows the keys; null when none
-        QMenu* MainWindow::*heading;  // Menu: the menu whose heading must be enabled
-        std::optional<Command> command;
-        std::vector<QKeySequence> keys; // the first is the one menus show
-        const char* help;               // what Help says it does (translated at run time)
+    // What a row of the command table makes.
+    enum class RowKind {
+        Menu,      // a menu of the bar, or without a text a menu the lists pop up
+        Item,      // an item of its menu; without a menu, an action of the window's
+        Submenu,   // a menu within its menu, filled by code of its own
+        Separator, // a line between items of its menu
+        Key,       // a key with no item of its own
     };
-    // Every key of the window, in the order Help lists them.
-    static const std::vector<KeyBinding>& keyBindings();
+    using Handler = void (*)(MainWindow& window, QAction* item);
+    struct CommandRow {
+        RowKind kind;
+        QMenu* MainWindow::*menu = nullptr;      // Menu: the menu made; else the menu it goes in
+        QMenu* MainWindow::*submenu = nullptr;   // Submenu: the menu made
+        QAction* MainWindow::*action = nullptr;  // the item made, when the window keeps it
+        const char* name = nullptr;              // its objectName
+        const char* text = nullptr;              // its text (translated at run time)
+        Handler run = nullptr;                   // what the item does; null where its list acts
+        bool checkable = false;
+        KeyRoute route = KeyRoute::None;
+        std::optional<Command> command = std::nullopt;
+        std::vector<QKeySequence> keys = {};     // the first is the one menus show
+        const char* help = nullptr;              // what Help says the keys do (translated at run time)
+    };
+    // Every menu, item and key of the window: the menus are built in its order, the keys are
+    // routed by it and Help lists the rows with keys in its order.
+    static const std::vector<CommandRow>& commands();
+    // MainWindow.cpp: an item of the table in its menu, with its keys and handler.
+    void addCommandItem(const CommandRow& row);
     bool menuShortcut(QObject* focus, QKeyEvent* event);
     bool fileDragFilter(QObject* watched, QEvent* event);
     std::optional<Command> commandOfKey(const QKeyEvent* event) const;
@@ -273,6 +294,8 @@ private:
     QPixmap aboutIcon_;
     QPixmap partyPicture_;
     std::array<QIcon, 3> switchStateImages_;
+    // which form the switch pictures show, shared by every copy of them
+    std::shared_ptr<bool> darkPictures_ = std::make_shared<bool>(false);
     int switchImageCount_ = 0;
     // the open file as it was on disk when opened or last saved
     std::optional<FileIdentity> fileIdentity_;

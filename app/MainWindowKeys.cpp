@@ -86,78 +86,150 @@ void MainWindow::runCommand(Command command)
     }
 }
 
-const std::vector<MainWindow::KeyBinding>& MainWindow::keyBindings()
+const std::vector<MainWindow::CommandRow>& MainWindow::commands()
 {
     using K = QKeySequence;
+    using W = MainWindow;
     const auto ctrl = [](Qt::Key key) { return K(Qt::CTRL | key); };
     const auto ctrlShift = [](Qt::Key key) { return K(Qt::CTRL | Qt::SHIFT | key); };
-    const KeyRoute menu = KeyRoute::Menu;
-    const KeyRoute command = KeyRoute::Command;
-    static const std::vector<KeyBinding> table = {
-        {menu, &MainWindow::openAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_O)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Open a save")},
-        {menu, &MainWindow::saveAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_S)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Save")},
+    // one maker per kind of row
+    const auto menu = [](QMenu* W::*made, const char* name, const char* text) {
+        return CommandRow{.kind = RowKind::Menu, .menu = made, .name = name, .text = text};
+    };
+    const auto item = [](QMenu* W::*in, QAction* W::*made, const char* name, const char* text, Handler run = nullptr) {
+        return CommandRow{.kind = RowKind::Item, .menu = in, .action = made, .name = name, .text = text, .run = run};
+    };
+    const auto check = [&](QMenu* W::*in, QAction* W::*made, const char* name, const char* text, Handler run) {
+        CommandRow row = item(in, made, name, text, run);
+        row.checkable = true;
+        return row;
+    };
+    const auto separator = [](QMenu* W::*in, const char* name, QAction* W::*made = nullptr) {
+        return CommandRow{.kind = RowKind::Separator, .menu = in, .action = made, .name = name};
+    };
+    const auto keyed = [](CommandRow row, KeyRoute route, std::vector<K> keys, const char* help,
+                          std::optional<Command> command = std::nullopt) {
+        row.route = route;
+        row.keys = std::move(keys);
+        row.help = help;
+        row.command = command;
+        return row;
+    };
+    const auto key = [&](KeyRoute route, std::vector<K> keys, const char* help, std::optional<Command> command = std::nullopt) {
+        return keyed(CommandRow{.kind = RowKind::Key}, route, std::move(keys), help, command);
+    };
+    const KeyRoute byMenu = KeyRoute::Menu;
+    const KeyRoute byCommand = KeyRoute::Command;
+    static const std::vector<CommandRow> table = {
+        menu(&W::fileMenu_, "MnFile", QT_TR_NOOP("&File")),
+        keyed(item(&W::fileMenu_, &W::openAction_, "MnOpen", QT_TR_NOOP("&Open"),
+                   [](W& w, QAction*) { w.openSequence(true); }),
+              byMenu, {ctrl(Qt::Key_O)}, QT_TR_NOOP("Open a save")),
+        {.kind = RowKind::Submenu, .menu = &W::fileMenu_, .submenu = &W::recentMenu_, .name = "MnRecent",
+         .text = QT_TR_NOOP("Open &Recent")},
+        separator(&W::fileMenu_, "N1"),
+        keyed(item(&W::fileMenu_, &W::saveAction_, "MnSave", QT_TR_NOOP("&Save"),
+                   [](W& w, QAction*) {
+                       if (w.doc_.loaded() && !w.openSaveDialog_.fileName.isEmpty())
+                           w.save();
+                   }),
+              byMenu, {ctrl(Qt::Key_S)}, QT_TR_NOOP("Save")),
         // the keys a Linux user tries first come first, so the menus show them
-        {menu, &MainWindow::saveAsAction_, &MainWindow::fileMenu_, {}, {ctrlShift(Qt::Key_S), ctrl(Qt::Key_A)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Save as")},
-        {menu, &MainWindow::closeAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_W), ctrl(Qt::Key_C)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Close the save")},
-        {menu, &MainWindow::exitAction_, &MainWindow::fileMenu_, {}, {ctrl(Qt::Key_Q), ctrl(Qt::Key_X)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Exit")},
-        {command, &MainWindow::reloadAction_, nullptr, Command::Reload, {K(Qt::Key_F5)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Read the save from disk again")},
-        {menu, &MainWindow::undoAction_, &MainWindow::editMenu_, {}, {ctrl(Qt::Key_Z)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Undo")},
-        {menu, &MainWindow::redoAction_, &MainWindow::editMenu_, {}, {ctrlShift(Qt::Key_Z), ctrl(Qt::Key_Y)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Redo")},
-        {menu, &MainWindow::loadSettingsAction_, &MainWindow::settingsMenu_, {}, {ctrl(Qt::Key_L)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Load settings")},
-        {command, nullptr, nullptr, Command::ReloadSettings, {ctrl(Qt::Key_F5)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Read the settings file again")},
-        {command, nullptr, nullptr, Command::ShowPartyPage, {ctrl(Qt::Key_1)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Party page")},
-        {command, nullptr, nullptr, Command::ShowPlayerPage, {ctrl(Qt::Key_2)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Player page")},
-        {command, nullptr, nullptr, Command::ShowSwitchPage, {ctrl(Qt::Key_3)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Switch page")},
-        {command, nullptr, nullptr, Command::ShowVariablePage, {ctrl(Qt::Key_4)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Variables page")},
-        {command, nullptr, nullptr, Command::ShowObjectsPage, {ctrl(Qt::Key_5)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Objects page")},
-        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Space)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Next value of the chosen switch")},
-        {KeyRoute::Own, &MainWindow::switchNoneAction_, nullptr, {}, {ctrl(Qt::Key_N)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to None")},
-        {KeyRoute::Own, &MainWindow::switchFalseAction_, nullptr, {}, {ctrl(Qt::Key_F)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to False")},
-        {KeyRoute::Own, &MainWindow::switchTrueAction_, nullptr, {}, {ctrl(Qt::Key_T)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Set the chosen switch to True")},
-        {command, &MainWindow::createSnapshotAction_, nullptr, Command::CreateSnapshot, {K(Qt::Key_F8)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Take a switch snapshot")},
-        {command, &MainWindow::searchChangesAction_, nullptr, Command::SearchChanges, {K(Qt::Key_F9)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Search for switches changed since the snapshot")},
-        {command, nullptr, nullptr, Command::HideSnapshotWindow, {K(Qt::Key_Escape)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Hide the changed switches")},
-        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Up), K(Qt::Key_Down)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Step through a list; in Go to, step the number")},
-        {KeyRoute::HelpOnly, nullptr, nullptr, {}, {K(Qt::Key_Enter)},
-         QT_TRANSLATE_NOOP("quarlo::MainWindow", "Press the button beside a number box")},
+        keyed(item(&W::fileMenu_, &W::saveAsAction_, "MnSaveAs", QT_TR_NOOP("Save &as..."),
+                   [](W& w, QAction*) {
+                       if (w.doc_.loaded())
+                           w.saveAs();
+                   }),
+              byMenu, {ctrlShift(Qt::Key_S), ctrl(Qt::Key_A)}, QT_TR_NOOP("Save as")),
+        item(&W::fileMenu_, &W::compareAction_, "MnCompare", QT_TR_NOOP("Compare &With..."),
+             [](W& w, QAction*) { w.compareWithChosenFile(); }),
+        keyed(item(&W::fileMenu_, &W::closeAction_, "MnClose", QT_TR_NOOP("&Close"),
+                   [](W& w, QAction*) {
+                       if (w.maybeSave())
+                           w.closeSave();
+                   }),
+              byMenu, {ctrl(Qt::Key_W), ctrl(Qt::Key_C)}, QT_TR_NOOP("Close the save")),
+        separator(&W::fileMenu_, "N2"),
+        keyed(item(&W::fileMenu_, &W::exitAction_, "MnExit", QT_TR_NOOP("E&xit"), [](W& w, QAction*) { w.close(); }),
+              byMenu, {ctrl(Qt::Key_Q), ctrl(Qt::Key_X)}, QT_TR_NOOP("Exit")),
+        keyed(item(nullptr, &W::reloadAction_, "MnReload", nullptr, [](W& w, QAction*) { w.openSequence(false); }),
+              byCommand, {K(Qt::Key_F5)}, QT_TR_NOOP("Read the save from disk again"), Command::Reload),
+
+        menu(&W::editMenu_, "MnEdit", QT_TR_NOOP("&Edit")),
+        keyed(item(&W::editMenu_, &W::undoAction_, "MnUndo", QT_TR_NOOP("&Undo"), [](W& w, QAction*) { w.undoOrRedo(true); }),
+              byMenu, {ctrl(Qt::Key_Z)}, QT_TR_NOOP("Undo")),
+        keyed(item(&W::editMenu_, &W::redoAction_, "MnRedo", QT_TR_NOOP("&Redo"), [](W& w, QAction*) { w.undoOrRedo(false); }),
+              byMenu, {ctrlShift(Qt::Key_Z), ctrl(Qt::Key_Y)}, QT_TR_NOOP("Redo")),
+
+        // not Alt+S or Alt+G: pages have their own &Set, and the two menus need letters apart
+        menu(&W::settingsMenu_, "MnSettings", QT_TR_NOOP("Settin&gs")),
+        keyed(item(&W::settingsMenu_, &W::loadSettingsAction_, "MnLoad", QT_TR_NOOP("&Load"),
+                   [](W& w, QAction*) { w.loadSettingsCommand(); }),
+              byMenu, {ctrl(Qt::Key_L)}, QT_TR_NOOP("Load settings")),
+        item(&W::settingsMenu_, &W::namesFromGameAction_, "MnNamesFromGame", QT_TR_NOOP("&Names from Game Folder..."),
+             [](W& w, QAction*) { w.namesFromGameFolder(); }),
+        separator(&W::settingsMenu_, "N5"),
+        check(&W::settingsMenu_, &W::allowEventItemsAction_, "MnAllItems", QT_TR_NOOP("&Allow event items"),
+              [](W& w, QAction* a) {
+                  w.allowEventItems_ = !w.allowEventItems_;
+                  a->setChecked(w.allowEventItems_);
+                  if (w.pages_->currentIndex() == 0)
+                      w.showCurrentPage();
+              }),
+        check(&W::settingsMenu_, &W::hideUnnamedAction_, "MnHideUnnamed", QT_TR_NOOP("&Hide unnamed items"),
+              [](W& w, QAction* a) {
+                  w.hideUnnamed_ = !w.hideUnnamed_;
+                  a->setChecked(w.hideUnnamed_);
+                  if (w.pages_->currentIndex() == 0 || w.pages_->currentIndex() == 1)
+                      w.showCurrentPage();
+              }),
+        key(byCommand, {ctrl(Qt::Key_F5)}, QT_TR_NOOP("Read the settings file again"), Command::ReloadSettings),
+        key(byCommand, {ctrl(Qt::Key_1)}, QT_TR_NOOP("Party page"), Command::ShowPartyPage),
+        key(byCommand, {ctrl(Qt::Key_2)}, QT_TR_NOOP("Player page"), Command::ShowPlayerPage),
+        key(byCommand, {ctrl(Qt::Key_3)}, QT_TR_NOOP("Switch page"), Command::ShowSwitchPage),
+        key(byCommand, {ctrl(Qt::Key_4)}, QT_TR_NOOP("Variables page"), Command::ShowVariablePage),
+        key(byCommand, {ctrl(Qt::Key_5)}, QT_TR_NOOP("Objects page"), Command::ShowObjectsPage),
+
+        menu(&W::systemMenu_, "MnSystem", QT_TR_NOOP("Game S&ystem")),
+        check(&W::systemMenu_, &W::saveDisabledAction_, "MnSysSave", QT_TR_NOOP("&Save disabled"),
+              [](W& w, QAction* a) { w.toggleSystemFlag(a); }),
+        check(&W::systemMenu_, &W::menuDisabledAction_, "MnSysMenu", QT_TR_NOOP("&Menu disabled"),
+              [](W& w, QAction* a) { w.toggleSystemFlag(a); }),
+        check(&W::systemMenu_, &W::encounterDisabledAction_, "MnSysBattle", QT_TR_NOOP("&Encounter disabled"),
+              [](W& w, QAction* a) { w.toggleSystemFlag(a); }),
+        separator(&W::systemMenu_, "N4", &W::resetSeparator_),
+        item(&W::systemMenu_, &W::resetSavesAction_, "MnSysReset", QT_TR_NOOP("&Reset Saves"),
+             [](W& w, QAction*) {
+                 if (w.doc_.loaded())
+                     w.resetSaveCount();
+             }),
+
+        menu(&W::helpMenu_, "MnHelp", QT_TR_NOOP("&Help")),
+        item(&W::helpMenu_, &W::keysAction_, "MnKeys", QT_TR_NOOP("&Keyboard Shortcuts"), [](W& w, QAction*) { w.showKeysDialog(); }),
+        item(&W::helpMenu_, &W::aboutAction_, "MnAbout", QT_TR_NOOP("&About"), [](W& w, QAction*) { w.showAboutDialog(); }),
+
+        // the Switch page's menus; the page runs their items
+        key(KeyRoute::HelpOnly, {K(Qt::Key_Space)}, QT_TR_NOOP("Next value of the chosen switch")),
+        menu(&W::switchMenu_, "SwitchMenu", nullptr),
+        keyed(item(&W::switchMenu_, &W::switchNoneAction_, "MnNull", QT_TR_NOOP("&None")), KeyRoute::Own, {ctrl(Qt::Key_N)},
+              QT_TR_NOOP("Set the chosen switch to None")),
+        keyed(item(&W::switchMenu_, &W::switchFalseAction_, "MnFalse", QT_TR_NOOP("&False")), KeyRoute::Own,
+              {ctrl(Qt::Key_F)}, QT_TR_NOOP("Set the chosen switch to False")),
+        keyed(item(&W::switchMenu_, &W::switchTrueAction_, "MnTrue", QT_TR_NOOP("&True")), KeyRoute::Own, {ctrl(Qt::Key_T)},
+              QT_TR_NOOP("Set the chosen switch to True")),
+        menu(&W::snapshotMenu_, "SnapMenu", nullptr),
+        keyed(item(&W::snapshotMenu_, &W::createSnapshotAction_, "MnSnapCreate", QT_TR_NOOP("&Create snapshot")), byCommand,
+              {K(Qt::Key_F8)}, QT_TR_NOOP("Take a switch snapshot"), Command::CreateSnapshot),
+        item(&W::snapshotMenu_, &W::deleteSnapshotAction_, "MnSnapDelete", QT_TR_NOOP("&Delete snapshot")),
+        separator(&W::snapshotMenu_, "N3"),
+        keyed(item(&W::snapshotMenu_, &W::searchChangesAction_, "MnSnapChange", QT_TR_NOOP("&Search for changes")), byCommand,
+              {K(Qt::Key_F9)}, QT_TR_NOOP("Search for switches changed since the snapshot"), Command::SearchChanges),
+        key(byCommand, {K(Qt::Key_Escape)}, QT_TR_NOOP("Hide the changed switches"), Command::HideSnapshotWindow),
+
+        key(KeyRoute::HelpOnly, {K(Qt::Key_Up), K(Qt::Key_Down)}, QT_TR_NOOP("Step through a list; in Go to, step the number")),
+        key(KeyRoute::HelpOnly, {K(Qt::Key_Enter)}, QT_TR_NOOP("Press the button beside a number box")),
     };
     return table;
-}
-
-void MainWindow::applyKeyBindings()
-{
-    for (const KeyBinding& binding : keyBindings()) {
-        if (!binding.action || binding.route == KeyRoute::HelpOnly)
-            continue;
-        QAction* action = this->*binding.action;
-        action->setShortcuts(QList<QKeySequence>(binding.keys.begin(), binding.keys.end()));
-        // shown in the menu; the window routes the key itself so that its guards hold, and an
-        // item of its own is live only in the list it was added to
-        action->setShortcutContext(Qt::WidgetShortcut);
-    }
 }
 
 namespace {
@@ -186,9 +258,9 @@ std::optional<Command> MainWindow::commandOfKey(const QKeyEvent* key) const
     const std::optional<QKeySequence> pressed = sequenceOf(key);
     if (!pressed)
         return std::nullopt;
-    for (const KeyBinding& binding : keyBindings()) {
-        if (binding.route == KeyRoute::Command && binding.command && bindsKey(binding.keys, *pressed))
-            return binding.command;
+    for (const CommandRow& row : commands()) {
+        if (row.route == KeyRoute::Command && row.command && bindsKey(row.keys, *pressed))
+            return row.command;
     }
     return std::nullopt;
 }
@@ -224,11 +296,11 @@ bool MainWindow::menuShortcut(QObject* focus, QKeyEvent* event)
     const std::optional<QKeySequence> pressed = sequenceOf(event);
     if (!pressed || (takesText(focus) && isTextKey(*pressed)))
         return false;
-    for (const KeyBinding& binding : keyBindings()) {
-        if (binding.route != KeyRoute::Menu || !bindsKey(binding.keys, *pressed))
+    for (const CommandRow& row : commands()) {
+        if (row.route != KeyRoute::Menu || !bindsKey(row.keys, *pressed))
             continue;
-        QAction* item = this->*binding.action;
-        if ((this->*binding.heading)->menuAction()->isEnabled() && item->isEnabled())
+        QAction* item = this->*row.action;
+        if ((this->*row.menu)->menuAction()->isEnabled() && item->isEnabled())
             item->trigger();
         return true;
     }
@@ -248,15 +320,19 @@ void MainWindow::showKeysDialog()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setWordWrap(false);
-    const std::vector<KeyBinding>& bindings = keyBindings();
-    table->setRowCount(static_cast<int>(bindings.size()));
-    for (size_t i = 0; i < bindings.size(); ++i) {
+    std::vector<const CommandRow*> keyed;
+    for (const CommandRow& row : commands()) {
+        if (!row.keys.empty())
+            keyed.push_back(&row);
+    }
+    table->setRowCount(static_cast<int>(keyed.size()));
+    for (size_t i = 0; i < keyed.size(); ++i) {
         QStringList keys;
-        for (const QKeySequence& key : bindings[i].keys)
+        for (const QKeySequence& key : keyed[i]->keys)
             keys << key.toString(QKeySequence::NativeText);
         const int row = static_cast<int>(i);
         table->setItem(row, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
-        table->setItem(row, 1, new QTableWidgetItem(QCoreApplication::translate("quarlo::MainWindow", bindings[i].help)));
+        table->setItem(row, 1, new QTableWidgetItem(tr(keyed[i]->help)));
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();

@@ -50,6 +50,9 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     countArea->setContentsMargins(2, 0, 2, 0);
     countArea->addWidget(countLabel_);
     inventoryBox_ = makeControl<QComboBox>(goldGroup_, "SelectBox", tr("Inventory"));
+    // a combo box's accessible name is its value on Linux: screen readers name it by its caption
+    inventoryLabel_ = makeControl<QLabel>(goldGroup_, "SelectLabel", {}, tr("Inventory:"));
+    inventoryLabel_->setBuddy(inventoryBox_);
     itemList_ = makeControl<ReportView>(goldGroup_, "ItemList", tr("Inventory items"));
     model_ = new InventoryModel(this);
     itemList_->setModel(model_);
@@ -63,6 +66,8 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
 
     addGroup_ = makeControl<QGroupBox>(this, "GrpBoxAdd", {});
     addItemBox_ = makeControl<QComboBox>(addGroup_, "ItemBox", tr("Item to add"));
+    addItemLabel_ = makeControl<QLabel>(addGroup_, "ItemLabel", tr("Item to add"), tr("Add:"));
+    addItemLabel_->setBuddy(addItemBox_);
     addAmountEdit_ = makeControl<KeyEdit>(addGroup_, "AddNum", tr("Amount to add"));
     addAmountEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addAmountEdit_->setMaxLength(2);
@@ -99,6 +104,7 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
     goldArea->addWidget(goldEdit_, 0, 0);
     goldArea->addWidget(goldSetButton_, 0, 1);
     goldArea->addWidget(countFrame_, 0, 2);
+    goldArea->addWidget(inventoryLabel_, 0, 3, Qt::AlignRight);
     goldArea->addWidget(inventoryBox_, 0, 4);
     goldArea->setColumnStretch(3, 1);
     goldArea->addWidget(itemList_, 1, 0, 1, 5);
@@ -114,7 +120,8 @@ PartyPage::PartyPage(PageHost& host, QWidget* parent) : QWidget(parent), host_(h
         return pair;
     };
     auto* addArea = new QGridLayout(addGroup_);
-    addArea->addWidget(addItemBox_, 0, 0, 1, 4);
+    addArea->addWidget(addItemLabel_, 0, 0);
+    addArea->addWidget(addItemBox_, 0, 1, 1, 3);
     addArea->addLayout(amountPair(addAmountEdit_, addAmountStepper_), 1, 0);
     addArea->addWidget(addMinMaxButton_, 1, 1);
     addArea->setColumnStretch(2, 1);

@@ -53,10 +53,12 @@ private:
     QLabel* countLabel_;
     QLabel* listEndLabel_;  // why the list stops short of the hash, when it does
     QFrame* countFrame_;
+    QLabel* inventoryLabel_; // the caption of the inventory box
     QComboBox* inventoryBox_;
     ReportView* itemList_;
     InventoryModel* model_;
     QGroupBox* addGroup_;
+    QLabel* addItemLabel_;
     QComboBox* addItemBox_;
     KeyEdit* addAmountEdit_;
     UpDown* addAmountStepper_;

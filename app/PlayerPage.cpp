@@ -62,6 +62,9 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     skillBox_ = makeControl<QComboBox>(this, "SkillBox", tr("Skill to add"));
     skillBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     skillBox_->setMinimumContentsLength(10);
+    // a combo box's accessible name is its value on Linux: screen readers name it by its caption
+    skillLabel_ = makeControl<QLabel>(this, "SkillLabel", tr("Skill to add"), tr("Add:"));
+    skillLabel_->setBuddy(skillBox_);
     skillAddButton_ = makeControl<QPushButton>(this, "SkillAdd", {}, tr("Add S&kill"));
 
     // the statistics, equipment and skills below are the chosen actor's
@@ -109,6 +112,7 @@ PlayerPage::PlayerPage(PageHost& host, QWidget* parent) : QWidget(parent), host_
     left->setRowStretch(6, 1);
     left->addWidget(skillsEndLabel_, 7, 0, 1, 2);
     auto* addSkillRow = new QHBoxLayout;
+    addSkillRow->addWidget(skillLabel_);
     addSkillRow->addWidget(skillBox_, 1);
     addSkillRow->addWidget(skillAddButton_);
     left->addLayout(addSkillRow, 8, 0, 1, 2);

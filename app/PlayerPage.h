@@ -69,6 +69,7 @@ private:
     std::array<QComboBox*, 5> equipmentBoxes_;      // BoxWeapon, BoxArmor1 .. BoxArmor4
     ReportView* skillList_;
     SkillModel* skillModel_;
+    QLabel* skillLabel_;
     QComboBox* skillBox_;
     QPushButton* skillAddButton_;
     QLabel* actorLabel_;

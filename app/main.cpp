@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,65 +49,96 @@ struct StartOptions {
     QString language; // --lang; empty: the setting's or the system's
     bool done = false;
     int exitCode = ExitOk;
+    // what a start that ends here prints, and where; for one that goes on, notes for stderr
+    QString output;
+    std::FILE* stream = stdout;
 };
 
-// Read before QApplication exists, so that --help, --version and a wrong option need no display.
-StartOptions parseCommandLine(int argc, char** argv)
+// The --lang value as written, found before the parser runs so that its texts can be in that
+// language; nothing when it is not given.
+std::optional<QString> languageArgument(const QStringList& arguments)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        // single-dash words are long options too (-lang ja)
+        QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                       : argument.startsWith(u'-')             ? argument.mid(1)
+                                                               : QString();
+        if (name == QLatin1String("lang"))
+            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (name.startsWith(QLatin1String("lang=")))
+            return name.mid(5);
+    }
+    return std::nullopt;
+}
 
+// What the command line asks for, read before QApplication exists, so that --help, --version
+// and a wrong option need no display; its texts in the language whose translations are installed.
+StartOptions parseCommandLine(const QStringList& arguments)
+{
     QCommandLineParser parser;
     // Qt's options are single-dash words (-platform, -style)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Quarlo edits RPGXP and RPGVX saved games."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("quarlo::CommandLine", "Quarlo edits RPGXP and RPGVX saved games."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCoreApplication::translate("quarlo::CommandLine", "Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption lang(QStringLiteral("lang"),
-                                  QStringLiteral("Show the window in LANGUAGE (%1) instead of the system's.")
-                                      .arg(quarlo::availableLanguages().join(QStringLiteral(", "))),
-                                  QStringLiteral("LANGUAGE"));
+                                     QCoreApplication::translate("quarlo::CommandLine", "Show the version and exit."));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QCoreApplication::translate("quarlo::CommandLine", "Show the window in LANGUAGE (%1) instead of the system's.")
+            .arg(quarlo::availableLanguages().join(QStringLiteral(", "))),
+        QStringLiteral("LANGUAGE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(lang);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("A save or settings file to open; a window already running opens it "
-                                                "instead. Only the first file given is opened."),
+                                 QCoreApplication::translate("quarlo::CommandLine",
+                                                             "A save or settings file to open; a window already running "
+                                                             "opens it instead. Only the first file given is opened."),
                                  QStringLiteral("[FILE]"));
 
     StartOptions start;
     start.done = true;
+    const QString tryHelp = QCoreApplication::translate("quarlo::CommandLine", "Try \"quarlo --help\".");
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("quarlo: %1\nTry \"quarlo --help\".\n").arg(parser.errorText()));
+        start.output = QStringLiteral("quarlo: %1\n%2\n").arg(parser.errorText(), tryHelp);
+        start.stream = stderr;
         start.exitCode = ExitUsage;
         return start;
     }
     if (parser.isSet(help)) {
-        // without an application object the parser cannot know the program's name
-        QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quarlo"));
-        print(stdout, text);
+        start.output = parser.helpText();
         return start;
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("quarlo %1\n").arg(QString::fromLatin1(quarlo::QuarloVersion)));
+        start.output = QStringLiteral("quarlo %1\n").arg(QString::fromLatin1(quarlo::QuarloVersion));
         return start;
     }
     if (parser.isSet(lang)) {
         start.language = quarlo::supportedLanguage(parser.value(lang));
         if (start.language.isEmpty()) {
-            print(stderr, QStringLiteral("quarlo: no translation for the language \"%1\"; there are: %2.\nTry \"quarlo --help\".\n")
-                              .arg(parser.value(lang), quarlo::availableLanguages().join(QStringLiteral(", "))));
+            start.output = QStringLiteral("quarlo: %1\n%2\n")
+                               .arg(QCoreApplication::translate("quarlo::CommandLine",
+                                                                "no translation for the language \"%1\"; there are: %2.")
+                                        .arg(parser.value(lang), quarlo::availableLanguages().join(QStringLiteral(", "))),
+                                    tryHelp);
+            start.stream = stderr;
             start.exitCode = ExitUsage;
             return start;
         }
     }
     const QStringList files = parser.positionalArguments();
     for (qsizetype i = 1; i < files.size(); ++i)
-        print(stderr, QStringLiteral("quarlo: only one file opens; \"%1\" is left out.\n").arg(files[i]));
+        start.output += QStringLiteral("quarlo: %1\n")
+                            .arg(QCoreApplication::translate("quarlo::CommandLine",
+                                                             "only one file opens; \"%1\" is left out.")
+                                     .arg(files[i]));
+    start.stream = stderr;
     start.done = false;
     if (!files.isEmpty())
         start.file = QFileInfo(files.front()).absoluteFilePath();
@@ -117,17 +149,39 @@ StartOptions parseCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const StartOptions start = parseCommandLine(argc, argv);
-    if (start.done)
+    // the language setting is read before any application object exists
+    QCoreApplication::setApplicationName(QStringLiteral("Quarlo"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(quarlo::QuarloVersion));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarlo"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    StartOptions start = parseCommandLine(arguments);
+    if (start.done) {
+        // read again in the user's language: translations need an application object, and
+        // one without a display is all that a start that prints and ends may have
+        // (named so that the help's usage line says "quarlo" wherever it was started from)
+        int count = 1;
+        char name[] = "quarlo";
+        char* names[] = {name, nullptr};
+        const QCoreApplication core(count, names);
+        // a --lang naming no translation is the error printed, in the setting's language
+        QString wanted = languageArgument(arguments).value_or(QString());
+        if (quarlo::supportedLanguage(wanted).isEmpty())
+            wanted.clear();
+        quarlo::installTranslations(quarlo::chosenLanguage(wanted));
+        start = parseCommandLine(arguments);
+        print(start.stream, start.output);
         return start.exitCode;
+    }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarlo"));
-    QApplication::setApplicationVersion(QString::fromLatin1(quarlo::QuarloVersion));
-    QApplication::setOrganizationName(QStringLiteral("Quarlo"));
     // ties the window to its installed desktop entry and icon
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quarlo.Quarlo"));
     quarlo::installTranslations(quarlo::chosenLanguage(start.language));
+    // the notes about the files left out, in the window's language
+    if (!start.output.isEmpty())
+        print(stderr, parseCommandLine(arguments).output);
     quarlo::QtUiHost host;
     try {
         // the file opens as a dropped one would, in the copy already running if any

@@ -802,6 +802,41 @@ RPGXP・RPGVX ゲームの
     </message>
 </context>
 <context>
+    <name>quarlo::CommandLine</name>
+    <message>
+        <source>Quarlo edits RPGXP and RPGVX saved games.</source>
+        <translation>Quarlo は RPGXP と RPGVX のセーブデータを編集します。</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>このヘルプを表示して終了する。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>バージョンを表示して終了する。</translation>
+    </message>
+    <message>
+        <source>Show the window in LANGUAGE (%1) instead of the system&apos;s.</source>
+        <translation>ウィンドウをシステムの言語ではなく LANGUAGE (%1) で表示する。</translation>
+    </message>
+    <message>
+        <source>A save or settings file to open; a window already running opens it instead. Only the first file given is opened.</source>
+        <translation>開くセーブファイルまたは設定ファイル。すでに動いているウィンドウがあれば、そちらで開く。開くのは最初に指定したファイルだけ。</translation>
+    </message>
+    <message>
+        <source>Try &quot;quarlo --help&quot;.</source>
+        <translation>「quarlo --help」を参照してください。</translation>
+    </message>
+    <message>
+        <source>no translation for the language &quot;%1&quot;; there are: %2.</source>
+        <translation>言語「%1」の翻訳はありません。あるのは %2 です。</translation>
+    </message>
+    <message>
+        <source>only one file opens; &quot;%1&quot; is left out.</source>
+        <translation>開くファイルは一つだけです。「%1」は開きません。</translation>
+    </message>
+</context>
+<context>
     <name>quarlo::CompareWindow</name>
     <message>
         <source>Only its whole dumps were compared.</source>
@@ -1723,6 +1758,14 @@ Enter	数値欄の横のボタンを押す</translation>
         <source>Amount to set</source>
         <translation>設定する個数</translation>
     </message>
+    <message>
+        <source>Inventory:</source>
+        <translation>所持品:</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>追加:</translation>
+    </message>
 </context>
 <context>
     <name>quarlo::PlayerPage</name>
@@ -1849,6 +1892,10 @@ Enter	数値欄の横のボタンを押す</translation>
     <message>
         <source>New value of the chosen statistic, typed</source>
         <translation>選んだ能力値の新しい値（入力）</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>追加:</translation>
     </message>
 </context>
 <context>

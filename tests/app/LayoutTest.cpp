@@ -343,10 +343,17 @@ void LayoutTest::everyControlSaysWhatItIsFor()
             if (!(c->focusPolicy() & Qt::TabFocus) || !c->isVisible())
                 continue;
             // Qt on Linux reports a combo box's value as its name and leaves the label to the
-            // labelled-by relation; the name we give it is what other readers get
+            // labelled-by relation, a caption whose buddy it is; other readers get our name
             auto* box = qobject_cast<QComboBox*>(c);
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c);
-            const QString said = box ? box->accessibleName() : face ? face->text(QAccessible::Name) : QString();
+            QString said = box ? box->accessibleName() : face ? face->text(QAccessible::Name) : QString();
+            if (box) {
+                QString labelledBy;
+                for (const auto& [label, relation] : face->relations(QAccessible::Label))
+                    labelledBy += label->text(QAccessible::Name);
+                if (labelledBy.isEmpty() || labelledBy == box->currentText())
+                    said.clear();
+            }
             if (said.isEmpty() || (box && said == box->currentText()))
                 unnamed << c->objectName() + QStringLiteral(" (") + said + ')';
         }

@@ -202,7 +202,9 @@ private slots:
     void typedStatisticIsAnUnsavedEdit();
     void twoStartsAtOnceLeaveOneRunning();
     void lockOfADeadCopyIsTakenOver();
-    void switchIconsFollowADarkPalette();
+    void switchIconsFollowThePalette();
+    void commandLineSpeaksTheChosenLanguage_data();
+    void commandLineSpeaksTheChosenLanguage();
 };
 
 void MainWindowTest::constructionFailures_data()
@@ -1627,17 +1629,6 @@ void MainWindowTest::socketLivesInAPrivateFolder()
 
 namespace {
 
-// The keys of every item of a menu, its submenus included.
-void collectShortcuts(const QMenu* menu, QStringList& keys)
-{
-    for (const QAction* action : menu->actions()) {
-        if (action->menu())
-            collectShortcuts(action->menu(), keys);
-        for (const QKeySequence& key : action->shortcuts())
-            keys << key.toString(QKeySequence::NativeText);
-    }
-}
-
 // The letter after a single '&' of a caption, lower case; nothing when it has none.
 std::optional<QChar> mnemonicOf(const QString& text)
 {
@@ -1685,14 +1676,26 @@ void MainWindowTest::keysTableListsEveryKey()
     QVERIFY2(rows.contains(QStringLiteral("Ctrl+Shift+Z, Ctrl+Y = Redo")), qPrintable(rows.join('\n')));
     QVERIFY(rows.contains(QStringLiteral("Ctrl+5 = Objects page")));
     QVERIFY(rows.contains(QStringLiteral("Esc = Hide the changed switches")));
-    // every key a menu shows is in the table, and the keys the window routes do what it says
-    QStringList menuKeys;
-    for (const char* name : {"MnFile", "MnEdit", "MnSettings", "SwitchMenu", "SnapMenu"})
-        collectShortcuts(child<QMenu>(&win.w, name), menuKeys);
-    QVERIFY(menuKeys.size() >= 15);
-    const QString table = rows.join('\n');
-    for (const QString& key : menuKeys)
-        QVERIFY2(table.contains(key), qPrintable(key));
+    // every item with keys, in a menu or not, has a row of exactly its keys
+    QStringList keyColumn;
+    for (const QString& row : rows)
+        keyColumn << row.section(QStringLiteral(" = "), 0, 0);
+    int items = 0;
+    for (const QAction* item : win.w.findChildren<QAction*>()) {
+        QStringList keys;
+        for (const QKeySequence& key : item->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        if (keys.isEmpty())
+            continue;
+        ++items;
+        QVERIFY2(keyColumn.contains(keys.join(QStringLiteral(", "))), qPrintable(item->objectName()));
+    }
+    QVERIFY(items > 10);
+    // and no key is listed, and routed, twice
+    QStringList everyKey;
+    for (const QString& keys : keyColumn)
+        everyKey << keys.split(QStringLiteral(", "));
+    QCOMPARE(QSet<QString>(everyKey.begin(), everyKey.end()).size(), everyKey.size());
     QCOMPARE(child<QAction>(&win.w, "MnExit")->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_X));
 }
 
@@ -2168,37 +2171,108 @@ void MainWindowTest::lockOfADeadCopyIsTakenOver()
     QVERIFY(!QFileInfo::exists(lockPath));
 }
 
-void MainWindowTest::switchIconsFollowADarkPalette()
+void MainWindowTest::switchIconsFollowThePalette()
 {
     const QPalette light = QApplication::palette();
-    // the middle of each box: light on a light list, dark on a dark one
-    const auto middle = [](const MainWindow& w, int state) {
-        return w.switchStateImages()[static_cast<size_t>(state)].pixmap(16, 16).toImage().pixelColor(9, 11).lightness();
-    };
-    {
-        Window win;
-        QVERIFY(middle(win.w, 0) > 200);
-    }
     QPalette dark = light;
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
         dark.setColor(role, QColor(40, 40, 44));
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(role, QColor(230, 230, 230));
+    // the middle of each box: light on a light list, dark on a dark one
+    const auto middle = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(9, 11).lightness(); };
+    TempDir dir;
+    Window win;
+    win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
+    child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
+    auto* list = child<ReportView>(&win.w, "SwitchList");
+    list->selectRow(1);
+    child<QAction>(&win.w, "MnTrue")->trigger();
+    // the pictures as the window, the list's model and the menu hold them
+    const auto pictures = [&] {
+        const auto& own = win.w.switchStateImages();
+        return std::vector<QIcon>{own[0], own[1], own[2], qvariant_cast<QIcon>(list->model()->index(1, 0).data(Qt::DecorationRole)),
+                                  child<QAction>(&win.w, "MnNull")->icon()};
+    };
+    for (const QIcon& icon : pictures())
+        QVERIFY(middle(icon) > 200);
+
+    // the palette changes while the window is up, and back
+    // a window hears of the application's new palette through a posted event
     QApplication::setPalette(dark);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<QIcon> shown = pictures();
+    for (size_t i = 0; i < shown.size(); ++i)
+        QVERIFY2(middle(shown[i]) < 60, qPrintable(QString::number(i)));
+    // the True box's T stays readable: light on the dark box
+    QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
+    shot(&win.w, QStringLiteral("dark-switch"));
     {
-        TempDir dir;
-        Window win;
-        for (int state = 0; state < 3; ++state)
-            QVERIFY2(middle(win.w, state) < 60, qPrintable(QString::number(state)));
-        // the True box's T stays readable: light on the dark box
-        QVERIFY(win.w.switchStateImages()[2].pixmap(16, 16).toImage().pixelColor(7, 5).lightness() > 200);
-        win.open(copyFixture(dir, QStringLiteral("xp_basic.rxdata")));
-        child<QTabWidget>(&win.w, "SelectPage")->setCurrentIndex(2);
-        child<ReportView>(&win.w, "SwitchList")->selectRow(1);
-        child<QAction>(&win.w, "MnTrue")->trigger();
-        shot(&win.w, QStringLiteral("dark-switch"));
+        // a window started in the dark is dark from the start
+        Window second;
+        QVERIFY(middle(second.w.switchStateImages()[0]) < 60);
     }
     QApplication::setPalette(light);
+    QCoreApplication::sendPostedEvents();
+    for (const QIcon& icon : pictures())
+        QVERIFY(middle(icon) > 200);
+}
+
+// --help and the command line's errors, printed before any window exists, speak the language
+// the window would: --lang, else the setting, else the system's.
+void MainWindowTest::commandLineSpeaksTheChosenLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    const QStringList english{"Usage: quarlo [options] [FILE]\n", "Show this help and exit.", "Options:"};
+    const QStringList japanese{"使い方: quarlo [オプション] [FILE]\n", "このヘルプを表示して終了する。", "オプション:",
+                               "ウィンドウをシステムの言語ではなく LANGUAGE (en, ja) で表示する。"};
+    QTest::newRow("english") << QStringList{"--help"} << QString() << "C" << 0 << english;
+    QTest::newRow("--lang") << QStringList{"--lang", "ja", "--help"} << QString() << "C" << 0 << japanese;
+    QTest::newRow("--lang= after --help") << QStringList{"-h", "--lang=ja_JP"} << QString() << "C" << 0 << japanese;
+    QTest::newRow("setting") << QStringList{"--help"} << "ja" << "C" << 0 << japanese;
+    QTest::newRow("--lang over the setting") << QStringList{"--help", "-lang", "en"} << "ja" << "C" << 0 << english;
+    QTest::newRow("system") << QStringList{"--help"} << QString() << "ja_JP.UTF-8" << 0 << japanese;
+    QTest::newRow("wrong option") << QStringList{"--lang", "ja", "--bogus"} << QString() << "C" << 2
+                                  << QStringList{"quarlo: 'bogus' は未知のオプションです。\n「quarlo --help」を参照してください。\n"};
+    QTest::newRow("unknown language") << QStringList{"--lang", "xx"} << "ja" << "C" << 2
+                                      << QStringList{"言語「xx」の翻訳はありません。あるのは en, ja です。"};
+}
+
+void MainWindowTest::commandLineSpeaksTheChosenLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(QString, system);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, printed);
+    // the program's own settings file in a folder of the test's
+    const TempDir config;
+    if (!setting.isEmpty()) {
+        const std::string text = "[General]\nlanguage=" + setting.toStdString() + "\n";
+        std::filesystem::create_directories(config.file("Quarlo"));
+        writeFile(config.file("Quarlo/Quarlo.conf"), std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.path().string()));
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), system);
+    // no display is needed
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    QProcess quarlo;
+    quarlo.setProcessEnvironment(env);
+    quarlo.start(QStringLiteral(QUARLO_APP_BINARY), arguments);
+    QVERIFY(quarlo.waitForFinished(20000));
+    QCOMPARE(quarlo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quarlo.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(exitCode == 0 ? quarlo.readAllStandardOutput() : quarlo.readAllStandardError());
+    for (const QString& text : printed)
+        QVERIFY2(out.contains(text), qPrintable(out));
 }
 
 QTEST_MAIN(MainWindowTest)
