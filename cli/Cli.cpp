@@ -130,8 +130,15 @@ int get(const Options& o, std::ostream& out, const Console& console)
 {
     Session session(o.save, o.settings, console.in);
     const SaveDocument& doc = session.doc();
+    // the tree reads only the rows on the way, not the whole dump the value lies in
+    ObjectTree tree(doc);
     std::vector<GotValue> values;
     for (const SavePath& path : o.paths) {
+        if (const std::optional<ObjectRef> found = tree.findExactly(path)) {
+            values.push_back({savePathText(path), tree.describe(*found)});
+            continue;
+        }
+        // through a link, or not there: as the walk of the whole dump reads it, or why not
         const Result<PathTarget> target = resolveSavePath(doc, path);
         if (!target)
             throw QuarloError(target.kind(), target.message());

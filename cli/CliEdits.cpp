@@ -4,6 +4,7 @@
 #include "CliSession.h"
 #include "EditorText.h"
 #include "InventoryEditor.h"
+#include "ObjectTree.h"
 #include "QuarloError.h"
 #include "VariableEditor.h"
 
@@ -250,7 +251,15 @@ void setFlag(Session& session, const Edit& edit)
 void setPath(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
-    const Result<PathTarget> target = resolveSavePath(doc, edit.path.path);
+    // the tree keeps only the containers on the way, not the whole dump the value lies in;
+    // it is read again for each edit, as the edits before it moved what follows them
+    std::optional<PathTarget> kept;
+    {
+        ObjectTree tree(doc);
+        if (const std::optional<ObjectRef> found = tree.findExactly(edit.path.path))
+            kept = tree.writeTarget(*found);
+    }
+    Result<PathTarget> target = kept ? Result<PathTarget>(std::move(*kept)) : resolveSavePath(doc, edit.path.path);
     if (!target)
         refuse(edit, target.message());
     if (const Status written = writeValueAt(doc, *target, edit.path.value); !written)

@@ -517,6 +517,8 @@ bool MarshalWalker::startValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
         if (!readIndex(n, static_cast<size_t>(objectCount_), "an object link to no object"))
             return false;
         out_.lowestLink = std::min(out_.lowestLink, n);
+        if (!options_.watchLinks.empty() && std::binary_search(options_.watchLinks.begin(), options_.watchLinks.end(), n))
+            out_.watchedLinked = true;
         // stepped-over links are looked up too: a kept value they name is shared
         if (!keptObjects_.empty()) {
             const auto kept = std::lower_bound(keptObjects_.begin(), keptObjects_.end(), std::pair<int64_t, int32_t>(n, -1));

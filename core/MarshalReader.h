@@ -92,6 +92,8 @@ struct MarshalReadOptions {
     int32_t markEvery = 0;
     // readMarshalValues only: the place of each value walked, in MarshalStructure::places.
     bool placeValues = false;
+    // Object numbers, sorted: MarshalStructure::watchedLinked tells whether a link names one.
+    std::vector<int64_t> watchLinks;
 };
 
 // What a walk over an image found. Symbol texts point into the walked bytes.
@@ -112,6 +114,7 @@ public:
     int64_t childrenDone = 0;
     MarshalPlace reached;
     int64_t lowestLink = INT64_MAX;
+    bool watchedLinked = false; // a link names one of MarshalReadOptions::watchLinks
 
     std::string_view symbolText(int32_t symbol) const;
     // The class (or module) name of node k; empty when it has none.

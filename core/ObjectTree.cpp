@@ -909,6 +909,25 @@ bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, 
     return literalText(*literal) == literalText(key);
 }
 
+std::optional<ObjectRef> ObjectTree::findExactly(const SavePath& path)
+{
+    const Result<ObjectRef> found = find(path);
+    if (!found)
+        return std::nullopt;
+    std::optional<SavePath> own = pathOf(*found);
+    if (!own)
+        return std::nullopt;
+    // the same steps from the same dump, however the dump was named
+    SavePath asked = path;
+    for (SavePath* p : {&asked, &*own}) {
+        p->dump = found->dump;
+        p->rootClass.clear();
+    }
+    if (savePathText(asked) != savePathText(*own))
+        return std::nullopt;
+    return *found;
+}
+
 Result<ObjectRef> ObjectTree::find(const SavePath& path)
 {
     const Result<size_t> dump = pathDump(doc_, path);
@@ -1182,6 +1201,39 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
     return links;
 }
 
+std::optional<PathTarget> ObjectTree::valueTarget(DumpView& v, ObjectRef ref, std::pair<int32_t, int32_t> extent)
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    // the numbers of the objects a link could name: the value's and every container's around it
+    // (a wrapper's is the value's it wraps; whole numbers, nil, true, false and symbols are none)
+    std::vector<int64_t> objects;
+    for (int32_t at = ref.node; at >= 0; at = entryAt(v, at).parent) {
+        const ObjectTreeEntry& e = entryAt(v, at);
+        if (std::string_view("iTF0:;@").find(e.type) == std::string_view::npos)
+            objects.push_back(e.place.objects);
+        if (at == 0)
+            break;
+    }
+    std::sort(objects.begin(), objects.end());
+    // a link names only objects before it: a dump whose links all name later ones shares none
+    if (!objects.empty() && v.walk.lowestLink <= objects.back()) {
+        MarshalReadOptions options;
+        options.keepDepth = -1;
+        options.watchLinks = objects;
+        const MarshalStructure links = readMarshalValues(bytes, MarshalStructure{}, MarshalPlace{extent.first + 2, 0, 0}, 1, options);
+        if (links.damage || links.watchedLinked)
+            return std::nullopt;
+    }
+    const ObjectTreeEntry& e = entryAt(v, ref.node);
+    PathTarget target;
+    target.dump = ref.dump;
+    target.tree = walkAt(bytes, v.walk, e.place, 1, 1 << 30);
+    if (target.tree.damage || target.tree.nodes.empty() || target.tree.nodes[0].start != e.place.pos)
+        return std::nullopt;
+    target.node = 0;
+    return target;
+}
+
 std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
 {
     DumpView* v = viewOf(ref);
@@ -1190,6 +1242,9 @@ std::optional<PathTarget> ObjectTree::writeTarget(ObjectRef ref)
     const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
     if (!extent)
         return std::nullopt;
+    // what no link shares needs only itself read
+    if (std::optional<PathTarget> alone = valueTarget(*v, ref, *extent))
+        return alone;
     // keep the containers around the value and the value's own parts; step over the rest
     std::unordered_set<int32_t> around;
     for (int32_t at = ref.node; at >= 0; at = entryAt(*v, at).parent) {

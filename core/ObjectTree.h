@@ -69,6 +69,10 @@ public:
     std::optional<SavePath> pathOf(ObjectRef ref);
     // The row a path leads to (a link at its end followed); fails as resolveSavePath does.
     Result<ObjectRef> find(const SavePath& path);
+    // The row a path leads to when the path is that row's own: no link followed on the way or
+    // at its end, no wrapper's mark asked for. It is then the value resolveSavePath finds,
+    // read without walking the whole dump; nothing otherwise.
+    std::optional<ObjectRef> findExactly(const SavePath& path);
     // The next row after `after` (from the start when nothing) whose name or value holds text,
     // without regard to ASCII case; the search goes round to the start once.
     std::optional<ObjectRef> findText(std::string_view text, std::optional<ObjectRef> after);
@@ -76,8 +80,9 @@ public:
     // object seen from those places.
     std::vector<ObjectRef> linksTo(ObjectRef ref);
 
-    // The value as a write needs it: a walk of its dump that keeps the containers around it,
-    // with their links noted; nothing when the dump cannot be read.
+    // The value as a write needs it: read alone when no link of its dump names it or a
+    // container around it, else a walk of its dump that keeps the containers around it, with
+    // their links noted; nothing when the dump cannot be read.
     std::optional<PathTarget> writeTarget(ObjectRef ref);
 
     // Where the row's bytes end (one past), with what its dump defined before it starts and
@@ -126,6 +131,8 @@ private:
     int32_t holding(DumpView& v, int32_t pos, int64_t object, bool exact);
     std::optional<PathLiteral> keyOfEntry(DumpView& v, int32_t entry);
     bool keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops);
+    // writeTarget for a value no link shares: the value alone, read at its place.
+    std::optional<PathTarget> valueTarget(DumpView& v, ObjectRef ref, std::pair<int32_t, int32_t> extent);
 
     const SaveDocument& doc_;
     std::vector<std::unique_ptr<DumpView>> views_;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace quarlo {
 
@@ -82,6 +83,27 @@ TEST(ObjectTree, ShowsWhatRubyReads)
             if (tree.describe(at).type != "link") {
                 ASSERT_TRUE(found.ok()) << found.message();
                 EXPECT_EQ(*found, at) << savePathText(*path);
+                // get and set read such a row from the tree: it is what the whole dump's walk reads
+                ASSERT_EQ(tree.findExactly(*path), std::optional<ObjectRef>(at)) << savePathText(*path);
+                const Result<PathTarget> whole = resolveSavePath(doc, *path);
+                ASSERT_TRUE(whole.ok()) << whole.message();
+                const ValueDescription d = describeValue(whole->tree, whole->node, doc.image().bytes());
+                const ValueDescription t = tree.describe(at);
+                EXPECT_EQ(std::tie(t.type, t.text, t.utf8), std::tie(d.type, d.text, d.utf8)) << savePathText(*path);
+                const std::optional<PathTarget> kept = tree.writeTarget(at);
+                ASSERT_TRUE(kept);
+                const auto shared = [](const PathTarget& p) {
+                    bool any = false;
+                    for (int32_t k = 0; k <= p.node; ++k)
+                        any = any || (p.tree.nodes[size_t(k)].linkedTo && p.tree.nodes[size_t(k)].next > p.node);
+                    return any;
+                };
+                const MarshalNode& a = kept->tree.nodes[size_t(kept->node)];
+                const MarshalNode& b = whole->tree.nodes[size_t(whole->node)];
+                EXPECT_EQ(std::tie(a.start, a.end, a.type), std::tie(b.start, b.end, b.type)) << savePathText(*path);
+                EXPECT_EQ(shared(*kept), shared(*whole)) << savePathText(*path);
+            } else {
+                EXPECT_FALSE(tree.findExactly(*path)) << "a link is followed: " << savePathText(*path);
             }
             rows.emplace(numberedPath(*path, at.dump), tree.describe(at));
         });
@@ -140,6 +162,17 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     EXPECT_EQ(tree.describe(link).text, "#" + std::to_string(last - 2) + "[0]");
     EXPECT_EQ(tree.linkTarget(link), object);
     EXPECT_EQ(tree.linksTo(*tree.row(object, 0)), std::vector<ObjectRef>{link});
+    // a write into the linked object would change what the link shows too: refused, naming it
+    {
+        const std::optional<PathTarget> into = tree.writeTarget(*tree.row(object, 0));
+        ASSERT_TRUE(into);
+        PathLiteral five;
+        five.kind = PathLiteral::Kind::Integer;
+        five.integer = 5;
+        const Status written = writeValueAt(open.doc, *into, five);
+        EXPECT_EQ(written.kind(), ErrorKind::Refused);
+        EXPECT_NE(written.message().find("Foo"), std::string::npos) << written.message();
+    }
 
     const ObjectRef hash = tree.dumpRow(last - 1);
     ASSERT_EQ(tree.rowCount(hash), 2u);
@@ -172,6 +205,27 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
     ASSERT_TRUE(flag);
     EXPECT_EQ(tree.describe(*flag).text, "true");
     EXPECT_EQ(tree.findText("7", tree.dumpRow(last - 1)), element);
+}
+
+// A wrapper's own instance variables are no rows: the tree finds the wrapper for one, so a path
+// to it is read from the whole dump's walk, where it is the variable's value.
+TEST(ObjectTree, APathToAWrappersOwnVariableIsNotTheWrapper)
+{
+    ByteBuilder save = makeMiniSave();
+    // "abc" with an instance variable of its own, @x: true
+    save.raw({0x04, 0x08, 'I', '"', 0x08}).text("abc").raw({0x06, ':', 0x07}).text("@x").raw({'T'});
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    const size_t last = tree.dumpCount() - 1;
+    const Result<SavePath> mark = parseSavePath("#" + std::to_string(last) + ".@x");
+    ASSERT_TRUE(mark.ok()) << mark.message();
+    EXPECT_FALSE(tree.findExactly(*mark));
+    const Result<PathTarget> whole = resolveSavePath(open.doc, *mark);
+    ASSERT_TRUE(whole.ok()) << whole.message();
+    EXPECT_EQ(describeValue(whole->tree, whole->node, open.doc.image().bytes()).text, "true");
+    const Result<SavePath> text = parseSavePath("#" + std::to_string(last));
+    ASSERT_EQ(tree.findExactly(*text), std::optional<ObjectRef>(tree.dumpRow(last)));
+    EXPECT_EQ(tree.describe(tree.dumpRow(last)).text, "abc");
 }
 
 // Find goes through names and values in tree order, goes round once, and says when nothing
