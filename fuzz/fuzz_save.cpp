@@ -11,7 +11,9 @@
 
 #include "ActorEditor.h"
 #include "InventoryEditor.h"
+#include "ObjectTree.h"
 #include "SaveComparison.h"
+#include "SavePath.h"
 #include "SaveDocument.h"
 #include "Settings.h"
 #include "SwitchEditor.h"
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 
 using namespace quarlo;
@@ -96,6 +99,67 @@ void checkOpenedImage(const SaveDocument& doc, std::span<const uint8_t> file)
     };
     if (!std::equal(told->begin(), told->end(), found.begin(), found.end(), same))
         fail("the edits' changes differ from the comparison with the file");
+}
+
+// Whether a write at the target would change what a link of its dump shows too.
+bool sharedTarget(const MarshalStructure& tree, int32_t node)
+{
+    for (int32_t k = 0; k <= node; ++k) {
+        const MarshalNode& n = tree.nodes[static_cast<size_t>(k)];
+        if (n.linkedTo && n.next > node)
+            return true;
+    }
+    return false;
+}
+
+// The first rows of every dump, read by the tree as get and set read a path, against the walk
+// of the whole dump: the same value, and the same answer to whether a link shares it.
+void checkPathTargets(const SaveDocument& doc)
+{
+    ObjectTree tree(doc);
+    size_t budget = 64;
+    std::map<size_t, MarshalStructure> dumps;
+    std::vector<ObjectRef> open;
+    for (size_t d = 0; d < tree.dumpCount(); ++d)
+        open.push_back(tree.dumpRow(d));
+    while (!open.empty() && budget-- > 0) {
+        const ObjectRef at = open.back();
+        open.pop_back();
+        const size_t rows = std::min<size_t>(tree.rowCount(at), 8);
+        for (size_t r = rows; r-- > 0;) {
+            if (const std::optional<ObjectRef> row = tree.row(at, r))
+                open.push_back(*row);
+        }
+        const std::optional<SavePath> path = tree.pathOf(at);
+        if (!path)
+            continue;
+        // a name given twice leads to its last value, as Ruby's loader reads it
+        const std::optional<ObjectRef> found = tree.findExactly(*path);
+        if (!found)
+            continue;
+        // resolveSavePath, with each dump walked whole once
+        const Result<size_t> dump = pathDump(doc, *path);
+        if (!dump)
+            fail("a row's path names no dump:", savePathText(*path));
+        auto walked = dumps.find(*dump);
+        if (walked == dumps.end())
+            walked = dumps.emplace(*dump, doc.dumpTree(*dump).value_or(MarshalStructure{})).first;
+        const MarshalStructure& whole = walked->second;
+        const Result<int32_t> node = followSteps(whole, doc.image().bytes(), *path);
+        const std::optional<PathTarget> alone = tree.writeTarget(*found);
+        if (!node || !alone)
+            fail("a row found by the tree has no target:", savePathText(*path));
+        const MarshalNode& a = alone->tree.nodes[static_cast<size_t>(alone->node)];
+        const MarshalNode& b = whole.nodes[static_cast<size_t>(*node)];
+        if (a.start != b.start || a.end != b.end || a.type != b.type || a.complete != b.complete)
+            fail("the tree reads another value than the whole dump:", savePathText(*path));
+        if (sharedTarget(alone->tree, alone->node) != sharedTarget(whole, *node))
+            fail("the tree and the whole dump disagree on a link sharing:", savePathText(*path));
+        const ValueDescription x = tree.describe(*found);
+        const ValueDescription y = describeValue(whole, *node, doc.image().bytes());
+        if (x.type != y.type || x.text != y.text || x.utf8 != y.utf8)
+            fail("the tree describes a value otherwise:", savePathText(*path));
+    }
 }
 
 enum class Page { None, Inventory, Actor, Switches, Variables, System };
@@ -282,7 +346,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.check();
     if (!doc.loaded() && closes == 0)
         fail("the save closed without telling why");
-    if (doc.loaded())
+    if (doc.loaded()) {
         checkOpenedImage(doc, std::span<const uint8_t>(data, size - scriptSize));
+        if (!doc.damage())
+            checkPathTargets(doc);
+    }
     return 0;
 }
