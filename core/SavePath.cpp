@@ -391,12 +391,14 @@ std::optional<int32_t> member(const MarshalStructure& tree, int32_t node, std::s
     const std::vector<int32_t> children = tree.children(node);
     // 'S': the class, then name, value...; 'I': the wrapped value, then name, value...
     const std::string_view wanted = n.type == 'S' && name.starts_with('@') ? name.substr(1) : name;
+    // a name given twice keeps its last value, as Ruby's loader does
+    std::optional<int32_t> found;
     for (size_t k = 1; k + 1 < children.size(); k += 2) {
         const MarshalNode& key = tree.nodes[static_cast<size_t>(children[k])];
         if ((key.type == ':' || key.type == ';') && tree.symbolText(key.symbol) == wanted)
-            return children[k + 1];
+            found = children[k + 1];
     }
-    return std::nullopt;
+    return found;
 }
 
 } // namespace

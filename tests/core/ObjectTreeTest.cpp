@@ -208,12 +208,12 @@ TEST(ObjectTree, LinksDefaultsAndWrappers)
 }
 
 // A wrapper's own instance variables are no rows: the tree finds the wrapper for one, so a path
-// to it is read from the whole dump's walk, where it is the variable's value.
+// to it is read from the whole dump's walk, where it is the variable's last value.
 TEST(ObjectTree, APathToAWrappersOwnVariableIsNotTheWrapper)
 {
     ByteBuilder save = makeMiniSave();
-    // "abc" with an instance variable of its own, @x: true
-    save.raw({0x04, 0x08, 'I', '"', 0x08}).text("abc").raw({0x06, ':', 0x07}).text("@x").raw({'T'});
+    // "abc" with an instance variable of its own, @x, given twice: Ruby keeps the last, true
+    save.raw({0x04, 0x08, 'I', '"', 0x08}).text("abc").raw({0x07, ':', 0x07}).text("@x").raw({'F', ';', 0x00, 'T'});
     OpenBytes open(save.data);
     ObjectTree tree(open.doc);
     const size_t last = tree.dumpCount() - 1;
