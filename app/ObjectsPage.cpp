@@ -151,7 +151,7 @@ void ObjectsPage::fitColumns()
     view_->header()->resizeSection(ObjectModel::TypeColumn, designedPixels(view_, 110));
     view_->header()->resizeSection(ObjectModel::ValueColumn, designedPixels(view_, 130));
     view_->header()->resizeSection(ObjectModel::GameNameColumn, designedPixels(view_, 90));
-    view_->header()->resizeSection(ObjectModel::OffsetColumn, designedPixels(view_, 66));
+    view_->header()->resizeSection(ObjectModel::OffsetColumn, std::max(designedPixels(view_, 66), offsetWidth()));
     // the fixed columns and some of the values side by side, without scrolling
     const QHeaderView* header = view_->header();
     int fixed = 0;
@@ -163,6 +163,14 @@ void ObjectsPage::fitColumns()
     const int valueRoom = std::max(header->fontMetrics().horizontalAdvance(value) + 24, designedPixels(view_, 90));
     view_->setMinimumWidth(fixed + valueRoom + 2 * view_->frameWidth() +
                            view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_));
+}
+
+// Room for the largest offset of the open save, in hexadecimal digits like any other.
+int ObjectsPage::offsetWidth() const
+{
+    const int32_t size = loaded() ? host_.document().image().size() : 0;
+    const int digits = std::max(1, static_cast<int>(QString::number(std::max(size - 1, 0), 16).size()));
+    return view_->fontMetrics().horizontalAdvance(QStringLiteral("0x") + QString(digits, u'D')) + designedPixels(view_, 14);
 }
 
 ObjectsPage::~ObjectsPage()
@@ -198,6 +206,9 @@ void ObjectsPage::fill()
         reset();
         return;
     }
+    // a larger save's offsets are longer: never cut, whatever width the user chose
+    if (view_->header()->sectionSize(ObjectModel::OffsetColumn) < offsetWidth())
+        view_->header()->resizeSection(ObjectModel::OffsetColumn, offsetWidth());
     pathEdit_->setEnabled(true);
     findEdit_->setEnabled(true);
     findButton_->setEnabled(!findEdit_->text().isEmpty());

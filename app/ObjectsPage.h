@@ -43,6 +43,7 @@ public:
 private:
     void imageChanged() override;
     void fitColumns();
+    int offsetWidth() const;
     void reload();
     void restoreView();
     void rowChosen();

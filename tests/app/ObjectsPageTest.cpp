@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -23,12 +24,15 @@ namespace {
 
 // The window on a copy of a fixture, the Objects page shown through its key.
 struct ObjectsWindow : WindowFixture {
-    explicit ObjectsWindow(const std::string& fixture)
+    // behind: bytes after the fixture's, such as a dump of its own
+    explicit ObjectsWindow(const std::string& fixture, const std::vector<uint8_t>& behind = {})
         : WindowFixture("[Items]\r\n1=Potion\r\n[Switches]\r\n2=Door open\r\n", 0)
     {
         const std::string ext = fixture.substr(fixture.find('.'));
         path = dir.file("game" + ext);
-        writeFile(path, readFile(fixturePath(fixture)));
+        std::vector<uint8_t> bytes = readFile(fixturePath(fixture));
+        bytes.insert(bytes.end(), behind.begin(), behind.end());
+        writeFile(path, bytes);
         host.answers << QString::fromStdString(path.string());
         child<QAction>(w, "MnOpen")->trigger();
         QTest::keyClick(w.get(), Qt::Key_5, Qt::ControlModifier);
@@ -74,6 +78,7 @@ private slots:
     void editsUndoAndSave();
     void findAndGoTo();
     void saveOfAnotherLayout();
+    void offsetsOfALargeSaveAreNotCut();
 };
 
 // One row a dump; a row opens into what it holds, with the settings' names beside values.
@@ -217,4 +222,26 @@ void ObjectsPageTest::saveOfAnotherLayout()
 }
 
 QTEST_MAIN(ObjectsPageTest)
+// A save of 17 MB has offsets of seven hexadecimal digits; the column holds them whole.
+void ObjectsPageTest::offsetsOfALargeSaveAreNotCut()
+{
+    // a String of 17 MB as a dump of its own behind the save: 04 08 " and its length
+    const int32_t length = 17 << 20;
+    std::vector<uint8_t> big = {0x04, 0x08, '"', 0x04};
+    for (int k = 0; k < 4; ++k)
+        big.push_back(static_cast<uint8_t>(length >> (8 * k)));
+    big.resize(big.size() + static_cast<size_t>(length), 'x');
+    std::vector<uint8_t> after = {0x04, 0x08, 'i', 0x06};
+    big.insert(big.end(), after.begin(), after.end());
+    ObjectsWindow win("xp_basic.rxdata", big);
+    QAbstractItemModel* model = win.view->model();
+    const int last = model->rowCount() - 1;
+    const QString offset = model->index(last, ObjectModel::OffsetColumn).data().toString();
+    QCOMPARE(offset.size(), 9); // 0x and seven digits
+    const int room = win.view->header()->sectionSize(ObjectModel::OffsetColumn);
+    QVERIFY2(win.view->fontMetrics().horizontalAdvance(offset) + 8 <= room,
+             qPrintable(QStringLiteral("%1 in %2 px").arg(offset).arg(room)));
+    QVERIFY(win.host.errors.isEmpty());
+}
+
 #include "ObjectsPageTest.moc"
