@@ -1,8 +1,11 @@
 #include "CliTestSupport.h"
+#include "ByteBuilder.h"
+#include "MiniSave.h"
 #include "Oracle.h"
 #include "SavePath.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using namespace quarlo;
@@ -29,6 +32,25 @@ TEST(Get, PrintsEachValueByItsPath)
     EXPECT_EQ(values[0], (nlohmann::json{{"path", "Game_Party.@gold"}, {"type", "Fixnum"}, {"value", 100}}));
     EXPECT_EQ(values[1]["value"], "Corvin");
     EXPECT_EQ(values[2]["type"], "Array");
+}
+
+// A value reached through a link, or that is one, reads as the value it names; the rows on the
+// way are read by the tree, the rest from the whole dump.
+TEST(Get, ThroughALinkReadsWhatItNames)
+{
+    ByteBuilder save = makeMiniSave();
+    // [obj, obj] with obj = Foo{@a: "x"}; the second is a link to the first (object 1)
+    save.raw({0x04, 0x08, '[', 0x07, 'o', ':', 0x08}).text("Foo").raw({0x06, ':', 0x07}).text("@a").raw({'"', 0x06});
+    save.text("x").raw({'@', 0x06});
+    TempDir dir;
+    const std::filesystem::path path = dir.file("game.rxdata");
+    writeFile(path, save.data);
+    const CliRun listed = runCli({"tree", path.string(), "--depth", "0"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::string last = "#" + std::to_string(std::count(listed.out.begin(), listed.out.end(), '\n') - 1);
+    const CliRun got = runCli({"get", path.string(), last + "[0].@a", last + "[1].@a", last + "[1]"});
+    ASSERT_EQ(got.code, 0) << got.err;
+    EXPECT_EQ(got.out, last + "[0].@a = \"x\"\n" + last + "[1].@a = \"x\"\n" + last + "[1] : Foo\n");
 }
 
 // Nothing is printed unless every path leads somewhere; a path that cannot be read at all is a
