@@ -14,8 +14,6 @@
 #include <QLocale>
 #include <QTabWidget>
 
-#include <algorithm>
-
 // Comparing the open save with another file, and going from a difference to its page.
 
 namespace quarlo {
@@ -38,10 +36,8 @@ void MainWindow::compareWith(const QString& path)
         return;
     }
     // the image as it is now, unsaved edits included; the thread reads its own copy
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
     ImageBytes copy;
-    copy.resize(bytes.size()); // unset, not constructed byte by byte, before the copy
-    std::copy(bytes.begin(), bytes.end(), copy.begin());
+    appendBytes(copy, doc_.image().bytes());
     startComparison(std::move(copy), false, path);
 }
 

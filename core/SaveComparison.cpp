@@ -276,10 +276,7 @@ Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
             appendStandIn(image, rootInfo(edited, d).className);
             continue;
         }
-        const std::vector<uint8_t>& bytes = kept.at(d);
-        const size_t at = image.size();
-        image.resize(at + bytes.size()); // unset, not constructed byte by byte, before the copy
-        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<ptrdiff_t>(at));
+        appendBytes(image, kept.at(d));
     }
     SaveDocument opened;
     if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)

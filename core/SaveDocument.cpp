@@ -496,14 +496,10 @@ ImageBytes SaveDocument::openedImage() const
             parts.push_back(bytes.subspan(static_cast<size_t>(dumps_.wholeEnd())));
         size += parts.back().size();
     }
-    // resize leaves the bytes unset rather than constructing them one by one
     ImageBytes image;
-    image.resize(size);
-    size_t at = 0;
-    for (const std::span<const uint8_t> part : parts) {
-        std::copy(part.begin(), part.end(), image.begin() + static_cast<ptrdiff_t>(at));
-        at += part.size();
-    }
+    image.reserve(size);
+    for (const std::span<const uint8_t> part : parts)
+        appendBytes(image, part);
     return image;
 }
 

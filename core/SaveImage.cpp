@@ -31,6 +31,13 @@ void ImageAllocator<uint8_t>::deallocate(uint8_t* p, size_t n) noexcept
         std::free(p);
 }
 
+void appendBytes(ImageBytes& image, std::span<const uint8_t> bytes)
+{
+    const size_t at = image.size();
+    image.resize(at + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 void SaveImage::clear()
 {
     bytes_.clear();

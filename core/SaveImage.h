@@ -39,6 +39,10 @@ struct ImageAllocator {
 
 using ImageBytes = std::vector<uint8_t, ImageAllocator<uint8_t>>;
 
+// Appends bytes to an image: the room is grown unset, then copied into at once, rather than
+// constructed byte by byte as an insert through the allocator would.
+void appendBytes(ImageBytes& image, std::span<const uint8_t> bytes);
+
 // The whole open save as one byte buffer with a single cursor. Byte 0 is the file's first byte.
 // The cursor always stays within 0 .. size().
 class SaveImage {

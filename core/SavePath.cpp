@@ -731,6 +731,16 @@ std::optional<std::string> stringValue(const MarshalStructure& tree, int32_t nod
     return stringBytes(tree, *s, bytes);
 }
 
+std::optional<int32_t> sharedAround(const MarshalStructure& tree, int32_t node)
+{
+    for (int32_t k = 0; k <= node && static_cast<size_t>(k) < tree.nodes.size(); ++k) {
+        const MarshalNode& around = tree.nodes[static_cast<size_t>(k)];
+        if (around.linkedTo && around.next > node)
+            return k;
+    }
+    return std::nullopt;
+}
+
 Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, const PathLiteral& value)
 {
     if (!doc.loaded() || node < 0 || static_cast<size_t>(node) >= t.nodes.size())
@@ -739,11 +749,8 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     if (!n.complete)
         return Error{ErrorKind::Refused, Message(msg::ValueCutShort)};
     // a link naming the value or a container around it would see the change too
-    for (int32_t k = 0; k <= node; ++k) {
-        const MarshalNode& around = t.nodes[static_cast<size_t>(k)];
-        if (around.linkedTo && around.next > node)
-            return Error{ErrorKind::Refused, k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {kindMessage(t, k)})};
-    }
+    if (const std::optional<int32_t> k = sharedAround(t, node))
+        return Error{ErrorKind::Refused, *k == node ? Message(msg::ValueShared) : Message(msg::ValueInShared, {kindMessage(t, *k)})};
     const bool oneValue = n.type == 'i' || n.type == 'T' || n.type == 'F' || n.type == '0';
     auto refuse = [&](const Message& what) {
         return Error{ErrorKind::Refused, Message(msg::CannotWriteOver, {what, kindMessage(t, node)})};

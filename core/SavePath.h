@@ -108,6 +108,10 @@ inline Status writeValueAt(SaveDocument& doc, const PathTarget& target, const Pa
     return writeValueAt(doc, target.tree, target.node, value);
 }
 
+// The value at node, or the outermost container around it, that a link of the dump names: a
+// write there changes what the link shows too. Nothing when no link shares it.
+std::optional<int32_t> sharedAround(const MarshalStructure& tree, int32_t node);
+
 // The value a wrapper holds ('I' a value with instance variables, 'C' a subclass of a
 // built-in, 'e' an extended object), looked through as often as it takes; the node otherwise.
 int32_t wrappedValue(const MarshalStructure& tree, int32_t node);

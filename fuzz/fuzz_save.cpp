@@ -101,17 +101,6 @@ void checkOpenedImage(const SaveDocument& doc, std::span<const uint8_t> file)
         fail("the edits' changes differ from the comparison with the file");
 }
 
-// Whether a write at the target would change what a link of its dump shows too.
-bool sharedTarget(const MarshalStructure& tree, int32_t node)
-{
-    for (int32_t k = 0; k <= node; ++k) {
-        const MarshalNode& n = tree.nodes[static_cast<size_t>(k)];
-        if (n.linkedTo && n.next > node)
-            return true;
-    }
-    return false;
-}
-
 // The first rows of every dump, read by the tree as get and set read a path, against the walk
 // of the whole dump: the same value, and the same answer to whether a link shares it.
 void checkPathTargets(const SaveDocument& doc)
@@ -153,7 +142,7 @@ void checkPathTargets(const SaveDocument& doc)
         const MarshalNode& b = whole.nodes[static_cast<size_t>(*node)];
         if (a.start != b.start || a.end != b.end || a.type != b.type || a.complete != b.complete)
             fail("the tree reads another value than the whole dump:", savePathText(*path));
-        if (sharedTarget(alone->tree, alone->node) != sharedTarget(whole, *node))
+        if (sharedAround(alone->tree, alone->node).has_value() != sharedAround(whole, *node).has_value())
             fail("the tree and the whole dump disagree on a link sharing:", savePathText(*path));
         const ValueDescription x = tree.describe(*found);
         const ValueDescription y = describeValue(whole, *node, doc.image().bytes());

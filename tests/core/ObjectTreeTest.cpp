@@ -92,12 +92,7 @@ TEST(ObjectTree, ShowsWhatRubyReads)
                 EXPECT_EQ(std::tie(t.type, t.text, t.utf8), std::tie(d.type, d.text, d.utf8)) << savePathText(*path);
                 const std::optional<PathTarget> kept = tree.writeTarget(at);
                 ASSERT_TRUE(kept);
-                const auto shared = [](const PathTarget& p) {
-                    bool any = false;
-                    for (int32_t k = 0; k <= p.node; ++k)
-                        any = any || (p.tree.nodes[size_t(k)].linkedTo && p.tree.nodes[size_t(k)].next > p.node);
-                    return any;
-                };
+                const auto shared = [](const PathTarget& p) { return sharedAround(p.tree, p.node).has_value(); };
                 const MarshalNode& a = kept->tree.nodes[size_t(kept->node)];
                 const MarshalNode& b = whole->tree.nodes[size_t(whole->node)];
                 EXPECT_EQ(std::tie(a.start, a.end, a.type), std::tie(b.start, b.end, b.type)) << savePathText(*path);
