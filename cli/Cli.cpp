@@ -66,9 +66,10 @@ void writeToOutput(const SaveDocument& doc, std::ostream& out)
     }
 }
 
-std::vector<ValueChange> changesOfEdits(const SaveDocument& doc)
+// The last look at the document: its kept dumps become the save as opened without a copy.
+std::vector<ValueChange> changesOfEdits(SaveDocument& doc)
 {
-    Result<std::vector<ValueChange>> changes = compareWithOpened(doc);
+    Result<std::vector<ValueChange>> changes = takeChangesSinceOpened(doc);
     if (!changes)
         throw QuarloError(changes.kind(), changes.message());
     return std::move(*changes);

@@ -1084,6 +1084,10 @@ bool MarshalWalker::walkValue(int32_t& root)
                     markLevel_ = skip_.size();
                     markTotal_ = top.remaining;
                     markNext_ = 0;
+                    // sized once: a hash of millions would hold its marks twice while growing;
+                    // each child takes a byte at least, so a damaged count asks no more
+                    const int64_t left = static_cast<int64_t>(bytes_.size()) - pos_;
+                    out_.marks.reserve(static_cast<size_t>(std::min(top.remaining, std::max<int64_t>(left, 0)) / options_.markEvery + 1));
                 }
                 if (!skipValues(skip_.size() - 1, top.depth, false, finished))
                     return false;

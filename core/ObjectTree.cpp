@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quarlo {
@@ -144,6 +145,44 @@ struct ObjectTreeEntry {
     bool resolved = false; // a row named before it was read holds only parent, row and parentType
 };
 
+namespace {
+
+// Per row once it was read: its entry. A path or a comparison reads a few rows of a hash of a
+// million, so they are held by row until so many are read that a list of all costs less.
+class RowEntries {
+public:
+    std::optional<int32_t> find(size_t row) const
+    {
+        if (!dense_.empty())
+            return dense_[row] > 0 ? std::optional<int32_t>(dense_[row] - 1) : std::nullopt;
+        if (sparse_.empty())
+            return std::nullopt;
+        const auto found = sparse_.find(row);
+        return found != sparse_.end() ? std::optional<int32_t>(found->second) : std::nullopt;
+    }
+
+    void set(size_t row, int32_t entry, size_t rows)
+    {
+        if (dense_.empty() && (rows <= DenseRows || sparse_.size() >= rows / 64)) {
+            dense_.assign(rows, 0);
+            for (const auto& [r, e] : sparse_)
+                dense_[r] = e + 1;
+            sparse_.clear();
+        }
+        if (!dense_.empty())
+            dense_[row] = entry + 1;
+        else
+            sparse_[row] = entry;
+    }
+
+private:
+    static constexpr size_t DenseRows = 4096;
+    std::vector<int32_t> dense_; // entry + 1, 0 before it is read
+    std::unordered_map<size_t, int32_t> sparse_;
+};
+
+} // namespace
+
 struct ObjectTree::Listing {
     MarshalPlace core;
     char type = 0;
@@ -158,7 +197,7 @@ struct ObjectTree::Listing {
     // type (0: not read yet), which is all a view asks of most rows
     std::vector<int32_t> valuePos;
     std::vector<char> valueType;
-    std::vector<int32_t> rowEntries; // per row once one was read: its entry + 1, 0 before
+    RowEntries rowEntries;
     // per group of MarkEvery children once one was looked into: where each starts, and where
     // the group ends
     std::unordered_map<size_t, std::vector<MarshalPlace>> groups;
@@ -394,8 +433,8 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
     const int32_t offset = id - VirtualBase;
     Listing& l = *blockOf(v, offset);
     const auto row = static_cast<size_t>(offset - l.base);
-    if (row < l.rowEntries.size() && l.rowEntries[row] > 0)
-        return l.rowEntries[row] - 1;
+    if (const std::optional<int32_t> read = l.rowEntries.find(row))
+        return *read;
     const int32_t parent = l.owner;
     const char type = l.type;
     const bool isDefault = type == '}' && row == static_cast<size_t>(l.children / 2);
@@ -422,9 +461,7 @@ int32_t ObjectTree::real(DumpView& v, int32_t id)
         v.entries[static_cast<size_t>(key)].value = id;
         v.entries[static_cast<size_t>(key)].parentType = type;
     }
-    if (l.rowEntries.empty())
-        l.rowEntries.assign(l.rows, 0);
-    l.rowEntries[row] = made + 1;
+    l.rowEntries.set(row, made, l.rows);
     (void)child;
     return made;
 }
@@ -433,7 +470,7 @@ bool ObjectTree::isRead(DumpView& v, int32_t id)
 {
     const Listing* l = blockOf(v, id - VirtualBase);
     const auto row = static_cast<size_t>(id - VirtualBase - l->base);
-    return row < l->rowEntries.size() && l->rowEntries[row] > 0;
+    return row < l->rows && l->rowEntries.find(row).has_value();
 }
 
 bool ObjectTree::valid(DumpView& v, int32_t id)

@@ -257,33 +257,75 @@ std::vector<ValueChange> compareSaves(const SaveDocument& a, const SaveDocument&
     return TreeComparison(a, b).run();
 }
 
-Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
+namespace {
+
+// The save as opened: the kept dumps where edits touched, stand-ins elsewhere. Taken (owned)
+// kept dumps let the largest of them hold the image, with the rest placed around its bytes.
+Result<std::vector<ValueChange>> changesSinceOpened(const SaveDocument& edited, const std::map<size_t, ImageBytes>& kept,
+                                                    std::map<size_t, ImageBytes>* owned)
 {
     if (!edited.loaded())
         return Error{ErrorKind::Internal, msg::InternalError};
-    const std::map<size_t, std::vector<uint8_t>>& kept = edited.openedDumps();
     const size_t whole = wholeDumps(edited);
     std::vector<bool> touched(whole, false);
+    size_t largest = SIZE_MAX;
     for (const auto& [dump, bytes] : kept) {
-        if (dump < whole)
-            touched[dump] = true;
-    }
-    if (std::find(touched.begin(), touched.end(), true) == touched.end())
-        return std::vector<ValueChange>{};
-    ImageBytes image;
-    for (size_t d = 0; d < whole; ++d) {
-        if (!touched[d]) {
-            appendStandIn(image, rootInfo(edited, d).className);
+        if (dump >= whole)
             continue;
-        }
-        appendBytes(image, kept.at(d));
+        touched[dump] = true;
+        if (largest == SIZE_MAX || bytes.size() > kept.at(largest).size())
+            largest = dump;
     }
+    if (largest == SIZE_MAX)
+        return std::vector<ValueChange>{};
+    std::vector<ImageBytes> standIns(whole);
+    std::vector<std::span<const uint8_t>> parts(whole);
+    size_t size = 0;
+    for (size_t d = 0; d < whole; ++d) {
+        if (touched[d]) {
+            parts[d] = kept.at(d);
+        } else {
+            appendStandIn(standIns[d], rootInfo(edited, d).className);
+            parts[d] = standIns[d];
+        }
+        size += parts[d].size();
+    }
+    ImageBytes image;
+    if (owned && owned->at(largest).capacity() >= size) {
+        ImageBytes before;
+        for (size_t d = 0; d < largest; ++d)
+            appendBytes(before, parts[d]);
+        image = std::move(owned->at(largest));
+        image.insert(image.begin(), before.begin(), before.end());
+        for (size_t d = largest + 1; d < whole; ++d)
+            appendBytes(image, parts[d]);
+    } else {
+        // sized once: growing past a large kept dump would hold two copies of it for a moment
+        image.reserve(size);
+        for (size_t d = 0; d < whole; ++d)
+            appendBytes(image, parts[d]);
+    }
+    if (owned)
+        owned->clear();
     SaveDocument opened;
     if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)
         return Error{read.kind(), read.message()};
     if (opened.damage() || wholeDumps(opened) != whole)
         return Error{ErrorKind::Internal, msg::InternalError};
     return TreeComparison(opened, edited, &touched).run();
+}
+
+} // namespace
+
+Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
+{
+    return changesSinceOpened(edited, edited.openedDumps(), nullptr);
+}
+
+Result<std::vector<ValueChange>> takeChangesSinceOpened(SaveDocument& edited)
+{
+    std::map<size_t, ImageBytes> kept = edited.takeOpenedDumps();
+    return changesSinceOpened(edited, kept, &kept);
 }
 
 } // namespace quarlo

@@ -1,5 +1,7 @@
 #include "SaveDocument.h"
 
+#include <utility>
+
 #include "KindMessage.h"
 #include "QuarloError.h"
 #include "ValueCodec.h"
@@ -469,14 +471,25 @@ void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
         for (size_t d = first; d < last; ++d) {
             if (openedDumps_.contains(d))
                 continue;
-            const auto start = bytes.begin() + dumps_[d].start;
-            openedDumps_.emplace(d, std::vector<uint8_t>(start, bytes.begin() + dumps_[d].end));
+            ImageBytes kept;
+            kept.reserve(static_cast<size_t>(dumps_[d].end - dumps_[d].start) + KeptDumpRoom);
+            appendBytes(kept, bytes.subspan(static_cast<size_t>(dumps_[d].start), static_cast<size_t>(dumps_[d].end - dumps_[d].start)));
+            openedDumps_.emplace(d, std::move(kept));
         }
         // the broken rest of a damaged file
         const size_t rest = dumps_.size();
-        if (damage_ && r.pos + r.removed >= dumps_.wholeEnd() && !openedDumps_.contains(rest))
-            openedDumps_.emplace(rest, std::vector<uint8_t>(bytes.begin() + dumps_.wholeEnd(), bytes.end()));
+        if (damage_ && r.pos + r.removed >= dumps_.wholeEnd() && !openedDumps_.contains(rest)) {
+            ImageBytes kept;
+            appendBytes(kept, bytes.subspan(static_cast<size_t>(dumps_.wholeEnd())));
+            openedDumps_.emplace(rest, std::move(kept));
+        }
     }
+}
+
+std::map<size_t, ImageBytes> SaveDocument::takeOpenedDumps()
+{
+    keepOpened_ = false;
+    return std::exchange(openedDumps_, {});
 }
 
 ImageBytes SaveDocument::openedImage() const

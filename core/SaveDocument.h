@@ -214,7 +214,12 @@ public:
     void keepOpenedDumps() { keepOpened_ = true; }
     // The kept dumps by number (a damaged file's broken rest as number dumps_.size()); every
     // other dump still reads as opened.
-    const std::map<size_t, std::vector<uint8_t>>& openedDumps() const { return openedDumps_; }
+    const std::map<size_t, ImageBytes>& openedDumps() const { return openedDumps_; }
+    // Hands the kept dumps over and keeps no more: for a last look at what the edits changed.
+    std::map<size_t, ImageBytes> takeOpenedDumps();
+    // Room a kept dump has past its bytes, so that the stand-ins for the others fit around it
+    // without a second copy (compareWithOpened).
+    static constexpr size_t KeptDumpRoom = 4096;
     // The image is what the file holds now (it was saved): the kept dumps are let go.
     void forgetOpenedDumps() { openedDumps_.clear(); }
     // The image as opened (or as last saved, after forgetOpenedDumps), from the kept dumps
@@ -363,7 +368,7 @@ private:
     DumpExtents dumps_;
     std::optional<MarshalDamage> damage_;
     bool keepOpened_ = false;
-    std::map<size_t, std::vector<uint8_t>> openedDumps_;
+    std::map<size_t, ImageBytes> openedDumps_;
     EditJournal journal_;
     ErrorHandler errorHandler_;
     std::vector<SaveListener*> listeners_;

@@ -78,8 +78,9 @@ const Settings& defaultSettings()
 }
 
 // The save as opened, rebuilt from the dumps the edits touched, is the file; what the edits
-// changed, told from those dumps, is what a comparison with the whole file tells.
-void checkOpenedImage(const SaveDocument& doc, std::span<const uint8_t> file)
+// changed, told from those dumps (copied, then taken), is what a comparison with the whole file
+// tells.
+void checkOpenedImage(SaveDocument& doc, std::span<const uint8_t> file)
 {
     const ImageBytes opened = doc.openedImage();
     if (!std::equal(opened.begin(), opened.end(), file.begin(), file.end()))
@@ -99,6 +100,11 @@ void checkOpenedImage(const SaveDocument& doc, std::span<const uint8_t> file)
     };
     if (!std::equal(told->begin(), told->end(), found.begin(), found.end(), same))
         fail("the edits' changes differ from the comparison with the file");
+    const Result<std::vector<ValueChange>> taken = takeChangesSinceOpened(doc);
+    if (!taken)
+        fail("the edits' changes cannot be told from the taken dumps:", taken.message());
+    if (!std::equal(taken->begin(), taken->end(), found.begin(), found.end(), same))
+        fail("the edits' changes told from the taken dumps differ from the comparison with the file");
 }
 
 // The first rows of every dump, read by the tree as get and set read a path, against the walk
@@ -336,9 +342,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!doc.loaded() && closes == 0)
         fail("the save closed without telling why");
     if (doc.loaded()) {
-        checkOpenedImage(doc, std::span<const uint8_t>(data, size - scriptSize));
         if (!doc.damage())
             checkPathTargets(doc);
+        checkOpenedImage(doc, std::span<const uint8_t>(data, size - scriptSize));
     }
     return 0;
 }
