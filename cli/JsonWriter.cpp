@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+
 namespace quarlo::cli {
 
 void JsonWriter::startValue()
@@ -54,7 +56,9 @@ void JsonWriter::value(std::string_view text)
 void JsonWriter::value(int64_t number)
 {
     startValue();
-    out_ += std::to_string(number);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out_.append(digits, written.ptr);
 }
 
 void JsonWriter::value(bool flag)
@@ -79,8 +83,14 @@ void JsonWriter::quoted(std::string_view text)
     }
     static constexpr char Hex[] = "0123456789abcdef";
     out_ += '"';
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
+    // runs that need no escape go in whole: names and texts are mostly such runs
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b != '"' && b != '\\')
+            continue;
+        out_.append(text.substr(run, i - run));
+        run = i + 1;
         switch (b) {
         case '"': out_ += "\\\""; break;
         case '\\': out_ += "\\\\"; break;
@@ -90,15 +100,12 @@ void JsonWriter::quoted(std::string_view text)
         case '\r': out_ += "\\r"; break;
         case '\t': out_ += "\\t"; break;
         default:
-            if (b < 0x20) {
-                out_ += "\\u00";
-                out_ += Hex[b >> 4];
-                out_ += Hex[b & 0xF];
-            } else {
-                out_ += c;
-            }
+            out_ += "\\u00";
+            out_ += Hex[b >> 4];
+            out_ += Hex[b & 0xF];
         }
     }
+    out_.append(text.substr(run));
     out_ += '"';
 }
 

@@ -1,5 +1,7 @@
 #include "JsonWriter.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,7 +29,7 @@ TEST(JsonWriter, WritesWhatTheJsonLibraryWrites)
         expected["list"] = nlohmann::ordered_json::array({s, int64_t{-5}, true, nullptr});
         expected["empty list"] = nlohmann::ordered_json::array();
         expected["empty object"] = nlohmann::ordered_json::object();
-        expected["nested"] = {{"n", int64_t{9007199254740993}}, {"b", false}, {"inner", nlohmann::ordered_json::array({nlohmann::ordered_json::object()})}};
+        expected["nested"] = {{"n", int64_t{9007199254740993}}, {"b", false}, {"least", INT64_MIN}, {"inner", nlohmann::ordered_json::array({nlohmann::ordered_json::object()})}};
 
         JsonWriter json;
         json.beginObject();
@@ -49,6 +51,7 @@ TEST(JsonWriter, WritesWhatTheJsonLibraryWrites)
         json.beginObject();
         json.field("n", int64_t{9007199254740993});
         json.field("b", false);
+        json.field("least", int64_t{INT64_MIN});
         json.key("inner");
         json.beginArray();
         json.beginObject();
