@@ -339,84 +339,89 @@ void appendKeyedHash(ByteBuilder& save, int count)
 // whether the rows before it were read or not, also far from where the container was opened.
 TEST(ObjectTree, RowsReadAlikeInAnyOrder)
 {
-    constexpr int Count = 100;
-    ByteBuilder save = makeMiniSave();
-    appendMixedArray(save, Count);
-    appendKeyedHash(save, Count);
-    OpenBytes open(save.data);
-    ASSERT_FALSE(open.doc.damage());
+    // past 4096 rows a container holds the rows read by row, until so many are read that it
+    // lists them all
+    for (const size_t Count : {size_t{100}, size_t{10000}}) {
+        SCOPED_TRACE(Count);
+        ByteBuilder save = makeMiniSave();
+        appendMixedArray(save, static_cast<int>(Count));
+        appendKeyedHash(save, static_cast<int>(Count));
+        OpenBytes open(save.data);
+        ASSERT_FALSE(open.doc.damage());
 
-    struct Row {
-        std::string name, type, text, path;
-        int32_t offset;
-    };
-    auto readRows = [&](ObjectTree& tree, ObjectRef parent, const std::vector<size_t>& order) {
-        std::map<size_t, Row> rows;
-        for (const size_t r : order) {
-            const std::optional<ObjectRef> row = tree.row(parent, r);
-            EXPECT_TRUE(row) << r;
-            if (!row)
-                continue;
-            EXPECT_EQ(tree.parentOf(*row), parent);
-            EXPECT_EQ(tree.rowOf(*row), r);
-            const std::optional<SavePath> path = tree.pathOf(*row);
-            const ValueDescription d = tree.describe(*row);
-            rows[r] = Row{tree.nameOf(*row), d.type, d.text, path ? savePathText(*path) : "", tree.offsetOf(*row)};
+        struct Row {
+            std::string name, type, text, path;
+            int32_t offset;
+        };
+        auto readRows = [&](ObjectTree& tree, ObjectRef parent, const std::vector<size_t>& order) {
+            std::map<size_t, Row> rows;
+            for (const size_t r : order) {
+                const std::optional<ObjectRef> row = tree.row(parent, r);
+                EXPECT_TRUE(row) << r;
+                if (!row)
+                    continue;
+                EXPECT_EQ(tree.parentOf(*row), parent);
+                EXPECT_EQ(tree.rowOf(*row), r);
+                const std::optional<SavePath> path = tree.pathOf(*row);
+                const ValueDescription d = tree.describe(*row);
+                rows[r] = Row{tree.nameOf(*row), d.type, d.text, path ? savePathText(*path) : "", tree.offsetOf(*row)};
+            }
+            return rows;
+        };
+        std::vector<size_t> forward(Count), backward(Count), scattered(Count);
+        for (size_t k = 0; k < Count; ++k) {
+            forward[k] = k;
+            backward[k] = Count - 1 - k;
+            scattered[k] = (k * 37) % Count;
         }
-        return rows;
-    };
-    std::vector<size_t> forward(Count), backward(Count), scattered(Count);
-    for (size_t k = 0; k < Count; ++k) {
-        forward[k] = k;
-        backward[k] = Count - 1 - k;
-        scattered[k] = (k * 37) % Count;
-    }
-    for (const size_t dumpFromEnd : {size_t{2}, size_t{1}}) {
-        SCOPED_TRACE(dumpFromEnd);
-        ObjectTree inOrder(open.doc);
-        const size_t dump = inOrder.dumpCount() - dumpFromEnd;
-        ASSERT_EQ(inOrder.rowCount(inOrder.dumpRow(dump)), size_t{Count});
-        const std::map<size_t, Row> expected = readRows(inOrder, inOrder.dumpRow(dump), forward);
-        for (const auto* order : {&backward, &scattered}) {
-            ObjectTree tree(open.doc);
-            const std::map<size_t, Row> rows = readRows(tree, tree.dumpRow(dump), *order);
+        for (const size_t dumpFromEnd : {size_t{2}, size_t{1}}) {
+            SCOPED_TRACE(dumpFromEnd);
+            ObjectTree inOrder(open.doc);
+            const size_t dump = inOrder.dumpCount() - dumpFromEnd;
+            ASSERT_EQ(inOrder.rowCount(inOrder.dumpRow(dump)), Count);
+            const std::map<size_t, Row> expected = readRows(inOrder, inOrder.dumpRow(dump), forward);
+            for (const auto* order : {&backward, &scattered}) {
+                ObjectTree tree(open.doc);
+                const std::map<size_t, Row> rows = readRows(tree, tree.dumpRow(dump), *order);
+                for (size_t k = 0; k < Count; ++k) {
+                    SCOPED_TRACE(k);
+                    EXPECT_EQ(rows.at(k).name, expected.at(k).name);
+                    EXPECT_EQ(rows.at(k).type, expected.at(k).type);
+                    EXPECT_EQ(rows.at(k).text, expected.at(k).text);
+                    EXPECT_EQ(rows.at(k).path, expected.at(k).path);
+                    EXPECT_EQ(rows.at(k).offset, expected.at(k).offset);
+                }
+                // a path straight to a row far in, before any row was read (97: no link, which
+                // a path follows)
+                ObjectTree fresh(open.doc);
+                const Result<ObjectRef> found = fresh.find(*parseSavePath(expected.at(Count - 3).path));
+                ASSERT_TRUE(found.ok()) << found.message();
+                EXPECT_EQ(fresh.offsetOf(*found), expected.at(Count - 3).offset);
+            }
+            // what the rows hold, by their kind
             for (size_t k = 0; k < Count; ++k) {
                 SCOPED_TRACE(k);
-                EXPECT_EQ(rows.at(k).name, expected.at(k).name);
-                EXPECT_EQ(rows.at(k).type, expected.at(k).type);
-                EXPECT_EQ(rows.at(k).text, expected.at(k).text);
-                EXPECT_EQ(rows.at(k).path, expected.at(k).path);
-                EXPECT_EQ(rows.at(k).offset, expected.at(k).offset);
-            }
-            // a path straight to a row far in, before any row was read (97: no link, which
-            // a path follows)
-            ObjectTree fresh(open.doc);
-            const Result<ObjectRef> found = fresh.find(*parseSavePath(expected.at(Count - 3).path));
-            ASSERT_TRUE(found.ok()) << found.message();
-            EXPECT_EQ(fresh.offsetOf(*found), expected.at(Count - 3).offset);
-        }
-        // what the rows hold, by their kind
-        for (size_t k = 0; k < Count; ++k) {
-            SCOPED_TRACE(k);
-            const Row& row = expected.at(k);
-            if (dumpFromEnd == 1) {
-                EXPECT_EQ(row.name, "{[" + std::to_string(k) + ",\"A\"]}");
-                EXPECT_EQ(row.text, std::to_string(k));
-            } else if (k == 0 || k % 3 == 0) {
-                EXPECT_EQ(row.text, ":alpha");
-            } else if (k % 3 == 1) {
-                EXPECT_EQ(row.text, "s" + std::to_string(k));
-            } else {
-                EXPECT_EQ(row.type, "link");
-                EXPECT_EQ(row.text, "#" + std::to_string(dump) + "[1]");
+                const Row& row = expected.at(k);
+                if (dumpFromEnd == 1) {
+                    EXPECT_EQ(row.name, "{[" + std::to_string(k) + ",\"A\"]}");
+                    EXPECT_EQ(row.text, std::to_string(k));
+                } else if (k == 0 || k % 3 == 0) {
+                    EXPECT_EQ(row.text, ":alpha");
+                } else if (k % 3 == 1) {
+                    EXPECT_EQ(row.text, "s" + std::to_string(k));
+                } else {
+                    EXPECT_EQ(row.type, "link");
+                    EXPECT_EQ(row.text, "#" + std::to_string(dump) + "[1]");
+                }
             }
         }
+        // the string every link names is seen from each of them
+        ObjectTree tree(open.doc);
+        const ObjectRef array = tree.dumpRow(tree.dumpCount() - 2);
+        EXPECT_EQ(tree.linksTo(*tree.row(array, 1)).size(), Count / 3);
+        EXPECT_EQ(tree.findText("S97", std::nullopt), tree.row(array, 97));
+
     }
-    // the string every link names is seen from each of them
-    ObjectTree tree(open.doc);
-    const ObjectRef array = tree.dumpRow(tree.dumpCount() - 2);
-    EXPECT_EQ(tree.linksTo(*tree.row(array, 1)).size(), size_t{Count / 3});
-    EXPECT_EQ(tree.findText("S97", std::nullopt), tree.row(array, 97));
 }
 
 // A dump cut inside a container of many rows shows the rows read before the cut, the one it
