@@ -36,7 +36,12 @@ Session::Session(const std::string& savePath, const std::string& settingsPath, s
     if (!settingsPath.empty()) {
         // the window only loads files that exist; a missing one here is a typing error
         std::error_code ec;
-        if (!fs::is_regular_file(settingsPath, ec))
+        const fs::file_status status = fs::status(settingsPath, ec);
+        if (status.type() == fs::file_type::directory)
+            throw QuarloError(ErrorKind::BadSettings, "\"" + settingsPath + "\" is a folder, not a settings file. ");
+        if (fs::exists(status) && status.type() != fs::file_type::regular)
+            throw QuarloError(ErrorKind::BadSettings, "\"" + settingsPath + "\" is not a regular file, so not a settings file. ");
+        if (status.type() != fs::file_type::regular)
             throw QuarloError(ErrorKind::BadSettings, "\"" + settingsPath + "\": no such settings file. ");
     }
     if (const Status loaded = loadSettings(settingsPath, settings_); !loaded)

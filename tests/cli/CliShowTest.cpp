@@ -207,6 +207,10 @@ TEST(Show, BadInputIsAFileErrorAndWritesNothing)
         {{"show", dir.file("missing.rxdata").string()}, "missing.rxdata"},
         {{"show", fixturePath("xp_basic.rxdata").string(), "--settings", dir.file("none.ini").string()},
          "no such settings file"},
+        {{"show", fixturePath("xp_basic.rxdata").string(), "--settings", dir.path().string()},
+         "is a folder, not a settings file"},
+        {{"show", fixturePath("xp_basic.rxdata").string(), "--settings", "/dev/null"},
+         "\"/dev/null\" is not a regular file, so not a settings file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
