@@ -57,6 +57,9 @@ constexpr int32_t MarkEvery = 32;
 
 constexpr int32_t VirtualBase = 1 << 30;
 
+// From how many elements on an array's or hash's entry is filled from its listing.
+constexpr int64_t ListedOnFill = 1024;
+
 bool entersTable(char type)
 {
     switch (type) {
@@ -188,6 +191,11 @@ struct ObjectTree::Listing {
     char type = 0;
     bool complete = false;
     int32_t end = 0;
+    // what the walk that listed it read of the container itself, when it read it, and where
+    // that walk stopped
+    bool read = false;
+    int32_t symbol = -1;
+    MarshalPlace reached;
     std::vector<MarshalPlace> marks;
     int64_t children = 0; // children that can be read: the finished ones, and one cut short
     size_t rows = 0;
@@ -319,10 +327,13 @@ ObjectTree::Listing& ObjectTree::listingAt(DumpView& v, MarshalPlace place, Mars
         walked = &own;
     }
     if (!walked->nodes.empty()) {
+        l.read = true;
         l.type = walked->nodes[0].type;
         l.complete = walked->nodes[0].complete;
         l.end = walked->nodes[0].end;
+        l.symbol = walked->nodes[0].symbol;
     }
+    l.reached = walked->reached;
     l.marks = std::move(walked->marks);
     walked->marks.clear();
     l.children = walked->childrenDone;
@@ -398,7 +409,28 @@ int32_t ObjectTree::makeEntry(DumpView& v, MarshalPlace place, int32_t parent, s
 
 void ObjectTree::fillEntryAt(DumpView& v, int32_t id, MarshalPlace place, MarshalPlace* behind)
 {
-    const MarshalStructure w = walkAt(doc_.image().bytes(), v.walk, place, 1, 0);
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    // An array or hash of many rows is listed by the walk that finds its end: opening it, or
+    // a path through it, then reads its rows without walking the whole of it again.
+    if (const auto at = static_cast<size_t>(place.pos); at < bytes.size() && (bytes[at] == '[' || bytes[at] == '{' || bytes[at] == '}')) {
+        const std::optional<FixnumBody> count = decodeFixnum(bytes, at + 1);
+        if (count && count->value >= ListedOnFill) {
+            const Listing& l = listingAt(v, place);
+            ObjectTreeEntry& e = entryAt(v, id);
+            e.place = place;
+            e.resolved = true;
+            if (l.read) {
+                e.type = l.type;
+                e.end = l.end;
+                e.symbol = l.symbol;
+                e.complete = l.complete;
+            }
+            if (behind)
+                *behind = l.reached;
+            return;
+        }
+    }
+    const MarshalStructure w = walkAt(bytes, v.walk, place, 1, 0);
     ObjectTreeEntry& e = entryAt(v, id);
     e.place = place;
     e.resolved = true;

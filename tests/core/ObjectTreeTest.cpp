@@ -47,6 +47,37 @@ void walkRows(ObjectTree& tree, const std::function<void(ObjectRef)>& visit)
     }
 }
 
+// The row's path reads back to it, in either form; get and set read such a row from the tree,
+// and it is what the walk of the whole dump reads there.
+void checkAgainstWholeWalk(const SaveDocument& doc, ObjectTree& tree, ObjectRef at, const SavePath& path)
+{
+    const Result<ObjectRef> found = tree.find(path);
+    if (tree.describe(at).type == "link") {
+        EXPECT_FALSE(tree.findExactly(path)) << "a link is followed: " << savePathText(path);
+        return;
+    }
+    ASSERT_TRUE(found.ok()) << found.message();
+    EXPECT_EQ(*found, at) << savePathText(path);
+    ASSERT_EQ(tree.findExactly(path), std::optional<ObjectRef>(at)) << savePathText(path);
+    const Result<PathTarget> whole = resolveSavePath(doc, path);
+    ASSERT_TRUE(whole.ok()) << whole.message();
+    const ValueDescription d = describeValue(whole->tree, whole->node, doc.image().bytes());
+    const ValueDescription t = tree.describe(at);
+    EXPECT_EQ(std::tie(t.type, t.text, t.utf8), std::tie(d.type, d.text, d.utf8)) << savePathText(path);
+    const std::optional<PathTarget> kept = tree.writeTarget(at);
+    ASSERT_TRUE(kept);
+    const auto shared = [](const PathTarget& p) { return sharedAround(p.tree, p.node).has_value(); };
+    const MarshalNode& a = kept->tree.nodes[size_t(kept->node)];
+    const MarshalNode& b = whole->tree.nodes[size_t(whole->node)];
+    EXPECT_EQ(std::tie(a.start, a.end, a.type), std::tie(b.start, b.end, b.type)) << savePathText(path);
+    EXPECT_EQ(tree.offsetOf(at), b.start) << savePathText(path);
+    const std::optional<ObjectTree::Extent> extent = tree.extentOf(at);
+    ASSERT_TRUE(extent);
+    EXPECT_EQ(std::tie(extent->start.pos, extent->end, extent->complete), std::tie(b.start, b.end, b.complete))
+        << savePathText(path);
+    EXPECT_EQ(shared(*kept), shared(*whole)) << savePathText(path);
+}
+
 struct OpenBytes {
     explicit OpenBytes(const std::vector<uint8_t>& bytes)
     {
@@ -78,28 +109,7 @@ TEST(ObjectTree, ShowsWhatRubyReads)
                 ++unnamed;
                 return;
             }
-            // the path reads back to the same row, in either form
-            const Result<ObjectRef> found = tree.find(*path);
-            if (tree.describe(at).type != "link") {
-                ASSERT_TRUE(found.ok()) << found.message();
-                EXPECT_EQ(*found, at) << savePathText(*path);
-                // get and set read such a row from the tree: it is what the whole dump's walk reads
-                ASSERT_EQ(tree.findExactly(*path), std::optional<ObjectRef>(at)) << savePathText(*path);
-                const Result<PathTarget> whole = resolveSavePath(doc, *path);
-                ASSERT_TRUE(whole.ok()) << whole.message();
-                const ValueDescription d = describeValue(whole->tree, whole->node, doc.image().bytes());
-                const ValueDescription t = tree.describe(at);
-                EXPECT_EQ(std::tie(t.type, t.text, t.utf8), std::tie(d.type, d.text, d.utf8)) << savePathText(*path);
-                const std::optional<PathTarget> kept = tree.writeTarget(at);
-                ASSERT_TRUE(kept);
-                const auto shared = [](const PathTarget& p) { return sharedAround(p.tree, p.node).has_value(); };
-                const MarshalNode& a = kept->tree.nodes[size_t(kept->node)];
-                const MarshalNode& b = whole->tree.nodes[size_t(whole->node)];
-                EXPECT_EQ(std::tie(a.start, a.end, a.type), std::tie(b.start, b.end, b.type)) << savePathText(*path);
-                EXPECT_EQ(shared(*kept), shared(*whole)) << savePathText(*path);
-            } else {
-                EXPECT_FALSE(tree.findExactly(*path)) << "a link is followed: " << savePathText(*path);
-            }
+            checkAgainstWholeWalk(doc, tree, at, *path);
             rows.emplace(numberedPath(*path, at.dump), tree.describe(at));
         });
         EXPECT_EQ(unnamed, 0u);
@@ -422,6 +432,66 @@ TEST(ObjectTree, RowsReadAlikeInAnyOrder)
         EXPECT_EQ(tree.findText("S97", std::nullopt), tree.row(array, 97));
 
     }
+}
+
+// Arrays and hashes of many elements inside other values (a big key among them, and a value
+// behind a big one) read as the walk of the whole dump reads them, row by row.
+TEST(ObjectTree, LargeContainersInsideRowsReadAsTheWholeDump)
+{
+    ByteBuilder save = makeMiniSave();
+    auto symbol = [&](std::string_view name) { save.raw({':'}).fixnum(static_cast<int64_t>(name.size())).text(name); };
+    auto string = [&](std::string_view text) { save.raw({'"'}).fixnum(static_cast<int64_t>(text.size())).text(text); };
+    save.raw({0x04, 0x08, 'o'});
+    symbol("Holder");
+    save.fixnum(4);
+    // object 0 is the holder, 1 the list, 2 its first string
+    symbol("@list");
+    save.raw({'['}).fixnum(1100);
+    for (int k = 0; k < 1100; ++k) {
+        if (k % 3 == 0)
+            save.raw({';'}).fixnum(0);
+        else if (k % 3 == 1)
+            string("s" + std::to_string(k));
+        else
+            save.raw({'@'}).fixnum(2);
+    }
+    symbol("@map");
+    save.raw({'{'}).fixnum(1100);
+    for (int k = 0; k < 1100; ++k)
+        save.raw({'[', 0x07, 'i'}).fixnum(k).raw({'"', 0x06, 'A', 'i'}).fixnum(k);
+    symbol("@keyed");
+    save.raw({'{'}).fixnum(2).raw({'['}).fixnum(1100);
+    for (int k = 0; k < 1100; ++k)
+        save.raw({'i'}).fixnum(k * 1000);
+    save.raw({'i'}).fixnum(7);
+    string("after");
+    save.raw({'i'}).fixnum(8);
+    symbol("@nested");
+    save.raw({'[', 0x07, '}'}).fixnum(1200);
+    for (int k = 0; k < 1200; ++k)
+        save.raw({'i'}).fixnum(k).raw({'T'});
+    save.raw({'0'});
+    string("tail");
+    OpenBytes open(save.data);
+    ASSERT_FALSE(open.doc.damage());
+
+    ObjectTree tree(open.doc);
+    const ObjectRef holder = tree.dumpRow(tree.dumpCount() - 1);
+    size_t rows = 0;
+    std::function<void(ObjectRef)> visit = [&](ObjectRef at) {
+        ++rows;
+        if (const std::optional<SavePath> path = tree.pathOf(at))
+            checkAgainstWholeWalk(open.doc, tree, at, *path);
+        else if (tree.describe(at).type != "nil") // a hash's default is named by no path
+            ADD_FAILURE() << "a row without a path at " << tree.offsetOf(at);
+        for (size_t r = 0; r < tree.rowCount(at); ++r)
+            visit(*tree.row(at, r));
+    };
+    visit(holder);
+    // the holder, its four variables, the list, the map's and @keyed's values, @nested's two
+    // and the pairs and default of the hash in it
+    EXPECT_EQ(rows, size_t{1 + 4 + 1100 + 1100 + 2 + 2 + 1201});
+    EXPECT_EQ(tree.describe(*tree.find(*parseSavePath("#" + std::to_string(tree.dumpCount() - 1) + ".@nested[1]"))).text, "tail");
 }
 
 // A dump cut inside a container of many rows shows the rows read before the cut, the one it
