@@ -157,7 +157,7 @@ public:
     std::optional<int32_t> find(size_t row) const
     {
         if (!dense_.empty())
-            return dense_[row] > 0 ? std::optional<int32_t>(dense_[row] - 1) : std::nullopt;
+            return row < dense_.size() && dense_[row] > 0 ? std::optional<int32_t>(dense_[row] - 1) : std::nullopt;
         if (sparse_.empty())
             return std::nullopt;
         const auto found = sparse_.find(row);

@@ -1,7 +1,5 @@
 #include "SaveDocument.h"
 
-#include <utility>
-
 #include "KindMessage.h"
 #include "QuarloError.h"
 #include "ValueCodec.h"
@@ -16,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace quarlo {
 
