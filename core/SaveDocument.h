@@ -218,7 +218,7 @@ public:
     // Hands the kept dumps over and keeps no more: for a last look at what the edits changed.
     std::map<size_t, ImageBytes> takeOpenedDumps();
     // Room a kept dump has past its bytes, so that the stand-ins for the others fit around it
-    // without a second copy (compareWithOpened).
+    // without a second copy (takeChangesSinceOpened).
     static constexpr size_t KeptDumpRoom = 4096;
     // The image is what the file holds now (it was saved): the kept dumps are let go.
     void forgetOpenedDumps() { openedDumps_.clear(); }
