@@ -129,6 +129,60 @@ bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& 
     return false;
 }
 
+// Whether the key at pos may read as the literal, told from its first bytes without walking
+// it: not when it is, or its array begins with, a whole number, true, false or nil other than
+// the literal's, or when it is of a kind such a literal never reads as. A link may lead
+// anywhere. end: where the key ends, when its bytes tell.
+bool mayReadAs(std::span<const uint8_t> bytes, size_t pos, const PathLiteral& key, size_t* end = nullptr)
+{
+    if (pos >= bytes.size() || bytes[pos] == '@')
+        return true;
+    const auto type = static_cast<char>(bytes[pos]);
+    switch (key.kind) {
+    case PathLiteral::Kind::Integer: {
+        if (type != 'i')
+            return false;
+        const std::optional<FixnumBody> body = decodeFixnum(bytes, pos + 1);
+        if (!body)
+            return true;
+        if (end)
+            *end = pos + 1 + static_cast<size_t>(body->length);
+        return body->value == key.integer;
+    }
+    case PathLiteral::Kind::True:
+    case PathLiteral::Kind::False:
+    case PathLiteral::Kind::Nil:
+        if (end)
+            *end = pos + 1;
+        return type == (key.kind == PathLiteral::Kind::True ? 'T' : key.kind == PathLiteral::Kind::False ? 'F' : '0');
+    case PathLiteral::Kind::Float: return false;
+    case PathLiteral::Kind::Array: {
+        if (type != '[')
+            return false;
+        const std::optional<FixnumBody> count = decodeFixnum(bytes, pos + 1);
+        if (!count)
+            return true;
+        size_t at = pos + 1 + static_cast<size_t>(count->length);
+        for (size_t k = 0; k < key.elements.size() && static_cast<int64_t>(k) < count->value; ++k) {
+            const PathLiteral::Kind kind = key.elements[k].kind;
+            if (kind != PathLiteral::Kind::Integer && kind != PathLiteral::Kind::True &&
+                kind != PathLiteral::Kind::False && kind != PathLiteral::Kind::Nil)
+                return true;
+            size_t next = SIZE_MAX;
+            if (!mayReadAs(bytes, at, key.elements[k], &next))
+                return false;
+            if (next == SIZE_MAX)
+                return true;
+            at = next;
+        }
+        return true;
+    }
+    case PathLiteral::Kind::String:
+    case PathLiteral::Kind::Symbol: return true;
+    }
+    return true;
+}
+
 } // namespace
 
 // One value the tree has looked at: a row, or a hash's key.
@@ -1085,26 +1139,31 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
             Listing& l = listing(*v, at);
             const int64_t keys = 2 * (l.children / 2); // the children that are pairs, not the default
             std::optional<int32_t> value;
-            // the keys are read a group of children at a time, a row made only for the one that matches
-            for (int64_t first = 0; first < keys && !value; first += MarkEvery) {
+            // the keys are stepped over a group of children at a time; a key whose first bytes
+            // may read as the literal is read whole, and a row is made only for the one that matches
+            MarshalReadOptions places;
+            places.keepDepth = -1;
+            places.placeValues = true;
+            constexpr int64_t Batch = 32 * MarkEvery; // children stepped over in one walk
+            for (int64_t first = 0; first < keys && !value; first += Batch) {
                 const auto mark = static_cast<size_t>(first / MarkEvery);
                 if (mark >= l.marks.size())
                     break;
-                const MarshalStructure w =
-                    walkAt(bytes, v->walk, l.marks[mark], std::min<int64_t>(MarkEvery, keys - first), MaxMarshalDepth);
-                int64_t child = first;
-                for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()) && !value;
-                     n = w.nodes[static_cast<size_t>(n)].next, ++child) {
-                    if (child % 2 != 0)
+                const MarshalStructure group =
+                    readMarshalValues(bytes, v->walk, l.marks[mark], std::min<int64_t>(Batch, keys - first), places);
+                for (size_t k = 0; k < group.places.size() && !value; k += 2) {
+                    const MarshalPlace keyPlace = group.places[k];
+                    if (!mayReadAs(bytes, static_cast<size_t>(keyPlace.pos), step.key))
                         continue;
-                    const bool link = w.nodes[static_cast<size_t>(n)].type == '@';
-                    if (!link && !literalMatches(w, n, step.key, bytes))
+                    const MarshalStructure w = walkAt(bytes, v->walk, keyPlace, 1, MaxMarshalDepth);
+                    if (w.nodes.empty())
                         continue;
-                    const int32_t id = rowEntry(*v, at, static_cast<size_t>(child / 2));
+                    const bool link = w.nodes[0].type == '@';
+                    if (!link && !literalMatches(w, 0, step.key, bytes))
+                        continue;
+                    const int32_t id = rowEntry(*v, at, static_cast<size_t>((first + static_cast<int64_t>(k)) / 2));
                     if (id >= 0 && (!link || keyMatches(*v, entryAt(*v, id).key, step.key, 0)))
                         value = id;
-                    if (w.nodes[static_cast<size_t>(n)].next <= n)
-                        break;
                 }
             }
             if (!value)
