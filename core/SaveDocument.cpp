@@ -471,8 +471,9 @@ void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
             if (openedDumps_.contains(d))
                 continue;
             ImageBytes kept;
-            kept.reserve(static_cast<size_t>(dumps_[d].end - dumps_[d].start) + KeptDumpRoom);
-            appendBytes(kept, bytes.subspan(static_cast<size_t>(dumps_[d].start), static_cast<size_t>(dumps_[d].end - dumps_[d].start)));
+            const auto size = static_cast<size_t>(dumps_[d].end - dumps_[d].start);
+            kept.reserve(size + keptDumpRoom(size));
+            appendBytes(kept, bytes.subspan(static_cast<size_t>(dumps_[d].start), size));
             openedDumps_.emplace(d, std::move(kept));
         }
         // the broken rest of a damaged file
