@@ -414,6 +414,8 @@ void ObjectsPage::goToPath()
         host_.showStatus(messageText(ref.error()).trimmed());
         return;
     }
+    // an earlier step's failure no longer holds
+    host_.showStatus(QString());
     choose(*ref);
     view_->setFocus();
 }
@@ -454,8 +456,8 @@ void ObjectsPage::findText(bool next)
     findNextButton_->setEnabled(true);
     // rows are numbered as they are read, so where a row lies is told by its offset
     ObjectTree& tree = model_->tree();
-    if (from && (found->dump < from->dump || (found->dump == from->dump && tree.offsetOf(*found) <= tree.offsetOf(*from))))
-        host_.showStatus(tr("Found from the start again."));
+    const bool wrapped = from && (found->dump < from->dump || (found->dump == from->dump && tree.offsetOf(*found) <= tree.offsetOf(*from)));
+    host_.showStatus(wrapped ? tr("Found from the start again.") : QString());
     view_->setFocus();
 }
 

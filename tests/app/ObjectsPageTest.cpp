@@ -185,6 +185,15 @@ void ObjectsPageTest::findAndGoTo()
     QVERIFY(win.status().contains(QStringLiteral("has no @nothing")));
     win.goTo(QStringLiteral("Game_Party.@@"));
     QVERIFY(!win.status().isEmpty());
+    // what a failed step said is not left standing when the next one finds its value
+    win.goTo(QStringLiteral("Game_Party.@gold"));
+    QCOMPARE(win.currentPath(), QStringLiteral("Game_Party.@gold"));
+    QCOMPARE(win.status(), QString());
+    child<KeyEdit>(win.p, "ObjFindEdit")->setText(QStringLiteral("no such words"));
+    child<QPushButton>(win.p, "ObjFind")->click();
+    child<KeyEdit>(win.p, "ObjFindEdit")->setText(QStringLiteral("corvin"));
+    child<QPushButton>(win.p, "ObjFind")->click();
+    QCOMPARE(win.status(), QString());
     QVERIFY(win.host.errors.isEmpty());
 }
 
