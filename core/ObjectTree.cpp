@@ -58,7 +58,11 @@ constexpr int32_t MarkEvery = 32;
 constexpr int32_t VirtualBase = 1 << 30;
 
 // From how many elements on an array's or hash's entry is filled from its listing.
+#ifdef QUARLO_FUZZ_LIMITS
+constexpr int64_t ListedOnFill = 3;
+#else
 constexpr int64_t ListedOnFill = 1024;
+#endif
 
 bool entersTable(char type)
 {
@@ -233,7 +237,11 @@ public:
     }
 
 private:
+#ifdef QUARLO_FUZZ_LIMITS
+    static constexpr size_t DenseRows = 8;
+#else
     static constexpr size_t DenseRows = 4096;
+#endif
     std::vector<int32_t> dense_; // entry + 1, 0 before it is read
     std::unordered_map<size_t, int32_t> sparse_;
 };
