@@ -741,7 +741,8 @@ std::optional<int32_t> sharedAround(const MarshalStructure& tree, int32_t node)
     return std::nullopt;
 }
 
-Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, const PathLiteral& value)
+Result<std::optional<ValueEdit>> valueEditAt(const SaveDocument& doc, const MarshalStructure& t, int32_t node,
+                                             const PathLiteral& value)
 {
     if (!doc.loaded() || node < 0 || static_cast<size_t>(node) >= t.nodes.size())
         return Error{ErrorKind::Internal, msg::InternalError};
@@ -823,10 +824,20 @@ Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, 
     case PathLiteral::Kind::Array:
         return refuse(Message(value.kind == PathLiteral::Kind::Symbol ? msg::WritesSymbol : msg::WritesArray));
     }
-    const RangeEdit range{pos, removed, bytes};
     if (std::equal(bytes.begin(), bytes.end(), doc.image().bytes().begin() + pos,
                    doc.image().bytes().begin() + pos + removed))
-        return {}; // already there
+        return std::optional<ValueEdit>{}; // already there
+    return std::optional<ValueEdit>(ValueEdit{pos, removed, std::move(bytes)});
+}
+
+Status writeValueAt(SaveDocument& doc, const MarshalStructure& t, int32_t node, const PathLiteral& value)
+{
+    const Result<std::optional<ValueEdit>> edit = valueEditAt(doc, t, node, value);
+    if (!edit)
+        return edit.error();
+    if (!*edit)
+        return {};
+    const RangeEdit range = (*edit)->range();
     if (!doc.replaceRanges(std::span<const RangeEdit>(&range, 1)))
         return Error{ErrorKind::Internal, msg::InternalError};
     return {};

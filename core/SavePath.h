@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditJournal.h"
 #include "MarshalReader.h"
 #include "QuarloError.h"
 
@@ -103,6 +104,17 @@ ValueDescription describeValue(const MarshalStructure& tree, int32_t node, std::
 // float over a Float; a string over a String, its wrapper and encoding marks kept. Anything
 // else is refused (Refused), as is a whole number the game cannot keep; nothing is changed then.
 Status writeValueAt(SaveDocument& doc, const MarshalStructure& tree, int32_t node, const PathLiteral& value);
+// The range writeValueAt replaces and what it puts there.
+struct ValueEdit {
+    int32_t pos = 0;
+    int32_t removed = 0;
+    std::vector<uint8_t> bytes;
+    RangeEdit range() const { return RangeEdit{pos, removed, bytes}; }
+};
+// What writeValueAt would write, nothing when the value is there already, or why it refuses;
+// the document is not changed.
+Result<std::optional<ValueEdit>> valueEditAt(const SaveDocument& doc, const MarshalStructure& tree, int32_t node,
+                                             const PathLiteral& value);
 inline Status writeValueAt(SaveDocument& doc, const PathTarget& target, const PathLiteral& value)
 {
     return writeValueAt(doc, target.tree, target.node, value);
