@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
 
 namespace quarlo::cli {
 
@@ -267,6 +268,50 @@ void setPath(Session& session, const Edit& edit)
     session.throwIfFailed("\"" + edit.text + "\"");
 }
 
+// Edits by path one after another: their values are found in one tree of the document as it
+// is before them and written as one batch, each value read and the tails moved once. Only
+// when every value is found that way and no two of them overlap (a later edit of the same
+// value must see the earlier one); otherwise nothing is written here.
+bool setPathsTogether(Session& session, std::span<const Edit> run)
+{
+    SaveDocument& doc = session.doc();
+    struct Write {
+        int32_t start = 0; // the value's extent, for the overlap
+        int32_t end = 0;
+        std::optional<ValueEdit> edit;
+    };
+    std::vector<Write> writes;
+    {
+        ObjectTree tree(doc);
+        for (const Edit& e : run) {
+            const std::optional<ObjectRef> found = tree.findExactly(e.path.path);
+            const std::optional<PathTarget> target = found ? tree.writeTarget(*found) : std::nullopt;
+            if (!target)
+                return false;
+            Result<std::optional<ValueEdit>> edit = valueEditAt(doc, target->tree, target->node, e.path.value);
+            if (!edit)
+                return false; // refused: told in order, one edit after another
+            const MarshalNode& n = target->tree.nodes[static_cast<size_t>(target->node)];
+            writes.push_back({n.start, n.end, std::move(*edit)});
+        }
+    }
+    std::stable_sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.start < b.start; });
+    for (size_t k = 1; k < writes.size(); ++k) {
+        if (writes[k].start < writes[k - 1].end)
+            return false;
+    }
+    std::vector<RangeEdit> ranges;
+    for (const Write& w : writes) {
+        if (w.edit)
+            ranges.push_back(w.edit->range());
+    }
+    const bool written = doc.replaceRanges(ranges);
+    session.throwIfFailed("\"" + run.front().text + "\"");
+    if (!written)
+        throw QuarloError(ErrorKind::Internal, msg::InternalError);
+    return true;
+}
+
 void resetSaves(Session& session, const Edit& edit)
 {
     SaveDocument& doc = session.doc();
@@ -305,7 +350,18 @@ void applyEdits(Session& session, const std::vector<Edit>& edits)
             break; // written already
         case EditKind::Flag: setFlag(session, edit); break;
         case EditKind::ResetSaves: resetSaves(session, edit); break;
-        case EditKind::Path: setPath(session, edit); break;
+        case EditKind::Path: {
+            size_t end = k + 1;
+            while (end < edits.size() && edits[end].kind == EditKind::Path)
+                ++end;
+            const std::span<const Edit> run(edits.data() + k, end - k);
+            if (run.size() == 1 || !setPathsTogether(session, run)) {
+                for (const Edit& e : run)
+                    setPath(session, e);
+            }
+            k = end - 1;
+            break;
+        }
         }
     }
 }

@@ -227,6 +227,43 @@ TEST(Set, ValuesByPathAmongThePagesEdits)
                              "dump[4].@data[3] = 4", "dump[5].@data{[6, 1, \"A\"]} = false"}});
 }
 
+// Edits by path in one set are written together; the save they make is the one the same edits
+// make one set after another, in any order of their places, with the same value edited twice
+// (the later wins), and with a refusal among them (nothing written, the refused edit named).
+TEST(Set, EditsByPathInOneSetAreTheEditsOneAfterAnother)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"Game_Variables.@data[28]=-12", "Game_Actors.@data[1].@name=\"Corvin the Bold\"",
+         "Game_SelfSwitches.@data{[6, 1, \"A\"]}=false", "Game_Party.@gold=70000", "Game_Variables.@data[15]=2.25",
+         "#2.@map_interpreter.@main=false"},
+        {"Game_SelfSwitches.@data{[6, 1, \"A\"]}=false", "Game_Party.@gold=5", "Game_SelfSwitches.@data{[6, 1, \"A\"]}=true"},
+        {"Game_Actors.@data[1].@name=\"Al\"", "Game_Actors.@data[1].@name=\"Corvin the Bold\"", "Game_Party.@gold=6"},
+    };
+    for (const std::vector<std::string>& edits : runs) {
+        SCOPED_TRACE(edits.front());
+        TempDir dir;
+        const fs::path together = copyFixture(dir, "xp_mixed.rxdata");
+        const fs::path apart = dir.file("apart.rxdata");
+        writeFile(apart, readFile(together));
+        std::vector<std::string> args = {"set", together.string(), "--quiet", "--no-backup"};
+        args.insert(args.end(), edits.begin(), edits.end());
+        ASSERT_EQ(runCli(args).code, 0);
+        for (const std::string& edit : edits)
+            ASSERT_EQ(runCli({"set", apart.string(), "--quiet", "--no-backup", edit}).code, 0) << edit;
+        EXPECT_EQ(readFile(together), readFile(apart));
+    }
+
+    TempDir dir;
+    const fs::path save = copyFixture(dir, "xp_mixed.rxdata");
+    const std::vector<uint8_t> before = readFile(save);
+    const CliRun run = runCli({"set", save.string(), "Game_Party.@gold=5", "Game_Party.@items=5",
+                               "Game_Variables.@data[28]=1"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("Game_Party.@items=5"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Cannot write a whole number over a Hash"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(save), before);
+}
+
 TEST(Set, SaveAsWritesACopyAndBacksUpOnlyAnExistingTarget)
 {
     TempDir dir;
