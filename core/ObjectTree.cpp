@@ -57,6 +57,15 @@ constexpr int32_t MarkEvery = 32;
 
 constexpr int32_t VirtualBase = 1 << 30;
 
+// A hash of this many pairs whose keys paths looked up this many times gets an index of them.
+#ifdef QUARLO_FUZZ_LIMITS
+constexpr int64_t KeyIndexRows = 4;
+constexpr int KeyIndexAfter = 2;
+#else
+constexpr int64_t KeyIndexRows = 1024;
+constexpr int KeyIndexAfter = 8;
+#endif
+
 // From how many elements on an array's or hash's entry is filled from its listing.
 #ifdef QUARLO_FUZZ_LIMITS
 constexpr int64_t ListedOnFill = 3;
@@ -131,6 +140,11 @@ bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& 
     }
     }
     return false;
+}
+
+uint32_t keyHash(const std::string& text)
+{
+    return static_cast<uint32_t>(std::hash<std::string>{}(text));
 }
 
 // Whether the key at pos may read as the literal, told from its first bytes without walking
@@ -271,6 +285,12 @@ struct ObjectTree::Listing {
     // per group of MarkEvery children once one was looked into: where each starts, and where
     // the group ends
     std::unordered_map<size_t, std::vector<MarshalPlace>> groups;
+    // a hash's keys by the hash of their text, once paths looked up keys in it a few times;
+    // keys no text names (links among them) are looked at on every lookup
+    int keyLookups = 0;
+    bool keysIndexed = false;
+    std::vector<std::pair<uint32_t, uint32_t>> keyIndex; // a short hash: a match is checked anyway
+    std::vector<uint32_t> keysUnnamed;
 };
 
 struct ObjectTree::DumpView {
@@ -1040,6 +1060,71 @@ bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, 
     return literalText(*literal) == literalText(key);
 }
 
+bool ObjectTree::keyAtMatches(DumpView& v, Listing& l, int32_t owner, size_t row, const PathLiteral& key)
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    const MarshalPlace place = childPlace(v, l, 2 * static_cast<int64_t>(row));
+    const MarshalStructure w = walkAt(bytes, v.walk, place, 1, MaxMarshalDepth);
+    if (w.nodes.empty() || w.nodes[0].start != place.pos)
+        return false;
+    const bool link = w.nodes[0].type == '@';
+    if (!link)
+        return literalMatches(w, 0, key, bytes);
+    const int32_t id = rowEntry(v, owner, row);
+    return id >= 0 && keyMatches(v, entryAt(v, id).key, key, 0);
+}
+
+std::optional<size_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t owner, const PathLiteral& key)
+{
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    const int64_t keys = 2 * (l.children / 2);
+    if (!l.keysIndexed) {
+        l.keysIndexed = true;
+        // every pair read whole, a group of marks at a time
+        constexpr int64_t Batch = 8 * MarkEvery;
+        for (int64_t first = 0; first < keys; first += Batch) {
+            const auto mark = static_cast<size_t>(first / MarkEvery);
+            if (mark >= l.marks.size())
+                break;
+            const MarshalStructure w = walkAt(bytes, v.walk, l.marks[mark], std::min<int64_t>(Batch, keys - first), MaxMarshalDepth);
+            int64_t child = first;
+            for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()); n = w.nodes[static_cast<size_t>(n)].next, ++child) {
+                if (child % 2 == 0) {
+                    const auto row = static_cast<uint32_t>(child / 2);
+                    const std::optional<PathLiteral> literal =
+                        w.nodes[static_cast<size_t>(n)].type == '@' ? std::nullopt : keyLiteral(w, n, bytes);
+                    if (literal)
+                        l.keyIndex.emplace_back(keyHash(literalText(*literal)), row);
+                    else
+                        l.keysUnnamed.push_back(row);
+                }
+                if (w.nodes[static_cast<size_t>(n)].next <= n)
+                    break;
+            }
+            // keys a damaged walk did not reach are looked at on every lookup
+            for (; child < std::min<int64_t>(first + Batch, keys); ++child) {
+                if (child % 2 == 0)
+                    l.keysUnnamed.push_back(static_cast<uint32_t>(child / 2));
+            }
+        }
+        std::sort(l.keyIndex.begin(), l.keyIndex.end());
+    }
+    // the first row whose key matches, in the hash's order, as the scan finds it
+    const uint32_t wanted = keyHash(literalText(key));
+    auto named = std::lower_bound(l.keyIndex.begin(), l.keyIndex.end(), std::pair<uint32_t, uint32_t>{wanted, 0});
+    auto unnamed = l.keysUnnamed.begin();
+    for (;;) {
+        const bool haveNamed = named != l.keyIndex.end() && named->first == wanted;
+        const bool haveUnnamed = unnamed != l.keysUnnamed.end();
+        if (!haveNamed && !haveUnnamed)
+            return std::nullopt;
+        const bool takeNamed = haveNamed && (!haveUnnamed || named->second < *unnamed);
+        const uint32_t row = takeNamed ? (named++)->second : *(unnamed++);
+        if (keyAtMatches(v, l, owner, row, key))
+            return row;
+    }
+}
+
 std::optional<ObjectRef> ObjectTree::findExactly(const SavePath& path)
 {
     const Result<ObjectRef> found = find(path);
@@ -1147,6 +1232,13 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
             Listing& l = listing(*v, at);
             const int64_t keys = 2 * (l.children / 2); // the children that are pairs, not the default
             std::optional<int32_t> value;
+            if (keys / 2 >= KeyIndexRows && ++l.keyLookups >= KeyIndexAfter) {
+                const std::optional<size_t> row = indexedKey(*v, l, at, step.key);
+                if (!row)
+                    return failed(Message(msg::HasNoKey, {here, literalText(step.key)}));
+                at = rowEntry(*v, at, *row);
+                break;
+            }
             // the keys are stepped over a group of children at a time; a key whose first bytes
             // may read as the literal is read whole, and a row is made only for the one that matches
             MarshalReadOptions places;

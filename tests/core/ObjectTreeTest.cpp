@@ -494,6 +494,37 @@ TEST(ObjectTree, LargeContainersInsideRowsReadAsTheWholeDump)
     EXPECT_EQ(tree.describe(*tree.find(*parseSavePath("#" + std::to_string(tree.dumpCount() - 1) + ".@nested[1]"))).text, "tail");
 }
 
+// Paths that look up many keys of a large hash find them through an index of its keys: the
+// same row as the first look, which goes through the keys in order, also when a link to an
+// equal key comes before the key itself.
+TEST(ObjectTree, AKeyFoundThroughTheIndexIsTheFirstInOrder)
+{
+    ByteBuilder save = makeMiniSave();
+    save.raw({0x04, 0x08, 'o', ':'}).fixnum(6).text("Holder").fixnum(2);
+    save.raw({':'}).fixnum(6).text("@first").raw({'[', 0x07, 'i'}).fixnum(900).raw({'"', 0x06, 'A'});
+    save.raw({':'}).fixnum(4).text("@map").raw({'{'}).fixnum(1100);
+    for (int k = 0; k < 1100; ++k) {
+        if (k == 3)
+            save.raw({'@', 0x06}); // object 1: @first
+        else
+            save.raw({'[', 0x07, 'i'}).fixnum(k).raw({'"', 0x06, 'A'});
+        save.raw({'i'}).fixnum(k);
+    }
+    OpenBytes open(save.data);
+    ASSERT_FALSE(open.doc.damage());
+    ObjectTree tree(open.doc);
+    const std::string dump = "#" + std::to_string(tree.dumpCount() - 1);
+    for (int lookup = 0; lookup < 12; ++lookup) {
+        SCOPED_TRACE(lookup);
+        for (const auto& [key, value] : {std::pair{"[900, \"A\"]", "3"}, {"[899, \"A\"]", "899"}, {"[0, \"A\"]", "0"}}) {
+            const Result<ObjectRef> found = tree.find(*parseSavePath(dump + ".@map{" + key + "}"));
+            ASSERT_TRUE(found.ok()) << found.message();
+            EXPECT_EQ(tree.describe(*found).text, value) << key;
+        }
+        EXPECT_FALSE(tree.find(*parseSavePath(dump + ".@map{[1100, \"A\"]}")).ok());
+    }
+}
+
 // A dump cut inside a container of many rows shows the rows read before the cut, the one it
 // broke in included, and nothing past it.
 TEST(ObjectTree, CutInsideAnOpenedContainer)
