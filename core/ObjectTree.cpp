@@ -1091,8 +1091,10 @@ std::optional<size_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t ow
             for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()); n = w.nodes[static_cast<size_t>(n)].next, ++child) {
                 if (child % 2 == 0) {
                     const auto row = static_cast<uint32_t>(child / 2);
+                    // a link, and a key cut short, are read as the scan reads them
+                    const MarshalNode& node = w.nodes[static_cast<size_t>(n)];
                     const std::optional<PathLiteral> literal =
-                        w.nodes[static_cast<size_t>(n)].type == '@' ? std::nullopt : keyLiteral(w, n, bytes);
+                        node.type == '@' || !node.complete ? std::nullopt : keyLiteral(w, n, bytes);
                     if (literal)
                         l.keyIndex.emplace_back(keyHash(literalText(*literal)), row);
                     else
