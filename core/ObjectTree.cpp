@@ -57,6 +57,9 @@ constexpr int32_t MarkEvery = 32;
 
 constexpr int32_t VirtualBase = 1 << 30;
 
+// How many children of a hash a key lookup steps over in one walk.
+constexpr int64_t KeysPerWalk = 32 * MarkEvery;
+
 // A hash of this many pairs whose keys paths looked up this many times gets an index of them.
 #ifdef QUARLO_FUZZ_LIMITS
 constexpr int64_t KeyIndexRows = 4;
@@ -1060,28 +1063,29 @@ bool ObjectTree::keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, 
     return literalText(*literal) == literalText(key);
 }
 
-bool ObjectTree::keyAtMatches(DumpView& v, Listing& l, int32_t owner, size_t row, const PathLiteral& key)
+std::optional<int32_t> ObjectTree::matchingRow(DumpView& v, int32_t owner, size_t row, MarshalPlace keyPlace, const PathLiteral& key)
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    const MarshalPlace place = childPlace(v, l, 2 * static_cast<int64_t>(row));
-    const MarshalStructure w = walkAt(bytes, v.walk, place, 1, MaxMarshalDepth);
-    if (w.nodes.empty() || w.nodes[0].start != place.pos)
-        return false;
+    const MarshalStructure w = walkAt(bytes, v.walk, keyPlace, 1, MaxMarshalDepth);
+    if (w.nodes.empty())
+        return std::nullopt;
     const bool link = w.nodes[0].type == '@';
-    if (!link)
-        return literalMatches(w, 0, key, bytes);
+    if (!link && !literalMatches(w, 0, key, bytes))
+        return std::nullopt;
     const int32_t id = rowEntry(v, owner, row);
-    return id >= 0 && keyMatches(v, entryAt(v, id).key, key, 0);
+    if (id < 0 || (link && !keyMatches(v, entryAt(v, id).key, key, 0)))
+        return std::nullopt;
+    return id;
 }
 
-std::optional<size_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t owner, const PathLiteral& key)
+std::optional<int32_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t owner, const PathLiteral& key)
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     const int64_t keys = 2 * (l.children / 2);
     if (!l.keysIndexed) {
         l.keysIndexed = true;
         // every pair read whole, a group of marks at a time
-        constexpr int64_t Batch = 8 * MarkEvery;
+        constexpr int64_t Batch = KeysPerWalk;
         for (int64_t first = 0; first < keys; first += Batch) {
             const auto mark = static_cast<size_t>(first / MarkEvery);
             if (mark >= l.marks.size())
@@ -1122,8 +1126,8 @@ std::optional<size_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t ow
             return std::nullopt;
         const bool takeNamed = haveNamed && (!haveUnnamed || named->second < *unnamed);
         const uint32_t row = takeNamed ? (named++)->second : *(unnamed++);
-        if (keyAtMatches(v, l, owner, row, key))
-            return row;
+        if (const std::optional<int32_t> id = matchingRow(v, owner, row, childPlace(v, l, 2 * static_cast<int64_t>(row)), key))
+            return id;
     }
 }
 
@@ -1235,37 +1239,25 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
             const int64_t keys = 2 * (l.children / 2); // the children that are pairs, not the default
             std::optional<int32_t> value;
             if (keys / 2 >= KeyIndexRows && ++l.keyLookups >= KeyIndexAfter) {
-                const std::optional<size_t> row = indexedKey(*v, l, at, step.key);
-                if (!row)
-                    return failed(Message(msg::HasNoKey, {here, literalText(step.key)}));
-                at = rowEntry(*v, at, *row);
-                break;
-            }
-            // the keys are stepped over a group of children at a time; a key whose first bytes
-            // may read as the literal is read whole, and a row is made only for the one that matches
-            MarshalReadOptions places;
-            places.keepDepth = -1;
-            places.placeValues = true;
-            constexpr int64_t Batch = 32 * MarkEvery; // children stepped over in one walk
-            for (int64_t first = 0; first < keys && !value; first += Batch) {
-                const auto mark = static_cast<size_t>(first / MarkEvery);
-                if (mark >= l.marks.size())
-                    break;
-                const MarshalStructure group =
-                    readMarshalValues(bytes, v->walk, l.marks[mark], std::min<int64_t>(Batch, keys - first), places);
-                for (size_t k = 0; k < group.places.size() && !value; k += 2) {
-                    const MarshalPlace keyPlace = group.places[k];
-                    if (!mayReadAs(bytes, static_cast<size_t>(keyPlace.pos), step.key))
-                        continue;
-                    const MarshalStructure w = walkAt(bytes, v->walk, keyPlace, 1, MaxMarshalDepth);
-                    if (w.nodes.empty())
-                        continue;
-                    const bool link = w.nodes[0].type == '@';
-                    if (!link && !literalMatches(w, 0, step.key, bytes))
-                        continue;
-                    const int32_t id = rowEntry(*v, at, static_cast<size_t>((first + static_cast<int64_t>(k)) / 2));
-                    if (id >= 0 && (!link || keyMatches(*v, entryAt(*v, id).key, step.key, 0)))
-                        value = id;
+                value = indexedKey(*v, l, at, step.key);
+            } else {
+                // the keys are stepped over a group of children at a time; a key whose first
+                // bytes may read as the literal is read whole, and a row is made only for the
+                // one that matches
+                MarshalReadOptions places;
+                places.keepDepth = -1;
+                places.placeValues = true;
+                for (int64_t first = 0; first < keys && !value; first += KeysPerWalk) {
+                    const auto mark = static_cast<size_t>(first / MarkEvery);
+                    if (mark >= l.marks.size())
+                        break;
+                    const MarshalStructure group =
+                        readMarshalValues(bytes, v->walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
+                    for (size_t k = 0; k < group.places.size() && !value; k += 2) {
+                        if (mayReadAs(bytes, static_cast<size_t>(group.places[k].pos), step.key))
+                            value = matchingRow(*v, at, static_cast<size_t>((first + static_cast<int64_t>(k)) / 2),
+                                                group.places[k], step.key);
+                    }
                 }
             }
             if (!value)

@@ -131,10 +131,10 @@ private:
     int32_t holding(DumpView& v, int32_t pos, int64_t object, bool exact);
     std::optional<PathLiteral> keyOfEntry(DumpView& v, int32_t entry);
     bool keyMatches(DumpView& v, int32_t entry, const PathLiteral& key, int hops);
-    // Whether the key of the row reads as the literal; and the first row whose key does, found
-    // through the listing's index of its keys (made at the first call).
-    bool keyAtMatches(DumpView& v, Listing& l, int32_t owner, size_t row, const PathLiteral& key);
-    std::optional<size_t> indexedKey(DumpView& v, Listing& l, int32_t owner, const PathLiteral& key);
+    // The row's entry when its key, at keyPlace, reads as the literal; and the first such row,
+    // found through the listing's index of its keys (made at the first call).
+    std::optional<int32_t> matchingRow(DumpView& v, int32_t owner, size_t row, MarshalPlace keyPlace, const PathLiteral& key);
+    std::optional<int32_t> indexedKey(DumpView& v, Listing& l, int32_t owner, const PathLiteral& key);
     // writeTarget for a value no link shares: the value alone, read at its place.
     std::optional<PathTarget> valueTarget(DumpView& v, ObjectRef ref, std::pair<int32_t, int32_t> extent);
 
