@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveImage.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -7,13 +9,6 @@
 #include <vector>
 
 namespace quarlo {
-
-// One replacement of a batch (SaveDocument::replaceRanges): [pos, pos + removed) becomes bytes.
-struct RangeEdit {
-    int32_t pos = 0;
-    int32_t removed = 0;
-    std::span<const uint8_t> bytes;
-};
 
 // What one edit call replaced, for undo: the ranges in the positions they had before it, and
 // the bytes each one removed and wrote, back to back.

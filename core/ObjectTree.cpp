@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,13 +61,14 @@ constexpr int32_t VirtualBase = 1 << 30;
 // How many children of a hash a key lookup steps over in one walk.
 constexpr int64_t KeysPerWalk = 32 * MarkEvery;
 
-// A hash of this many pairs whose keys paths looked up this many times gets an index of them.
+// A hash of this many pairs whose keys paths looked up this many times gets an index of them:
+// it costs about one walk of the keys, where a lookup costs half of one on average.
 #ifdef QUARLO_FUZZ_LIMITS
 constexpr int64_t KeyIndexRows = 4;
 constexpr int KeyIndexAfter = 2;
 #else
 constexpr int64_t KeyIndexRows = 1024;
-constexpr int KeyIndexAfter = 8;
+constexpr int KeyIndexAfter = 3;
 #endif
 
 // From how many elements on an array's or hash's entry is filled from its listing.
@@ -145,9 +147,139 @@ bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& 
     return false;
 }
 
-uint32_t keyHash(const std::string& text)
+// A short hash of a key's value, fed alike by a literal and by the bytes of every key that
+// reads as it (a match is checked anyway).
+class KeyHash {
+public:
+    void tag(char t) { word(static_cast<uint8_t>(t)); }
+    void word(uint64_t x)
+    {
+        h_ = (h_ ^ x) * 0x9E3779B97F4A7C15ULL;
+        h_ ^= h_ >> 29;
+    }
+    void text(const uint8_t* p, size_t n)
+    {
+        word(n);
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t x = 0;
+            std::memcpy(&x, p, 8);
+            word(x);
+        }
+        uint64_t x = 0;
+        std::memcpy(&x, p, n);
+        word(x);
+    }
+    uint32_t value() const { return static_cast<uint32_t>(h_ ^ (h_ >> 32)); }
+
+private:
+    uint64_t h_ = 0x243F6A8885A308D3ULL;
+};
+
+void hashLiteral(const PathLiteral& l, KeyHash& h)
 {
-    return static_cast<uint32_t>(std::hash<std::string>{}(text));
+    switch (l.kind) {
+    case PathLiteral::Kind::Integer: h.tag('i'); h.word(static_cast<uint64_t>(l.integer)); return;
+    case PathLiteral::Kind::String:
+    case PathLiteral::Kind::Symbol:
+        h.tag(l.kind == PathLiteral::Kind::String ? '"' : ':');
+        h.text(reinterpret_cast<const uint8_t*>(l.text.data()), l.text.size());
+        return;
+    case PathLiteral::Kind::True: h.tag('T'); return;
+    case PathLiteral::Kind::False: h.tag('F'); return;
+    case PathLiteral::Kind::Nil: h.tag('0'); return;
+    case PathLiteral::Kind::Float: h.tag('f'); return; // never a key's value
+    case PathLiteral::Kind::Array:
+        h.tag('[');
+        h.word(l.elements.size());
+        for (const PathLiteral& e : l.elements)
+            hashLiteral(e, h);
+        return;
+    }
+}
+
+// Hashes the key at pos, which ends by limit, as hashLiteral hashes the literal it reads as;
+// behind it, or -1 for a key that no literal is told from its bytes alone (a link, an object,
+// a wrapped value other than a String), which is then looked at on every lookup. The key is
+// one a walk read whole; the bounds are checked all the same.
+int64_t hashKeyAt(std::span<const uint8_t> bytes, size_t pos, size_t limit, const MarshalStructure& walk, KeyHash& h,
+                  int depth = 0)
+{
+    if (pos >= limit || limit > bytes.size() || depth > 16)
+        return -1;
+    const auto counted = [&](size_t at, int64_t& n) -> int64_t {
+        const std::optional<FixnumBody> f = at < limit ? decodeFixnum(bytes, at) : std::nullopt;
+        if (!f)
+            return -1;
+        n = f->value;
+        return static_cast<int64_t>(at) + f->length;
+    };
+    const auto textAt = [&](size_t at, const uint8_t*& text, int64_t& n) -> int64_t {
+        const int64_t first = counted(at, n);
+        if (first < 0 || n < 0 || n > static_cast<int64_t>(limit) - first)
+            return -1;
+        text = bytes.data() + first;
+        return first + n;
+    };
+    int64_t n = 0;
+    const uint8_t* text = nullptr;
+    switch (bytes[pos]) {
+    case 'i': {
+        const int64_t end = counted(pos + 1, n);
+        if (end >= 0) {
+            h.tag('i');
+            h.word(static_cast<uint64_t>(n));
+        }
+        return end;
+    }
+    case 'T':
+    case 'F':
+    case '0': h.tag(static_cast<char>(bytes[pos])); return static_cast<int64_t>(pos) + 1;
+    case '"':
+    case ':': {
+        const int64_t end = textAt(pos + 1, text, n);
+        if (end >= 0) {
+            h.tag(static_cast<char>(bytes[pos]));
+            h.text(text, static_cast<size_t>(n));
+        }
+        return end;
+    }
+    case ';': {
+        const int64_t end = counted(pos + 1, n);
+        if (end < 0 || n < 0 || static_cast<uint64_t>(n) >= walk.symbolCount())
+            return -1;
+        const std::string_view name = walk.symbolText(static_cast<int32_t>(n));
+        h.tag(':');
+        h.text(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+        return end;
+    }
+    case 'I': {
+        // a String with its encoding: the String names it, its instance variables do not
+        if (pos + 1 >= limit || bytes[pos + 1] != '"')
+            return -1;
+        int64_t at = hashKeyAt(bytes, pos + 1, limit, walk, h, depth + 1);
+        int64_t ivars = 0;
+        at = at < 0 ? -1 : counted(static_cast<size_t>(at), ivars);
+        for (int64_t k = 0; k < ivars && at >= 0; ++k) {
+            KeyHash unused;
+            if (static_cast<size_t>(at) >= limit || (bytes[static_cast<size_t>(at)] != ':' && bytes[static_cast<size_t>(at)] != ';'))
+                return -1;
+            at = hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, unused, depth + 1);
+            at = at < 0 ? -1 : hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, unused, depth + 1);
+        }
+        return ivars < 0 ? -1 : at;
+    }
+    case '[': {
+        int64_t at = counted(pos + 1, n);
+        if (at < 0 || n < 0)
+            return -1;
+        h.tag('[');
+        h.word(static_cast<uint64_t>(n));
+        for (int64_t k = 0; k < n && at >= 0; ++k)
+            at = hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, h, depth + 1);
+        return at;
+    }
+    default: return -1;
+    }
 }
 
 // Whether the key at pos may read as the literal, told from its first bytes without walking
@@ -292,7 +424,10 @@ struct ObjectTree::Listing {
     // keys no text names (links among them) are looked at on every lookup
     int keyLookups = 0;
     bool keysIndexed = false;
-    std::vector<std::pair<uint32_t, uint32_t>> keyIndex; // a short hash: a match is checked anyway
+    std::vector<uint32_t> keyHashes;  // per row
+    std::vector<uint32_t> keyRows;    // the named rows by the bucket of their hash, in order within one
+    std::vector<uint32_t> keyBuckets; // where each bucket starts in keyRows, and the end
+    int keyBits = 0;                  // a bucket is the hash's first keyBits bits
     std::vector<uint32_t> keysUnnamed;
 };
 
@@ -1082,50 +1217,75 @@ std::optional<int32_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t o
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     const int64_t keys = 2 * (l.children / 2);
+    constexpr uint32_t Unnamed = 0;
     if (!l.keysIndexed) {
         l.keysIndexed = true;
-        // every pair read whole, a group of marks at a time
-        constexpr int64_t Batch = KeysPerWalk;
-        for (int64_t first = 0; first < keys; first += Batch) {
+        // the pairs stepped over a group of marks at a time, each key hashed from its bytes
+        MarshalReadOptions places;
+        places.keepDepth = -1;
+        places.placeValues = true;
+        l.keyHashes.assign(static_cast<size_t>(keys / 2), Unnamed);
+        std::vector<bool> named(static_cast<size_t>(keys / 2), false);
+        size_t namedCount = 0;
+        for (int64_t first = 0; first < keys; first += KeysPerWalk) {
             const auto mark = static_cast<size_t>(first / MarkEvery);
             if (mark >= l.marks.size())
                 break;
-            const MarshalStructure w = walkAt(bytes, v.walk, l.marks[mark], std::min<int64_t>(Batch, keys - first), MaxMarshalDepth);
-            int64_t child = first;
-            for (int32_t n = 0; n < static_cast<int32_t>(w.nodes.size()); n = w.nodes[static_cast<size_t>(n)].next, ++child) {
-                if (child % 2 == 0) {
-                    const auto row = static_cast<uint32_t>(child / 2);
-                    // a link, and a key cut short, are read as the scan reads them
-                    const MarshalNode& node = w.nodes[static_cast<size_t>(n)];
-                    const std::optional<PathLiteral> literal =
-                        node.type == '@' || !node.complete ? std::nullopt : keyLiteral(w, n, bytes);
-                    if (literal)
-                        l.keyIndex.emplace_back(keyHash(literalText(*literal)), row);
-                    else
-                        l.keysUnnamed.push_back(row);
-                }
-                if (w.nodes[static_cast<size_t>(n)].next <= n)
-                    break;
-            }
-            // keys a damaged walk did not reach are looked at on every lookup
-            for (; child < std::min<int64_t>(first + Batch, keys); ++child) {
-                if (child % 2 == 0)
-                    l.keysUnnamed.push_back(static_cast<uint32_t>(child / 2));
+            const MarshalStructure group =
+                readMarshalValues(bytes, v.walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
+            // a key is whole once its value has started; one cut short, and those a damaged
+            // walk did not reach, are looked at on every lookup
+            for (size_t k = 0; k + 1 < group.places.size(); k += 2) {
+                KeyHash h;
+                const auto pos = static_cast<size_t>(group.places[k].pos);
+                const auto end = static_cast<size_t>(group.places[k + 1].pos);
+                if (hashKeyAt(bytes, pos, end, group, h) != static_cast<int64_t>(end))
+                    continue;
+                const auto row = static_cast<size_t>((first + static_cast<int64_t>(k)) / 2);
+                l.keyHashes[row] = h.value();
+                named[row] = true;
+                ++namedCount;
             }
         }
-        std::sort(l.keyIndex.begin(), l.keyIndex.end());
+        for (size_t row = 0; row < named.size(); ++row) {
+            if (!named[row])
+                l.keysUnnamed.push_back(static_cast<uint32_t>(row));
+        }
+        // buckets of two to four keys, filled in the hash's order
+        while (l.keyBits < 30 && (size_t{4} << l.keyBits) < namedCount)
+            ++l.keyBits;
+        const auto bucketOf = [&](uint32_t hash) { return l.keyBits == 0 ? 0 : hash >> (32 - l.keyBits); };
+        l.keyBuckets.assign((size_t{1} << l.keyBits) + 1, 0);
+        for (size_t row = 0; row < named.size(); ++row) {
+            if (named[row])
+                ++l.keyBuckets[bucketOf(l.keyHashes[row]) + 1];
+        }
+        for (size_t b = 1; b < l.keyBuckets.size(); ++b)
+            l.keyBuckets[b] += l.keyBuckets[b - 1];
+        l.keyRows.resize(namedCount);
+        std::vector<uint32_t> filled(l.keyBuckets.begin(), l.keyBuckets.end() - 1);
+        for (size_t row = 0; row < named.size(); ++row) {
+            if (named[row])
+                l.keyRows[filled[bucketOf(l.keyHashes[row])]++] = static_cast<uint32_t>(row);
+        }
     }
     // the first row whose key matches, in the hash's order, as the scan finds it
-    const uint32_t wanted = keyHash(literalText(key));
-    auto named = std::lower_bound(l.keyIndex.begin(), l.keyIndex.end(), std::pair<uint32_t, uint32_t>{wanted, 0});
+    KeyHash h;
+    hashLiteral(key, h);
+    const uint32_t wanted = h.value();
+    const uint32_t bucket = l.keyBits == 0 ? 0 : wanted >> (32 - l.keyBits);
+    auto named = l.keyRows.begin() + l.keyBuckets[bucket];
+    const auto namedEnd = l.keyRows.begin() + l.keyBuckets[bucket + 1];
     auto unnamed = l.keysUnnamed.begin();
     for (;;) {
-        const bool haveNamed = named != l.keyIndex.end() && named->first == wanted;
+        while (named != namedEnd && l.keyHashes[*named] != wanted)
+            ++named;
+        const bool haveNamed = named != namedEnd;
         const bool haveUnnamed = unnamed != l.keysUnnamed.end();
         if (!haveNamed && !haveUnnamed)
             return std::nullopt;
-        const bool takeNamed = haveNamed && (!haveUnnamed || named->second < *unnamed);
-        const uint32_t row = takeNamed ? (named++)->second : *(unnamed++);
+        const bool takeNamed = haveNamed && (!haveUnnamed || *named < *unnamed);
+        const uint32_t row = takeNamed ? *(named++) : *(unnamed++);
         if (const std::optional<int32_t> id = matchingRow(v, owner, row, childPlace(v, l, 2 * static_cast<int64_t>(row)), key))
             return id;
     }

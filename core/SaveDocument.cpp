@@ -543,23 +543,10 @@ void SaveDocument::applyRanges(std::span<const RangeEdit> ranges)
         step.after.insert(step.after.end(), r.bytes.begin(), r.bytes.end());
     }
 
-    const int32_t start = ranges.front().pos;
-    const int32_t end = ranges.back().pos + ranges.back().removed;
-    if (ranges.size() == 1) {
-        image_.splice(start, end - start, ranges.front().bytes);
-    } else {
-        // The region from the first range to the end of the last, as it will read, goes in
-        // with one splice, so that the image behind it moves once.
-        std::vector<uint8_t> region;
-        region.reserve(static_cast<size_t>(end - start + size - image_.size()));
-        for (size_t k = 0; k < ranges.size(); ++k) {
-            const RangeEdit& r = ranges[k];
-            region.insert(region.end(), r.bytes.begin(), r.bytes.end());
-            if (k + 1 < ranges.size())
-                region.insert(region.end(), bytes.begin() + r.pos + r.removed, bytes.begin() + ranges[k + 1].pos);
-        }
-        image_.splice(start, end - start, region);
-    }
+    if (ranges.size() == 1)
+        image_.splice(ranges.front().pos, ranges.front().removed, ranges.front().bytes);
+    else
+        image_.splice(ranges);
     revision_ = nextRevision();
     journal_.record(std::move(step));
     const bool deletes = std::any_of(ranges.begin(), ranges.end(), [](const RangeEdit& r) { return r.removed > 0 && r.bytes.empty(); });

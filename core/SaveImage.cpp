@@ -98,6 +98,47 @@ void SaveImage::splice(int32_t pos, int32_t removeLength, std::span<const uint8_
     cursor_ = size();
 }
 
+void SaveImage::splice(std::span<const RangeEdit> ranges)
+{
+    // The run behind range k moves by what ranges 0..k changed. Those moved left go first, from
+    // the front, then those moved right, from the back: in the image as it ends, each lands
+    // behind every run before it, so none overwrites a run that has yet to move.
+    std::vector<int64_t> shift(ranges.size());
+    int64_t grown = 0;
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        grown += static_cast<int64_t>(ranges[k].bytes.size()) - ranges[k].removed;
+        shift[k] = grown;
+    }
+    const int64_t oldSize = size();
+    if (oldSize + grown > std::numeric_limits<int32_t>::max())
+        throw std::bad_alloc();
+    if (grown > 0)
+        bytes_.resize(static_cast<size_t>(oldSize + grown));
+    uint8_t* const b = bytes_.data();
+    const auto run = [&](size_t k) {
+        const int64_t from = ranges[k].pos + ranges[k].removed;
+        const int64_t to = k + 1 < ranges.size() ? ranges[k + 1].pos : oldSize;
+        if (shift[k] != 0 && to > from)
+            std::memmove(b + from + shift[k], b + from, static_cast<size_t>(to - from));
+    };
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        if (shift[k] < 0)
+            run(k);
+    }
+    for (size_t k = ranges.size(); k-- > 0;) {
+        if (shift[k] > 0)
+            run(k);
+    }
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        const int64_t at = ranges[k].pos + (k == 0 ? 0 : shift[k - 1]);
+        if (!ranges[k].bytes.empty())
+            std::memcpy(b + at, ranges[k].bytes.data(), ranges[k].bytes.size());
+    }
+    if (grown < 0)
+        bytes_.resize(static_cast<size_t>(oldSize + grown));
+    cursor_ = size();
+}
+
 void SaveImage::assign(ImageBytes bytes)
 {
     bytes_ = std::move(bytes);

@@ -43,6 +43,13 @@ using ImageBytes = std::vector<uint8_t, ImageAllocator<uint8_t>>;
 // constructed byte by byte as an insert through the allocator would.
 void appendBytes(ImageBytes& image, std::span<const uint8_t> bytes);
 
+// One replacement of a batch (SaveDocument::replaceRanges): [pos, pos + removed) becomes bytes.
+struct RangeEdit {
+    int32_t pos = 0;
+    int32_t removed = 0;
+    std::span<const uint8_t> bytes;
+};
+
 // The whole open save as one byte buffer with a single cursor. Byte 0 is the file's first byte.
 // The cursor always stays within 0 .. size().
 class SaveImage {
@@ -65,6 +72,9 @@ public:
     // Replaces [pos, pos + removeLength) by data; the cursor ends at the end of the image.
     // Throws std::bad_alloc when the image would outgrow 32-bit positions.
     void splice(int32_t pos, int32_t removeLength, std::span<const uint8_t> data);
+    // The same for ranges in order that do not overlap, in their positions before any of them,
+    // in place: what lies between them is moved once. Throws as splice does, with nothing changed.
+    void splice(std::span<const RangeEdit> ranges);
 
     std::span<const uint8_t> bytes() const { return bytes_; }
     void assign(ImageBytes bytes);

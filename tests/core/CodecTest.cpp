@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -681,6 +683,43 @@ TEST(Codec, ReplaceRangesIsTheEditsOneByOneInOneStep)
         EXPECT_TRUE(stateOf(single, singlePage).bytes == edited.bytes);
         expectSameState(stateOf(batch, batchPage), stateOf(single, singlePage));
         EXPECT_EQ(told, 3);
+    }
+}
+
+// Ranges spliced in at once, in place, give what splicing them one by one from the back
+// gives, whichever way the runs between them move: ranges that grow, shrink, insert, delete
+// and keep their length, side by side and at both ends.
+TEST(Codec, ImageSplicesManyRangesAsOneByOne)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 2000; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto size = static_cast<int32_t>(random() % 48);
+        ImageBytes start;
+        for (int32_t k = 0; k < size; ++k)
+            start.push_back(static_cast<uint8_t>(k));
+        std::vector<Bytes> written;
+        std::vector<RangeEdit> ranges;
+        for (int32_t pos = 0; pos <= size && ranges.size() < 6;) {
+            pos += static_cast<int32_t>(random() % 9);
+            if (pos > size)
+                break;
+            const auto removed = std::min(static_cast<int32_t>(random() % 5), size - pos);
+            Bytes bytes(random() % 6, static_cast<uint8_t>(200 + ranges.size()));
+            written.push_back(bytes);
+            ranges.push_back(RangeEdit{pos, removed, {}});
+            pos += removed;
+        }
+        for (size_t k = 0; k < ranges.size(); ++k)
+            ranges[k].bytes = written[k];
+        SaveImage together;
+        together.assign(start);
+        together.splice(ranges);
+        SaveImage apart;
+        apart.assign(start);
+        for (size_t k = ranges.size(); k-- > 0;)
+            apart.splice(ranges[k].pos, ranges[k].removed, ranges[k].bytes);
+        ASSERT_TRUE(std::ranges::equal(together.bytes(), apart.bytes()));
     }
 }
 

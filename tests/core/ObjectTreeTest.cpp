@@ -525,6 +525,74 @@ TEST(ObjectTree, AKeyFoundThroughTheIndexIsTheFirstInOrder)
     }
 }
 
+// Keys of every kind a path names are found through the index as the first look finds them:
+// whole numbers of one and more bytes, Strings with and without their encoding, symbols
+// defined and linked, nil, true and false, arrays nested and holding encoded Strings, a key
+// given twice, and a link to a value; keys no path names (an object, a Float) are stepped past.
+TEST(ObjectTree, KeysOfEveryKindAreFoundThroughTheIndex)
+{
+    ByteBuilder save = makeMiniSave();
+    // symbols: Holder 0, @map 1, E 2, other 3; objects: the holder 0, the hash 1, row 0's key
+    // and its "A" 2 and 3, row 1's key and "A" 4 and 5, row 1's value [77] 6
+    save.raw({0x04, 0x08, 'o', ':'}).fixnum(6).text("Holder").fixnum(1);
+    save.raw({':'}).fixnum(4).text("@map").raw({'{'}).fixnum(1100);
+    const auto vxString = [&](std::string_view text, bool defineE) {
+        save.raw({'I', '"'}).fixnum(static_cast<int64_t>(text.size())).text(text).fixnum(1);
+        if (defineE)
+            save.raw({':', 0x06, 'E'});
+        else
+            save.raw({';', 0x07});
+        save.raw({'T'});
+    };
+    for (int k = 0; k < 1100; ++k) {
+        switch (k) {
+        case 10: save.raw({'i'}).fixnum(300); break;
+        case 11: save.raw({'i'}).fixnum(-7); break;
+        case 12: case 21: save.raw({'"', 0x08}).text("Zed"); break;
+        case 13: vxString("Mia", true); break;
+        case 14: save.raw({':', 0x0A}).text("other"); break;
+        case 15: save.raw({';', 0x00}); break;
+        case 16: save.raw({'0'}); break;
+        case 17: save.raw({'T'}); break;
+        case 18: save.raw({'F'}); break;
+        case 19: save.raw({'[', 0x07, '[', 0x07, 'i', 0x06, '"', 0x06, 'B', 'i', 0x07}); break;
+        case 20: save.raw({'[', 0x07, 'i', 0x0A}); vxString("Q", false); break;
+        case 22: save.raw({'@', 0x0B}); break;
+        case 23: save.raw({'o', ';', 0x00, 0x00}); break;
+        case 24: save.raw({'f', 0x08}).text("1.5"); break;
+        default: save.raw({'[', 0x07, 'i'}).fixnum(k).raw({'"', 0x06, 'A'});
+        }
+        if (k == 1)
+            save.raw({'[', 0x06, 'i'}).fixnum(77);
+        else
+            save.raw({'i'}).fixnum(k);
+    }
+    OpenBytes open(save.data);
+    ASSERT_FALSE(open.doc.damage());
+    const std::string dump = "#" + std::to_string(ObjectTree(open.doc).dumpCount() - 1);
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"300", "10"}, {"-7", "11"}, {"\"Zed\"", "12"}, {"\"Mia\"", "13"}, {":other", "14"},
+        {":Holder", "15"}, {"nil", "16"}, {"true", "17"}, {"false", "18"}, {"[[1,\"B\"],2]", "19"},
+        {"[5,\"Q\"]", "20"}, {"[77]", "22"}, {"[1099,\"A\"]", "1099"}, {"[25,\"A\"]", "25"},
+        {"[1100,\"A\"]", ""}, {"\"Nope\"", ""}, {"[5]", ""}};
+    ObjectTree indexed(open.doc);
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [key, value] : keys) {
+            SCOPED_TRACE(key + " in round " + std::to_string(round));
+            const SavePath path = *parseSavePath(dump + ".@map{" + key + "}");
+            ObjectTree first(open.doc);
+            const Result<ObjectRef> scanned = first.find(path);
+            const Result<ObjectRef> found = indexed.find(path);
+            ASSERT_EQ(found.ok(), !value.empty()) << found.message();
+            ASSERT_EQ(scanned.ok(), found.ok());
+            if (found.ok()) {
+                EXPECT_EQ(indexed.describe(*found).text, value);
+                EXPECT_EQ(first.describe(*scanned).text, indexed.describe(*found).text);
+            }
+        }
+    }
+}
+
 // A dump cut inside a container of many rows shows the rows read before the cut, the one it
 // broke in included, and nothing past it.
 TEST(ObjectTree, CutInsideAnOpenedContainer)
