@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -269,47 +271,66 @@ void setPath(Session& session, const Edit& edit)
 }
 
 // Edits by path one after another: their values are found in one tree of the document as it
-// is before them and written as one batch, each value read and the tails moved once. Only
-// when every value is found that way and no two of them overlap (a later edit of the same
-// value must see the earlier one); otherwise nothing is written here.
-bool setPathsTogether(Session& session, std::span<const Edit> run)
+// is before them and written as one batch, each value read and the tails moved once. That
+// holds up to the first edit whose value is not found that way, that refuses, or that lies
+// in a value an edit before it writes (it must see that edit): the edits before it are
+// written, and how many they are is returned, for the caller to go on from there.
+size_t setPathsTogether(Session& session, std::span<const Edit> run)
 {
     SaveDocument& doc = session.doc();
-    struct Write {
-        int32_t start = 0; // the value's extent, for the overlap
-        int32_t end = 0;
-        std::optional<ValueEdit> edit;
-    };
-    std::vector<Write> writes;
+    std::vector<ValueEdit> edits;
+    std::map<int32_t, int32_t> extents; // of the values found so far: start to end
     {
         ObjectTree tree(doc);
         for (const Edit& e : run) {
             const std::optional<ObjectRef> found = tree.findExactly(e.path.path);
             const std::optional<PathTarget> target = found ? tree.writeTarget(*found) : std::nullopt;
             if (!target)
-                return false;
+                break;
             Result<std::optional<ValueEdit>> edit = valueEditAt(doc, target->tree, target->node, e.path.value);
             if (!edit)
-                return false; // refused: told in order, one edit after another
+                break; // refused: told by the edit alone, after those before it
             const MarshalNode& n = target->tree.nodes[static_cast<size_t>(target->node)];
-            writes.push_back({n.start, n.end, std::move(*edit)});
+            const auto behind = extents.upper_bound(n.start);
+            const bool overlaps = (behind != extents.end() && behind->first < n.end) ||
+                                  (behind != extents.begin() && std::prev(behind)->second > n.start);
+            if (overlaps)
+                break;
+            extents.emplace(n.start, n.end);
+            if (*edit)
+                edits.push_back(std::move(**edit));
         }
     }
-    std::stable_sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.start < b.start; });
-    for (size_t k = 1; k < writes.size(); ++k) {
-        if (writes[k].start < writes[k - 1].end)
-            return false;
-    }
+    const size_t taken = extents.size();
+    std::sort(edits.begin(), edits.end(), [](const ValueEdit& a, const ValueEdit& b) { return a.pos < b.pos; });
     std::vector<RangeEdit> ranges;
-    for (const Write& w : writes) {
-        if (w.edit)
-            ranges.push_back(w.edit->range());
-    }
+    ranges.reserve(edits.size());
+    for (const ValueEdit& e : edits)
+        ranges.push_back(e.range());
     const bool written = doc.replaceRanges(ranges);
     session.throwIfFailed("\"" + run.front().text + "\"");
     if (!written)
         throw QuarloError(ErrorKind::Internal, msg::InternalError);
-    return true;
+    return taken;
+}
+
+// A run of edits by path: as many as can go together at a time, the others one by one. When
+// two attempts in a row take none, the rest go one by one.
+void setPaths(Session& session, std::span<const Edit> run)
+{
+    int missed = 0;
+    for (size_t done = 0; done < run.size();) {
+        const size_t left = run.size() - done;
+        const size_t taken = left > 1 && missed < 2 ? setPathsTogether(session, run.subspan(done)) : 0;
+        if (taken == 0) {
+            ++missed;
+            setPath(session, run[done]);
+            ++done;
+        } else {
+            missed = 0;
+            done += taken;
+        }
+    }
 }
 
 void resetSaves(Session& session, const Edit& edit)
@@ -354,11 +375,7 @@ void applyEdits(Session& session, const std::vector<Edit>& edits)
             size_t end = k + 1;
             while (end < edits.size() && edits[end].kind == EditKind::Path)
                 ++end;
-            const std::span<const Edit> run(edits.data() + k, end - k);
-            if (run.size() == 1 || !setPathsTogether(session, run)) {
-                for (const Edit& e : run)
-                    setPath(session, e);
-            }
+            setPaths(session, std::span<const Edit>(edits.data() + k, end - k));
             k = end - 1;
             break;
         }

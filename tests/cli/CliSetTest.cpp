@@ -238,6 +238,8 @@ TEST(Set, EditsByPathInOneSetAreTheEditsOneAfterAnother)
          "#2.@map_interpreter.@main=false"},
         {"Game_SelfSwitches.@data{[6, 1, \"A\"]}=false", "Game_Party.@gold=5", "Game_SelfSwitches.@data{[6, 1, \"A\"]}=true"},
         {"Game_Actors.@data[1].@name=\"Al\"", "Game_Actors.@data[1].@name=\"Corvin the Bold\"", "Game_Party.@gold=6"},
+        {"Game_Party.@gold=5", "Game_Variables.@data[28]=300", "Game_Party.@gold=70000", "Game_Variables.@data[29]=4",
+         "Game_Variables.@data[28]=9", "Game_Actors.@data[1].@name=\"Al\"", "Game_Party.@gold=8"},
     };
     for (const std::vector<std::string>& edits : runs) {
         SCOPED_TRACE(edits.front());
@@ -253,15 +255,25 @@ TEST(Set, EditsByPathInOneSetAreTheEditsOneAfterAnother)
         EXPECT_EQ(readFile(together), readFile(apart));
     }
 
-    TempDir dir;
-    const fs::path save = copyFixture(dir, "xp_mixed.rxdata");
-    const std::vector<uint8_t> before = readFile(save);
-    const CliRun run = runCli({"set", save.string(), "Game_Party.@gold=5", "Game_Party.@items=5",
-                               "Game_Variables.@data[28]=1"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("Game_Party.@items=5"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Cannot write a whole number over a Hash"), std::string::npos) << run.err;
-    EXPECT_EQ(readFile(save), before);
+    // a refusal among them is told for its own edit, and nothing is written
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"Game_Party.@gold=5", "Game_Party.@items=5", "Game_Variables.@data[28]=1"},
+         "\"Game_Party.@items=5\": Cannot write a whole number over a Hash"},
+        {{"Game_Party.@gold=5", "Game_Variables.@data[28]=1", "Game_Party.@nothing=1", "Game_Party.@gold=6"},
+         "\"Game_Party.@nothing=1\": \"Game_Party.@nothing\" leads nowhere"},
+    };
+    for (const auto& [edits, told] : refusals) {
+        SCOPED_TRACE(told);
+        TempDir dir;
+        const fs::path save = copyFixture(dir, "xp_mixed.rxdata");
+        const std::vector<uint8_t> before = readFile(save);
+        std::vector<std::string> args = {"set", save.string()};
+        args.insert(args.end(), edits.begin(), edits.end());
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(save), before);
+    }
 }
 
 TEST(Set, SaveAsWritesACopyAndBacksUpOnlyAnExistingTarget)
