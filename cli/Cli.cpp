@@ -135,11 +135,14 @@ int get(const Options& o, std::ostream& out, const Console& console)
     ObjectTree tree(doc);
     std::vector<GotValue> values;
     for (const SavePath& path : o.paths) {
-        if (const std::optional<ObjectRef> found = tree.findExactly(path)) {
-            values.push_back({savePathText(path), tree.describe(*found)});
+        const Result<std::optional<ObjectRef>> found = tree.lookUp(path);
+        if (!found)
+            throw QuarloError(found.kind(), found.message());
+        if (*found) {
+            values.push_back({savePathText(path), tree.describe(**found)});
             continue;
         }
-        // through a link, or not there: as the walk of the whole dump reads it, or why not
+        // through a link: as the walk of the whole dump reads it, or why not
         const Result<PathTarget> target = resolveSavePath(doc, path);
         if (!target)
             throw QuarloError(target.kind(), target.message());

@@ -259,8 +259,11 @@ void setPath(Session& session, const Edit& edit)
     std::optional<PathTarget> kept;
     {
         ObjectTree tree(doc);
-        if (const std::optional<ObjectRef> found = tree.findExactly(edit.path.path))
-            kept = tree.writeTarget(*found);
+        const Result<std::optional<ObjectRef>> found = tree.lookUp(edit.path.path);
+        if (!found)
+            refuse(edit, found.message());
+        if (*found)
+            kept = tree.writeTarget(**found);
     }
     Result<PathTarget> target = kept ? Result<PathTarget>(std::move(*kept)) : resolveSavePath(doc, edit.path.path);
     if (!target)

@@ -1296,18 +1296,38 @@ std::optional<ObjectRef> ObjectTree::findExactly(const SavePath& path)
     const Result<ObjectRef> found = find(path);
     if (!found)
         return std::nullopt;
-    std::optional<SavePath> own = pathOf(*found);
+    return exactly(*found, path);
+}
+
+std::optional<ObjectRef> ObjectTree::exactly(ObjectRef found, const SavePath& path)
+{
+    std::optional<SavePath> own = pathOf(found);
     if (!own)
         return std::nullopt;
     // the same steps from the same dump, however the dump was named
     SavePath asked = path;
     for (SavePath* p : {&asked, &*own}) {
-        p->dump = found->dump;
+        p->dump = found.dump;
         p->rootClass.clear();
     }
     if (savePathText(asked) != savePathText(*own))
         return std::nullopt;
-    return *found;
+    return found;
+}
+
+Result<std::optional<ObjectRef>> ObjectTree::lookUp(const SavePath& path)
+{
+    const Result<size_t> dump = pathDump(doc_, path);
+    if (!dump)
+        return dump.error();
+    const Result<ObjectRef> found = find(path);
+    if (found)
+        return exactly(*found, path);
+    // the steps were taken as the whole dump's walk takes them, and one of them led nowhere
+    const std::optional<MarshalDamage>& damage = doc_.damage();
+    if (found.kind() != ErrorKind::MissingField || (damage && static_cast<size_t>(damage->dump) <= *dump))
+        return std::optional<ObjectRef>();
+    return found.error();
 }
 
 Result<ObjectRef> ObjectTree::find(const SavePath& path)

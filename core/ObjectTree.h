@@ -73,6 +73,10 @@ public:
     // at its end, no wrapper's mark asked for. It is then the value resolveSavePath finds,
     // read without walking the whole dump; nothing otherwise.
     std::optional<ObjectRef> findExactly(const SavePath& path);
+    // What get and set read at a path: the row findExactly finds; or, where the path leads
+    // nowhere in a dump that was read whole, why, as resolveSavePath tells it; or nothing,
+    // when only the walk of the whole dump can tell (a link on the way, a damaged dump).
+    Result<std::optional<ObjectRef>> lookUp(const SavePath& path);
     // The next row after `after` (from the start when nothing) whose name or value holds text,
     // without regard to ASCII case; the search goes round to the start once.
     std::optional<ObjectRef> findText(std::string_view text, std::optional<ObjectRef> after);
@@ -108,6 +112,7 @@ public:
 private:
     struct DumpView;
     struct Listing;
+    std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
     DumpView* view(size_t dump);
     Listing& listing(DumpView& v, int32_t entry);
     Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);

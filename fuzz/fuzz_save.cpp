@@ -154,6 +154,27 @@ void checkPathTargets(const SaveDocument& doc)
         const ValueDescription y = describeValue(whole, *node, doc.image().bytes());
         if (x.type != y.type || x.text != y.text || x.utf8 != y.utf8)
             fail("the tree describes a value otherwise:", savePathText(*path));
+        // one step further, or one element or key beside it, that is not there: where the tree
+        // says so, the whole dump says the same
+        std::vector<SavePath> astray(3, *path);
+        astray[0].steps.push_back(PathStep{PathStep::Kind::Ivar, "@zz", 0, PathLiteral{}});
+        PathStep absentKey;
+        absentKey.kind = PathStep::Kind::Key;
+        absentKey.key.kind = PathLiteral::Kind::Integer;
+        absentKey.key.integer = 987654321;
+        astray[1].steps.push_back(absentKey);
+        if (!path->steps.empty() && path->steps.back().kind == PathStep::Kind::Index)
+            astray[2].steps.back().index += 1 + static_cast<int64_t>(budget % 3);
+        else
+            astray[2].steps.push_back(PathStep{PathStep::Kind::Index, {}, 1000, PathLiteral{}});
+        for (const SavePath& p : astray) {
+            const Result<std::optional<ObjectRef>> looked = tree.lookUp(p);
+            const Result<int32_t> read = followSteps(whole, doc.image().bytes(), p);
+            if (!looked && (read || read.message() != looked.message()))
+                fail("the tree says a path leads nowhere otherwise than the whole dump:", savePathText(p) + ": " + looked.message());
+            if (looked && *looked && (!read || !tree.writeTarget(**looked)))
+                fail("the tree finds a value the whole dump does not:", savePathText(p));
+        }
     }
 }
 

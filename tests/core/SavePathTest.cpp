@@ -1,3 +1,4 @@
+#include "ObjectTree.h"
 #include "Oracle.h"
 #include "SaveDocument.h"
 #include "SavePath.h"
@@ -118,5 +119,10 @@ TEST(SavePath, APathThatLeadsNowhereSaysWhere)
         ASSERT_FALSE(target.ok());
         EXPECT_EQ(target.kind(), ErrorKind::MissingField);
         EXPECT_NE(target.message().find(c.said), std::string::npos) << target.message();
+        // the tree, which reads only the rows on the way, tells the same
+        ObjectTree tree(doc);
+        const Result<std::optional<ObjectRef>> looked = tree.lookUp(*parseSavePath(c.path));
+        ASSERT_FALSE(looked.ok());
+        EXPECT_EQ(looked.message(), target.message());
     }
 }
