@@ -1042,9 +1042,21 @@ bool MarshalWalker::walkValues(const MarshalStructure& before, MarshalPlace plac
     bool ok = true;
     if (options_.placeValues)
         out_.places.reserve(static_cast<size_t>(std::min<int64_t>(count, 4096)));
+    // values that keep nothing and mark nothing (a hash's keys and values looked through) are
+    // stepped one by one the way a run of them inside a container is, the rest the long way
+    const bool stepped = options_.keepDepth < 0 && options_.markEvery == 0;
     for (int64_t k = 0; k < count && ok; ++k) {
         if (options_.placeValues)
             out_.places.push_back(MarshalPlace{pos_, static_cast<int32_t>(out_.symbols_.size()), objectCount_});
+        if (stepped) {
+            int64_t entries = 0;
+            const int32_t end = stepSmall<SmallLevels>(pos_, 0, static_cast<int64_t>(out_.symbols_.size()), entries);
+            if (end >= 0) {
+                pos_ = end;
+                objectCount_ += entries;
+                continue;
+            }
+        }
         int32_t root = -1;
         ok = walkValue(root);
         if (k == 0) {

@@ -151,25 +151,29 @@ bool literalMatches(const MarshalStructure& t, int32_t node, const PathLiteral& 
 // reads as it (a match is checked anyway).
 class KeyHash {
 public:
-    void tag(char t) { word(static_cast<uint8_t>(t)); }
+    void tagged(char t, uint64_t x) { word(x ^ (uint64_t{static_cast<uint8_t>(t)} << 56)); }
     void word(uint64_t x)
     {
         h_ = (h_ ^ x) * 0x9E3779B97F4A7C15ULL;
         h_ ^= h_ >> 29;
     }
-    void text(const uint8_t* p, size_t n)
+    void text(char t, const uint8_t* p, size_t n)
     {
-        word(n);
+        tagged(t, n);
         for (; n >= 8; p += 8, n -= 8) {
             uint64_t x = 0;
             std::memcpy(&x, p, 8);
             word(x);
         }
-        uint64_t x = 0;
-        std::memcpy(&x, p, n);
-        word(x);
+        if (n > 0) {
+            // the few bytes left, a key's one-letter String above all, without a call
+            uint64_t x = 0;
+            for (size_t k = 0; k < n; ++k)
+                x |= uint64_t{p[k]} << (8 * k);
+            word(x);
+        }
     }
-    uint32_t value() const { return static_cast<uint32_t>(h_ ^ (h_ >> 32)); }
+    uint64_t value() const { return h_ ^ (h_ >> 32); }
 
 private:
     uint64_t h_ = 0x243F6A8885A308D3ULL;
@@ -178,22 +182,74 @@ private:
 void hashLiteral(const PathLiteral& l, KeyHash& h)
 {
     switch (l.kind) {
-    case PathLiteral::Kind::Integer: h.tag('i'); h.word(static_cast<uint64_t>(l.integer)); return;
+    case PathLiteral::Kind::Integer: h.tagged('i', static_cast<uint64_t>(l.integer)); return;
     case PathLiteral::Kind::String:
     case PathLiteral::Kind::Symbol:
-        h.tag(l.kind == PathLiteral::Kind::String ? '"' : ':');
-        h.text(reinterpret_cast<const uint8_t*>(l.text.data()), l.text.size());
+        h.text(l.kind == PathLiteral::Kind::String ? '"' : ':', reinterpret_cast<const uint8_t*>(l.text.data()), l.text.size());
         return;
-    case PathLiteral::Kind::True: h.tag('T'); return;
-    case PathLiteral::Kind::False: h.tag('F'); return;
-    case PathLiteral::Kind::Nil: h.tag('0'); return;
-    case PathLiteral::Kind::Float: h.tag('f'); return; // never a key's value
+    case PathLiteral::Kind::True: h.tagged('T', 0); return;
+    case PathLiteral::Kind::False: h.tagged('F', 0); return;
+    case PathLiteral::Kind::Nil: h.tagged('0', 0); return;
+    case PathLiteral::Kind::Float: h.tagged('f', 0); return; // never a key's value
     case PathLiteral::Kind::Array:
-        h.tag('[');
-        h.word(l.elements.size());
+        h.tagged('[', l.elements.size());
         for (const PathLiteral& e : l.elements)
             hashLiteral(e, h);
         return;
+    }
+}
+
+// A count or whole number at at, before limit: behind it, or -1.
+inline int64_t countAt(std::span<const uint8_t> bytes, size_t at, size_t limit, int64_t& n)
+{
+    if (at >= limit)
+        return -1;
+    // most counts and numbers of a key are one byte
+    if (const auto c = static_cast<int8_t>(bytes[at]); c == 0 || c > 4 || c < -4) {
+        n = c == 0 ? 0 : (c > 0 ? c - 5 : c + 5);
+        return static_cast<int64_t>(at) + 1;
+    }
+    const std::optional<FixnumBody> f = decodeFixnum(bytes, at);
+    if (!f)
+        return -1;
+    n = f->value;
+    return static_cast<int64_t>(at) + f->length;
+}
+
+constexpr int64_t NotALeaf = -2;
+
+// hashKeyAt for a whole number, nil, true, false, a String without its encoding or a symbol;
+// NotALeaf for anything else.
+inline int64_t hashLeafAt(std::span<const uint8_t> bytes, size_t pos, size_t limit, const MarshalStructure& walk, KeyHash& h)
+{
+    int64_t n = 0;
+    switch (bytes[pos]) {
+    case 'i': {
+        const int64_t end = countAt(bytes, pos + 1, limit, n);
+        if (end >= 0)
+            h.tagged('i', static_cast<uint64_t>(n));
+        return end;
+    }
+    case 'T':
+    case 'F':
+    case '0': h.tagged(static_cast<char>(bytes[pos]), 0); return static_cast<int64_t>(pos) + 1;
+    case '"':
+    case ':': {
+        const int64_t first = countAt(bytes, pos + 1, limit, n);
+        if (first < 0 || n < 0 || n > static_cast<int64_t>(limit) - first)
+            return -1;
+        h.text(static_cast<char>(bytes[pos]), bytes.data() + first, static_cast<size_t>(n));
+        return first + n;
+    }
+    case ';': {
+        const int64_t end = countAt(bytes, pos + 1, limit, n);
+        if (end < 0 || n < 0 || static_cast<uint64_t>(n) >= walk.symbolCount())
+            return -1;
+        const std::string_view name = walk.symbolText(static_cast<int32_t>(n));
+        h.text(':', reinterpret_cast<const uint8_t*>(name.data()), name.size());
+        return end;
+    }
+    default: return NotALeaf;
     }
 }
 
@@ -206,76 +262,40 @@ int64_t hashKeyAt(std::span<const uint8_t> bytes, size_t pos, size_t limit, cons
 {
     if (pos >= limit || limit > bytes.size() || depth > 16)
         return -1;
-    const auto counted = [&](size_t at, int64_t& n) -> int64_t {
-        const std::optional<FixnumBody> f = at < limit ? decodeFixnum(bytes, at) : std::nullopt;
-        if (!f)
-            return -1;
-        n = f->value;
-        return static_cast<int64_t>(at) + f->length;
-    };
-    const auto textAt = [&](size_t at, const uint8_t*& text, int64_t& n) -> int64_t {
-        const int64_t first = counted(at, n);
-        if (first < 0 || n < 0 || n > static_cast<int64_t>(limit) - first)
-            return -1;
-        text = bytes.data() + first;
-        return first + n;
-    };
+    if (const int64_t leaf = hashLeafAt(bytes, pos, limit, walk, h); leaf != NotALeaf)
+        return leaf;
     int64_t n = 0;
-    const uint8_t* text = nullptr;
     switch (bytes[pos]) {
-    case 'i': {
-        const int64_t end = counted(pos + 1, n);
-        if (end >= 0) {
-            h.tag('i');
-            h.word(static_cast<uint64_t>(n));
-        }
-        return end;
-    }
-    case 'T':
-    case 'F':
-    case '0': h.tag(static_cast<char>(bytes[pos])); return static_cast<int64_t>(pos) + 1;
-    case '"':
-    case ':': {
-        const int64_t end = textAt(pos + 1, text, n);
-        if (end >= 0) {
-            h.tag(static_cast<char>(bytes[pos]));
-            h.text(text, static_cast<size_t>(n));
-        }
-        return end;
-    }
-    case ';': {
-        const int64_t end = counted(pos + 1, n);
-        if (end < 0 || n < 0 || static_cast<uint64_t>(n) >= walk.symbolCount())
-            return -1;
-        const std::string_view name = walk.symbolText(static_cast<int32_t>(n));
-        h.tag(':');
-        h.text(reinterpret_cast<const uint8_t*>(name.data()), name.size());
-        return end;
-    }
     case 'I': {
         // a String with its encoding: the String names it, its instance variables do not
         if (pos + 1 >= limit || bytes[pos + 1] != '"')
             return -1;
-        int64_t at = hashKeyAt(bytes, pos + 1, limit, walk, h, depth + 1);
+        int64_t at = hashLeafAt(bytes, pos + 1, limit, walk, h);
         int64_t ivars = 0;
-        at = at < 0 ? -1 : counted(static_cast<size_t>(at), ivars);
+        at = at < 0 ? -1 : countAt(bytes, static_cast<size_t>(at), limit, ivars);
         for (int64_t k = 0; k < ivars && at >= 0; ++k) {
             KeyHash unused;
             if (static_cast<size_t>(at) >= limit || (bytes[static_cast<size_t>(at)] != ':' && bytes[static_cast<size_t>(at)] != ';'))
                 return -1;
-            at = hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, unused, depth + 1);
+            at = hashLeafAt(bytes, static_cast<size_t>(at), limit, walk, unused);
             at = at < 0 ? -1 : hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, unused, depth + 1);
         }
         return ivars < 0 ? -1 : at;
     }
     case '[': {
-        int64_t at = counted(pos + 1, n);
+        int64_t at = countAt(bytes, pos + 1, limit, n);
         if (at < 0 || n < 0)
             return -1;
-        h.tag('[');
-        h.word(static_cast<uint64_t>(n));
-        for (int64_t k = 0; k < n && at >= 0; ++k)
-            at = hashKeyAt(bytes, static_cast<size_t>(at), limit, walk, h, depth + 1);
+        // the hash in a local, where it stays in a register over the elements
+        KeyHash local = h;
+        local.tagged('[', static_cast<uint64_t>(n));
+        for (int64_t k = 0; k < n && at >= 0; ++k) {
+            const auto here = static_cast<size_t>(at);
+            at = here < limit ? hashLeafAt(bytes, here, limit, walk, local) : -1;
+            if (at == NotALeaf)
+                at = hashKeyAt(bytes, here, limit, walk, local, depth + 1);
+        }
+        h = local;
         return at;
     }
     default: return -1;
@@ -424,9 +444,9 @@ struct ObjectTree::Listing {
     // keys no text names (links among them) are looked at on every lookup
     int keyLookups = 0;
     bool keysIndexed = false;
-    std::vector<uint32_t> keyHashes;  // per row
     std::vector<uint32_t> keyRows;    // the named rows by the bucket of their hash, in order within one
-    std::vector<uint32_t> keyBuckets; // where each bucket starts in keyRows, and the end
+    std::vector<uint16_t> keyTags;    // beside each, more of its hash
+    std::vector<uint32_t> keyBuckets; // where each bucket ends in keyRows (and the next begins)
     int keyBits = 0;                  // a bucket is the hash's first keyBits bits
     std::vector<uint32_t> keysUnnamed;
 };
@@ -1217,75 +1237,78 @@ std::optional<int32_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t o
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     const int64_t keys = 2 * (l.children / 2);
-    constexpr uint32_t Unnamed = 0;
+    const auto bucketOf = [&](uint64_t hash) { return l.keyBits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - l.keyBits)); };
+    const auto tagOf = [](uint64_t hash) { return static_cast<uint16_t>(hash); };
     if (!l.keysIndexed) {
         l.keysIndexed = true;
-        // the pairs stepped over a group of marks at a time, each key hashed from its bytes
-        MarshalReadOptions places;
-        places.keepDepth = -1;
-        places.placeValues = true;
-        l.keyHashes.assign(static_cast<size_t>(keys / 2), Unnamed);
-        std::vector<bool> named(static_cast<size_t>(keys / 2), false);
-        size_t namedCount = 0;
-        for (int64_t first = 0; first < keys; first += KeysPerWalk) {
-            const auto mark = static_cast<size_t>(first / MarkEvery);
-            if (mark >= l.marks.size())
-                break;
-            const MarshalStructure group =
-                readMarshalValues(bytes, v.walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
-            // a key is whole once its value has started; one cut short, and those a damaged
-            // walk did not reach, are looked at on every lookup
-            for (size_t k = 0; k + 1 < group.places.size(); k += 2) {
-                KeyHash h;
-                const auto pos = static_cast<size_t>(group.places[k].pos);
-                const auto end = static_cast<size_t>(group.places[k + 1].pos);
-                if (hashKeyAt(bytes, pos, end, group, h) != static_cast<int64_t>(end))
-                    continue;
-                const auto row = static_cast<size_t>((first + static_cast<int64_t>(k)) / 2);
-                l.keyHashes[row] = h.value();
-                named[row] = true;
-                ++namedCount;
+        // the pairs stepped over a group of marks at a time, each key hashed from its bytes;
+        // a key is whole once its value has started: one cut short, and those a damaged walk
+        // did not reach, are looked at on every lookup
+        const auto eachKey = [&](auto&& hashed) {
+            MarshalReadOptions places;
+            places.keepDepth = -1;
+            places.placeValues = true;
+            for (int64_t first = 0; first < keys; first += KeysPerWalk) {
+                const auto mark = static_cast<size_t>(first / MarkEvery);
+                if (mark >= l.marks.size())
+                    break;
+                const MarshalStructure group =
+                    readMarshalValues(bytes, v.walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
+                for (size_t k = 0; k + 1 < group.places.size(); k += 2) {
+                    KeyHash h;
+                    const auto end = static_cast<size_t>(group.places[k + 1].pos);
+                    if (hashKeyAt(bytes, static_cast<size_t>(group.places[k].pos), end, group, h) == static_cast<int64_t>(end))
+                        hashed(static_cast<size_t>((first + static_cast<int64_t>(k)) / 2), h.value());
+                }
             }
-        }
-        for (size_t row = 0; row < named.size(); ++row) {
+        };
+        // walked twice, counted and then placed, so that no hash of every row is held; in
+        // buckets of a few hundred rows, few enough to be filled within the cache, and looked
+        // through by their tags
+        const auto rows = static_cast<size_t>(keys / 2);
+        while (l.keyBits < 30 && (size_t{256} << l.keyBits) < rows)
+            ++l.keyBits;
+        l.keyBuckets.assign(size_t{1} << l.keyBits, 0);
+        std::vector<bool> named(rows, false);
+        size_t namedCount = 0;
+        eachKey([&](size_t row, uint64_t hash) {
+            named[row] = true;
+            ++namedCount;
+            ++l.keyBuckets[bucketOf(hash)];
+        });
+        // each bucket's start, which moves on to its end as it is filled, in the rows' order
+        uint32_t start = 0;
+        for (uint32_t& b : l.keyBuckets)
+            start += std::exchange(b, start);
+        l.keyRows.resize(namedCount);
+        l.keyTags.resize(namedCount);
+        eachKey([&](size_t row, uint64_t hash) {
+            const uint32_t at = l.keyBuckets[bucketOf(hash)]++;
+            l.keyRows[at] = static_cast<uint32_t>(row);
+            l.keyTags[at] = tagOf(hash);
+        });
+        for (size_t row = 0; row < rows; ++row) {
             if (!named[row])
                 l.keysUnnamed.push_back(static_cast<uint32_t>(row));
-        }
-        // buckets of two to four keys, filled in the hash's order
-        while (l.keyBits < 30 && (size_t{4} << l.keyBits) < namedCount)
-            ++l.keyBits;
-        const auto bucketOf = [&](uint32_t hash) { return l.keyBits == 0 ? 0 : hash >> (32 - l.keyBits); };
-        l.keyBuckets.assign((size_t{1} << l.keyBits) + 1, 0);
-        for (size_t row = 0; row < named.size(); ++row) {
-            if (named[row])
-                ++l.keyBuckets[bucketOf(l.keyHashes[row]) + 1];
-        }
-        for (size_t b = 1; b < l.keyBuckets.size(); ++b)
-            l.keyBuckets[b] += l.keyBuckets[b - 1];
-        l.keyRows.resize(namedCount);
-        std::vector<uint32_t> filled(l.keyBuckets.begin(), l.keyBuckets.end() - 1);
-        for (size_t row = 0; row < named.size(); ++row) {
-            if (named[row])
-                l.keyRows[filled[bucketOf(l.keyHashes[row])]++] = static_cast<uint32_t>(row);
         }
     }
     // the first row whose key matches, in the hash's order, as the scan finds it
     KeyHash h;
     hashLiteral(key, h);
-    const uint32_t wanted = h.value();
-    const uint32_t bucket = l.keyBits == 0 ? 0 : wanted >> (32 - l.keyBits);
-    auto named = l.keyRows.begin() + l.keyBuckets[bucket];
-    const auto namedEnd = l.keyRows.begin() + l.keyBuckets[bucket + 1];
+    const uint64_t wanted = h.value();
+    const size_t bucket = bucketOf(wanted);
+    size_t named = bucket == 0 ? 0 : l.keyBuckets[bucket - 1];
+    const size_t namedEnd = l.keyBuckets[bucket];
     auto unnamed = l.keysUnnamed.begin();
     for (;;) {
-        while (named != namedEnd && l.keyHashes[*named] != wanted)
+        while (named != namedEnd && l.keyTags[named] != tagOf(wanted))
             ++named;
         const bool haveNamed = named != namedEnd;
         const bool haveUnnamed = unnamed != l.keysUnnamed.end();
         if (!haveNamed && !haveUnnamed)
             return std::nullopt;
-        const bool takeNamed = haveNamed && (!haveUnnamed || *named < *unnamed);
-        const uint32_t row = takeNamed ? *(named++) : *(unnamed++);
+        const bool takeNamed = haveNamed && (!haveUnnamed || l.keyRows[named] < *unnamed);
+        const uint32_t row = takeNamed ? l.keyRows[named++] : *(unnamed++);
         if (const std::optional<int32_t> id = matchingRow(v, owner, row, childPlace(v, l, 2 * static_cast<int64_t>(row)), key))
             return id;
     }

@@ -283,6 +283,36 @@ TEST(MarshalReader, SteppedOverValuesAreCheckedAlike)
             EXPECT_EQ(s.badClassNames(), full.badClassNames());
             EXPECT_EQ(s.lowestLink, full.lowestLink);
         }
+        // values walked from inside a dump, as a path or a hash's lookup walks them: the first
+        // dump's root as one value, and an array's elements each as a value of its own
+        if (bytes.size() < 3 || bytes[0] != 0x04 || bytes[1] != 0x08)
+            continue;
+        std::vector<std::pair<MarshalPlace, int64_t>> runs = {{MarshalPlace{2, 0, 0}, 1}};
+        if (bytes[2] == '[' && bytes.size() > 3 && (bytes[3] == 0 || (bytes[3] > 5 && bytes[3] < 0x80)))
+            runs.push_back({MarshalPlace{4, 0, 1}, bytes[3] == 0 ? 0 : bytes[3] - 5});
+        MarshalReadOptions kept;
+        kept.placeValues = true;
+        MarshalReadOptions stepped = kept;
+        stepped.keepDepth = -1;
+        for (const auto& [place, count] : runs) {
+            const MarshalStructure a = readMarshalValues(bytes, MarshalStructure{}, place, count, kept);
+            const MarshalStructure b = readMarshalValues(bytes, MarshalStructure{}, place, count, stepped);
+            ASSERT_EQ(b.damage.has_value(), a.damage.has_value()) << count;
+            if (a.damage) {
+                EXPECT_EQ(b.damage->offset, a.damage->offset);
+                EXPECT_EQ(b.damage->reason, a.damage->reason);
+            }
+            ASSERT_EQ(b.places.size(), a.places.size());
+            for (size_t k = 0; k < a.places.size(); ++k) {
+                EXPECT_EQ(b.places[k].pos, a.places[k].pos) << k;
+                EXPECT_EQ(b.places[k].symbols, a.places[k].symbols) << k;
+                EXPECT_EQ(b.places[k].objects, a.places[k].objects) << k;
+            }
+            EXPECT_EQ(b.reached.pos, a.reached.pos);
+            EXPECT_EQ(b.reached.objects, a.reached.objects);
+            EXPECT_EQ(b.symbolCount(), a.symbolCount());
+            EXPECT_EQ(b.badClassNames(), a.badClassNames());
+        }
     }
 }
 
