@@ -209,7 +209,7 @@ inline int64_t countAt(std::span<const uint8_t> bytes, size_t at, size_t limit, 
         n = c == 0 ? 0 : (c > 0 ? c - 5 : c + 5);
         return static_cast<int64_t>(at) + 1;
     }
-    const std::optional<FixnumBody> f = decodeFixnum(bytes, at);
+    const std::optional<FixnumBody> f = decodeFixnum(bytes.first(limit), at);
     if (!f)
         return -1;
     n = f->value;
@@ -440,8 +440,8 @@ struct ObjectTree::Listing {
     // per group of MarkEvery children once one was looked into: where each starts, and where
     // the group ends
     std::unordered_map<size_t, std::vector<MarshalPlace>> groups;
-    // a hash's keys by the hash of their text, once paths looked up keys in it a few times;
-    // keys no text names (links among them) are looked at on every lookup
+    // a hash's keys by a hash of their values, once paths looked up keys in it a few times;
+    // keys whose bytes tell no value (links among them) are looked at on every lookup
     int keyLookups = 0;
     bool keysIndexed = false;
     std::vector<uint32_t> keyRows;    // the named rows by the bucket of their hash, in order within one
@@ -488,6 +488,25 @@ MarshalStructure walkAt(std::span<const uint8_t> bytes, const MarshalStructure& 
     options.keepDepth = keepDepth;
     options.markEvery = markEvery;
     return readMarshalValues(bytes, dump, place, count, options);
+}
+
+// The keys of a listed hash: its children from the marks on, KeysPerWalk at a time, each group
+// stepped over with only the places of its values kept. visit(first child, group) returns
+// whether to go on.
+template <typename Visit>
+void walkKeyGroups(std::span<const uint8_t> bytes, const MarshalStructure& dump, const std::vector<MarshalPlace>& marks,
+                   int64_t keys, Visit&& visit)
+{
+    MarshalReadOptions places;
+    places.keepDepth = -1;
+    places.placeValues = true;
+    for (int64_t first = 0; first < keys; first += KeysPerWalk) {
+        const auto mark = static_cast<size_t>(first / MarkEvery);
+        if (mark >= marks.size())
+            return;
+        if (!visit(first, readMarshalValues(bytes, dump, marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places)))
+            return;
+    }
 }
 
 } // namespace
@@ -1245,22 +1264,15 @@ std::optional<int32_t> ObjectTree::indexedKey(DumpView& v, Listing& l, int32_t o
         // a key is whole once its value has started: one cut short, and those a damaged walk
         // did not reach, are looked at on every lookup
         const auto eachKey = [&](auto&& hashed) {
-            MarshalReadOptions places;
-            places.keepDepth = -1;
-            places.placeValues = true;
-            for (int64_t first = 0; first < keys; first += KeysPerWalk) {
-                const auto mark = static_cast<size_t>(first / MarkEvery);
-                if (mark >= l.marks.size())
-                    break;
-                const MarshalStructure group =
-                    readMarshalValues(bytes, v.walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
+            walkKeyGroups(bytes, v.walk, l.marks, keys, [&](int64_t first, const MarshalStructure& group) {
                 for (size_t k = 0; k + 1 < group.places.size(); k += 2) {
                     KeyHash h;
                     const auto end = static_cast<size_t>(group.places[k + 1].pos);
                     if (hashKeyAt(bytes, static_cast<size_t>(group.places[k].pos), end, group, h) == static_cast<int64_t>(end))
                         hashed(static_cast<size_t>((first + static_cast<int64_t>(k)) / 2), h.value());
                 }
-            }
+                return true;
+            });
         };
         // walked twice, counted and then placed, so that no hash of every row is held; in
         // buckets of a few hundred rows, few enough to be filled within the cache, and looked
@@ -1447,21 +1459,14 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
                 // the keys are stepped over a group of children at a time; a key whose first
                 // bytes may read as the literal is read whole, and a row is made only for the
                 // one that matches
-                MarshalReadOptions places;
-                places.keepDepth = -1;
-                places.placeValues = true;
-                for (int64_t first = 0; first < keys && !value; first += KeysPerWalk) {
-                    const auto mark = static_cast<size_t>(first / MarkEvery);
-                    if (mark >= l.marks.size())
-                        break;
-                    const MarshalStructure group =
-                        readMarshalValues(bytes, v->walk, l.marks[mark], std::min<int64_t>(KeysPerWalk, keys - first), places);
+                walkKeyGroups(bytes, v->walk, l.marks, keys, [&](int64_t first, const MarshalStructure& group) {
                     for (size_t k = 0; k < group.places.size() && !value; k += 2) {
                         if (mayReadAs(bytes, static_cast<size_t>(group.places[k].pos), step.key))
                             value = matchingRow(*v, at, static_cast<size_t>((first + static_cast<int64_t>(k)) / 2),
                                                 group.places[k], step.key);
                     }
-                }
+                    return !value;
+                });
             }
             if (!value)
                 return failed(Message(msg::HasNoKey, {here, literalText(step.key)}));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditJournal.h"
 #include "MarshalReader.h"
 #include "QuarloError.h"
+#include "SaveImage.h"
 
 #include <cstdint>
 #include <optional>
