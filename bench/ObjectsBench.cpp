@@ -135,6 +135,36 @@ void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
     }
 }
 
+// The same search holding each dump's values all at once, as Find did before it read a large
+// dump a part at a time.
+void BM_ObjectsFindNumberInWholeDumps(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        benchmark::DoNotOptimize(tree.findTextInWholeDumps("-987654321987", std::nullopt));
+    }
+}
+
+// Find Next, twenty times, for "D" (the fourth self switch of an event, and any name or text
+// that holds a d), the way one searches in the window: each search reads on from the chosen row.
+template <bool Whole>
+void BM_ObjectsFindNextSelfSwitch(benchmark::State& state)
+{
+    SaveDocument doc;
+    if (!openSave(state, doc))
+        return;
+    for (auto _ : state) {
+        ObjectTree tree(doc);
+        std::optional<ObjectRef> at;
+        for (int k = 0; k < 20; ++k)
+            at = Whole ? tree.findTextInWholeDumps("D", at) : tree.findText("D", at);
+        benchmark::DoNotOptimize(at);
+    }
+}
+
 #ifdef QUARLO_BENCH_GUI
 // The window on the Objects page, with the save opened once.
 struct ObjectsWindow {
@@ -209,6 +239,9 @@ BENCHMARK(BM_ObjectsExpandSelfSwitches)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsGoToLastSelfSwitch)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindEverything)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindNumberEverywhere)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNumberInWholeDumps)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNextSelfSwitch<false>)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNextSelfSwitch<true>)->Apply(sizes)->Apply(medians);
 #ifdef QUARLO_BENCH_GUI
 BENCHMARK(BM_ObjectsPageOpen)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsPageExpandSelfSwitches)->Apply(sizes)->Apply(medians);

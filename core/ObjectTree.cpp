@@ -1484,31 +1484,72 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
     return ObjectRef{*dump, at};
 }
 
-std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
+namespace {
+
+// How many values Find holds of a dump at once, and how many children of a large container it
+// reads in one walk: a search of a dump of millions of values never holds all of them.
+#ifdef QUARLO_FUZZ_LIMITS
+constexpr size_t FindValuesHeld = 4;
+constexpr int64_t FindChildrenPerWalk = MarkEvery;
+#else
+constexpr size_t FindValuesHeld = size_t{1} << 16;
+constexpr int64_t FindChildrenPerWalk = 32 * MarkEvery;
+#endif
+// How many large containers inside one another Find reads that way; deeper, the dump whole.
+constexpr int FindNesting = 256;
+
+// The containers a walk of Find leaves for their listing: those of many children, and any
+// once the walk holds enough.
+bool heldWhole(std::span<const uint8_t> bytes, const MarshalStructure& t, const MarshalKeepQuery& q)
 {
-    const std::string needle = foldAscii(text);
-    const size_t dumps = dumpCount();
-    if (needle.empty() || dumps == 0)
-        return std::nullopt;
-    const ObjectRef start = after.value_or(ObjectRef{0, -1});
-    int32_t startPos = -1; // the chosen row's first byte: the search goes on behind it
-    if (after) {
-        startPos = offsetOf(*after);
-        if (!view(after->dump))
-            startPos = -1;
+    const MarshalNode& n = t.nodes[static_cast<size_t>(q.node)];
+    const size_t held = t.nodes.size();
+    switch (n.type) {
+    case '[':
+    case '{':
+    case '}': {
+        if (held >= FindValuesHeld)
+            return false;
+        const std::optional<FixnumBody> count = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        const auto room = static_cast<int64_t>(FindValuesHeld - held) / (n.type == '[' ? 1 : 2);
+        return count && count->value <= room;
     }
-    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    case 'o':
+    case 'S': return held < FindValuesHeld;
+    default: return true;
+    }
+}
+
+} // namespace
+
+// One dump searched for findText, its values in the order they start.
+struct ObjectTree::TextSearch {
+    enum class End { On, Found, Stopped, Failed };
+
+    ObjectTree& tree;
+    DumpView& v;
+    std::span<const uint8_t> bytes;
+    std::string_view needle;
+    size_t dump;
+    bool firstRound;   // the dump the search starts in: only what starts behind startPos
+    bool lastRound;    // that dump again, round from the start: only what starts up to startPos
+    int32_t startPos;
+    std::optional<ObjectRef> after;
+    std::optional<ObjectRef> found;
+    int nesting = 0;
+
     // The text a node shows, without making a string: every name and value is some node's
     // (an instance variable's name is its symbol, a hash key its own values, an object's class
     // its class symbol), and a hit is shown on the row that node belongs to.
-    char digits[24];
-    const auto matches = [&](const MarshalStructure& t, int32_t node) {
+    bool matches(const MarshalStructure& t, int32_t node) const
+    {
         const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
         switch (n.type) {
         case 'i': {
             const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
             if (!body)
                 return false;
+            char digits[24];
             const auto written = std::to_chars(digits, digits + sizeof digits, body->value);
             return containsFolded(std::string_view(digits, static_cast<size_t>(written.ptr - digits)), needle);
         }
@@ -1531,41 +1572,36 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
         case 'l': return containsFolded(describeValue(t, node, bytes).text, needle);
         default: return false;
         }
-    };
-    // a whole number's digits, true, false and nil are no bytes of the dump
-    const bool rawOnly = needle.find_first_not_of("0123456789-") != std::string::npos &&
-                         std::string_view("true").find(needle) == std::string_view::npos &&
-                         std::string_view("false").find(needle) == std::string_view::npos &&
-                         std::string_view("nil").find(needle) == std::string_view::npos;
-    // each dump from the start's on, then round to the start's dump again up to the start
-    struct Open {
-        int32_t node;
-        int32_t children;
-    };
-    std::vector<Open> open;
-    for (size_t step = 0; step <= dumps; ++step) {
-        const size_t d = (start.dump + step) % dumps;
-        if (step == dumps && startPos < 0)
-            break;
-        DumpView* v = view(d);
-        if (!v)
-            continue;
-        if (rawOnly) {
-            // only a String's, a Float's or a Symbol's text can hold such a needle, and those
-            // lie in the dump as they are: a dump whose bytes never hold it is passed by
-            const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
-            if (extent && !containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + extent->first,
-                                                           static_cast<size_t>(extent->second - extent->first)),
-                                          needle))
-                continue;
-        }
-        // the dump is read whole once for the search, then let go
-        const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
-        if (!walked)
-            continue;
-        const MarshalStructure& t = *walked;
+    }
+
+    // A node that starts at `at`; hit tells whether it holds the text, asked only when it counts.
+    template <typename Hit>
+    End consider(int32_t at, Hit&& hit)
+    {
+        if (firstRound && startPos >= 0 && at <= startPos)
+            return End::On;
+        if (lastRound && at > startPos)
+            return End::Stopped;
+        if (!hit())
+            return End::On;
+        const int32_t row = tree.holding(v, at, -1, false);
+        if (row < 0)
+            return End::On;
+        // the chosen row's own class or wrapped text: not a next one
+        if (firstRound && after && ObjectRef{dump, row} == *after)
+            return End::On;
+        found = ObjectRef{dump, row};
+        return End::Found;
+    }
+
+    End scan(const MarshalStructure& t)
+    {
+        struct Open {
+            int32_t node;
+            int32_t children;
+        };
+        std::vector<Open> open;
         const auto n = static_cast<int32_t>(t.nodes.size());
-        open.clear();
         for (int32_t node = 0; node < n; ++node) {
             const MarshalNode& here = t.nodes[static_cast<size_t>(node)];
             while (!open.empty() && t.nodes[static_cast<size_t>(open.back().node)].next <= node)
@@ -1578,23 +1614,133 @@ std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::option
             }
             if (here.next > node + 1)
                 open.push_back(Open{node, 0});
-            if (step == 0 && startPos >= 0 && here.start <= startPos)
-                continue;
-            if (step == dumps && here.start > startPos)
-                break;
             // a String's encoding mark is no text of the game's
-            if (parentType == 'I' && ordinal >= 1)
-                continue;
-            if (!matches(t, node))
-                continue;
-            const int32_t row = holding(*v, here.start, -1, false);
-            if (row < 0)
-                continue;
-            // the chosen row's own class or wrapped text: not a next one
-            if (step == 0 && after && ObjectRef{d, row} == *after)
-                continue;
-            return ObjectRef{d, row};
+            const bool mark = parentType == 'I' && ordinal >= 1;
+            End end = consider(here.start, [&] { return !mark && matches(t, node); });
+            if (end == End::On && !here.childrenKept)
+                end = children(t, node);
+            if (end != End::On)
+                return end;
         }
+        return End::On;
+    }
+
+    // A container the walk left: its class, then its children read through its listing.
+    End children(const MarshalStructure& t, int32_t node)
+    {
+        const MarshalNode c = t.nodes[static_cast<size_t>(node)];
+        // Find Next: what ends before the chosen row holds nothing that counts
+        if (firstRound && startPos >= 0 && c.complete && c.end - 1 <= startPos)
+            return End::On;
+        if (c.type == 'o' || c.type == 'S') {
+            const End end = consider(c.start + 1, [&] { return containsFolded(t.symbolText(c.symbol), needle); });
+            if (end != End::On)
+                return end;
+        }
+        if (nesting >= FindNesting)
+            return End::Failed;
+        const int32_t e = tree.holding(v, c.start, -1, true);
+        if (e < 0 || (tree.entryAt(v, e).place.pos != c.start && tree.corePlace(v, e).pos != c.start))
+            return End::Failed;
+        const Listing& l = tree.listing(v, e);
+        if (!l.complete || l.core.pos != c.start)
+            return End::Failed;
+        ++nesting;
+        MarshalReadOptions options = walkOptions();
+        End end = End::On;
+        for (int64_t first = 0; first < l.children && end == End::On; first += FindChildrenPerWalk) {
+            const auto mark = static_cast<size_t>(first / MarkEvery);
+            if (mark >= l.marks.size()) {
+                end = End::Failed;
+                break;
+            }
+            const auto next = static_cast<size_t>((first + FindChildrenPerWalk) / MarkEvery);
+            if (firstRound && startPos >= 0 && next < l.marks.size() && l.marks[next].pos - 1 <= startPos)
+                continue;
+            const MarshalStructure w =
+                readMarshalValues(bytes, v.walk, l.marks[mark], std::min(FindChildrenPerWalk, l.children - first), options);
+            end = w.damage ? End::Failed : scan(w);
+        }
+        --nesting;
+        return end;
+    }
+
+    MarshalReadOptions walkOptions() const
+    {
+        MarshalReadOptions options;
+        options.keepChildren = [b = bytes](const MarshalStructure& t, const MarshalKeepQuery& q) { return heldWhole(b, t, q); };
+        return options;
+    }
+};
+
+std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
+{
+    return searchText(text, after, true);
+}
+
+std::optional<ObjectRef> ObjectTree::findTextInWholeDumps(std::string_view text, std::optional<ObjectRef> after)
+{
+    return searchText(text, after, false);
+}
+
+std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces)
+{
+    const std::string needle = foldAscii(text);
+    const size_t dumps = dumpCount();
+    if (needle.empty() || dumps == 0)
+        return std::nullopt;
+    const ObjectRef start = after.value_or(ObjectRef{0, -1});
+    int32_t startPos = -1; // the chosen row's first byte: the search goes on behind it
+    if (after) {
+        startPos = offsetOf(*after);
+        if (!view(after->dump))
+            startPos = -1;
+    }
+    const std::span<const uint8_t> bytes = doc_.image().bytes();
+    // a whole number's digits, true, false and nil are no bytes of the dump
+    const bool rawOnly = needle.find_first_not_of("0123456789-") != std::string::npos &&
+                         std::string_view("true").find(needle) == std::string_view::npos &&
+                         std::string_view("false").find(needle) == std::string_view::npos &&
+                         std::string_view("nil").find(needle) == std::string_view::npos;
+    const std::optional<MarshalDamage>& damage = doc_.damage();
+    // each dump from the start's on, then round to the start's dump again up to the start
+    for (size_t step = 0; step <= dumps; ++step) {
+        const size_t d = (start.dump + step) % dumps;
+        if (step == dumps && startPos < 0)
+            break;
+        DumpView* v = view(d);
+        if (!v)
+            continue;
+        const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
+        if (!extent)
+            continue;
+        if (rawOnly) {
+            // only a String's, a Float's or a Symbol's text can hold such a needle, and those
+            // lie in the dump as they are: a dump whose bytes never hold it is passed by
+            if (!containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + extent->first,
+                                                 static_cast<size_t>(extent->second - extent->first)),
+                                needle))
+                continue;
+        }
+        TextSearch search{*this, *v, bytes, needle, d, step == 0, step == dumps, startPos, after, std::nullopt};
+        TextSearch::End end = TextSearch::End::Failed;
+        // a whole dump is read a bounded part at a time; a damaged one, as far as it reads, at once
+        if (inPieces && !(damage && static_cast<size_t>(damage->dump) <= d)) {
+            const MarshalStructure walked = readMarshalDump(bytes, extent->first, search.walkOptions());
+            if (!walked.damage)
+                end = search.scan(walked);
+        }
+        if (end == TextSearch::End::Failed) {
+            search.found.reset();
+            const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
+            if (!walked)
+                continue;
+            end = search.scan(*walked);
+        }
+        if (end == TextSearch::End::Found)
+            return search.found;
+        if (end == TextSearch::End::Stopped)
+            break;
     }
     return std::nullopt;
 }

@@ -80,6 +80,9 @@ public:
     // The next row after `after` (from the start when nothing) whose name or value holds text,
     // without regard to ASCII case; the search goes round to the start once.
     std::optional<ObjectRef> findText(std::string_view text, std::optional<ObjectRef> after);
+    // The same search over a walk of each dump whole, holding all its values at once: what
+    // findText is checked against.
+    std::optional<ObjectRef> findTextInWholeDumps(std::string_view text, std::optional<ObjectRef> after);
     // The links elsewhere in the dump to this value or to an object holding it: the same
     // object seen from those places.
     std::vector<ObjectRef> linksTo(ObjectRef ref);
@@ -112,6 +115,8 @@ public:
 private:
     struct DumpView;
     struct Listing;
+    struct TextSearch;
+    std::optional<ObjectRef> searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces);
     std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
     DumpView* view(size_t dump);
     Listing& listing(DumpView& v, int32_t entry);

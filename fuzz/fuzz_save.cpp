@@ -178,6 +178,27 @@ void checkPathTargets(const SaveDocument& doc)
     }
 }
 
+// Find, which reads a large dump a part at a time, against the same search over each dump read
+// whole: the same rows, one Find Next after another and round to the start.
+void checkFind(const SaveDocument& doc)
+{
+    for (const char* needle : {"1", "-2", "e", "a", "@", "ru"}) {
+        ObjectTree pieces(doc);
+        ObjectTree whole(doc);
+        std::optional<ObjectRef> x;
+        std::optional<ObjectRef> y;
+        for (int k = 0; k < 12; ++k) {
+            x = pieces.findText(needle, x);
+            y = whole.findTextInWholeDumps(needle, y);
+            if (x.has_value() != y.has_value() ||
+                (x && (x->dump != y->dump || pieces.offsetOf(*x) != whole.offsetOf(*y))))
+                fail("Find stops at another row than a search of the whole dumps, for", needle);
+            if (!x)
+                break;
+        }
+    }
+}
+
 enum class Page { None, Inventory, Actor, Switches, Variables, System };
 
 // The window: one page shown at a time, filled when shown, the inventory hooked while shown.
@@ -365,6 +386,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (doc.loaded()) {
         if (!doc.damage())
             checkPathTargets(doc);
+        checkFind(doc);
         checkOpenedImage(doc, std::span<const uint8_t>(data, size - scriptSize));
     }
     return 0;

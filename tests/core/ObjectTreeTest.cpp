@@ -255,6 +255,53 @@ TEST(ObjectTree, FindsNamesAndValues)
     EXPECT_FALSE(tree.findText("", std::nullopt));
 }
 
+// A dump of many values is searched a part at a time: a hash too large to hold whole, then an
+// array whose elements stop being held on the way, with class names given by links. Find Next
+// meets the same rows, in the same order, as a search of the dump read whole.
+TEST(ObjectTree, FindInALargeDumpMeetsWhatTheWholeDumpHolds)
+{
+    constexpr int Count = 40000;
+    ByteBuilder save = makeMiniSave();
+    save.raw({0x04, 0x08, 'o', ':', 0x08}).text("Big").raw({0x07, ':', 0x0A}).text("@hash").raw({'{'}).fixnum(Count);
+    for (int k = 0; k < Count; ++k) {
+        const std::string key = "h" + std::to_string(k);
+        save.raw({'"'}).fixnum(static_cast<int64_t>(key.size())).text(key).raw({'i'}).fixnum(7 * k);
+    }
+    save.raw({':', 0x0A}).text("@list").raw({'['}).fixnum(Count);
+    for (int k = 0; k < Count; ++k) {
+        const std::string text = "k" + std::to_string(k);
+        if (k % 100 == 0) {
+            save.raw({'o', ';', 0x00, 0x00}); // an object of class Big, named by a link
+            continue;
+        }
+        save.raw({'[', 0x07, 'i'}).fixnum(k).raw({'"'}).fixnum(static_cast<int64_t>(text.size())).text(text);
+    }
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    ObjectTree whole(open.doc);
+    for (const char* needle : {"K3999", "2799", "big", "h39"}) {
+        SCOPED_TRACE(needle);
+        std::optional<ObjectRef> x;
+        std::optional<ObjectRef> y;
+        std::vector<std::string> texts;
+        for (int k = 0; k < 60; ++k) {
+            x = tree.findText(needle, x);
+            y = whole.findTextInWholeDumps(needle, y);
+            ASSERT_EQ(x.has_value(), y.has_value());
+            ASSERT_TRUE(x);
+            ASSERT_EQ(x->dump, y->dump);
+            ASSERT_EQ(tree.offsetOf(*x), whole.offsetOf(*y));
+            texts.push_back(tree.describe(*x).text);
+        }
+        if (std::string_view(needle) == "K3999") {
+            // eleven rows, then round to the first
+            const std::vector<std::string> first(texts.begin(), texts.begin() + 12);
+            EXPECT_EQ(first, (std::vector<std::string>{"k3999", "k39990", "k39991", "k39992", "k39993", "k39994", "k39995",
+                                                       "k39996", "k39997", "k39998", "k39999", "k3999"}));
+        }
+    }
+}
+
 } // namespace quarlo
 
 namespace quarlo {
