@@ -446,7 +446,10 @@ void ObjectsPage::findText(bool next)
     if (!loaded() || text.isEmpty())
         return;
     const std::optional<ObjectRef> from = next ? chosen() : std::nullopt;
+    // every value of a large save may be looked at: that takes a moment
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::optional<ObjectRef> found = model_->tree().findText(text.toStdString(), from);
+    QGuiApplication::restoreOverrideCursor();
     if (!found) {
         findNextButton_->setEnabled(false);
         host_.showStatus(tr("\"%1\" is not in the save.").arg(text));

@@ -481,6 +481,7 @@ bool MarshalWalker::startValue(uint16_t depth, bool wantSymbol, Finished& leaf, 
     case 'l':
         keep();
         enter();
+        out_.hasBignum = true;
         // a sign byte, then the length in 16-bit words
         if (!skip(1) || !readLength(n) || !skip(n * 2))
             return false;

@@ -115,6 +115,7 @@ public:
     MarshalPlace reached;
     int64_t lowestLink = INT64_MAX;
     bool watchedLinked = false; // a link names one of MarshalReadOptions::watchLinks
+    bool hasBignum = false;     // the walk read a Bignum
 
     std::string_view symbolText(int32_t symbol) const;
     // The class (or module) name of node k; empty when it has none.

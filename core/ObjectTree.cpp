@@ -33,6 +33,9 @@ bool containsFolded(std::string_view haystack, std::string_view foldedNeedle)
 {
     if (foldedNeedle.empty() || haystack.size() < foldedNeedle.size())
         return false;
+    // without a letter, only the same bytes fold to the needle's
+    if (std::none_of(foldedNeedle.begin(), foldedNeedle.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return haystack.find(foldedNeedle) != std::string_view::npos;
     const size_t last = haystack.size() - foldedNeedle.size();
     const auto first = static_cast<uint8_t>(foldedNeedle[0]);
     for (size_t i = 0; i <= last; ++i) {
@@ -1492,7 +1495,7 @@ namespace {
 constexpr size_t FindValuesHeld = 4;
 constexpr int64_t FindChildrenPerWalk = MarkEvery;
 #else
-constexpr size_t FindValuesHeld = size_t{1} << 16;
+constexpr size_t FindValuesHeld = size_t{1} << 14;
 constexpr int64_t FindChildrenPerWalk = 32 * MarkEvery;
 #endif
 // How many large containers inside one another Find reads that way; deeper, the dump whole.
@@ -1526,10 +1529,16 @@ bool heldWhole(std::span<const uint8_t> bytes, const MarshalStructure& t, const 
 struct ObjectTree::TextSearch {
     enum class End { On, Found, Stopped, Failed };
 
+    // what can hold the needle: only texts, which lie in the dump as they are (a String's,
+    // a Float's, a Symbol's, which a link repeats from the dump's own bytes); texts and whole
+    // numbers (digits); or true, false or nil as well
+    enum class Needle { Text, Digits, Any };
+
     ObjectTree& tree;
     DumpView& v;
     std::span<const uint8_t> bytes;
     std::string_view needle;
+    Needle kind;
     size_t dump;
     bool firstRound;   // the dump the search starts in: only what starts behind startPos
     bool lastRound;    // that dump again, round from the start: only what starts up to startPos
@@ -1537,6 +1546,7 @@ struct ObjectTree::TextSearch {
     std::optional<ObjectRef> after;
     std::optional<ObjectRef> found;
     int nesting = 0;
+    std::optional<bool> symbolsHold; // a symbol of the dump holds the needle: a link may show it
 
     // The text a node shows, without making a string: every name and value is some node's
     // (an instance variable's name is its symbol, a hash key its own values, an object's class
@@ -1572,6 +1582,63 @@ struct ObjectTree::TextSearch {
         case 'l': return containsFolded(describeValue(t, node, bytes).text, needle);
         default: return false;
         }
+    }
+
+    static Needle kindOf(std::string_view needle)
+    {
+        for (std::string_view shown : {"true", "false", "nil"}) {
+            if (shown.find(needle) != std::string_view::npos)
+                return Needle::Any;
+        }
+        return needle.find_first_not_of("0123456789-") == std::string_view::npos ? Needle::Digits : Needle::Text;
+    }
+
+    // Whether a value in [from, to) may hold the needle, told from the bytes alone: those
+    // without are passed by unread.
+    bool mayHold(int32_t from, int32_t to) const
+    {
+        const auto* const b = reinterpret_cast<const char*>(bytes.data());
+        if (kind == Needle::Any || containsFolded(std::string_view(b + from, static_cast<size_t>(to - from)), needle))
+            return true;
+        if (kind == Needle::Text)
+            return false;
+        // a Bignum's digits take long to work out: a dump that has one is read
+        if (v.walk.hasBignum)
+            return true;
+        // every whole number starts with an 'i', and bytes that only look like one are checked
+        // alike. A number too small to have as many digits as the needle, or without the
+        // needle's sign, cannot hold it.
+        const bool negative = needle.front() == '-';
+        const size_t figures = static_cast<size_t>(std::count_if(needle.begin(), needle.end(), [](char c) { return c != '-'; }));
+        uint64_t least = 1;
+        for (size_t k = 1; k < figures && least <= UINT64_MAX / 10; ++k)
+            least *= 10;
+        for (int32_t p = from; p < to; ++p) {
+            if (b[p] == 'i') {
+                const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(p) + 1);
+                char digits[24];
+                const uint64_t magnitude = !body ? 0
+                                           : body->value < 0 ? uint64_t{0} - static_cast<uint64_t>(body->value)
+                                                             : static_cast<uint64_t>(body->value);
+                if (body && magnitude >= least && (!negative || body->value < 0)) {
+                    const auto written = std::to_chars(digits, digits + sizeof digits, body->value);
+                    if (containsFolded(std::string_view(digits, static_cast<size_t>(written.ptr - digits)), needle))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The same for a part of the dump, whose links may name symbols defined before it.
+    bool partMayHold(int32_t from, int32_t to)
+    {
+        if (!symbolsHold) {
+            symbolsHold = false;
+            for (size_t k = 0; k < v.walk.symbolCount() && !*symbolsHold; ++k)
+                symbolsHold = containsFolded(v.walk.symbolText(static_cast<int32_t>(k)), needle);
+        }
+        return *symbolsHold || mayHold(from, to);
     }
 
     // A node that starts at `at`; hit tells whether it holds the text, asked only when it counts.
@@ -1629,8 +1696,9 @@ struct ObjectTree::TextSearch {
     End children(const MarshalStructure& t, int32_t node)
     {
         const MarshalNode c = t.nodes[static_cast<size_t>(node)];
-        // Find Next: what ends before the chosen row holds nothing that counts
-        if (firstRound && startPos >= 0 && c.complete && c.end - 1 <= startPos)
+        // Find Next: what ends before the chosen row holds nothing that counts; nor does what
+        // cannot hold the needle
+        if (c.complete && ((firstRound && startPos >= 0 && c.end - 1 <= startPos) || !partMayHold(c.start, c.end)))
             return End::On;
         if (c.type == 'o' || c.type == 'S') {
             const End end = consider(c.start + 1, [&] { return containsFolded(t.symbolText(c.symbol), needle); });
@@ -1655,7 +1723,8 @@ struct ObjectTree::TextSearch {
                 break;
             }
             const auto next = static_cast<size_t>((first + FindChildrenPerWalk) / MarkEvery);
-            if (firstRound && startPos >= 0 && next < l.marks.size() && l.marks[next].pos - 1 <= startPos)
+            const int32_t behind = next < l.marks.size() ? l.marks[next].pos : l.end;
+            if ((firstRound && startPos >= 0 && behind - 1 <= startPos) || !partMayHold(l.marks[mark].pos, behind))
                 continue;
             const MarshalStructure w =
                 readMarshalValues(bytes, v.walk, l.marks[mark], std::min(FindChildrenPerWalk, l.children - first), options);
@@ -1697,11 +1766,7 @@ std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::opti
             startPos = -1;
     }
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    // a whole number's digits, true, false and nil are no bytes of the dump
-    const bool rawOnly = needle.find_first_not_of("0123456789-") != std::string::npos &&
-                         std::string_view("true").find(needle) == std::string_view::npos &&
-                         std::string_view("false").find(needle) == std::string_view::npos &&
-                         std::string_view("nil").find(needle) == std::string_view::npos;
+    const TextSearch::Needle kind = TextSearch::kindOf(needle);
     const std::optional<MarshalDamage>& damage = doc_.damage();
     // each dump from the start's on, then round to the start's dump again up to the start
     for (size_t step = 0; step <= dumps; ++step) {
@@ -1714,15 +1779,10 @@ std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::opti
         const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
         if (!extent)
             continue;
-        if (rawOnly) {
-            // only a String's, a Float's or a Symbol's text can hold such a needle, and those
-            // lie in the dump as they are: a dump whose bytes never hold it is passed by
-            if (!containsFolded(std::string_view(reinterpret_cast<const char*>(bytes.data()) + extent->first,
-                                                 static_cast<size_t>(extent->second - extent->first)),
-                                needle))
-                continue;
-        }
-        TextSearch search{*this, *v, bytes, needle, d, step == 0, step == dumps, startPos, after, std::nullopt};
+        TextSearch search{*this, *v, bytes, needle, kind, d, step == 0, step == dumps, startPos, after, std::nullopt, 0, std::nullopt};
+        // (the search it is checked against passes by only what the text alone tells)
+        if ((inPieces || kind == TextSearch::Needle::Text) && !search.mayHold(extent->first, extent->second))
+            continue;
         TextSearch::End end = TextSearch::End::Failed;
         // a whole dump is read a bounded part at a time; a damaged one, as far as it reads, at once
         if (inPieces && !(damage && static_cast<size_t>(damage->dump) <= d)) {

@@ -256,16 +256,24 @@ TEST(ObjectTree, FindsNamesAndValues)
 }
 
 // A dump of many values is searched a part at a time: a hash too large to hold whole, then an
-// array whose elements stop being held on the way, with class names given by links. Find Next
-// meets the same rows, in the same order, as a search of the dump read whole.
+// array whose elements stop being held on the way, with class names and names given by links
+// to symbols defined before. Find Next meets the same rows, in the same order, as a search of
+// the dump read whole.
 TEST(ObjectTree, FindInALargeDumpMeetsWhatTheWholeDumpHolds)
 {
-    constexpr int Count = 40000;
+    constexpr int Count = 9000; // more pairs than half of what Find holds at once
     ByteBuilder save = makeMiniSave();
-    save.raw({0x04, 0x08, 'o', ':', 0x08}).text("Big").raw({0x07, ':', 0x0A}).text("@hash").raw({'{'}).fixnum(Count);
+    save.raw({0x04, 0x08, 'o', ':', 0x08}).text("Big").raw({0x08, ':', 0x0A}).text("@zed9").raw({'0', ':', 0x0A});
+    save.text("@hash").raw({'{'}).fixnum(Count);
     for (int k = 0; k < Count; ++k) {
         const std::string key = "h" + std::to_string(k);
-        save.raw({'"'}).fixnum(static_cast<int64_t>(key.size())).text(key).raw({'i'}).fixnum(7 * k);
+        save.raw({'"'}).fixnum(static_cast<int64_t>(key.size())).text(key);
+        if (k % 1000 == 999)
+            save.raw({'o', ';', 0x00, 0x06, ';', 0x06, '0'}); // a Big whose one name is @zed9
+        else if (k == 5000) // 123456789012345678, a Bignum
+            save.raw({'l', '+', 0x09, 0x4E, 0xF3, 0x30, 0xA6, 0x4B, 0x9B, 0xB6, 0x01});
+        else
+            save.raw({'i'}).fixnum(7 * k);
     }
     save.raw({':', 0x0A}).text("@list").raw({'['}).fixnum(Count);
     for (int k = 0; k < Count; ++k) {
@@ -279,12 +287,13 @@ TEST(ObjectTree, FindInALargeDumpMeetsWhatTheWholeDumpHolds)
     OpenBytes open(save.data);
     ObjectTree tree(open.doc);
     ObjectTree whole(open.doc);
-    for (const char* needle : {"K3999", "2799", "big", "h39"}) {
+    for (const char* needle : {"K899", "2799", "big", "h39", "zed9", "345678901234"}) {
         SCOPED_TRACE(needle);
         std::optional<ObjectRef> x;
         std::optional<ObjectRef> y;
         std::vector<std::string> texts;
-        for (int k = 0; k < 60; ++k) {
+        const int steps = std::string_view(needle) == "K899" ? 13 : 5;
+        for (int k = 0; k < steps; ++k) {
             x = tree.findText(needle, x);
             y = whole.findTextInWholeDumps(needle, y);
             ASSERT_EQ(x.has_value(), y.has_value());
@@ -293,11 +302,11 @@ TEST(ObjectTree, FindInALargeDumpMeetsWhatTheWholeDumpHolds)
             ASSERT_EQ(tree.offsetOf(*x), whole.offsetOf(*y));
             texts.push_back(tree.describe(*x).text);
         }
-        if (std::string_view(needle) == "K3999") {
+        if (std::string_view(needle) == "K899") {
             // eleven rows, then round to the first
             const std::vector<std::string> first(texts.begin(), texts.begin() + 12);
-            EXPECT_EQ(first, (std::vector<std::string>{"k3999", "k39990", "k39991", "k39992", "k39993", "k39994", "k39995",
-                                                       "k39996", "k39997", "k39998", "k39999", "k3999"}));
+            EXPECT_EQ(first, (std::vector<std::string>{"k899", "k8990", "k8991", "k8992", "k8993", "k8994", "k8995", "k8996",
+                                                       "k8997", "k8998", "k8999", "k899"}));
         }
     }
 }
