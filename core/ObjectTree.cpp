@@ -1525,14 +1525,139 @@ bool heldWhole(std::span<const uint8_t> bytes, const MarshalStructure& t, const 
 
 } // namespace
 
-// One dump searched for findText, its values in the order they start.
-struct ObjectTree::TextSearch {
-    enum class End { On, Found, Stopped, Failed };
+// A whole dump walked a bounded part at a time, in the order its values start, for a search
+// through all of them: each value held is offered to the visitor, and an object left for its
+// listing offers its class first; a part of the bytes the visitor wants nothing of is passed by.
+struct ObjectTree::DumpParts {
+    enum class End { On, Done, Failed };
+
+    struct Visitor {
+        virtual ~Visitor() = default;
+        // A value held; mark: a wrapper's own instance variable, or its name.
+        virtual End value(const MarshalStructure& t, int32_t node, bool mark) = 0;
+        // The class symbol of an object whose children are read from its listing, at its place.
+        virtual End objectClass(const MarshalStructure& t, int32_t at, int32_t symbol) = 0;
+        // Whether [from, to) may hold anything the search wants.
+        virtual bool wanted(int32_t from, int32_t to) = 0;
+        // The walk starts again from the dump's start, the dump read whole.
+        virtual void restart() = 0;
+    };
+
+    ObjectTree& tree;
+    DumpView& v;
+    std::span<const uint8_t> bytes;
+    Visitor& visitor;
+    int nesting = 0;
+
+    // The dump in parts when inParts and it is whole, else (or when a part cannot be found
+    // again) read whole at once.
+    End walk(size_t dump, int32_t start, bool inParts)
+    {
+        End end = End::Failed;
+        const std::optional<MarshalDamage>& damage = tree.doc_.damage();
+        if (inParts && !(damage && static_cast<size_t>(damage->dump) <= dump)) {
+            const MarshalStructure walked = readMarshalDump(bytes, start, options());
+            if (!walked.damage)
+                end = scan(walked);
+        }
+        if (end == End::Failed) {
+            visitor.restart();
+            const std::optional<MarshalStructure> walked = tree.doc_.dumpTree(dump);
+            end = walked ? scan(*walked) : End::Failed;
+        }
+        return end;
+    }
+
+    End scan(const MarshalStructure& t)
+    {
+        struct Open {
+            int32_t node;
+            int32_t children;
+        };
+        std::vector<Open> open;
+        const auto n = static_cast<int32_t>(t.nodes.size());
+        for (int32_t node = 0; node < n; ++node) {
+            const MarshalNode& here = t.nodes[static_cast<size_t>(node)];
+            while (!open.empty() && t.nodes[static_cast<size_t>(open.back().node)].next <= node)
+                open.pop_back();
+            int32_t ordinal = 0;
+            char parentType = 0;
+            if (!open.empty()) {
+                ordinal = open.back().children++;
+                parentType = t.nodes[static_cast<size_t>(open.back().node)].type;
+            }
+            if (here.next > node + 1)
+                open.push_back(Open{node, 0});
+            End end = visitor.value(t, node, parentType == 'I' && ordinal >= 1);
+            if (end == End::On && !here.childrenKept)
+                end = children(t, node);
+            if (end != End::On)
+                return end;
+        }
+        return End::On;
+    }
+
+    // A container the walk left: its class, then its children read through its listing.
+    End children(const MarshalStructure& t, int32_t node)
+    {
+        const MarshalNode c = t.nodes[static_cast<size_t>(node)];
+        if (c.complete && !visitor.wanted(c.start, c.end))
+            return End::On;
+        if (c.type == 'o' || c.type == 'S') {
+            const End end = visitor.objectClass(t, c.start + 1, c.symbol);
+            if (end != End::On)
+                return end;
+        }
+        if (nesting >= FindNesting)
+            return End::Failed;
+        const int32_t e = tree.holding(v, c.start, -1, true);
+        if (e < 0 || (tree.entryAt(v, e).place.pos != c.start && tree.corePlace(v, e).pos != c.start))
+            return End::Failed;
+        const Listing& l = tree.listing(v, e);
+        if (!l.complete || l.core.pos != c.start)
+            return End::Failed;
+        ++nesting;
+        const MarshalReadOptions held = options();
+        End end = End::On;
+        for (int64_t first = 0; first < l.children && end == End::On; first += FindChildrenPerWalk) {
+            const auto mark = static_cast<size_t>(first / MarkEvery);
+            if (mark >= l.marks.size()) {
+                end = End::Failed;
+                break;
+            }
+            const auto next = static_cast<size_t>((first + FindChildrenPerWalk) / MarkEvery);
+            const int32_t behind = next < l.marks.size() ? l.marks[next].pos : l.end;
+            if (!visitor.wanted(l.marks[mark].pos, behind))
+                continue;
+            const MarshalStructure w =
+                readMarshalValues(bytes, v.walk, l.marks[mark], std::min(FindChildrenPerWalk, l.children - first), held);
+            end = w.damage ? End::Failed : scan(w);
+        }
+        --nesting;
+        return end;
+    }
+
+    MarshalReadOptions options() const
+    {
+        MarshalReadOptions o;
+        o.keepChildren = [b = bytes](const MarshalStructure& t, const MarshalKeepQuery& q) { return heldWhole(b, t, q); };
+        return o;
+    }
+};
+
+// One dump searched for findText.
+struct ObjectTree::TextSearch final : DumpParts::Visitor {
+    using End = DumpParts::End;
 
     // what can hold the needle: only texts, which lie in the dump as they are (a String's,
     // a Float's, a Symbol's, which a link repeats from the dump's own bytes); texts and whole
     // numbers (digits); or true, false or nil as well
     enum class Needle { Text, Digits, Any };
+
+    TextSearch(ObjectTree& t, DumpView& view, std::span<const uint8_t> b, std::string_view n, Needle k, size_t d)
+        : tree(t), v(view), bytes(b), needle(n), kind(k), dump(d)
+    {
+    }
 
     ObjectTree& tree;
     DumpView& v;
@@ -1540,12 +1665,11 @@ struct ObjectTree::TextSearch {
     std::string_view needle;
     Needle kind;
     size_t dump;
-    bool firstRound;   // the dump the search starts in: only what starts behind startPos
-    bool lastRound;    // that dump again, round from the start: only what starts up to startPos
-    int32_t startPos;
+    bool firstRound = false; // the dump the search starts in: only what starts behind startPos
+    bool lastRound = false;  // that dump again, round from the start: only what starts up to startPos
+    int32_t startPos = -1;
     std::optional<ObjectRef> after;
     std::optional<ObjectRef> found;
-    int nesting = 0;
     std::optional<bool> symbolsHold; // a symbol of the dump holds the needle: a link may show it
 
     // The text a node shows, without making a string: every name and value is some node's
@@ -1648,7 +1772,7 @@ struct ObjectTree::TextSearch {
         if (firstRound && startPos >= 0 && at <= startPos)
             return End::On;
         if (lastRound && at > startPos)
-            return End::Stopped;
+            return End::Done;
         if (!hit())
             return End::On;
         const int32_t row = tree.holding(v, at, -1, false);
@@ -1658,88 +1782,27 @@ struct ObjectTree::TextSearch {
         if (firstRound && after && ObjectRef{dump, row} == *after)
             return End::On;
         found = ObjectRef{dump, row};
-        return End::Found;
+        return End::Done;
     }
 
-    End scan(const MarshalStructure& t)
+    End value(const MarshalStructure& t, int32_t node, bool mark) override
     {
-        struct Open {
-            int32_t node;
-            int32_t children;
-        };
-        std::vector<Open> open;
-        const auto n = static_cast<int32_t>(t.nodes.size());
-        for (int32_t node = 0; node < n; ++node) {
-            const MarshalNode& here = t.nodes[static_cast<size_t>(node)];
-            while (!open.empty() && t.nodes[static_cast<size_t>(open.back().node)].next <= node)
-                open.pop_back();
-            int32_t ordinal = 0;
-            char parentType = 0;
-            if (!open.empty()) {
-                ordinal = open.back().children++;
-                parentType = t.nodes[static_cast<size_t>(open.back().node)].type;
-            }
-            if (here.next > node + 1)
-                open.push_back(Open{node, 0});
-            // a String's encoding mark is no text of the game's
-            const bool mark = parentType == 'I' && ordinal >= 1;
-            End end = consider(here.start, [&] { return !mark && matches(t, node); });
-            if (end == End::On && !here.childrenKept)
-                end = children(t, node);
-            if (end != End::On)
-                return end;
-        }
-        return End::On;
+        // a String's encoding mark is no text of the game's
+        return consider(t.nodes[static_cast<size_t>(node)].start, [&] { return !mark && matches(t, node); });
     }
 
-    // A container the walk left: its class, then its children read through its listing.
-    End children(const MarshalStructure& t, int32_t node)
+    End objectClass(const MarshalStructure& t, int32_t at, int32_t symbol) override
     {
-        const MarshalNode c = t.nodes[static_cast<size_t>(node)];
-        // Find Next: what ends before the chosen row holds nothing that counts; nor does what
-        // cannot hold the needle
-        if (c.complete && ((firstRound && startPos >= 0 && c.end - 1 <= startPos) || !partMayHold(c.start, c.end)))
-            return End::On;
-        if (c.type == 'o' || c.type == 'S') {
-            const End end = consider(c.start + 1, [&] { return containsFolded(t.symbolText(c.symbol), needle); });
-            if (end != End::On)
-                return end;
-        }
-        if (nesting >= FindNesting)
-            return End::Failed;
-        const int32_t e = tree.holding(v, c.start, -1, true);
-        if (e < 0 || (tree.entryAt(v, e).place.pos != c.start && tree.corePlace(v, e).pos != c.start))
-            return End::Failed;
-        const Listing& l = tree.listing(v, e);
-        if (!l.complete || l.core.pos != c.start)
-            return End::Failed;
-        ++nesting;
-        MarshalReadOptions options = walkOptions();
-        End end = End::On;
-        for (int64_t first = 0; first < l.children && end == End::On; first += FindChildrenPerWalk) {
-            const auto mark = static_cast<size_t>(first / MarkEvery);
-            if (mark >= l.marks.size()) {
-                end = End::Failed;
-                break;
-            }
-            const auto next = static_cast<size_t>((first + FindChildrenPerWalk) / MarkEvery);
-            const int32_t behind = next < l.marks.size() ? l.marks[next].pos : l.end;
-            if ((firstRound && startPos >= 0 && behind - 1 <= startPos) || !partMayHold(l.marks[mark].pos, behind))
-                continue;
-            const MarshalStructure w =
-                readMarshalValues(bytes, v.walk, l.marks[mark], std::min(FindChildrenPerWalk, l.children - first), options);
-            end = w.damage ? End::Failed : scan(w);
-        }
-        --nesting;
-        return end;
+        return consider(at, [&] { return containsFolded(t.symbolText(symbol), needle); });
     }
 
-    MarshalReadOptions walkOptions() const
+    bool wanted(int32_t from, int32_t to) override
     {
-        MarshalReadOptions options;
-        options.keepChildren = [b = bytes](const MarshalStructure& t, const MarshalKeepQuery& q) { return heldWhole(b, t, q); };
-        return options;
+        // Find Next: what ends before the chosen row holds nothing that counts
+        return !(firstRound && startPos >= 0 && to - 1 <= startPos) && partMayHold(from, to);
     }
+
+    void restart() override { found.reset(); }
 };
 
 std::optional<ObjectRef> ObjectTree::findText(std::string_view text, std::optional<ObjectRef> after)
@@ -1767,7 +1830,6 @@ std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::opti
     }
     const std::span<const uint8_t> bytes = doc_.image().bytes();
     const TextSearch::Needle kind = TextSearch::kindOf(needle);
-    const std::optional<MarshalDamage>& damage = doc_.damage();
     // each dump from the start's on, then round to the start's dump again up to the start
     for (size_t step = 0; step <= dumps; ++step) {
         const size_t d = (start.dump + step) % dumps;
@@ -1779,33 +1841,108 @@ std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::opti
         const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(d);
         if (!extent)
             continue;
-        TextSearch search{*this, *v, bytes, needle, kind, d, step == 0, step == dumps, startPos, after, std::nullopt, 0, std::nullopt};
+        TextSearch search(*this, *v, bytes, needle, kind, d);
+        search.firstRound = step == 0;
+        search.lastRound = step == dumps;
+        search.startPos = startPos;
+        search.after = after;
         // (the search it is checked against passes by only what the text alone tells)
         if ((inPieces || kind == TextSearch::Needle::Text) && !search.mayHold(extent->first, extent->second))
             continue;
-        TextSearch::End end = TextSearch::End::Failed;
-        // a whole dump is read a bounded part at a time; a damaged one, as far as it reads, at once
-        if (inPieces && !(damage && static_cast<size_t>(damage->dump) <= d)) {
-            const MarshalStructure walked = readMarshalDump(bytes, extent->first, search.walkOptions());
-            if (!walked.damage)
-                end = search.scan(walked);
-        }
-        if (end == TextSearch::End::Failed) {
-            search.found.reset();
-            const std::optional<MarshalStructure> walked = doc_.dumpTree(d);
-            if (!walked)
-                continue;
-            end = search.scan(*walked);
-        }
-        if (end == TextSearch::End::Found)
+        DumpParts parts{*this, *v, bytes, search};
+        const DumpParts::End end = parts.walk(d, extent->first, inPieces);
+        if (search.found)
             return search.found;
-        if (end == TextSearch::End::Stopped)
+        if (end == DumpParts::End::Done)
             break;
     }
     return std::nullopt;
 }
 
+namespace {
+
+// The numbers of the objects a link could name that shows the row's value: the value's and
+// every container's around it (a wrapper's is the value's it wraps; whole numbers, nil, true,
+// false and symbols are none), sorted.
+template <typename EntryAt>
+std::vector<int64_t> linkableObjects(int32_t node, EntryAt&& entryAt)
+{
+    std::vector<int64_t> objects;
+    for (int32_t at = node; at >= 0; at = entryAt(at).parent) {
+        const ObjectTreeEntry& e = entryAt(at);
+        if (std::string_view("iTF0:;@").find(e.type) == std::string_view::npos)
+            objects.push_back(e.place.objects);
+        if (at == 0)
+            break;
+    }
+    std::sort(objects.begin(), objects.end());
+    return objects;
+}
+
+} // namespace
+
+// The links of one dump that name one of some objects, each as the row it is seen on.
+struct ObjectTree::LinkSearch final : DumpParts::Visitor {
+    using End = DumpParts::End;
+
+    LinkSearch(ObjectTree& t, DumpView& view, std::span<const uint8_t> b, size_t d, std::vector<int64_t> o)
+        : tree(t), v(view), bytes(b), dump(d), objects(std::move(o))
+    {
+    }
+
+    ObjectTree& tree;
+    DumpView& v;
+    std::span<const uint8_t> bytes;
+    size_t dump;
+    std::vector<int64_t> objects;
+    std::vector<ObjectRef> links;
+
+    End value(const MarshalStructure& t, int32_t node, bool) override
+    {
+        const MarshalNode& n = t.nodes[static_cast<size_t>(node)];
+        if (n.type != '@')
+            return End::On;
+        const std::optional<FixnumBody> named = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
+        if (named && std::binary_search(objects.begin(), objects.end(), named->value)) {
+            const int32_t row = tree.holding(v, n.start, -1, false);
+            if (row >= 0)
+                links.push_back(ObjectRef{dump, row});
+        }
+        return End::On;
+    }
+
+    End objectClass(const MarshalStructure&, int32_t, int32_t) override { return End::On; }
+
+    // every link is an '@' and the object's number: bytes that only look like one are read alike
+    bool wanted(int32_t from, int32_t to) override
+    {
+        const uint8_t* const b = bytes.data();
+        for (const uint8_t* at = b + from; at < b + to;) {
+            at = static_cast<const uint8_t*>(std::memchr(at, '@', static_cast<size_t>(b + to - at)));
+            if (!at)
+                return false;
+            const std::optional<FixnumBody> named = decodeFixnum(bytes, static_cast<size_t>(at - b) + 1);
+            if (named && std::binary_search(objects.begin(), objects.end(), named->value))
+                return true;
+            ++at;
+        }
+        return false;
+    }
+
+    void restart() override { links.clear(); }
+};
+
 std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
+{
+    return searchLinks(ref, true);
+}
+
+std::vector<ObjectRef> ObjectTree::linksToInWholeDump(ObjectRef ref)
+{
+    return searchLinks(ref, false);
+}
+
+std::vector<ObjectRef> ObjectTree::searchLinks(ObjectRef ref, bool inPieces)
 {
     DumpView* v = viewOf(ref);
     if (!v || !valid(*v, ref.node))
@@ -1813,44 +1950,28 @@ std::vector<ObjectRef> ObjectTree::linksTo(ObjectRef ref)
     // a dump without links, the most common, is told by the walk it was opened with
     if (v->walk.lowestLink == INT64_MAX)
         return {};
-    const std::optional<MarshalStructure> walked = doc_.dumpTree(ref.dump);
-    if (!walked)
+    const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
+    if (!extent)
         return {};
-    const MarshalStructure& t = *walked;
-    const int32_t pos = entryAt(*v, ref.node).place.pos;
-    const auto found = std::lower_bound(t.nodes.begin(), t.nodes.end(), pos,
-                                        [](const MarshalNode& n, int32_t p) { return n.start < p; });
-    if (found == t.nodes.end() || found->start != pos)
+    LinkSearch search(*this, *v, doc_.image().bytes(), ref.dump,
+                      linkableObjects(ref.node, [&](int32_t at) -> const ObjectTreeEntry& { return entryAt(*v, at); }));
+    // a link names only objects before it: a dump whose links all name later ones names none
+    if (search.objects.empty() || v->walk.lowestLink > search.objects.back())
         return {};
-    const auto node = static_cast<int32_t>(found - t.nodes.begin());
-    // the value itself and every container around it
-    auto holds = [&](int32_t k) { return k == node || (k >= 0 && k < node && t.nodes[static_cast<size_t>(k)].next > node); };
-    std::vector<ObjectRef> links;
-    for (int32_t k = 0; k < static_cast<int32_t>(t.nodes.size()); ++k) {
-        const MarshalNode& n = t.nodes[static_cast<size_t>(k)];
-        if (n.type == '@' && n.link >= 0 && holds(n.link)) {
-            const int32_t row = holding(*v, n.start, -1, false);
-            if (row >= 0)
-                links.push_back(ObjectRef{ref.dump, row});
-        }
-    }
-    return links;
+    // (the search it is checked against reads every dump that has links)
+    if (inPieces && !search.wanted(extent->first, extent->second))
+        return {};
+    DumpParts parts{*this, *v, doc_.image().bytes(), search};
+    if (parts.walk(ref.dump, extent->first, inPieces) == DumpParts::End::Failed)
+        return {};
+    return std::move(search.links);
 }
 
 std::optional<PathTarget> ObjectTree::valueTarget(DumpView& v, ObjectRef ref, std::pair<int32_t, int32_t> extent)
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    // the numbers of the objects a link could name: the value's and every container's around it
-    // (a wrapper's is the value's it wraps; whole numbers, nil, true, false and symbols are none)
-    std::vector<int64_t> objects;
-    for (int32_t at = ref.node; at >= 0; at = entryAt(v, at).parent) {
-        const ObjectTreeEntry& e = entryAt(v, at);
-        if (std::string_view("iTF0:;@").find(e.type) == std::string_view::npos)
-            objects.push_back(e.place.objects);
-        if (at == 0)
-            break;
-    }
-    std::sort(objects.begin(), objects.end());
+    const std::vector<int64_t> objects =
+        linkableObjects(ref.node, [&](int32_t at) -> const ObjectTreeEntry& { return entryAt(v, at); });
     // a link names only objects before it: a dump whose links all name later ones shares none
     if (!objects.empty() && v.walk.lowestLink <= objects.back()) {
         MarshalReadOptions options;

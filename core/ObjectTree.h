@@ -86,6 +86,9 @@ public:
     // The links elsewhere in the dump to this value or to an object holding it: the same
     // object seen from those places.
     std::vector<ObjectRef> linksTo(ObjectRef ref);
+    // The same from a walk of the dump whole, holding all its values at once: what linksTo is
+    // checked against.
+    std::vector<ObjectRef> linksToInWholeDump(ObjectRef ref);
 
     // The value as a write needs it: read alone when no link of its dump names it or a
     // container around it, else a walk of its dump that keeps the containers around it, with
@@ -115,8 +118,11 @@ public:
 private:
     struct DumpView;
     struct Listing;
+    struct DumpParts;
     struct TextSearch;
+    struct LinkSearch;
     std::optional<ObjectRef> searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces);
+    std::vector<ObjectRef> searchLinks(ObjectRef ref, bool inPieces);
     std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
     DumpView* view(size_t dump);
     Listing& listing(DumpView& v, int32_t entry);

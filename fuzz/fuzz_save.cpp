@@ -125,6 +125,12 @@ void checkPathTargets(const SaveDocument& doc)
             if (const std::optional<ObjectRef> row = tree.row(at, r))
                 open.push_back(*row);
         }
+        // the links to it, found a part of the dump at a time, are those the whole dump holds
+        const std::vector<ObjectRef> links = tree.linksTo(at);
+        const std::vector<ObjectRef> all = tree.linksToInWholeDump(at);
+        if (!std::equal(links.begin(), links.end(), all.begin(), all.end(),
+                        [&](ObjectRef x, ObjectRef y) { return x.dump == y.dump && tree.offsetOf(x) == tree.offsetOf(y); }))
+            fail("the links to a row differ from those the whole dump holds");
         const std::optional<SavePath> path = tree.pathOf(at);
         if (!path)
             continue;

@@ -311,6 +311,54 @@ TEST(ObjectTree, FindInALargeDumpMeetsWhatTheWholeDumpHolds)
     }
 }
 
+// The links to a value in a dump too large to hold whole at once: those to the value itself
+// (a String with its own instance variable among them, which is the String's object) and those
+// to a container around it, as a walk of the whole dump finds them.
+TEST(ObjectTree, LinksInALargeDumpAreFoundAsInTheWholeDump)
+{
+    constexpr int Count = 20000;
+    ByteBuilder save = makeMiniSave();
+    // objects: the array #0, the String #1 (its wrapper is none), the Big #2, then each element
+    save.raw({0x04, 0x08, '['}).fixnum(Count).raw({'I', '"', 0x08}).text("abc").raw({0x06, ':', 0x06, 'E', 'T'});
+    save.raw({'o', ':', 0x08}).text("Big").raw({0x00});
+    std::map<int, std::vector<int>> linking; // the elements that link each object
+    for (int k = 2; k < Count; ++k) {
+        save.raw({'[', 0x07, 'i'}).fixnum(k);
+        const int named = k % 5003 == 0 ? 0 : k % 97 == 0 ? 1 : k % 89 == 0 ? 2 : -1;
+        if (named < 0) {
+            save.raw({'i'}).fixnum(k);
+            continue;
+        }
+        save.raw({'@'}).fixnum(named);
+        linking[named].push_back(k);
+    }
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    ObjectTree whole(open.doc);
+    const ObjectRef root = tree.dumpRow(tree.dumpCount() - 1);
+    const auto paths = [&](ObjectTree& t, const std::vector<ObjectRef>& links) {
+        std::vector<std::string> out;
+        for (const ObjectRef at : links)
+            out.push_back(savePathText(*t.pathOf(at)));
+        return out;
+    };
+    // the value's own and the array's, in the order they lie
+    for (const size_t row : {size_t{0}, size_t{1}, size_t{7}}) {
+        SCOPED_TRACE(row);
+        const ObjectRef value = row == 7 ? *tree.row(*tree.row(root, row), 0) : *tree.row(root, row);
+        std::vector<int> elements = linking[0];
+        if (row < 2)
+            elements.insert(elements.end(), linking[static_cast<int>(row) + 1].begin(), linking[static_cast<int>(row) + 1].end());
+        std::sort(elements.begin(), elements.end());
+        std::vector<std::string> expected;
+        for (const int k : elements)
+            expected.push_back("#" + std::to_string(root.dump) + "[" + std::to_string(k) + "][1]");
+        EXPECT_EQ(paths(tree, tree.linksTo(value)), expected);
+        const ObjectRef same = row == 7 ? *whole.row(*whole.row(whole.dumpRow(root.dump), row), 0) : *whole.row(whole.dumpRow(root.dump), row);
+        EXPECT_EQ(paths(whole, whole.linksToInWholeDump(same)), expected);
+    }
+}
+
 } // namespace quarlo
 
 namespace quarlo {
