@@ -1489,19 +1489,20 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
 
 namespace {
 
-// How many values Find holds of a dump at once, and how many children of a large container it
-// reads in one walk: a search of a dump of millions of values never holds all of them.
+// How many values a search through a dump (Find, the links to a value) holds at once, and how
+// many children of a large container it reads in one walk: a search of a dump of millions of
+// values never holds all of them.
 #ifdef QUARLO_FUZZ_LIMITS
-constexpr size_t FindValuesHeld = 4;
-constexpr int64_t FindChildrenPerWalk = MarkEvery;
+constexpr size_t PartValuesHeld = 4;
+constexpr int64_t PartChildrenPerWalk = MarkEvery;
 #else
-constexpr size_t FindValuesHeld = size_t{1} << 14;
-constexpr int64_t FindChildrenPerWalk = 32 * MarkEvery;
+constexpr size_t PartValuesHeld = size_t{1} << 14;
+constexpr int64_t PartChildrenPerWalk = 32 * MarkEvery;
 #endif
-// How many large containers inside one another Find reads that way; deeper, the dump whole.
-constexpr int FindNesting = 256;
+// How many large containers inside one another are read that way; deeper, the dump whole.
+constexpr int PartNesting = 256;
 
-// The containers a walk of Find leaves for their listing: those of many children, and any
+// The containers a walk in parts leaves for their listing: those of many children, and any
 // once the walk holds enough.
 bool heldWhole(std::span<const uint8_t> bytes, const MarshalStructure& t, const MarshalKeepQuery& q)
 {
@@ -1511,14 +1512,14 @@ bool heldWhole(std::span<const uint8_t> bytes, const MarshalStructure& t, const 
     case '[':
     case '{':
     case '}': {
-        if (held >= FindValuesHeld)
+        if (held >= PartValuesHeld)
             return false;
         const std::optional<FixnumBody> count = decodeFixnum(bytes, static_cast<size_t>(n.start) + 1);
-        const auto room = static_cast<int64_t>(FindValuesHeld - held) / (n.type == '[' ? 1 : 2);
+        const auto room = static_cast<int64_t>(PartValuesHeld - held) / (n.type == '[' ? 1 : 2);
         return count && count->value <= room;
     }
     case 'o':
-    case 'S': return held < FindValuesHeld;
+    case 'S': return held < PartValuesHeld;
     default: return true;
     }
 }
@@ -1608,7 +1609,7 @@ struct ObjectTree::DumpParts {
             if (end != End::On)
                 return end;
         }
-        if (nesting >= FindNesting)
+        if (nesting >= PartNesting)
             return End::Failed;
         const int32_t e = tree.holding(v, c.start, -1, true);
         if (e < 0 || (tree.entryAt(v, e).place.pos != c.start && tree.corePlace(v, e).pos != c.start))
@@ -1619,18 +1620,18 @@ struct ObjectTree::DumpParts {
         ++nesting;
         const MarshalReadOptions held = options();
         End end = End::On;
-        for (int64_t first = 0; first < l.children && end == End::On; first += FindChildrenPerWalk) {
+        for (int64_t first = 0; first < l.children && end == End::On; first += PartChildrenPerWalk) {
             const auto mark = static_cast<size_t>(first / MarkEvery);
             if (mark >= l.marks.size()) {
                 end = End::Failed;
                 break;
             }
-            const auto next = static_cast<size_t>((first + FindChildrenPerWalk) / MarkEvery);
+            const auto next = static_cast<size_t>((first + PartChildrenPerWalk) / MarkEvery);
             const int32_t behind = next < l.marks.size() ? l.marks[next].pos : l.end;
             if (!visitor.wanted(l.marks[mark].pos, behind))
                 continue;
             const MarshalStructure w =
-                readMarshalValues(bytes, v.walk, l.marks[mark], std::min(FindChildrenPerWalk, l.children - first), held);
+                readMarshalValues(bytes, v.walk, l.marks[mark], std::min(PartChildrenPerWalk, l.children - first), held);
             end = w.damage ? End::Failed : scan(w);
         }
         --nesting;
@@ -1734,9 +1735,9 @@ struct ObjectTree::TextSearch final : DumpParts::Visitor {
         // needle's sign, cannot hold it.
         const bool negative = needle.front() == '-';
         const size_t figures = static_cast<size_t>(std::count_if(needle.begin(), needle.end(), [](char c) { return c != '-'; }));
-        uint64_t least = 1;
+        uint64_t least = 0; // every number has one figure, 0 too
         for (size_t k = 1; k < figures && least <= UINT64_MAX / 10; ++k)
-            least *= 10;
+            least = least == 0 ? 10 : least * 10;
         for (int32_t p = from; p < to; ++p) {
             if (b[p] == 'i') {
                 const std::optional<FixnumBody> body = decodeFixnum(bytes, static_cast<size_t>(p) + 1);

@@ -188,7 +188,7 @@ void checkPathTargets(const SaveDocument& doc)
 // whole: the same rows, one Find Next after another and round to the start.
 void checkFind(const SaveDocument& doc)
 {
-    for (const char* needle : {"1", "-2", "99", "e", "a", "o", "@", "ru"}) {
+    for (const char* needle : {"0", "1", "-2", "99", "e", "a", "o", "@", "ru"}) {
         ObjectTree pieces(doc);
         ObjectTree whole(doc);
         std::optional<ObjectRef> x;

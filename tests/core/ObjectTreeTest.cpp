@@ -255,6 +255,23 @@ TEST(ObjectTree, FindsNamesAndValues)
     EXPECT_FALSE(tree.findText("", std::nullopt));
 }
 
+// Digits are looked for in whole numbers, which their bytes do not spell: 0 and 5, then 5 and
+// -10, each in a dump with no digit in its bytes.
+TEST(ObjectTree, FindsDigitsOfWholeNumbers)
+{
+    ByteBuilder save = makeMiniSave();
+    save.raw({0x04, 0x08, '[', 0x07, 'i', 0x00, 'i', 0x0A});
+    save.raw({0x04, 0x08, '[', 0x07, 'i', 0x0A, 'i', 0xF1});
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    const size_t last = tree.dumpCount() - 1;
+    for (const auto& [needle, dump, row] : {std::tuple{"0", 1, 0}, {"10", 0, 1}, {"-1", 0, 1}, {"-10", 0, 1}, {"5", 1, 1}}) {
+        SCOPED_TRACE(needle);
+        const ObjectRef list = tree.dumpRow(last - static_cast<size_t>(dump));
+        EXPECT_EQ(tree.findText(needle, tree.dumpRow(last - 2)), tree.row(list, static_cast<size_t>(row)));
+    }
+}
+
 // A dump of many values is searched a part at a time: a hash too large to hold whole, then an
 // array whose elements stop being held on the way, with class names and names given by links
 // to symbols defined before. Find Next meets the same rows, in the same order, as a search of
