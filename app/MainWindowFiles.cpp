@@ -532,17 +532,23 @@ std::optional<QString> MainWindow::gameDataClass() const
     // a data file is one dump: an Array (Actors, Items...) or a Hash (MapInfos) of RPG:: objects
     if (!doc_.loaded() || doc_.hasPageFields() || doc_.dumpCount() != 1 || doc_.damage())
         return std::nullopt;
-    const std::optional<MarshalStructure> tree = doc_.dumpTree(0);
-    if (!tree || tree->dumps.empty() || tree->dumps[0].root < 0)
+    const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(0);
+    if (!extent)
         return std::nullopt;
-    const int32_t root = tree->dumps[0].root;
-    const char type = tree->nodes[static_cast<size_t>(root)].type;
+    // the root and its elements are all that is looked at: a large map's events are not kept
+    MarshalReadOptions options;
+    options.keepDepth = 1;
+    const MarshalStructure tree = readMarshalDump(doc_.image().bytes(), extent->first, options);
+    if (tree.damage || tree.dumps.empty() || tree.dumps[0].root < 0)
+        return std::nullopt;
+    const int32_t root = tree.dumps[0].root;
+    const char type = tree.nodes[static_cast<size_t>(root)].type;
     if (type != '[' && type != '{')
         return std::nullopt;
-    for (const int32_t child : tree->children(root)) {
-        const MarshalNode& node = tree->nodes[static_cast<size_t>(child)];
-        if (node.type == 'o' && tree->nameOf(child).starts_with("RPG::"))
-            return QString::fromStdString(std::string(tree->nameOf(child)));
+    for (const int32_t child : tree.children(root)) {
+        const MarshalNode& node = tree.nodes[static_cast<size_t>(child)];
+        if (node.type == 'o' && tree.nameOf(child).starts_with("RPG::"))
+            return QString::fromStdString(std::string(tree.nameOf(child)));
     }
     return std::nullopt;
 }
