@@ -142,7 +142,11 @@ int get(const Options& o, std::ostream& out, const Console& console)
             values.push_back({savePathText(path), tree.describe(**found)});
             continue;
         }
-        // through a link: as the walk of the whole dump reads it, or why not
+        if (const std::optional<ObjectRef> linked = tree.findThroughLinks(path)) {
+            values.push_back({savePathText(path), tree.describe(*linked)});
+            continue;
+        }
+        // through a link the tree does not follow: as the walk of the whole dump reads it, or why not
         const Result<PathTarget> target = resolveSavePath(doc, path);
         if (!target)
             throw QuarloError(target.kind(), target.message());

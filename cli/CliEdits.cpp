@@ -264,6 +264,8 @@ void setPath(Session& session, const Edit& edit)
             refuse(edit, found.message());
         if (*found)
             kept = tree.writeTarget(**found);
+        else if (const std::optional<ObjectRef> linked = tree.findThroughLinks(edit.path.path))
+            kept = tree.writeTarget(*linked);
     }
     Result<PathTarget> target = kept ? Result<PathTarget>(std::move(*kept)) : resolveSavePath(doc, edit.path.path);
     if (!target)

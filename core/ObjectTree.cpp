@@ -1370,6 +1370,20 @@ Result<std::optional<ObjectRef>> ObjectTree::lookUp(const SavePath& path)
 
 Result<ObjectRef> ObjectTree::find(const SavePath& path)
 {
+    return follow(path, nullptr);
+}
+
+std::optional<ObjectRef> ObjectTree::findThroughLinks(const SavePath& path)
+{
+    bool plain = true;
+    const Result<ObjectRef> found = follow(path, &plain);
+    if (!found || !plain)
+        return std::nullopt;
+    return *found;
+}
+
+Result<ObjectRef> ObjectTree::follow(const SavePath& path, bool* plainLinks)
+{
     const Result<size_t> dump = pathDump(doc_, path);
     if (!dump)
         return dump.error();
@@ -1384,6 +1398,14 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
             const std::optional<FixnumBody> n =
                 decodeFixnum(bytes, static_cast<size_t>(entryAt(*v, entry).place.pos) + 1);
             entry = n ? holding(*v, -1, n->value, true) : -1;
+            // the walk of the whole dump lands on the object itself: inside a wrapper's row, or
+            // on a key, which is no row, or inside one
+            for (int32_t up = entry; plainLinks && up >= 0; up = entryAt(*v, up).parent) {
+                if (isWrapper(entryAt(*v, up).type) || entryAt(*v, up).isKey)
+                    *plainLinks = false;
+                if (up == 0)
+                    break;
+            }
         }
         return entry;
     };

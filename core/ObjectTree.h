@@ -77,6 +77,10 @@ public:
     // nowhere in a dump that was read whole, why, as resolveSavePath tells it; or nothing,
     // when only the walk of the whole dump can tell (a link on the way, a damaged dump).
     Result<std::optional<ObjectRef>> lookUp(const SavePath& path);
+    // What get and set read at a path through links that lookUp leaves to the walk of the whole
+    // dump: the row find follows the links to, when each link names a row of its own, not a
+    // wrapper's value, a hash key or anything inside one; nothing otherwise.
+    std::optional<ObjectRef> findThroughLinks(const SavePath& path);
     // The next row after `after` (from the start when nothing) whose name or value holds text,
     // without regard to ASCII case; the search goes round to the start once.
     std::optional<ObjectRef> findText(std::string_view text, std::optional<ObjectRef> after);
@@ -124,6 +128,8 @@ private:
     std::optional<ObjectRef> searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces);
     std::vector<ObjectRef> searchLinks(ObjectRef ref, bool inPieces);
     std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
+    // find; plainLinks, when given, is cleared when a link on the way names no row of its own
+    Result<ObjectRef> follow(const SavePath& path, bool* plainLinks);
     DumpView* view(size_t dump);
     Listing& listing(DumpView& v, int32_t entry);
     Listing& listingAt(DumpView& v, MarshalPlace place, MarshalStructure* walked = nullptr);

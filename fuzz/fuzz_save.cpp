@@ -107,6 +107,42 @@ void checkOpenedImage(SaveDocument& doc, std::span<const uint8_t> file)
         fail("the edits' changes told from the taken dumps differ from the comparison with the file");
 }
 
+// A path to a link, and one step further into what it names, followed by the tree as get and
+// set follow it, against the walk of the whole dump: the same value, where the tree takes it.
+void checkThroughLink(const SaveDocument& doc, ObjectTree& tree, std::map<size_t, MarshalStructure>& dumps, const SavePath& link)
+{
+    const Result<size_t> dump = pathDump(doc, link);
+    if (!dump)
+        return;
+    auto walked = dumps.find(*dump);
+    if (walked == dumps.end())
+        walked = dumps.emplace(*dump, doc.dumpTree(*dump).value_or(MarshalStructure{})).first;
+    const MarshalStructure& whole = walked->second;
+    std::vector<SavePath> paths{link};
+    if (const std::optional<ObjectRef> target = tree.findThroughLinks(link); target && tree.rowCount(*target) > 0) {
+        const std::optional<ObjectRef> first = tree.row(*target, 0);
+        const std::optional<SavePath> own = first ? tree.pathOf(*first) : std::nullopt;
+        if (own && !own->steps.empty()) {
+            paths.push_back(link);
+            paths.back().steps.push_back(own->steps.back());
+        }
+    }
+    for (const SavePath& p : paths) {
+        const std::optional<ObjectRef> found = tree.findThroughLinks(p);
+        if (!found)
+            continue;
+        const Result<int32_t> node = followSteps(whole, doc.image().bytes(), p);
+        if (!node)
+            fail("the tree follows a link the whole dump does not:", savePathText(p));
+        const ValueDescription x = tree.describe(*found);
+        const ValueDescription y = describeValue(whole, *node, doc.image().bytes());
+        if (tree.offsetOf(*found) != whole.nodes[static_cast<size_t>(*node)].start || x.type != y.type || x.text != y.text)
+            fail("the tree follows a link to another value than the whole dump:", savePathText(p));
+        if (!tree.writeTarget(*found))
+            fail("a value the tree follows a link to has no target:", savePathText(p));
+    }
+}
+
 // The first rows of every dump, read by the tree as get and set read a path, against the walk
 // of the whole dump: the same value, and the same answer to whether a link shares it.
 void checkPathTargets(const SaveDocument& doc)
@@ -134,6 +170,8 @@ void checkPathTargets(const SaveDocument& doc)
         const std::optional<SavePath> path = tree.pathOf(at);
         if (!path)
             continue;
+        if (tree.describe(at).type == "link")
+            checkThroughLink(doc, tree, dumps, *path);
         // a name given twice leads to its last value, as Ruby's loader reads it
         const std::optional<ObjectRef> found = tree.findExactly(*path);
         if (!found)

@@ -34,8 +34,8 @@ TEST(Get, PrintsEachValueByItsPath)
     EXPECT_EQ(values[2]["type"], "Array");
 }
 
-// A value reached through a link, or that is one, reads as the value it names; the rows on the
-// way are read by the tree, the rest from the whole dump.
+// A value reached through a link, or that is one, reads as the value it names; the tree follows
+// the link, as it names a row of its own.
 TEST(Get, ThroughALinkReadsWhatItNames)
 {
     ByteBuilder save = makeMiniSave();

@@ -272,6 +272,32 @@ TEST(ObjectTree, FindsDigitsOfWholeNumbers)
     }
 }
 
+// A path through a link is followed by the tree where the link names a row of its own, to the
+// value the walk of the whole dump finds; a link to a wrapper's value, which is no row, is left
+// to that walk.
+TEST(ObjectTree, ALinkIsFollowedWhereItNamesARowOfItsOwn)
+{
+    ByteBuilder save = makeMiniSave();
+    // [Foo{@a: "x"}, link to the Foo, "y" with an encoding mark, link to that String]
+    save.raw({0x04, 0x08, '[', 0x09, 'o', ':', 0x08}).text("Foo").raw({0x06, ':', 0x07}).text("@a").raw({'"', 0x06});
+    save.text("x").raw({'@', 0x06, 'I', '"', 0x06}).text("y").raw({0x06, ':', 0x06, 'E', 'T', '@', 0x08});
+    OpenBytes open(save.data);
+    ObjectTree tree(open.doc);
+    const std::string last = "#" + std::to_string(tree.dumpCount() - 1);
+    for (const char* text : {"[1].@a", "[1]", "[0].@a"}) {
+        SCOPED_TRACE(text);
+        const SavePath path = *parseSavePath(last + text);
+        const std::optional<ObjectRef> found = tree.findThroughLinks(path);
+        ASSERT_TRUE(found);
+        const Result<PathTarget> whole = resolveSavePath(open.doc, path);
+        ASSERT_TRUE(whole.ok()) << whole.message();
+        EXPECT_EQ(tree.offsetOf(*found), whole->tree.nodes[static_cast<size_t>(whole->node)].start);
+        EXPECT_EQ(tree.describe(*found).text, describeValue(whole->tree, whole->node, open.doc.image().bytes()).text);
+    }
+    EXPECT_FALSE(tree.findThroughLinks(*parseSavePath(last + "[3]")));
+    EXPECT_TRUE(resolveSavePath(open.doc, *parseSavePath(last + "[3]")).ok());
+}
+
 // A dump of many values is searched a part at a time: a hash too large to hold whole, then an
 // array whose elements stop being held on the way, with class names and names given by links
 // to symbols defined before. Find Next meets the same rows, in the same order, as a search of
