@@ -123,7 +123,9 @@ void BM_ObjectsFindEverything(benchmark::State& state)
 }
 
 // The same with digits, which a whole number's text may hold, so every dump is walked and
-// every value looked at.
+// every value looked at (Whole: holding each dump's values all at once, as Find did before it
+// read a large dump a part at a time).
+template <bool Whole>
 void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
 {
     SaveDocument doc;
@@ -131,20 +133,8 @@ void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
         return;
     for (auto _ : state) {
         ObjectTree tree(doc);
-        benchmark::DoNotOptimize(tree.findText("-987654321987", std::nullopt));
-    }
-}
-
-// The same search holding each dump's values all at once, as Find did before it read a large
-// dump a part at a time.
-void BM_ObjectsFindNumberInWholeDumps(benchmark::State& state)
-{
-    SaveDocument doc;
-    if (!openSave(state, doc))
-        return;
-    for (auto _ : state) {
-        ObjectTree tree(doc);
-        benchmark::DoNotOptimize(tree.findTextInWholeDumps("-987654321987", std::nullopt));
+        benchmark::DoNotOptimize(Whole ? tree.findTextInWholeDumps("-987654321987", std::nullopt)
+                                       : tree.findText("-987654321987", std::nullopt));
     }
 }
 
@@ -238,8 +228,8 @@ BENCHMARK(BM_ObjectsOpenFirstLevel)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsExpandSelfSwitches)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsGoToLastSelfSwitch)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindEverything)->Apply(sizes)->Apply(medians);
-BENCHMARK(BM_ObjectsFindNumberEverywhere)->Apply(sizes)->Apply(medians);
-BENCHMARK(BM_ObjectsFindNumberInWholeDumps)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNumberEverywhere<false>)->Apply(sizes)->Apply(medians);
+BENCHMARK(BM_ObjectsFindNumberEverywhere<true>)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindNextSelfSwitch<false>)->Apply(sizes)->Apply(medians);
 BENCHMARK(BM_ObjectsFindNextSelfSwitch<true>)->Apply(sizes)->Apply(medians);
 #ifdef QUARLO_BENCH_GUI
