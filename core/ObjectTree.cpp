@@ -1375,6 +1375,11 @@ Result<ObjectRef> ObjectTree::find(const SavePath& path)
 
 std::optional<ObjectRef> ObjectTree::findThroughLinks(const SavePath& path)
 {
+    // a damaged dump is read as far as the whole dump's walk reads it
+    const Result<size_t> dump = pathDump(doc_, path);
+    const std::optional<MarshalDamage>& damage = doc_.damage();
+    if (!dump || (damage && static_cast<size_t>(damage->dump) <= *dump))
+        return std::nullopt;
     bool plain = true;
     const Result<ObjectRef> found = follow(path, &plain);
     if (!found || !plain)
@@ -1442,7 +1447,9 @@ Result<ObjectRef> ObjectTree::follow(const SavePath& path, bool* plainLinks)
                                                                                     : std::string_view(step.name);
             std::optional<int32_t> value;
             if (type == 'I') {
-                // a wrapper's own marks: shown on its row
+                // a wrapper's own marks: shown on its row, which is not the mark's value
+                if (plainLinks)
+                    *plainLinks = false;
                 Listing& l = listingAt(*v, e.place);
                 for (int64_t c = 0; c + 1 < l.children && !value; c += 2) {
                     const MarshalStructure w = walkAt(bytes, v->walk, childPlace(*v, l, c), 1, 0);

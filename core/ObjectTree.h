@@ -79,7 +79,8 @@ public:
     Result<std::optional<ObjectRef>> lookUp(const SavePath& path);
     // What get and set read at a path through links that lookUp leaves to the walk of the whole
     // dump: the row find follows the links to, when each link names a row of its own, not a
-    // wrapper's value, a hash key or anything inside one; nothing otherwise.
+    // wrapper's value, a hash key or anything inside one; nothing otherwise, and nothing for a
+    // wrapper's own mark or in a damaged dump.
     std::optional<ObjectRef> findThroughLinks(const SavePath& path);
     // The next row after `after` (from the start when nothing) whose name or value holds text,
     // without regard to ASCII case; the search goes round to the start once.
@@ -128,7 +129,8 @@ private:
     std::optional<ObjectRef> searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces);
     std::vector<ObjectRef> searchLinks(ObjectRef ref, bool inPieces);
     std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
-    // find; plainLinks, when given, is cleared when a link on the way names no row of its own
+    // find; plainLinks, when given, is cleared where the row found may not be the value the
+    // walk of the whole dump finds: a link names no row of its own, a wrapper's mark is asked for
     Result<ObjectRef> follow(const SavePath& path, bool* plainLinks);
     DumpView* view(size_t dump);
     Listing& listing(DumpView& v, int32_t entry);

@@ -218,6 +218,9 @@ void checkPathTargets(const SaveDocument& doc)
                 fail("the tree says a path leads nowhere otherwise than the whole dump:", savePathText(p) + ": " + looked.message());
             if (looked && *looked && (!read || !tree.writeTarget(**looked)))
                 fail("the tree finds a value the whole dump does not:", savePathText(p));
+            if (const std::optional<ObjectRef> linked = tree.findThroughLinks(p);
+                linked && (!read || tree.offsetOf(*linked) != whole.nodes[static_cast<size_t>(*read)].start))
+                fail("the tree follows a path to another value than the whole dump:", savePathText(p));
         }
     }
 }

@@ -53,6 +53,23 @@ TEST(Get, ThroughALinkReadsWhatItNames)
     EXPECT_EQ(got.out, last + "[0].@a = \"x\"\n" + last + "[1].@a = \"x\"\n" + last + "[1] : Foo\n");
 }
 
+// A wrapper's own instance variable, given twice, reads as the walk of the whole dump reads it:
+// its last value, not the String it wraps.
+TEST(Get, AWrappersOwnVariableIsItsLastValue)
+{
+    ByteBuilder save = makeMiniSave();
+    save.raw({0x04, 0x08, 'I', '"', 0x08}).text("abc").raw({0x07, ':', 0x07}).text("@x").raw({'F', ';', 0x00, 'T'});
+    TempDir dir;
+    const std::filesystem::path path = dir.file("game.rxdata");
+    writeFile(path, save.data);
+    const CliRun listed = runCli({"tree", path.string(), "--depth", "0"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::string last = "#" + std::to_string(std::count(listed.out.begin(), listed.out.end(), '\n') - 1);
+    const CliRun got = runCli({"get", path.string(), last + ".@x", last});
+    ASSERT_EQ(got.code, 0) << got.err;
+    EXPECT_EQ(got.out, last + ".@x = true\n" + last + " = \"abc\"\n");
+}
+
 // Nothing is printed unless every path leads somewhere; a path that cannot be read at all is a
 // usage error, found before the save is opened.
 TEST(Get, RefusalsSayWhyAndPrintNothing)
