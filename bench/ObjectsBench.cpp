@@ -122,9 +122,9 @@ void BM_ObjectsFindEverything(benchmark::State& state)
     }
 }
 
-// The same with digits, which a whole number's text may hold, so every dump is walked and
-// every value looked at (Whole: holding each dump's values all at once, as Find did before it
-// read a large dump a part at a time).
+// The same with digits found nowhere, which a whole number's text may hold, so that no dump is
+// passed by its text alone (Whole: every dump walked holding all its values at once, as Find
+// did before it read a large dump a part at a time).
 template <bool Whole>
 void BM_ObjectsFindNumberEverywhere(benchmark::State& state)
 {

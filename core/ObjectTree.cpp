@@ -1889,17 +1889,11 @@ std::optional<ObjectRef> ObjectTree::searchText(std::string_view text, std::opti
     return std::nullopt;
 }
 
-namespace {
-
-// The numbers of the objects a link could name that shows the row's value: the value's and
-// every container's around it (a wrapper's is the value's it wraps; whole numbers, nil, true,
-// false and symbols are none), sorted.
-template <typename EntryAt>
-std::vector<int64_t> linkableObjects(int32_t node, EntryAt&& entryAt)
+std::vector<int64_t> ObjectTree::linkableObjects(DumpView& v, int32_t node)
 {
     std::vector<int64_t> objects;
-    for (int32_t at = node; at >= 0; at = entryAt(at).parent) {
-        const ObjectTreeEntry& e = entryAt(at);
+    for (int32_t at = node; at >= 0; at = entryAt(v, at).parent) {
+        const ObjectTreeEntry& e = entryAt(v, at);
         if (std::string_view("iTF0:;@").find(e.type) == std::string_view::npos)
             objects.push_back(e.place.objects);
         if (at == 0)
@@ -1908,8 +1902,6 @@ std::vector<int64_t> linkableObjects(int32_t node, EntryAt&& entryAt)
     std::sort(objects.begin(), objects.end());
     return objects;
 }
-
-} // namespace
 
 // The links of one dump that name one of some objects, each as the row it is seen on.
 struct ObjectTree::LinkSearch final : DumpParts::Visitor {
@@ -1983,8 +1975,7 @@ std::vector<ObjectRef> ObjectTree::searchLinks(ObjectRef ref, bool inPieces)
     const std::optional<std::pair<int32_t, int32_t>> extent = doc_.dumpExtent(ref.dump);
     if (!extent)
         return {};
-    LinkSearch search(*this, *v, doc_.image().bytes(), ref.dump,
-                      linkableObjects(ref.node, [&](int32_t at) -> const ObjectTreeEntry& { return entryAt(*v, at); }));
+    LinkSearch search(*this, *v, doc_.image().bytes(), ref.dump, linkableObjects(*v, ref.node));
     // a link names only objects before it: a dump whose links all name later ones names none
     if (search.objects.empty() || v->walk.lowestLink > search.objects.back())
         return {};
@@ -2000,8 +1991,7 @@ std::vector<ObjectRef> ObjectTree::searchLinks(ObjectRef ref, bool inPieces)
 std::optional<PathTarget> ObjectTree::valueTarget(DumpView& v, ObjectRef ref, std::pair<int32_t, int32_t> extent)
 {
     const std::span<const uint8_t> bytes = doc_.image().bytes();
-    const std::vector<int64_t> objects =
-        linkableObjects(ref.node, [&](int32_t at) -> const ObjectTreeEntry& { return entryAt(v, at); });
+    const std::vector<int64_t> objects = linkableObjects(v, ref.node);
     // a link names only objects before it: a dump whose links all name later ones shares none
     if (!objects.empty() && v.walk.lowestLink <= objects.back()) {
         MarshalReadOptions options;

@@ -128,6 +128,10 @@ private:
     struct LinkSearch;
     std::optional<ObjectRef> searchText(std::string_view text, std::optional<ObjectRef> after, bool inPieces);
     std::vector<ObjectRef> searchLinks(ObjectRef ref, bool inPieces);
+    // The numbers of the objects a link could name that shows the row's value: the value's and
+    // every container's around it (a wrapper's is the value's it wraps; whole numbers, nil,
+    // true, false and symbols are none), sorted.
+    std::vector<int64_t> linkableObjects(DumpView& v, int32_t node);
     std::optional<ObjectRef> exactly(ObjectRef found, const SavePath& path);
     // find; plainLinks, when given, is cleared where the row found may not be the value the
     // walk of the whole dump finds: a link names no row of its own, a wrapper's mark is asked for

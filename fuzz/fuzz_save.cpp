@@ -107,6 +107,15 @@ void checkOpenedImage(SaveDocument& doc, std::span<const uint8_t> file)
         fail("the edits' changes told from the taken dumps differ from the comparison with the file");
 }
 
+// The dump walked whole, once for all the checks of one input.
+const MarshalStructure& wholeDump(const SaveDocument& doc, std::map<size_t, MarshalStructure>& dumps, size_t dump)
+{
+    auto walked = dumps.find(dump);
+    if (walked == dumps.end())
+        walked = dumps.emplace(dump, doc.dumpTree(dump).value_or(MarshalStructure{})).first;
+    return walked->second;
+}
+
 // A path to a link, and one step further into what it names, followed by the tree as get and
 // set follow it, against the walk of the whole dump: the same value, where the tree takes it.
 void checkThroughLink(const SaveDocument& doc, ObjectTree& tree, std::map<size_t, MarshalStructure>& dumps, const SavePath& link)
@@ -114,10 +123,7 @@ void checkThroughLink(const SaveDocument& doc, ObjectTree& tree, std::map<size_t
     const Result<size_t> dump = pathDump(doc, link);
     if (!dump)
         return;
-    auto walked = dumps.find(*dump);
-    if (walked == dumps.end())
-        walked = dumps.emplace(*dump, doc.dumpTree(*dump).value_or(MarshalStructure{})).first;
-    const MarshalStructure& whole = walked->second;
+    const MarshalStructure& whole = wholeDump(doc, dumps, *dump);
     std::vector<SavePath> paths{link};
     if (const std::optional<ObjectRef> target = tree.findThroughLinks(link); target && tree.rowCount(*target) > 0) {
         const std::optional<ObjectRef> first = tree.row(*target, 0);
@@ -180,10 +186,7 @@ void checkPathTargets(const SaveDocument& doc)
         const Result<size_t> dump = pathDump(doc, *path);
         if (!dump)
             fail("a row's path names no dump:", savePathText(*path));
-        auto walked = dumps.find(*dump);
-        if (walked == dumps.end())
-            walked = dumps.emplace(*dump, doc.dumpTree(*dump).value_or(MarshalStructure{})).first;
-        const MarshalStructure& whole = walked->second;
+        const MarshalStructure& whole = wholeDump(doc, dumps, *dump);
         const Result<int32_t> node = followSteps(whole, doc.image().bytes(), *path);
         const std::optional<PathTarget> alone = tree.writeTarget(*found);
         if (!node || !alone)

@@ -34,6 +34,18 @@ TEST(Get, PrintsEachValueByItsPath)
     EXPECT_EQ(values[2]["type"], "Array");
 }
 
+namespace {
+
+// The name of the save's last dump, as `tree` lists the dumps.
+std::string lastDumpName(const std::filesystem::path& path)
+{
+    const CliRun listed = runCli({"tree", path.string(), "--depth", "0"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    return "#" + std::to_string(std::count(listed.out.begin(), listed.out.end(), '\n') - 1);
+}
+
+} // namespace
+
 // A value reached through a link, or that is one, reads as the value it names; the tree follows
 // the link, as it names a row of its own.
 TEST(Get, ThroughALinkReadsWhatItNames)
@@ -45,9 +57,7 @@ TEST(Get, ThroughALinkReadsWhatItNames)
     TempDir dir;
     const std::filesystem::path path = dir.file("game.rxdata");
     writeFile(path, save.data);
-    const CliRun listed = runCli({"tree", path.string(), "--depth", "0"});
-    ASSERT_EQ(listed.code, 0) << listed.err;
-    const std::string last = "#" + std::to_string(std::count(listed.out.begin(), listed.out.end(), '\n') - 1);
+    const std::string last = lastDumpName(path);
     const CliRun got = runCli({"get", path.string(), last + "[0].@a", last + "[1].@a", last + "[1]"});
     ASSERT_EQ(got.code, 0) << got.err;
     EXPECT_EQ(got.out, last + "[0].@a = \"x\"\n" + last + "[1].@a = \"x\"\n" + last + "[1] : Foo\n");
@@ -62,9 +72,7 @@ TEST(Get, AWrappersOwnVariableIsItsLastValue)
     TempDir dir;
     const std::filesystem::path path = dir.file("game.rxdata");
     writeFile(path, save.data);
-    const CliRun listed = runCli({"tree", path.string(), "--depth", "0"});
-    ASSERT_EQ(listed.code, 0) << listed.err;
-    const std::string last = "#" + std::to_string(std::count(listed.out.begin(), listed.out.end(), '\n') - 1);
+    const std::string last = lastDumpName(path);
     const CliRun got = runCli({"get", path.string(), last + ".@x", last});
     ASSERT_EQ(got.code, 0) << got.err;
     EXPECT_EQ(got.out, last + ".@x = true\n" + last + " = \"abc\"\n");
