@@ -3,7 +3,8 @@
 #   - `set SAVE gold=1` in place (a fresh copy each run; it writes a backup beside it) against
 #     `dd conv=fsync` of the file;
 #   - `show SAVE --json` against `cat SAVE`;
-#   - the peak memory of `set` against the file's size;
+#   - the peak memory of `set` against the file's size, of gold=1 and of 100 self switches set
+#     by path (with the line of what changed and without);
 #   - 10, 100 and 1,000 `variable:K=N` edits in one `set` against a single one;
 #   - how long `show` takes to refuse a 1 GiB file of zeros;
 #   - the window's first paint with a save as its argument against a bare QMainWindow's, and
@@ -96,6 +97,23 @@ runs_ok() {
   return 1
 }
 
+peak_rss() { # command... -> its peak resident memory in bytes, the median of 3 runs on fresh copies
+  local kbs=() k
+  for k in 1 2 3; do
+    bash -c "$fresh"
+    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+    kbs+=("$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")")
+  done
+  echo $(($(printf '%s\n' "${kbs[@]}" | median | cut -d. -f1) * 1024))
+}
+
+self_switch_edits() { # N -> N self switches of the first 20 maps set to true by path, spread out
+  local i
+  for ((i = 0; i < $1; i++)); do
+    echo "Game_SelfSwitches.@data{[$((1 + i * 7 % 20)),$((1 + i * 37 % 400)),\"$(printf '%s' ABCD | cut -c$((1 + i % 4)))\"]}=true"
+  done
+}
+
 gen() { # MiB -> path of a heavy save of that size, made once
   local out="$work/heavy_$1.$ext"
   if [[ ! -f "$out" ]]; then
@@ -141,19 +159,29 @@ for mib in $sizes; do
   fi
 
   if [[ $have_gnu_time == 1 ]]; then
-    kbs=()
-    for k in 1 2 3; do
-      bash -c "$fresh"
-      /usr/bin/time -v -o "$work/time.txt" "$cli" set "$run" gold=1 >/dev/null 2>&1 || true
-      kbs+=("$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")")
-    done
-    rss=$(($(printf '%s\n' "${kbs[@]}" | median | cut -d. -f1) * 1024))
+    rss=$(peak_rss "$cli" set "$run" gold=1)
     per=$(awk -v r="$rss" -v s="$size" 'BEGIN { printf "%.2fx", r / s }')
     over=$(awk -v r="$rss" -v s="$size" 'BEGIN { printf "%+.1f MB", (r - 1.2 * s) / 1e6 }')
     # a set that fails still shows what it took before it gave up
     failed=$([[ $set_ok == 1 ]] || echo " (failed)")
     echo "peak RSS of set$failed: $(mb "$rss") = $per the file; RSS - 1.2 x size: $over"
     row "peak RSS of set$failed, $mib MiB" "$(mb "$rss")" "size $(mb "$size")" "$per ($over over 1.2x)"
+
+    # 100 self switches by path in the one large hash, with the line of what changed, which is
+    # told from the dump they touch as it was, and without it (--quiet)
+    mapfile -t switches < <(self_switch_edits 100)
+    bash -c "$fresh"
+    if why=$(runs_ok "$cli" set "$run" "${switches[@]}"); then
+      for quiet in "" --quiet; do
+        rss=$(peak_rss "$cli" set "$run" $quiet "${switches[@]}")
+        over=$(awk -v r="$rss" -v s="$size" 'BEGIN { printf "%+.1f MB", (r - 1.2 * s) / 1e6 }')
+        echo "peak RSS of set of 100 self switches${quiet:+ $quiet}: $(mb "$rss"); RSS - 1.2 x size: $over"
+        row "peak RSS, 100 self switches${quiet:+ $quiet}, $mib MiB" "$(mb "$rss")" "size $(mb "$size")" "$over over 1.2x"
+      done
+    else
+      echo "set of 100 self switches: $why"
+      row "peak RSS, 100 self switches, $mib MiB" "$why" "size $(mb "$size")" "-"
+    fi
   else
     echo "peak RSS: no GNU time (apt-get install time)"
   fi

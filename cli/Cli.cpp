@@ -66,10 +66,11 @@ void writeToOutput(const SaveDocument& doc, std::ostream& out)
     }
 }
 
-// The last look at the document: its kept dumps become the save as opened without a copy.
+// The last look at the document: told from its undo history, its image becomes the save as
+// edited, so that no second copy of the save is held; the document is closed after.
 std::vector<ValueChange> changesOfEdits(SaveDocument& doc)
 {
-    Result<std::vector<ValueChange>> changes = takeChangesSinceOpened(doc);
+    Result<std::vector<ValueChange>> changes = takeChangesOfEdits(doc);
     if (!changes)
         throw QuarloError(changes.kind(), changes.message());
     return std::move(*changes);
@@ -87,10 +88,7 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         for (const std::string& warning : session.doc().warnings())
             printError(err, "warning: " + warning);
     }
-    // what the edits change is told from the dumps they touch, as read
     const bool tellChanges = o.dryRun || !o.quiet;
-    if (tellChanges)
-        session.doc().keepOpenedDumps();
     if (o.actor)
         selectActor(session, *o.actor);
     applyEdits(session, o.edits);

@@ -48,6 +48,9 @@ public:
     void record(EditStep step);
 
     bool canUndo() const { return !undo_.empty(); }
+    // The actions that make the image what it is from the one first recorded on, oldest first:
+    // taking their steps back, last to first, gives that image again.
+    const std::vector<Action>& applied() const { return undo_; }
     bool canRedo() const { return !redo_.empty(); }
     // The label of the action Undo (or Redo) would take back; empty when it has none.
     std::string_view undoLabel() const { return undo_.empty() ? std::string_view() : undo_.back().label; }

@@ -4,7 +4,9 @@
 #include "SaveDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -315,7 +317,168 @@ Result<std::vector<ValueChange>> changesSinceOpened(const SaveDocument& edited, 
     return TreeComparison(opened, edited, &touched).run();
 }
 
+// Hands take the ranges that take each step of a document's edits back, last step first, each
+// in the image as it is before they are made; stops at the first it refuses.
+template <typename Take>
+bool forEachStepBack(const SaveDocument& doc, Take&& take)
+{
+    const std::vector<EditJournal::Action>& actions = doc.appliedEdits();
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action) {
+        for (auto step = action->steps.rbegin(); step != action->steps.rend(); ++step) {
+            if (!take(EditJournal::stepRanges(*step, true)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The dumps [first, last] a range touches: those its bytes lie in, or for an insertion both
+// dumps at whose edge it lies.
+struct Reach {
+    size_t first = 0;
+    size_t last = 0;
+};
+
+// Takes a document's edits back, last to first, in the sizes of its dumps alone: for each step
+// it hands visit the ranges that take the step back (in the image as it is before they are
+// made) and the dumps each one touches, then moves the sizes. What a range adds or removes is
+// counted to the dump its first byte lies in; where that is uncertain (an insertion at an edge)
+// both dumps are touched, so that the sum of the two, all that the places of the other dumps
+// depend on, stays right. False when a range lies outside the dumps or a size would fall below
+// nothing, which whole edits never do.
+template <typename Visit>
+bool takeBackInSizes(const SaveDocument& doc, std::vector<int64_t> sizes, Visit&& visit)
+{
+    std::vector<int64_t> starts(sizes.size() + 1);
+    std::vector<Reach> reach;
+    // the dump holding byte pos (the last one for the image's end)
+    const auto holding = [&](int64_t pos) {
+        const auto at = std::upper_bound(starts.begin(), starts.end() - 1, pos) - starts.begin() - 1;
+        return std::min(static_cast<size_t>(std::max<ptrdiff_t>(at, 0)), sizes.size() - 1);
+    };
+    return forEachStepBack(doc, [&](const std::vector<RangeEdit>& ranges) {
+        std::partial_sum(sizes.begin(), sizes.end(), starts.begin() + 1);
+        reach.clear();
+        for (const RangeEdit& r : ranges) {
+            if (r.pos < 0 || r.removed < 0 || int64_t{r.pos} + r.removed > starts.back())
+                return false;
+            if (r.removed > 0) {
+                reach.push_back({holding(r.pos), holding(int64_t{r.pos} + r.removed - 1)});
+            } else {
+                // the dump ending at or after pos, and the one starting at or before it
+                const auto ending = std::lower_bound(starts.begin() + 1, starts.end(), int64_t{r.pos}) - (starts.begin() + 1);
+                reach.push_back({static_cast<size_t>(ending), std::max(static_cast<size_t>(ending), holding(r.pos))});
+            }
+        }
+        visit(ranges, std::as_const(reach));
+        for (const RangeEdit& r : ranges) {
+            int64_t& size = sizes[holding(r.pos)];
+            size += static_cast<int64_t>(r.bytes.size()) - r.removed;
+            if (size < 0)
+                return false;
+        }
+        return true;
+    });
+}
+
 } // namespace
+
+Result<std::vector<ValueChange>> takeChangesOfEdits(SaveDocument& edited)
+{
+    if (!edited.loaded() || edited.damage()) {
+        edited.close();
+        return Error{ErrorKind::Internal, msg::InternalError};
+    }
+    const size_t count = edited.dumpCount();
+    if (count == 0 || edited.appliedEdits().empty()) {
+        edited.close();
+        return std::vector<ValueChange>{};
+    }
+    std::vector<int64_t> starts(count);
+    std::vector<int64_t> sizes(count);
+    for (size_t d = 0; d < count; ++d) {
+        const auto extent = edited.dumpExtent(d);
+        starts[d] = extent->first;
+        sizes[d] = extent->second - extent->first;
+    }
+
+    // Which dumps the edits reached, and how far the image grows at most while they are taken back.
+    std::vector<bool> kept(count, false);
+    int64_t grown = 0;
+    int64_t most = 0;
+    const bool placed = takeBackInSizes(edited, sizes, [&](const std::vector<RangeEdit>& ranges, const std::vector<Reach>& reach) {
+        for (const Reach& r : reach)
+            std::fill(kept.begin() + static_cast<ptrdiff_t>(r.first), kept.begin() + static_cast<ptrdiff_t>(r.last) + 1, true);
+        for (const RangeEdit& r : ranges)
+            grown += static_cast<int64_t>(r.bytes.size()) - r.removed;
+        most = std::max(most, grown);
+    });
+    if (!placed)
+        kept.assign(count, true); // taken back in the whole image, where positions need no moving
+
+    // A dump no edit reached stands in by its root's class, written over its own bytes: one that
+    // is shorter than its stand-in is kept whole.
+    std::vector<ImageBytes> standIns(count);
+    for (size_t d = 0; d < count; ++d) {
+        if (kept[d])
+            continue;
+        appendStandIn(standIns[d], rootInfo(edited, d).className);
+        if (static_cast<int64_t>(standIns[d].size()) > sizes[d])
+            kept[d] = true;
+    }
+
+    // The save as edited is the document's own image, the stand-ins put in place and the room
+    // they free given back, so that the whole save and the two sides are never held at once.
+    // shift[d]: how far dump d moves to the front, the same for every dump of a run of kept ones.
+    std::vector<int64_t> shift(count);
+    ImageBytes after = edited.takeImage();
+    size_t size = 0;
+    for (size_t d = 0; d < count; ++d) {
+        shift[d] = starts[d] - static_cast<int64_t>(size);
+        if (kept[d]) {
+            std::memmove(after.data() + size, after.data() + starts[d], static_cast<size_t>(sizes[d]));
+            size += static_cast<size_t>(sizes[d]);
+        } else {
+            std::memcpy(after.data() + size, standIns[d].data(), standIns[d].size());
+            size += standIns[d].size();
+        }
+    }
+    after.resize(size);
+    releaseRoomPastEnd(after);
+
+    // The save as opened: a copy, with every step taken back where its dumps now lie.
+    SaveImage before;
+    {
+        ImageBytes copy;
+        copy.reserve(size + static_cast<size_t>(most));
+        appendBytes(copy, after);
+        before.assign(std::move(copy));
+    }
+    if (placed) {
+        std::vector<RangeEdit> moved;
+        takeBackInSizes(edited, sizes, [&](const std::vector<RangeEdit>& ranges, const std::vector<Reach>& reach) {
+            moved.clear();
+            for (size_t k = 0; k < ranges.size(); ++k)
+                moved.push_back({static_cast<int32_t>(ranges[k].pos - shift[reach[k].first]), ranges[k].removed, ranges[k].bytes});
+            before.splice(moved);
+        });
+    } else {
+        forEachStepBack(edited, [&](const std::vector<RangeEdit>& ranges) {
+            before.splice(ranges);
+            return true;
+        });
+    }
+
+    SaveDocument opened;
+    SaveDocument now;
+    if (const Status read = opened.openDumps(before.take(), "the save as opened"); !read)
+        return Error{read.kind(), read.message()};
+    if (const Status read = now.openDumps(std::move(after), "the save as edited"); !read)
+        return Error{read.kind(), read.message()};
+    if (opened.damage() || now.damage() || opened.dumpCount() != count || now.dumpCount() != count)
+        return Error{ErrorKind::Internal, msg::InternalError};
+    return TreeComparison(opened, now, &kept).run();
+}
 
 Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
 {

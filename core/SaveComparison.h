@@ -34,5 +34,10 @@ Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited);
 // The same, for a last look: the kept dumps are taken from the document and become the save as
 // opened without a copy; the document keeps none after.
 Result<std::vector<ValueChange>> takeChangesSinceOpened(SaveDocument& edited);
+// What the edits of a whole save changed since it was opened, told from its undo history, for
+// a last look that keeps no dump as it was: the document's image becomes the save as edited,
+// each dump no edit reached replaced in place by a stand-in, and a copy of that with the edits
+// taken back the save as opened. The document is closed after, whatever the result.
+Result<std::vector<ValueChange>> takeChangesOfEdits(SaveDocument& edited);
 
 } // namespace quarlo

@@ -189,6 +189,13 @@ Status SaveDocument::openRead(ImageBytes bytes, const std::string& fileName)
     return {};
 }
 
+ImageBytes SaveDocument::takeImage()
+{
+    ImageBytes bytes = image_.take();
+    close();
+    return bytes;
+}
+
 void SaveDocument::close()
 {
     image_.clear();

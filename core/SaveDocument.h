@@ -228,6 +228,11 @@ public:
     ImageBytes openedImage() const;
     // The image is now what the file holds.
     void markSaved() { journal_.markSaved(); }
+    // The edits that make the image what it is from the one opened, oldest first (what Undo
+    // would take back, in the order it was done).
+    const std::vector<EditJournal::Action>& appliedEdits() const { return journal_.applied(); }
+    // Hands the image over and closes the save: for a last look that needs no second copy.
+    ImageBytes takeImage();
 
     // Undo and Redo of whole user actions. Each edit keeps only the bytes it replaced and
     // wrote; taking it back is the reverse edit, which moves every position back.

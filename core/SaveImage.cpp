@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace quarlo {
 
@@ -36,6 +37,18 @@ void appendBytes(ImageBytes& image, std::span<const uint8_t> bytes)
     const size_t at = image.size();
     image.resize(at + bytes.size());
     std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void releaseRoomPastEnd(ImageBytes& image)
+{
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || image.capacity() == 0)
+        return;
+    const auto base = reinterpret_cast<uintptr_t>(image.data());
+    const uintptr_t from = (base + image.size() + page - 1) / page * page;
+    const uintptr_t to = (base + image.capacity()) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED); // only advice: nothing breaks without it
 }
 
 void SaveImage::clear()
@@ -143,6 +156,12 @@ void SaveImage::assign(ImageBytes bytes)
 {
     bytes_ = std::move(bytes);
     cursor_ = 0;
+}
+
+ImageBytes SaveImage::take()
+{
+    cursor_ = 0;
+    return std::exchange(bytes_, {});
 }
 
 } // namespace quarlo

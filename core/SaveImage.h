@@ -42,6 +42,9 @@ using ImageBytes = std::vector<uint8_t, ImageAllocator<uint8_t>>;
 // Appends bytes to an image: the room is grown unset, then copied into at once, rather than
 // constructed byte by byte as an insert through the allocator would.
 void appendBytes(ImageBytes& image, std::span<const uint8_t> bytes);
+// Gives the memory of whole pages past the image's size back to the system; the room stays
+// the image's, and reads as zeros if it is grown into again.
+void releaseRoomPastEnd(ImageBytes& image);
 
 // One replacement of a batch (SaveDocument::replaceRanges): [pos, pos + removed) becomes bytes.
 struct RangeEdit {
@@ -78,6 +81,8 @@ public:
 
     std::span<const uint8_t> bytes() const { return bytes_; }
     void assign(ImageBytes bytes);
+    // Hands the bytes over; the image is empty after.
+    ImageBytes take();
 
 private:
     ImageBytes bytes_;
