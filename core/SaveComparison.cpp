@@ -261,62 +261,6 @@ std::vector<ValueChange> compareSaves(const SaveDocument& a, const SaveDocument&
 
 namespace {
 
-// The save as opened: the kept dumps where edits touched, stand-ins elsewhere. Taken (owned)
-// kept dumps let the largest of them hold the image, with the rest placed around its bytes.
-Result<std::vector<ValueChange>> changesSinceOpened(const SaveDocument& edited, const std::map<size_t, ImageBytes>& kept,
-                                                    std::map<size_t, ImageBytes>* owned)
-{
-    if (!edited.loaded())
-        return Error{ErrorKind::Internal, msg::InternalError};
-    const size_t whole = wholeDumps(edited);
-    std::vector<bool> touched(whole, false);
-    size_t largest = SIZE_MAX;
-    for (const auto& [dump, bytes] : kept) {
-        if (dump >= whole)
-            continue;
-        touched[dump] = true;
-        if (largest == SIZE_MAX || bytes.size() > kept.at(largest).size())
-            largest = dump;
-    }
-    if (largest == SIZE_MAX)
-        return std::vector<ValueChange>{};
-    std::vector<ImageBytes> standIns(whole);
-    std::vector<std::span<const uint8_t>> parts(whole);
-    size_t size = 0;
-    for (size_t d = 0; d < whole; ++d) {
-        if (touched[d]) {
-            parts[d] = kept.at(d);
-        } else {
-            appendStandIn(standIns[d], rootInfo(edited, d).className);
-            parts[d] = standIns[d];
-        }
-        size += parts[d].size();
-    }
-    ImageBytes image;
-    if (owned && owned->at(largest).capacity() >= size) {
-        ImageBytes before;
-        for (size_t d = 0; d < largest; ++d)
-            appendBytes(before, parts[d]);
-        image = std::move(owned->at(largest));
-        image.insert(image.begin(), before.begin(), before.end());
-        for (size_t d = largest + 1; d < whole; ++d)
-            appendBytes(image, parts[d]);
-    } else {
-        // sized once: growing past a large kept dump would hold two copies of it for a moment
-        image.reserve(size);
-        for (size_t d = 0; d < whole; ++d)
-            appendBytes(image, parts[d]);
-    }
-    if (owned)
-        owned->clear();
-    SaveDocument opened;
-    if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)
-        return Error{read.kind(), read.message()};
-    if (opened.damage() || wholeDumps(opened) != whole)
-        return Error{ErrorKind::Internal, msg::InternalError};
-    return TreeComparison(opened, edited, &touched).run();
-}
-
 // Hands take the ranges that take each step of a document's edits back, last step first, each
 // in the image as it is before they are made; stops at the first it refuses.
 template <typename Take>
@@ -482,13 +426,41 @@ Result<std::vector<ValueChange>> takeChangesOfEdits(SaveDocument& edited)
 
 Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited)
 {
-    return changesSinceOpened(edited, edited.openedDumps(), nullptr);
-}
-
-Result<std::vector<ValueChange>> takeChangesSinceOpened(SaveDocument& edited)
-{
-    std::map<size_t, ImageBytes> kept = edited.takeOpenedDumps();
-    return changesSinceOpened(edited, kept, &kept);
+    // the save as opened: the kept dumps where edits touched, stand-ins elsewhere
+    const std::map<size_t, ImageBytes>& kept = edited.openedDumps();
+    if (!edited.loaded())
+        return Error{ErrorKind::Internal, msg::InternalError};
+    const size_t whole = wholeDumps(edited);
+    std::vector<bool> touched(whole, false);
+    for (const auto& [dump, bytes] : kept) {
+        if (dump < whole)
+            touched[dump] = true;
+    }
+    if (std::find(touched.begin(), touched.end(), true) == touched.end())
+        return std::vector<ValueChange>{};
+    std::vector<ImageBytes> standIns(whole);
+    std::vector<std::span<const uint8_t>> parts(whole);
+    size_t size = 0;
+    for (size_t d = 0; d < whole; ++d) {
+        if (touched[d]) {
+            parts[d] = kept.at(d);
+        } else {
+            appendStandIn(standIns[d], rootInfo(edited, d).className);
+            parts[d] = standIns[d];
+        }
+        size += parts[d].size();
+    }
+    ImageBytes image;
+    // sized once: growing past a large kept dump would hold two copies of it for a moment
+    image.reserve(size);
+    for (size_t d = 0; d < whole; ++d)
+        appendBytes(image, parts[d]);
+    SaveDocument opened;
+    if (const Status read = opened.openDumps(std::move(image), "the save as opened"); !read)
+        return Error{read.kind(), read.message()};
+    if (opened.damage() || wholeDumps(opened) != whole)
+        return Error{ErrorKind::Internal, msg::InternalError};
+    return TreeComparison(opened, edited, &touched).run();
 }
 
 } // namespace quarlo

@@ -31,9 +31,6 @@ std::vector<ValueChange> compareSaves(const SaveDocument& a, const SaveDocument&
 // What the edits of a document changed since SaveDocument::keepOpenedDumps: the changes
 // compareSaves tells of a copy taken then, told from only the dumps the edits touched.
 Result<std::vector<ValueChange>> compareWithOpened(const SaveDocument& edited);
-// The same, for a last look: the kept dumps are taken from the document and become the save as
-// opened without a copy; the document keeps none after.
-Result<std::vector<ValueChange>> takeChangesSinceOpened(SaveDocument& edited);
 // What the edits of a whole save changed since it was opened, told from its undo history, for
 // a last look that keeps no dump as it was: the document's image becomes the save as edited,
 // each dump no edit reached replaced in place by a stand-in, and a copy of that with the edits

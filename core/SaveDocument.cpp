@@ -479,7 +479,7 @@ void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
                 continue;
             ImageBytes kept;
             const auto size = static_cast<size_t>(dumps_[d].end - dumps_[d].start);
-            kept.reserve(size + keptDumpRoom(size));
+            kept.reserve(size);
             appendBytes(kept, bytes.subspan(static_cast<size_t>(dumps_[d].start), size));
             openedDumps_.emplace(d, std::move(kept));
         }
@@ -491,12 +491,6 @@ void SaveDocument::keepDumpsOf(std::span<const RangeEdit> ranges)
             openedDumps_.emplace(rest, std::move(kept));
         }
     }
-}
-
-std::map<size_t, ImageBytes> SaveDocument::takeOpenedDumps()
-{
-    keepOpened_ = false;
-    return std::exchange(openedDumps_, {});
 }
 
 ImageBytes SaveDocument::openedImage() const

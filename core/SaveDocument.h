@@ -215,12 +215,6 @@ public:
     // The kept dumps by number (a damaged file's broken rest as number dumps_.size()); every
     // other dump still reads as opened.
     const std::map<size_t, ImageBytes>& openedDumps() const { return openedDumps_; }
-    // Hands the kept dumps over and keeps no more: for a last look at what the edits changed.
-    std::map<size_t, ImageBytes> takeOpenedDumps();
-    // Room a kept dump has past its bytes, so that the stand-ins for the others and the small
-    // dumps kept with it (an edit at its edge keeps its neighbour too) fit around it without a
-    // second copy (takeChangesSinceOpened). Room never written to costs no memory.
-    static size_t keptDumpRoom(size_t bytes) { return 4096 + bytes / 16; }
     // The image is what the file holds now (it was saved): the kept dumps are let go.
     void forgetOpenedDumps() { openedDumps_.clear(); }
     // The image as opened (or as last saved, after forgetOpenedDumps), from the kept dumps

@@ -78,8 +78,8 @@ const Settings& defaultSettings()
 }
 
 // The save as opened, rebuilt from the dumps the edits touched, is the file; what the edits
-// changed, told from those dumps (copied, then taken) and from the undo history, is what a
-// comparison with the whole file tells.
+// changed, told from those dumps and from the undo history, is what a comparison with the
+// whole file tells.
 void checkOpenedImage(SaveDocument& doc, std::span<const uint8_t> file)
 {
     const ImageBytes opened = doc.openedImage();
@@ -100,11 +100,6 @@ void checkOpenedImage(SaveDocument& doc, std::span<const uint8_t> file)
     };
     if (!std::equal(told->begin(), told->end(), found.begin(), found.end(), same))
         fail("the edits' changes differ from the comparison with the file");
-    const Result<std::vector<ValueChange>> taken = takeChangesSinceOpened(doc);
-    if (!taken)
-        fail("the edits' changes cannot be told from the taken dumps:", taken.message());
-    if (!std::equal(taken->begin(), taken->end(), found.begin(), found.end(), same))
-        fail("the edits' changes told from the taken dumps differ from the comparison with the file");
     // last: it closes the document
     const Result<std::vector<ValueChange>> fromHistory = takeChangesOfEdits(doc);
     if (!fromHistory)
