@@ -380,7 +380,8 @@ Result<std::vector<ValueChange>> takeChangesOfEdits(SaveDocument& edited)
     for (size_t d = 0; d < count; ++d) {
         shift[d] = starts[d] - static_cast<int64_t>(size);
         if (kept[d]) {
-            std::memmove(after.data() + size, after.data() + starts[d], static_cast<size_t>(sizes[d]));
+            if (shift[d] != 0)
+                std::memmove(after.data() + size, after.data() + starts[d], static_cast<size_t>(sizes[d]));
             size += static_cast<size_t>(sizes[d]);
         } else {
             std::memcpy(after.data() + size, standIns[d].data(), standIns[d].size());
