@@ -118,9 +118,19 @@ int set(const Options& o, std::ostream& out, std::ostream& err, const Console& c
         if (!saved)
             throw QuarloError(saved.kind(), saved.message());
     }
-    if (tellChanges)
-        printError(err, "wrote " + (toOutput ? std::string("standard output") : target) + ": " +
-                            changesSummary(changesOfEdits(session.doc())) + ".");
+    if (tellChanges) {
+        std::string told;
+        try {
+            told = changesSummary(changesOfEdits(session.doc()));
+        } catch (const std::exception& e) {
+            // the save is written: a line that cannot be told (out of memory) fails nothing
+            std::string why = errorMessage(e);
+            while (!why.empty() && (why.back() == ' ' || why.back() == '.'))
+                why.pop_back();
+            told = "what changed cannot be told (" + why + ")";
+        }
+        printError(err, "wrote " + (toOutput ? std::string("standard output") : target) + ": " + told + ".");
+    }
     return ExitOk;
 }
 
