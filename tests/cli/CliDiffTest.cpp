@@ -213,9 +213,7 @@ TEST(DiffErrors, ADamagedSaveStillTellsWhatDiffersInItsWholeDumps)
 // they reach are named.
 TEST(SetAndDiff, TheChangesSetTellsAreWhatDiffFinds)
 {
-    // a second Game_Party behind the save: its paths are named by number, not by class
-    const std::vector<uint8_t> secondParty = {0x04, 0x08, 'o', ':', 0x0F, 'G', 'a', 'm', 'e', '_', 'P', 'a', 'r', 't',
-                                              'y', 0x06, ':', 0x0A, '@', 'g', 'o', 'l', 'd', 'i', 0x0A};
+    const std::vector<uint8_t> secondParty = secondPartyDump();
     struct Case {
         const char* fixture;
         std::vector<std::string> edits;

@@ -56,9 +56,7 @@ void writeTogether(SaveDocument& doc, const std::vector<std::string>& edits)
 // edits lie, whatever they did to the lengths, and after undo and redo.
 TEST(ChangesOfEdits, AreWhatAComparisonWithTheFileFinds)
 {
-    // a second Game_Party behind the save, so that the last dump is a small one that can grow
-    const std::vector<uint8_t> secondParty = {0x04, 0x08, 'o', ':', 0x0F, 'G', 'a', 'm', 'e', '_', 'P', 'a', 'r', 't',
-                                              'y', 0x06, ':', 0x0A, '@', 'g', 'o', 'l', 'd', 'i', 0x0A};
+    const std::vector<uint8_t> secondParty = secondPartyDump();
     // Each step: a path edit, several joined by " & " (one step of many ranges), "undo" or "redo".
     struct Case {
         const char* fixture;

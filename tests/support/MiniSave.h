@@ -167,6 +167,14 @@ inline std::string variablesArray(const std::vector<std::string>& elements)
     return {b.data.begin(), b.data.end()};
 }
 
+// A second Game_Party dump (@gold 5) to put behind a fixture: a small last dump that can grow,
+// whose paths are named by number, not by class.
+inline std::vector<uint8_t> secondPartyDump()
+{
+    return {0x04, 0x08, 'o', ':', 0x0F, 'G', 'a', 'm', 'e', '_', 'P', 'a', 'r', 't', 'y', 0x06, ':', 0x0A, '@', 'g', 'o',
+            'l', 'd', 'i', 0x0A};
+}
+
 // A fresh folder under the system's temporary folder, removed at the end of the test.
 class TempDir {
 public:
