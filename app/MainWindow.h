@@ -110,6 +110,9 @@ public:
     // A file named on the command line or handed over by a second start: opened as a drop is,
     // once no dialog is up and no fill is under way.
     void openFromOutside(const QString& path);
+    // The file named on the command line: opened as openFromOutside does once the window has
+    // painted, so that the window shows at once however large the save.
+    void openAtStart(const QString& path);
     // Lists, in the differences window, what differs between the open save as edited and the
     // file at path (File > Compare With..., and the watched save's "Show changes").
     void compareWith(const QString& path);
@@ -305,6 +308,8 @@ private:
     FileDialogState saveAsDialog_;
     FileDialogState settingsDialog_;
     SwitchPageMemo switchMemo_;
+    // the command line's file, until the window's first paint
+    QString startFile_;
     // hand-overs that came while a dialog was up, opened once it is gone
     QStringList waitingOpens_;
     QTimer* waitingOpenTimer_ = nullptr;

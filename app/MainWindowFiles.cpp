@@ -24,6 +24,9 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <functional>
+#include <utility>
+
 // The file commands: open, reload, save, save as, close, settings files, drops and hand-overs.
 
 namespace quarlo {
@@ -36,6 +39,43 @@ QString namingFile(const QString& text, const QString& path)
     const QString name = QFileInfo(path).fileName();
     return text.contains(name) ? text : QCoreApplication::translate("quarlo::MainWindow", "\"%1\": %2").arg(name, text);
 }
+
+// Calls call once a widget of window has painted, when that frame is done; after a second at
+// most, for a window that is never shown.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> call) : QObject(window), window_(window), call_(std::move(call))
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { run(); });
+    }
+    ~AfterFirstPaint() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // queued: the rest of the frame is painted and shown first
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        call_();
+    }
+
+    QWidget* window_;
+    std::function<void()> call_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -358,8 +398,22 @@ bool MainWindow::openDroppedFile(const QString& path)
     return true;
 }
 
+void MainWindow::openAtStart(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    startFile_ = path;
+    new AfterFirstPaint(this, [this] {
+        if (!startFile_.isEmpty())
+            openFromOutside(std::exchange(startFile_, QString()));
+    });
+}
+
 void MainWindow::openFromOutside(const QString& path)
 {
+    // a hand-over before the start file opened comes after it, as it did when that opened at once
+    if (!startFile_.isEmpty())
+        openFromOutside(std::exchange(startFile_, QString()));
     bringForward();
     const auto busy = [this] {
         return uiLocked_ || QApplication::activeModalWidget() || QApplication::activePopupWidget();

@@ -208,8 +208,7 @@ int main(int argc, char** argv)
                              &quarlo::MainWindow::openFromOutside);
         }
         window.showAtStart();
-        if (!file.isEmpty())
-            window.openFromOutside(file);
+        window.openAtStart(file);
         app.exec();
     } catch (const std::exception& e) {
         host.showError(nullptr, QString::fromUtf8(e.what()));

@@ -6,9 +6,11 @@
 //                                 controls: what any window with text and a page pays
 //   quarlo_paint_bench --open FILE  SaveDocument::open of FILE alone, in a fresh process
 //
-// Prints one line of name=milliseconds pairs and exits. The start is QUARLO_PAINT_T0_US
-// (microseconds since the epoch, set by the caller just before it starts the program) when
-// given, else the kernel's start time of the process, which is good only to a clock tick.
+// Prints one line of name=milliseconds pairs and exits: first_paint_ms (any widget's first
+// paint), painted_ms (that frame done) and, with a FILE, opened_ms (the first paint with the
+// save open). The start is QUARLO_PAINT_T0_US (microseconds since the epoch, set by the
+// caller just before it starts the program) when given, else the kernel's start time of the
+// process, which is good only to a clock tick.
 // bench/heavy_saves.sh runs it with its own runtime and config folders, so that neither a
 // running Quarlo nor its saved settings take part.
 
@@ -37,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -87,14 +90,19 @@ public:
                 finishIfDone();
             });
         }
+        if (event->type() == QEvent::Paint && opened_ && openedMs_ < 0 && opened_()) {
+            openedMs_ = sinceStart(startMs_);
+            QTimer::singleShot(0, this, [this] { finishIfDone(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
-    // The program's own start-up is over (the window shown, its file opened); the rest is up
-    // to the event loop, which may not run yet.
-    void started(double openedMs)
+    // The program's own start-up is over (the window shown, its file on the way); the rest is
+    // up to the event loop, which may not run yet. opened, when given, tells when the file is
+    // open: the first paint after that is when the save is shown.
+    void started(std::function<bool()> opened = {})
     {
-        openedMs_ = openedMs;
+        opened_ = std::move(opened);
         QTimer::singleShot(0, this, [this] {
             startedUp_ = true;
             finishIfDone();
@@ -104,7 +112,7 @@ public:
 private:
     void finishIfDone()
     {
-        if (!startedUp_ || paintedMs_ < 0)
+        if (!startedUp_ || paintedMs_ < 0 || (opened_ && openedMs_ < 0))
             return;
         std::printf("first_paint_ms=%.2f painted_ms=%.2f", paintMs_, paintedMs_);
         if (openedMs_ >= 0)
@@ -118,6 +126,7 @@ private:
     double paintMs_ = -1;
     double paintedMs_ = -1;
     double openedMs_ = -1;
+    std::function<bool()> opened_;
     bool startedUp_ = false;
 };
 
@@ -189,13 +198,13 @@ int main(int argc, char** argv)
         window.setCentralWidget(tabs);
         window.statusBar()->showMessage(QStringLiteral("Ready"));
         window.show();
-        probe.started(-1);
+        probe.started();
         return app.exec();
     }
     if (argc > 1 && std::strcmp(argv[1], "--empty") == 0) {
         QMainWindow window;
         window.show();
-        probe.started(-1);
+        probe.started();
         return app.exec();
     }
 
@@ -219,8 +228,10 @@ int main(int argc, char** argv)
         instance->listen();
     }
     window.showAtStart();
-    if (!file.isEmpty())
-        window.openFromOutside(file);
-    probe.started(file.isEmpty() ? -1 : sinceStart(startMs));
+    window.openAtStart(file);
+    if (file.isEmpty())
+        probe.started();
+    else
+        probe.started([&window] { return window.document().loaded(); });
     return app.exec();
 }

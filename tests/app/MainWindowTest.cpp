@@ -191,6 +191,7 @@ private slots:
     void ownSavesDoNotShowTheBar();
     void undoItemsSayWhatTheyUndo();
     void handOverWaitsForTheDialog();
+    void startFileOpensAfterTheFirstPaint();
     void handOverKeepsTheWindowsPlace();
     void menuLettersDoNotClashWithPages();
     void snapshotMenuOpensAtItsButton();
@@ -1894,6 +1895,59 @@ void MainWindowTest::handOverWaitsForTheDialog()
     box.close();
     QTRY_VERIFY(win.w.document().loaded());
     QCOMPARE(win.w.openSaveDialog().fileName, path);
+}
+
+// The command line's file opens once the window has painted, so that the window shows at once
+// however large the save; a hand-over that comes first opens after it, as it did when the start
+// file opened at once; a window that is never shown still opens it.
+void MainWindowTest::startFileOpensAfterTheFirstPaint()
+{
+    TempDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("xp_basic.rxdata"));
+    const QString other = copyFixture(dir, QStringLiteral("vx_basic.rvdata"));
+    TestUiHost host;
+    {
+        MainWindow w(host, Window::defaults());
+        struct PaintSpy : QObject {
+            const MainWindow* w = nullptr;
+            int painted = 0;
+            bool loadedAtFirstPaint = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == w &&
+                    painted++ == 0)
+                    loadedAtFirstPaint = const_cast<MainWindow*>(w)->document().loaded();
+                return false;
+            }
+        } spy;
+        spy.w = &w;
+        qApp->installEventFilter(&spy);
+        w.showAtStart();
+        w.openAtStart(path);
+        QVERIFY(!w.document().loaded());
+        QTRY_VERIFY(w.document().loaded());
+        qApp->removeEventFilter(&spy);
+        QVERIFY(spy.painted > 0);
+        QVERIFY(!spy.loadedAtFirstPaint);
+        QCOMPARE(w.openSaveDialog().fileName, path);
+    }
+    {
+        MainWindow w(host, Window::defaults());
+        w.showAtStart();
+        w.openAtStart(path);
+        w.openFromOutside(other);
+        QCOMPARE(w.openSaveDialog().fileName, other);
+        QVERIFY(w.document().loaded());
+        QTest::qWait(100);
+        QCOMPARE(w.openSaveDialog().fileName, other);
+    }
+    {
+        MainWindow w(host, Window::defaults());
+        w.openAtStart(path);
+        QTRY_VERIFY_WITH_TIMEOUT(w.document().loaded(), 5000);
+        QCOMPARE(w.openSaveDialog().fileName, path);
+    }
+    QVERIFY(host.errors.isEmpty());
 }
 
 void MainWindowTest::handOverKeepsTheWindowsPlace()
