@@ -68,8 +68,9 @@ private:
             return;
         done_ = true;
         qApp->removeEventFilter(this);
+        const std::function<void()> call = std::move(call_);
         deleteLater();
-        call_();
+        call();
     }
 
     QWidget* window_;
