@@ -1909,14 +1909,14 @@ void MainWindowTest::startFileOpensAfterTheFirstPaint()
     {
         MainWindow w(host, Window::defaults());
         struct PaintSpy : QObject {
-            const MainWindow* w = nullptr;
+            MainWindow* w = nullptr;
             int painted = 0;
             bool loadedAtFirstPaint = false;
             bool eventFilter(QObject* watched, QEvent* event) override
             {
                 if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == w &&
                     painted++ == 0)
-                    loadedAtFirstPaint = const_cast<MainWindow*>(w)->document().loaded();
+                    loadedAtFirstPaint = w->document().loaded();
                 return false;
             }
         } spy;
