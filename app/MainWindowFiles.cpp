@@ -40,11 +40,11 @@ QString namingFile(const QString& text, const QString& path)
     return text.contains(name) ? text : QCoreApplication::translate("quarlo::MainWindow", "\"%1\": %2").arg(name, text);
 }
 
-// Calls call once a widget of window has painted, when that frame is done; after a second at
-// most, for a window that is never shown.
+// Calls call once a widget of window (its parent) has painted, when that frame is done; after a
+// second at most, for a window that is never shown.
 class AfterFirstPaint : public QObject {
 public:
-    AfterFirstPaint(QWidget* window, std::function<void()> call) : QObject(window), window_(window), call_(std::move(call))
+    AfterFirstPaint(QWidget* window, std::function<void()> call) : QObject(window), call_(std::move(call))
     {
         qApp->installEventFilter(this);
         QTimer::singleShot(1000, this, [this] { run(); });
@@ -53,7 +53,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == parent()) {
             qApp->removeEventFilter(this);
             // queued: the rest of the frame is painted and shown first
             QTimer::singleShot(0, this, [this] { run(); });
@@ -67,13 +67,11 @@ private:
         if (done_)
             return;
         done_ = true;
-        qApp->removeEventFilter(this);
         const std::function<void()> call = std::move(call_);
         deleteLater();
         call();
     }
 
-    QWidget* window_;
     std::function<void()> call_;
     bool done_ = false;
 };

@@ -391,7 +391,8 @@ Result<std::vector<ValueChange>> takeChangesOfEdits(SaveDocument& edited)
     after.resize(size);
     releaseRoomPastEnd(after);
 
-    // The save as opened: a copy, with every step taken back where its dumps now lie.
+    // The save as opened: a copy, with every step taken back where its dumps now lie. The
+    // document is closed by now; its undo history stays until the next open.
     SaveImage before;
     {
         ImageBytes copy;

@@ -225,7 +225,8 @@ public:
     // The edits that make the image what it is from the one opened, oldest first (what Undo
     // would take back, in the order it was done).
     const std::vector<EditJournal::Action>& appliedEdits() const { return journal_.applied(); }
-    // Hands the image over and closes the save: for a last look that needs no second copy.
+    // Hands the image over and closes the save: for a last look that needs no second copy. The
+    // undo history stays readable (appliedEdits) until the next open.
     ImageBytes takeImage();
 
     // Undo and Redo of whole user actions. Each edit keeps only the bytes it replaced and
